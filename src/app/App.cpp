@@ -1,0 +1,119 @@
+#include "app/App.h"
+
+#include "app/EasyPrefs.h"
+#include "app/MenuBar1.h"
+#include "app/frmFirstRun.h"
+#include "app/frmPrefs.h"
+#include "app/modPrefs.h"
+#include "catalogue/RecursiveDeleter.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
+#include "library/frmMain.h"
+#include "reader/FileTypePicture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+App*& theApp()
+{
+    static App* app = nullptr;
+    return app;
+}
+
+QString tempFolder()
+{
+    return QDir(modDB::QuarvelFolder()).filePath(QStringLiteral("Temp"));
+}
+} // namespace
+
+App* App::instance()
+{
+    return theApp();
+}
+
+void App::startUp()
+{
+    FileTypePicture::_Initialize();
+    theApp() = new App;
+    theApp()->setParent(qApp);
+    MenuBar1::instance();
+    theApp()->bindMenuItems();
+    frmMain* window = frmMain::instance();
+    window->installMenuBar(MenuBar1::instance());
+    connect(window, &frmMain::closing, theApp(), &App::shutdown);
+    connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::shutdown);
+}
+
+void App::bindMenuItems()
+{
+    MenuBar1* bar = MenuBar1::instance();
+    connect(bar->item(QStringLiteral("EditPreferences")), &QAction::triggered, this,
+            &App::_EditPreferences_Action);
+    connect(bar->item(QStringLiteral("FileQuit")), &QAction::triggered, this, &App::shutdown);
+    // The toolkit asks for the menus' state as each menu opens.
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &App::Event_EnableMenuItems);
+}
+
+void App::Event_Open()
+{
+    const QString data = modDB::QuarvelFolder();
+    if (!QFileInfo::exists(data))
+        QDir().mkdir(data); // one more try; a failure shows in the later steps
+    recursiveDelete(tempFolder());
+    modComicHandler::FindGhostScriptFileWindows();
+    EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
+    frmMain::instance()->show();
+    modPrefs::ReadAllPrefs();
+    modDB::InitDB();
+    modDB::RefreshCategoryListFromDB();
+    modDB::RefreshBookmarkListFromDB();
+    if (modPrefs::prefFirstRun)
+        frmFirstRun::instance()->show();
+}
+
+void App::Event_Close()
+{
+    const QString temp = tempFolder();
+    if (QFileInfo::exists(temp))
+        recursiveDelete(temp);
+    modPrefs::WriteAllPrefs();
+}
+
+void App::Event_EnableMenuItems()
+{
+    MenuBar1::instance()->item(QStringLiteral("EditPreferences"))->setEnabled(true);
+}
+
+bool App::_EditPreferences_Action()
+{
+    frmPrefs* prefs = frmPrefs::instance();
+    prefs->show();
+    prefs->raise();
+    prefs->activateWindow();
+    return true;
+}
+
+void App::recursiveDelete(const QString& f)
+{
+    if (f.isEmpty())
+        return;
+    RecursiveDeleter().run(f.toStdString());
+}
+
+void App::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != frmMain::instance() && window->isVisible())
+            window->close();
+    }
+    Event_Close();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The application object: start-up, the Open and Close handling of the run, and the Preferences
+// command. Exactly one exists, reached through instance().
+class App : public QObject
+{
+    Q_OBJECT
+public:
+    // The application object; made by startUp.
+    static App* instance();
+
+    // Registers the file types, makes the application object and the menu bar, binds the
+    // Preferences command and creates the library window. Needs a QApplication.
+    static void startUp();
+
+    void Event_Open();
+    void Event_Close();
+    void Event_EnableMenuItems();
+    bool _EditPreferences_Action();
+
+    // Deletes a file, or a folder with everything in it; an empty path does nothing.
+    void recursiveDelete(const QString& f);
+
+    // Ends the run once, however the quit was asked for: the other windows close (running their
+    // own close handling), then Event_Close, then the event loop stops.
+    void shutdown();
+
+private:
+    App() = default;
+    void bindMenuItems();
+
+    bool m_shutDown = false;
+};

@@ -1,0 +1,3 @@
+#include "controls/TolThumbnailView.h"
+
+TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent) {}

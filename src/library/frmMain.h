@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QListWidget;
+class QMenuBar;
+class TolThumbnailView;
+
+// The library window: the thumbnail grid of the books, the collections list and the bookmarks
+// list. One exists for the whole run, reached through instance().
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // The one library window, created (laid out, its controls opened, made visible) on first use.
+    static frmMain* instance();
+    // Whether the window exists, for callers that must not create it.
+    static bool exists();
+
+    // Installs the shared library menu bar and binds its File and Help items to this window.
+    void installMenuBar(QMenuBar* bar);
+
+    TolThumbnailView* theThumbnailView = nullptr;
+    QListWidget* listCollections = nullptr;
+    QListWidget* listBookmarks = nullptr;
+
+    int DisplayedThumbID = -1;
+    int CurrentCategoryListIndex = -1;
+    int CategoryDragOverListIndex = -1;
+    int CategoryMouseOverListIndex = -1;
+
+signals:
+    // The user is closing the window, which ends the program.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    frmMain();
+    void createControls();
+    void Event_Open();
+    void listCollections_Open();
+    void listCollections_Change();
+};

@@ -1,0 +1,12 @@
+#include "reader/FileTypePicture.h"
+
+namespace FileTypePicture {
+
+FileType pJpeg;
+
+void _Initialize()
+{
+    pJpeg = {QStringLiteral("image/jpeg"), QStringLiteral(".jpg"), QStringLiteral("JPEG"), QStringLiteral("prvw")};
+}
+
+} // namespace FileTypePicture

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The picture file types the save-page dialog offers.
+namespace FileTypePicture {
+
+struct FileType
+{
+    QString name;
+    QString extensions;
+    QString macType;
+    QString macCreator;
+};
+
+// The JPEG picture type, set by _Initialize.
+extern FileType pJpeg;
+
+// Creates the set's file types; called once at start-up.
+void _Initialize();
+
+} // namespace FileTypePicture
