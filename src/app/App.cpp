@@ -24,6 +24,13 @@ App*& theApp()
     return app;
 }
 
+// Shows a window and lets it paint at once, so the user sees it while the database opens.
+void showNow(QWidget* window)
+{
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 QString tempFolder()
 {
     return QDir(modDB::QuarvelFolder()).filePath(QStringLiteral("Temp"));
@@ -67,7 +74,7 @@ void App::Event_Open()
     recursiveDelete(tempFolder());
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
-    frmMain::instance()->show();
+    showNow(frmMain::instance());
     modPrefs::ReadAllPrefs();
     modDB::InitDB();
     modDB::RefreshCategoryListFromDB();
@@ -110,8 +117,9 @@ void App::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The library window stays: the preferences are saved from its grid's look.
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != frmMain::instance() && window->isVisible())
+        if (window->isVisible() && window->objectName() != QLatin1String("frmMain"))
             window->close();
     }
     Event_Close();

@@ -30,8 +30,9 @@ frmFirstRun::frmFirstRun()
     auto* text = new QTextEdit(this);
     text->setObjectName(QStringLiteral("EditField1"));
     text->setGeometry(258, 58, 375, 153);
-    text->setPlainText(QStringLiteral("Quarvel allows you to read and organize your digital Comic Book collection.\n\n"
-                                      "With support for CBR, CBZ, Rar and Zip files!"));
+    text->setPlainText(
+        QStringLiteral("Quarvel allows you to read and organize your digital Comic Book collection.\n\n"
+                       "With support for CBR, CBZ, Rar and Zip files!"));
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("PushButton1"));

@@ -63,7 +63,8 @@ QString QuarvelFolder(Platform platform)
 {
     const bool inHome = platform == Platform::Linux;
     const QString parent = inHome ? QDir::homePath() : applicationDataFolder(platform);
-    const QString folder = QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
+    const QString folder =
+        QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
     if (!QFileInfo::exists(folder))
         QDir(parent).mkdir(QFileInfo(folder).fileName()); // a failure shows later, where the folder is used
     return folder;
@@ -113,7 +114,8 @@ void RefreshBookmarkListFromDB()
     const int noted = std::max(list->currentRow(), 0);
     list->clear();
     QSqlQuery q(TheDB());
-    if (TheDB().isOpen() && q.exec(QStringLiteral("select rowid, Name, FullPath from Comics WHERE BookMark > 0"))) {
+    if (TheDB().isOpen() &&
+        q.exec(QStringLiteral("select rowid, Name, FullPath from Comics WHERE BookMark > 0"))) {
         while (q.next()) {
             // Books whose file has gone are left out of the list, not removed from the library.
             if (QFileInfo(q.value(2).toString()).isFile())

@@ -6,7 +6,8 @@ FileType pJpeg;
 
 void _Initialize()
 {
-    pJpeg = {QStringLiteral("image/jpeg"), QStringLiteral(".jpg"), QStringLiteral("JPEG"), QStringLiteral("prvw")};
+    pJpeg = {QStringLiteral("image/jpeg"), QStringLiteral(".jpg"), QStringLiteral("JPEG"),
+             QStringLiteral("prvw")};
 }
 
 } // namespace FileTypePicture

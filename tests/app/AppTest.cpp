@@ -1,0 +1,122 @@
+#include "app/App.h"
+#include "app/frmPrefs.h"
+#include "catalogue/modDB.h"
+#include "controls/Prompt.h"
+#include "library/frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One run of the application object against a data folder of its own.
+class AppRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        Prompt::setShower([this](const QString& message) { m_messages << message; });
+        if (!App::instance())
+            App::startUp();
+    }
+    void TearDown() override
+    {
+        Prompt::setShower({});
+        modDB::TheDB().close();
+        qputenv("HOME", m_oldHome);
+    }
+
+    QString data(const QString& child = {}) const { return m_home.path() + "/.Quarvel/" + child; }
+
+    static void write(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("page");
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+    QStringList m_messages;
+};
+
+} // namespace
+
+TEST_F(AppRun, FirstStartMakesTheDataFolderAndEverythingInIt)
+{
+    App::instance()->Event_Open();
+
+    for (const char* child : {"Temp", "Covers"})
+        EXPECT_TRUE(QFileInfo(data(child)).isDir()) << child;
+    for (const char* child : {"QuarvelPrefs", "TolDB.tdb"})
+        EXPECT_TRUE(QFileInfo(data(child)).isFile()) << child;
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(frmMain::instance()->isVisible());
+    EXPECT_EQ(frmMain::instance()->listCollections->currentRow(), 0);
+}
+
+TEST_F(AppRun, LeftoverWorkFoldersAreGoneBeforeTheDatabaseOpens)
+{
+    write(data("Temp/12/page1.jpg"));
+    write(data("Temp/0/sub/page2.png"));
+    write(m_home.path() + "/outside/keep.jpg");
+    QFile::link(m_home.path() + "/outside", data("Temp/12/link"));
+
+    App::instance()->Event_Open();
+
+    EXPECT_TRUE(QDir(data("Temp")).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_home.path() + "/outside/keep.jpg"));
+}
+
+TEST_F(AppRun, QuitDeletesTempAndWritesThePreferencesEvenWithoutTemp)
+{
+    App::instance()->Event_Open();
+    write(data("Temp/3/page.jpg"));
+    App::instance()->Event_Close();
+    EXPECT_FALSE(QFileInfo::exists(data("Temp")));
+
+    QFile::remove(data("QuarvelPrefs"));
+    App::instance()->Event_Close(); // no Temp this time
+    EXPECT_TRUE(QFileInfo::exists(data("QuarvelPrefs")));
+}
+
+TEST_F(AppRun, SingleInstanceWindowsAreReusedAndPreferencesStayEnabled)
+{
+    EXPECT_EQ(frmMain::instance(), frmMain::instance());
+    App::instance()->_EditPreferences_Action();
+    frmPrefs* first = frmPrefs::instance();
+    EXPECT_TRUE(App::instance()->_EditPreferences_Action());
+    EXPECT_EQ(frmPrefs::instance(), first);
+    first->close();
+}
+
+TEST(Executable, StartsOffscreenAndMakesItsDataFolder)
+{
+    QTemporaryDir home;
+    QProcess quarvel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    quarvel.setProcessEnvironment(env);
+    quarvel.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"), {});
+    ASSERT_TRUE(quarvel.waitForStarted(10000));
+
+    const QString data = home.path() + "/.Quarvel/";
+    for (int waited = 0; waited < 200 && !QFileInfo::exists(data + "TolDB.tdb"); ++waited)
+        QThread::msleep(50);
+    quarvel.kill();
+    quarvel.waitForFinished();
+
+    EXPECT_TRUE(QFileInfo(data + "Temp").isDir());
+    EXPECT_TRUE(QFileInfo(data + "Covers").isDir());
+}
