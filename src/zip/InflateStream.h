@@ -1,0 +1,30 @@
+#pragma once
+
+#include "zip/DeflateSource.h"
+
+#include <zlib.h>
+
+// Inflates one gzip member (a 10-byte header, raw deflate data, then the CRC-32 and length of the
+// data) pulled from a source. zlib checks the trailer against the data it produced, so a member
+// whose bytes do not match its recorded CRC-32 or length ends in an error value.
+class InflateStream
+{
+public:
+    explicit InflateStream(DeflateSource& source);
+    ~InflateStream();
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+
+    // Up to n inflated bytes; fewer at the end of the member or when the input runs out.
+    std::string Read(int32_t n);
+    // 0 while all is well, 1 once the member has ended, else zlib's error code.
+    int32_t ErrorValue() const { return m_status; }
+    // True when the member has ended and every input byte was part of it.
+    bool EndedAtEndOfInput() const;
+
+private:
+    DeflateSource& m_source;
+    z_stream m_z{};
+    std::string m_input;
+    int32_t m_status = 0;
+};

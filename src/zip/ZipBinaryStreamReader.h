@@ -1,0 +1,34 @@
+#pragma once
+
+#include "zip/DeflateSource.h"
+
+#include <functional>
+
+// Presents a prefix, then a fixed number of bytes of the archive stream from its current position,
+// then a suffix, as one byte source: the inflater sees a whole gzip member while the compressed data
+// stays in the archive and is read only in the amounts asked for.
+class ZipBinaryStreamReader : public DeflateSource
+{
+public:
+    // Reads up to n bytes at the archive stream's position; throws on a stream failure.
+    using StreamRead = std::function<std::string(int32_t n)>;
+
+    ZipBinaryStreamReader(StreamRead theStream, int32_t length, std::string prefix, std::string suffix);
+
+    std::string Read(int32_t n) override;
+    int32_t LastError() override { return errCode; }
+    int32_t Remaining() const { return leftToRead; }
+    int32_t ErrorValue() { return LastError(); }
+
+protected:
+    std::string fetch(int32_t n);
+
+    StreamRead theStream;
+    int32_t errCode = 0;
+    int32_t leftToRead = 0;
+    std::string prefixStr;
+    std::string suffixStr;
+    int32_t prefixLen = 0;
+    int32_t suffixLen = 0;
+    int32_t streamLen = 0;
+};

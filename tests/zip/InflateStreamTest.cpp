@@ -1,0 +1,128 @@
+#include "zip/InflateStream.h"
+#include "zip/DeflateStream.h"
+#include "zip/ZipBinaryStreamReader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// The archive stream stand-in: serves a string from a moving position.
+struct ArchiveBytes
+{
+    std::string bytes;
+    size_t position = 0;
+    ZipBinaryStreamReader::StreamRead reader()
+    {
+        return [this](int32_t n) {
+            const std::string out = bytes.substr(position, static_cast<size_t>(n));
+            position += out.size();
+            return out;
+        };
+    }
+};
+
+struct StringSink : DeflateSink
+{
+    std::string out;
+    void Write(const std::string& data) override { out += data; }
+    int32_t LastError() override { return 0; }
+};
+
+std::string gzipOf(const std::string& data)
+{
+    StringSink sink;
+    DeflateStream d(sink);
+    d.Write(data);
+    d.Close();
+    return sink.out;
+}
+
+std::string counting(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7) ^ (i >> 5));
+    return s;
+}
+
+} // namespace
+
+TEST(ZipBinaryStreamReader, ServesPrefixArchiveBytesAndSuffixAsOne)
+{
+    ArchiveBytes archive{counting(200)};
+    ZipBinaryStreamReader r(archive.reader(), 100, std::string(10, 'P'), std::string(8, 'S'));
+    EXPECT_EQ(r.Remaining(), 118);
+    EXPECT_EQ(r.Read(4), "PPPP");
+    EXPECT_EQ(r.Read(20), std::string(6, 'P') + archive.bytes.substr(0, 14));
+    EXPECT_EQ(r.Read(200), archive.bytes.substr(14, 86) + std::string(8, 'S'));
+    EXPECT_EQ(r.Read(0), "");
+    EXPECT_EQ(r.LastError(), 0);
+    EXPECT_EQ(r.Read(1), "");
+    EXPECT_EQ(r.LastError(), -39);
+    EXPECT_EQ(r.ErrorValue(), -39);
+}
+
+TEST(ZipBinaryStreamReader, ShortArchiveAndFailingStream)
+{
+    ArchiveBytes archive{counting(70)};
+    ZipBinaryStreamReader shortOne(archive.reader(), 100, "P", "S");
+    EXPECT_EQ(shortOne.Read(500), "P" + archive.bytes + "S"); // 30 fewer, the suffix right behind
+    EXPECT_EQ(shortOne.LastError(), 0);
+
+    ZipBinaryStreamReader empty(archive.reader(), 0, "P", "S");
+    EXPECT_EQ(empty.Read(5), "PS");
+
+    ZipBinaryStreamReader failing([](int32_t) -> std::string { throw std::runtime_error("gone"); }, 10, "",
+                                  "");
+    EXPECT_EQ(failing.Read(5), "");
+    EXPECT_EQ(failing.LastError(), -1);
+}
+
+TEST(InflateStream, RoundTripsThroughTheGzipWrapperAndEndsExactly)
+{
+    const std::string data = counting(300000);
+    ArchiveBytes archive{gzipOf(data)};
+    ZipBinaryStreamReader source(archive.reader(), static_cast<int32_t>(archive.bytes.size()), "", "");
+    InflateStream in(source);
+    EXPECT_EQ(in.ErrorValue(), 0);
+    std::string out;
+    for (std::string piece; !(piece = in.Read(16384)).empty();)
+        out += piece;
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(in.ErrorValue(), 1);
+    EXPECT_TRUE(in.EndedAtEndOfInput());
+}
+
+TEST(InflateStream, BadTrailerTruncationAndTrailingBytes)
+{
+    const std::string data = counting(5000);
+    const std::string good = gzipOf(data);
+    auto inflateAll = [](const std::string& member, int32_t& error, bool& exact) {
+        ArchiveBytes archive{member};
+        ZipBinaryStreamReader source(archive.reader(), static_cast<int32_t>(member.size()), "", "");
+        InflateStream in(source);
+        std::string out;
+        for (std::string piece; !(piece = in.Read(1000)).empty();)
+            out += piece;
+        error = in.ErrorValue();
+        exact = in.EndedAtEndOfInput();
+        return out;
+    };
+    int32_t error = 0;
+    bool exact = false;
+
+    std::string badCrc = good;
+    badCrc[badCrc.size() - 8] ^= 1;
+    inflateAll(badCrc, error, exact);
+    EXPECT_EQ(error, Z_DATA_ERROR);
+
+    EXPECT_LT(inflateAll(good.substr(0, good.size() / 2), error, exact).size(), data.size());
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(exact);
+
+    EXPECT_EQ(inflateAll(good + "junk", error, exact), data);
+    EXPECT_EQ(error, 1);
+    EXPECT_FALSE(exact);
+}
