@@ -1,3 +1,491 @@
 #include "controls/TolThumbnailView.h"
 
-TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent) {}
+#include "controls/TolDBCanvas.h"
+#include "controls/TolThumbnailPicture.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+
+namespace {
+// A Qt drag of the text, with the rectangle's outline as its picture under the pointer.
+void startQtDrag(QWidget* source, const QRect& rect, const QString& text)
+{
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    QPixmap outline(rect.size());
+    outline.fill(Qt::transparent);
+    {
+        QPainter g(&outline);
+        g.setPen(QColor(0, 0, 0, 128));
+        g.drawRect(outline.rect().adjusted(0, 0, -1, -1));
+    }
+    auto* drag = new QDrag(source);
+    drag->setMimeData(mime);
+    drag->setPixmap(outline);
+    drag->setHotSpot(QPoint(0, 0));
+    drag->exec(Qt::CopyAction | Qt::MoveAction);
+}
+
+// The shadow of a thumbnail: the shadow colour wherever the thumbnail shows its cover.
+QImage shadowOf(const QImage& thumb, const QColor& colour)
+{
+    QImage shadow(thumb.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(colour);
+    QPainter g(&shadow);
+    g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    g.drawImage(0, 0, thumb);
+    return shadow;
+}
+} // namespace
+
+TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
+{
+    resize(200, 154);
+    setFocusPolicy(Qt::NoFocus);
+
+    scrlVer = new QScrollBar(Qt::Vertical, this);
+    scrlVer->setObjectName(QStringLiteral("scrlVer"));
+    scrlVer->setRange(0, 100);
+    scrlVer->setSingleStep(1);
+    scrlVer->setPageStep(20);
+    scrlVer->setTracking(true);
+    connect(scrlVer, &QScrollBar::valueChanged, this, &TolThumbnailView::scrlVer_ValueChanged);
+
+    canThumb = new TolDBCanvas(this);
+    canThumb->setObjectName(QStringLiteral("canThumb"));
+    // The paint covers the whole canvas, and right presses belong to the grid, not to a menu.
+    canThumb->setAttribute(Qt::WA_OpaquePaintEvent);
+    canThumb->setAutoFillBackground(false);
+    canThumb->setContextMenuPolicy(Qt::PreventContextMenu);
+    canThumb->onPaint = [this](QPainter& g) { canThumb_Paint(g); };
+    canThumb->onMouseWheel = [this](int x, int y, int dx, int dy) {
+        return canThumb_MouseWheel(x, y, dx, dy);
+    };
+    canThumb->onMouseDown = [this](QMouseEvent& e) { return canThumb_MouseDown(e); };
+    canThumb->onMouseUp = [this](QMouseEvent& e) { canThumb_MouseUp(e); };
+
+    timeDrag = new QTimer(this);
+    timeDrag->setObjectName(QStringLiteral("timeDrag"));
+    timeDrag->setSingleShot(true);
+    timeDrag->setInterval(300);
+    connect(timeDrag, &QTimer::timeout, this, &TolThumbnailView::timeDrag_Action);
+
+    m_startDrag = [this](const QRect& rect, const QString& text) { startQtDrag(this, rect, text); };
+    mySelected.assign(kMinFlagCount, false);
+    placeChildren();
+}
+
+TolThumbnailView::~TolThumbnailView() = default;
+
+void TolThumbnailView::Event_Open()
+{
+    canThumb->Event_Open();
+    myThumbBGColor = QColor(255, 255, 255);
+    myThumbTextColor = QColor(0, 0, 0);
+    mySelectionColor = QColor(0, 30, 100);
+    mySelectionTextColor = QColor(255, 255, 255);
+    myShadowColor = QColor(90, 90, 90);
+    emit Open();
+}
+
+// ---- Items and selection
+
+bool TolThumbnailView::AddNewPicture(const QImage& p, const QString& name)
+{
+    return AddNewPictureWithDBInfo(p, name, 0);
+}
+
+bool TolThumbnailView::AddNewPictureWithDBInfo(const QImage& p, const QString& name, qint32 rowID)
+{
+    auto item = std::make_shared<TolThumbnailPicture>();
+    if (!item->setPicture(p))
+        return false;
+    item->Name = name;
+    item->dbRowID = rowID;
+    myThumbs.push_back(std::move(item));
+    if (mySelected.size() < myThumbs.size())
+        mySelected.resize(myThumbs.size(), false);
+    fullRefresh();
+    return true;
+}
+
+void TolThumbnailView::RemovePictureAtIndex(int index)
+{
+    if (index < 0 || index >= PictureCount())
+        return;
+    myThumbs.erase(myThumbs.begin() + index);
+    mySelected.erase(mySelected.begin() + index);
+    if (mySelected.size() < kMinFlagCount)
+        mySelected.resize(kMinFlagCount, false);
+    fullRefresh();
+}
+
+void TolThumbnailView::RemoveAllThumbs()
+{
+    if (myThumbs.empty())
+        return;
+    std::fill_n(mySelected.begin(), myThumbs.size(), false);
+    myThumbs.clear();
+    fullRefresh();
+}
+
+int TolThumbnailView::PictureCount() const
+{
+    return static_cast<int>(myThumbs.size());
+}
+
+std::shared_ptr<TolThumbnailPicture> TolThumbnailView::ThumbnailPictureAtIndex(int index) const
+{
+    if (index < 0 || index >= PictureCount())
+        return nullptr;
+    return myThumbs[index];
+}
+
+bool TolThumbnailView::Selected(int index) const
+{
+    return index >= 0 && index < static_cast<int>(mySelected.size()) && mySelected[index];
+}
+
+void TolThumbnailView::Selected(int index, bool value)
+{
+    if (index < 0 || index >= static_cast<int>(mySelected.size()))
+        return;
+    mySelected[index] = value;
+    fullRefresh();
+}
+
+QList<int> TolThumbnailView::SelectedThumbs() const
+{
+    QList<int> indexes;
+    for (size_t i = 0; i < mySelected.size(); ++i) {
+        if (mySelected[i])
+            indexes.append(static_cast<int>(i));
+    }
+    return indexes;
+}
+
+// ---- Look
+
+void TolThumbnailView::setZoom(int value)
+{
+    myZoom = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setSuspendDrawing(bool value)
+{
+    mySuspendDrawing = value;
+    if (!value)
+        fullRefresh();
+}
+
+void TolThumbnailView::setBackGroundColor(const QColor& value)
+{
+    myThumbBGColor = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setTextColor(const QColor& value)
+{
+    myThumbTextColor = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setSelectionColor(const QColor& value)
+{
+    mySelectionColor = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setSelectionTextColor(const QColor& value)
+{
+    mySelectionTextColor = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setThumbSpacingHorizontal(int value)
+{
+    myHorSpacing = value + kMinHorSpacing;
+    fullRefresh();
+}
+
+void TolThumbnailView::setThumbSpacingVertical(int value)
+{
+    myVerSpacing = value + kMinVerSpacing;
+    fullRefresh();
+}
+
+void TolThumbnailView::setDrawThumbShadow(bool value)
+{
+    myDrawShadow = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setThumbShadowColor(const QColor& value)
+{
+    myShadowColor = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setThumbShadowDistance(int value)
+{
+    myShadowDistance = value;
+    fullRefresh();
+}
+
+void TolThumbnailView::setTickSource(TickClock::Source source)
+{
+    m_ticks = std::move(source);
+}
+
+void TolThumbnailView::setDragStarter(DragStarter starter)
+{
+    m_startDrag = std::move(starter);
+}
+
+// ---- Layout, rendering and scrolling
+
+void TolThumbnailView::fullRefresh()
+{
+    createThumbFullView();
+    setScrollMax();
+    canThumb->Redraw();
+}
+
+ThumbGridLayout TolThumbnailView::currentLayout() const
+{
+    return ThumbGridLayout::compute(canThumb->width(), PictureCount(), myZoom, myHorSpacing, myVerSpacing);
+}
+
+void TolThumbnailView::createThumbFullView()
+{
+    if (mySuspendDrawing)
+        return;
+    ++m_renderCount;
+    m_hasRendered = true;
+    m_rendered = currentLayout();
+    if (!m_rendered.canRender())
+        return;
+    myThumbPosX.resize(m_rendered.count);
+    myThumbPosY.resize(m_rendered.count);
+    for (int i = 0; i < m_rendered.count; ++i) {
+        const QPoint cell = m_rendered.cellAt(i);
+        myThumbPosX[i] = cell.x();
+        myThumbPosY[i] = cell.y();
+    }
+}
+
+void TolThumbnailView::setScrollMax()
+{
+    const qint64 excess = currentLayout().height - canThumb->height();
+    if (excess > 0) {
+        scrlVer->setMaximum(static_cast<int>(std::min<qint64>(excess, std::numeric_limits<int>::max())));
+        return;
+    }
+    scrlVer->setMaximum(0);
+    scrlVer->setValue(0);
+}
+
+void TolThumbnailView::canThumb_Paint(QPainter& g)
+{
+    g.fillRect(QRect(0, 0, g.device()->width(), g.device()->height()), myThumbBGColor);
+    drawThumbFullViewAtScroll(g);
+}
+
+void TolThumbnailView::drawThumbFullViewAtScroll(QPainter& g)
+{
+    if (mySuspendDrawing || !m_hasRendered || !m_rendered.canRender())
+        return;
+    const int top = scrlVer->value();
+    const int bottom =
+        static_cast<int>(std::min<qint64>(m_rendered.height, qint64(top) + canThumb->height()));
+    if (bottom <= top)
+        return;
+    const QSize size(m_rendered.width, bottom - top);
+    if (m_rowsInView.size() != size)
+        m_rowsInView = QImage(size, QImage::Format_RGB32);
+    renderRows(m_rowsInView, top);
+    g.drawImage(QPoint(0, 0), m_rowsInView);
+}
+
+QImage TolThumbnailView::gridPicture() const
+{
+    if (!m_hasRendered || !m_rendered.canRender()) {
+        QImage background(canThumb->size(), QImage::Format_RGB32);
+        background.fill(myThumbBGColor);
+        return background;
+    }
+    QImage picture(m_rendered.width, static_cast<int>(m_rendered.height), QImage::Format_RGB32);
+    renderRows(picture, 0);
+    return picture;
+}
+
+void TolThumbnailView::renderRows(QImage& picture, int top) const
+{
+    picture.fill(myThumbBGColor);
+    const ThumbGridLayout& l = m_rendered;
+    QPainter g(&picture);
+    g.setFont(QFont());
+    g.translate(0, -top);
+
+    // Items are drawn in index order, as onto one picture of the whole grid; an item is left out
+    // only when nothing it draws (highlight, shadow, thumbnail, caption) can reach these rows.
+    const int textHeight = g.fontMetrics().height();
+    const int reachAbove = 10 + std::abs(myShadowDistance) + textHeight + std::max(0, -l.zoom);
+    const int reachBelow = std::max(l.zoom, 5) + 25 + std::abs(myShadowDistance) + textHeight;
+    const qint64 firstRow =
+        std::max<qint64>(0, (qint64(top) - ThumbGridLayout::kMargin - reachBelow) / l.rowPitch);
+    const qint64 lastRow =
+        (qint64(top) + picture.height() - ThumbGridLayout::kMargin + reachAbove) / l.rowPitch;
+    const qint64 first = firstRow * l.columns;
+    const qint64 end = std::min<qint64>({(lastRow + 1) * l.columns, l.count, PictureCount()});
+    for (qint64 i = first; i < end; ++i)
+        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)));
+}
+
+void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell) const
+{
+    const TolThumbnailPicture& item = *myThumbs[index];
+    const int zoom = m_rendered.zoom;
+    const int x = cell.x();
+    const int y = cell.y();
+    const bool selected = Selected(index);
+    const QImage thumb = item.GetThumb(zoom);
+
+    if (myDrawShadow && zoom > 0) {
+        // The shadow picture is one cell; the thumbnail's shape makes it, clipped to the cell.
+        const QRect source(0, 0, std::min(zoom, thumb.width()), std::min(zoom, thumb.height()));
+        g.drawImage(QPoint(x + myShadowDistance, y + myShadowDistance), shadowOf(thumb, myShadowColor),
+                    source);
+    }
+    if (selected) {
+        g.setPen(Qt::NoPen);
+        g.setBrush(mySelectionColor);
+        g.drawRoundedRect(QRect(x - 5, y - 5, zoom + 10, zoom + 25), 4, 4);
+    }
+    g.drawImage(QPoint(x, y), thumb);
+
+    const QFontMetrics metrics = g.fontMetrics();
+    const int w = metrics.horizontalAdvance(item.Name);
+    const int captionX = std::max(x, static_cast<int>(x + (zoom / 2.0 - w / 2.0)));
+    g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
+    g.drawText(QPoint(captionX, y + zoom + 15),
+               metrics.elidedText(item.Name, Qt::ElideRight, std::max(zoom, 0)));
+}
+
+bool TolThumbnailView::canThumb_MouseWheel(int, int, int, int deltaY)
+{
+    scrlVer->setValue(scrlVer->value() + 3 * deltaY);
+    return false;
+}
+
+void TolThumbnailView::scrlVer_ValueChanged()
+{
+    canThumb->Redraw();
+}
+
+void TolThumbnailView::placeChildren()
+{
+    const int canvasWidth = std::max(0, width() - kScrollBarWidth);
+    canThumb->setGeometry(0, 0, canvasWidth, height());
+    scrlVer->setGeometry(canvasWidth, 0, kScrollBarWidth, height());
+}
+
+void TolThumbnailView::resizeEvent(QResizeEvent*)
+{
+    placeChildren();
+    fullRefresh();
+}
+
+QPoint TolThumbnailView::thumbPos(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(myThumbPosX.size()))
+        return {};
+    return {myThumbPosX[index], myThumbPosY[index]};
+}
+
+// ---- Clicks, selection and drag
+
+bool TolThumbnailView::canThumb_MouseDown(const QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    ThumbMouseX = at.x();
+    ThumbMouseY = at.y();
+    WasContextual = TolDBCanvas::isContextualClick(event);
+    if (!WasContextual)
+        timeDrag->start();
+    return true;
+}
+
+void TolThumbnailView::canThumb_MouseUp(const QMouseEvent& event)
+{
+    if (!dragInProgress)
+        updateSelection(event);
+    timeDrag->stop();
+}
+
+void TolThumbnailView::updateSelection(const QMouseEvent& event)
+{
+    const QPoint at = event.position().toPoint();
+    const int i = GetIndexAtXY(at.x(), at.y());
+    if (!(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        std::fill(mySelected.begin(), mySelected.end(), false);
+    if (i > -1)
+        mySelected[i] = !mySelected[i];
+    setScrollMax();
+    myThumbSelected(i);
+    createThumbFullView();
+    canThumb->Redraw();
+    // The double-click interval starts after the re-render when the handlers took long.
+    WasDoubleClick();
+    if (WasContextual)
+        emit ContextualClickOnThumb(i);
+}
+
+void TolThumbnailView::timeDrag_Action()
+{
+    dragInProgress = true;
+    if (std::find(mySelected.begin(), mySelected.end(), true) != mySelected.end())
+        m_startDrag(QRect(ThumbMouseX, ThumbMouseY, 100, 100), QStringLiteral("1"));
+    dragInProgress = false;
+}
+
+int TolThumbnailView::GetIndexAtXY(int x, int y) const
+{
+    const qint64 yc = qint64(y) + scrlVer->value();
+    const int laidOut = std::min<int>(PictureCount(), static_cast<int>(myThumbPosX.size()));
+    for (int i = 0; i < laidOut; ++i) {
+        const qint64 left = myThumbPosX[i];
+        const qint64 top = myThumbPosY[i];
+        if (left <= x && x <= left + myZoom && top <= yc && yc <= top + myZoom)
+            return i;
+    }
+    return -1;
+}
+
+bool TolThumbnailView::WasDoubleClick()
+{
+    if (TickClock::elapsed(mDoubleClickLastClickTicks, m_ticks()) <= DoubleClickTime)
+        return true;
+    mDoubleClickLastClickTicks = m_ticks();
+    return false;
+}
+
+void TolThumbnailView::myThumbSelected(int index)
+{
+    if (index == mDoubleClickSelectedThumb) {
+        if (WasDoubleClick())
+            emit DoubleClickOnThumb(index);
+        return;
+    }
+    mDoubleClickSelectedThumb = index;
+    mDoubleClickLastClickTicks = 0;
+    WasDoubleClick();
+    emit ThumbSelected(index);
+}

@@ -1,11 +1,181 @@
 #pragma once
 
-#include <QWidget>
+#include "controls/ThumbGridLayout.h"
+#include "controls/TickClock.h"
 
-// The library's thumbnail grid.
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMouseEvent;
+class QPainter;
+class QScrollBar;
+class QTimer;
+class TolDBCanvas;
+class TolThumbnailPicture;
+
+// The thumbnail grid: pictures with captions in rows of square cells, scrolled vertically, with a
+// selection flag per item. It reports clicks, double-clicks and contextual clicks on items to its
+// owner and drags its selection.
+//
+// Every change of the items, the selection or the look ends with a full refresh: lay out again,
+// reset the scroll range, repaint. The grid paints exactly the pixels that one picture of all its
+// rows would show at the scroll offset, but renders only the rows in view, so any number of books
+// fits.
 class TolThumbnailView : public QWidget
 {
     Q_OBJECT
 public:
+    using DragStarter = std::function<void(const QRect& rect, const QString& text)>;
+
     explicit TolThumbnailView(QWidget* parent = nullptr);
+    ~TolThumbnailView() override;
+
+    // The open step, called by the placing window once it has connected to the grid: opens the
+    // canvas, sets the default colours without rendering and raises Open.
+    void Event_Open();
+
+    // Items. A null picture is refused: nothing is added and the answer is false.
+    bool AddNewPicture(const QImage& p, const QString& name);
+    bool AddNewPictureWithDBInfo(const QImage& p, const QString& name, qint32 rowID);
+    // An index outside 0 to PictureCount() - 1 changes nothing.
+    void RemovePictureAtIndex(int index);
+    void RemoveAllThumbs();
+    int PictureCount() const;
+    // The item itself, shared with the grid; null for an index outside the items.
+    std::shared_ptr<TolThumbnailPicture> ThumbnailPictureAtIndex(int index) const;
+
+    // Selection flags. Flags exist for every item and for indexes up to 10000 on any grid, so an
+    // index may be flagged before its item is added; other indexes read False and ignore writes.
+    bool Selected(int index) const;
+    void Selected(int index, bool value);
+    // The flagged indexes, ascending.
+    QList<int> SelectedThumbs() const;
+
+    // Lays out every item again for the current size and look; nothing while drawing is suspended.
+    void createThumbFullView();
+
+    // Look. Every setter ends with a full refresh.
+    int Zoom() const { return myZoom; }
+    void setZoom(int value);
+    bool SuspendDrawing() const { return mySuspendDrawing; }
+    // True only stores the flag; False lays out and paints once for all changes made meanwhile.
+    void setSuspendDrawing(bool value);
+    QColor BackGroundColor() const { return myThumbBGColor; }
+    void setBackGroundColor(const QColor& value);
+    QColor TextColor() const { return myThumbTextColor; }
+    void setTextColor(const QColor& value);
+    QColor SelectionColor() const { return mySelectionColor; }
+    void setSelectionColor(const QColor& value);
+    QColor SelectionTextColor() const { return mySelectionTextColor; }
+    void setSelectionTextColor(const QColor& value);
+    // Extra pixels on top of the fixed gaps: 15 between columns and 25 between rows.
+    int ThumbSpacingHorizontal() const { return myHorSpacing - kMinHorSpacing; }
+    void setThumbSpacingHorizontal(int value);
+    int ThumbSpacingVertical() const { return myVerSpacing - kMinVerSpacing; }
+    void setThumbSpacingVertical(int value);
+    bool DrawThumbShadow() const { return myDrawShadow; }
+    void setDrawThumbShadow(bool value);
+    QColor ThumbShadowColor() const { return myShadowColor; }
+    void setThumbShadowColor(const QColor& value);
+    int ThumbShadowDistance() const { return myShadowDistance; }
+    void setThumbShadowDistance(int value);
+
+    // Double-click interval in ticks of 1/60 s.
+    qint32 DoubleClickTime = 15;
+    // True while the drag timer's handler runs.
+    bool dragInProgress = false;
+    // The last press, in canvas coordinates, and whether it was a contextual click.
+    int ThumbMouseX = 0;
+    int ThumbMouseY = 0;
+    bool WasContextual = false;
+
+    // The drag timer's handler: drags the selection that stood before the press.
+    void timeDrag_Action();
+
+    // Seams: the tick counter and the drag start (by default a Qt drag carrying the text).
+    void setTickSource(TickClock::Source source);
+    void setDragStarter(DragStarter starter);
+
+    TolDBCanvas* canvas() const { return canThumb; }
+    QScrollBar* scrollBar() const { return scrlVer; }
+    QTimer* dragTimer() const { return timeDrag; }
+    // The whole grid of the last layout in one picture, as the canvas shows it at each scroll
+    // offset; the canvas-sized background when there is nothing to show.
+    QImage gridPicture() const;
+    // The cell corner stored for index by the last layout that placed it.
+    QPoint thumbPos(int index) const;
+    // How many layouts have run (suspended calls not counted).
+    int renderCount() const { return m_renderCount; }
+
+signals:
+    void Open();
+    void ThumbSelected(int index);
+    void ContextualClickOnThumb(int index);
+    void DoubleClickOnThumb(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static constexpr int kMinHorSpacing = 15;
+    static constexpr int kMinVerSpacing = 25;
+    static constexpr int kScrollBarWidth = 16;
+    // Indexes that take a selection flag on any grid.
+    static constexpr int kMinFlagCount = 10001;
+
+    void fullRefresh();
+    void setScrollMax();
+    ThumbGridLayout currentLayout() const;
+    void canThumb_Paint(QPainter& g);
+    void drawThumbFullViewAtScroll(QPainter& g);
+    bool canThumb_MouseWheel(int x, int y, int deltaX, int deltaY);
+    void scrlVer_ValueChanged();
+    bool canThumb_MouseDown(const QMouseEvent& event);
+    void canThumb_MouseUp(const QMouseEvent& event);
+    void updateSelection(const QMouseEvent& event);
+    void placeChildren();
+
+    // Renders the grid picture's rows top to top + picture's height - 1 into picture.
+    void renderRows(QImage& picture, int top) const;
+    void drawItem(QPainter& g, int index, QPoint cell) const;
+
+    int GetIndexAtXY(int x, int y) const;
+    bool WasDoubleClick();
+    void myThumbSelected(int index);
+
+    std::vector<std::shared_ptr<TolThumbnailPicture>> myThumbs;
+    QColor myThumbBGColor{0, 0, 0};
+    int myZoom = 100;
+    std::vector<bool> mySelected;
+    std::vector<int> myThumbPosX;
+    std::vector<int> myThumbPosY;
+    bool mySuspendDrawing = false;
+    QColor myThumbTextColor{0, 0, 0};
+    QColor mySelectionColor{0, 0, 0};
+    QColor mySelectionTextColor{0, 0, 0};
+    int myHorSpacing = 15;
+    int myVerSpacing = 30;
+    bool myDrawShadow = true;
+    QColor myShadowColor{0, 0, 0};
+    int myShadowDistance = 2;
+    qint32 mDoubleClickLastClickTicks = 0;
+    qint32 mDoubleClickSelectedThumb = -1;
+
+    QScrollBar* scrlVer = nullptr;
+    TolDBCanvas* canThumb = nullptr;
+    QTimer* timeDrag = nullptr;
+
+    // The layout of the last render; painting shows it.
+    ThumbGridLayout m_rendered;
+    bool m_hasRendered = false;
+    // Reused for each paint: the rows in view, never more than the canvas.
+    QImage m_rowsInView;
+    int m_renderCount = 0;
+    TickClock::Source m_ticks = &TickClock::now;
+    DragStarter m_startDrag;
 };

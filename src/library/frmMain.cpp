@@ -33,6 +33,7 @@ frmMain::frmMain()
     setWindowTitle(QStringLiteral("Quarvel"));
     resize(740, 380);
     createControls();
+    theThumbnailView->Event_Open();
     listCollections_Open();
     Event_Open();
     show();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+// The platform's tick counter: ticks of 1/60 s since the system started, as an Int32 that wraps.
+// Controls that time clicks hold a source so tests can drive the clock without waiting.
+class TickClock
+{
+public:
+    using Source = std::function<qint32()>;
+
+    // The real counter.
+    static qint32 now();
+
+    // Ticks from a to b, wrapping like the counter itself.
+    static qint32 elapsed(qint32 from, qint32 to);
+};
