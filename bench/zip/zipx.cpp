@@ -1,0 +1,47 @@
+// zipx list ARCHIVE: one line per entry (raw path, size, compressed size, CRC-32 in hex, method),
+// separated by tabs. Exits with 1 and the library's message when the archive cannot be opened.
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: zipx list ARCHIVE\n", stderr);
+    return 2;
+}
+
+int list(const char* file)
+{
+    ZipArchive archive;
+    if (!archive.Open(std::filesystem::path(file), ZipArchive::EncodedAsUnicode())) {
+        std::fprintf(stderr, "zipx: %s: %s\n", file, archive.ErrorMessage().c_str());
+        return 1;
+    }
+    std::string out;
+    const int32_t count = archive.EntryCount();
+    for (int32_t i = 1; i <= count; ++i) {
+        const auto entry = archive.Entry(i);
+        char fields[64];
+        std::snprintf(fields, sizeof fields, "\t%u\t%u\t%08x\t%d\n", static_cast<uint32_t>(entry->Size()),
+                      static_cast<uint32_t>(entry->CompressedSize()),
+                      entry->z_Header().uint32At(ZipRecords::Central::Crc), entry->CompressionMethod());
+        out += entry->RawPath().bytes();
+        out += fields;
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "list") != 0)
+        return usage();
+    return list(argv[2]);
+}

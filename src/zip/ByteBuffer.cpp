@@ -1,0 +1,80 @@
+#include "zip/ByteBuffer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+ByteBuffer::ByteBuffer(std::size_t size, Order order) : m_bytes(size, 0), m_order(order) {}
+
+ByteBuffer::ByteBuffer(std::string_view bytes, Order order)
+    : m_bytes(bytes.begin(), bytes.end()), m_order(order)
+{
+}
+
+void ByteBuffer::check(std::size_t offset, std::size_t length) const
+{
+    if (offset > m_bytes.size() || length > m_bytes.size() - offset)
+        throw std::out_of_range("ByteBuffer access outside the buffer");
+}
+
+uint32_t ByteBuffer::readUnsigned(std::size_t offset, std::size_t width) const
+{
+    check(offset, width);
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::size_t at = m_order == Order::LittleEndian ? offset + width - 1 - i : offset + i;
+        value = (value << 8) | m_bytes[at];
+    }
+    return value;
+}
+
+void ByteBuffer::writeUnsigned(std::size_t offset, std::size_t width, uint32_t value)
+{
+    check(offset, width);
+    for (std::size_t i = 0; i < width; ++i) {
+        const std::size_t at = m_order == Order::LittleEndian ? offset + i : offset + width - 1 - i;
+        m_bytes[at] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+uint8_t ByteBuffer::byteAt(std::size_t offset) const
+{
+    return static_cast<uint8_t>(readUnsigned(offset, 1));
+}
+
+uint16_t ByteBuffer::uint16At(std::size_t offset) const
+{
+    return static_cast<uint16_t>(readUnsigned(offset, 2));
+}
+
+uint32_t ByteBuffer::uint32At(std::size_t offset) const
+{
+    return readUnsigned(offset, 4);
+}
+
+std::string ByteBuffer::stringAt(std::size_t offset, std::size_t length) const
+{
+    check(offset, length);
+    return std::string(reinterpret_cast<const char*>(m_bytes.data()) + offset, length);
+}
+
+void ByteBuffer::setByteAt(std::size_t offset, uint8_t value)
+{
+    writeUnsigned(offset, 1, value);
+}
+
+void ByteBuffer::setUInt16At(std::size_t offset, uint16_t value)
+{
+    writeUnsigned(offset, 2, value);
+}
+
+void ByteBuffer::setUInt32At(std::size_t offset, uint32_t value)
+{
+    writeUnsigned(offset, 4, value);
+}
+
+void ByteBuffer::setStringAt(std::size_t offset, std::string_view bytes)
+{
+    check(offset, bytes.size());
+    if (!bytes.empty())
+        std::memcpy(m_bytes.data() + offset, bytes.data(), bytes.size());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fixed-size block of bytes read and written as integers in one byte order: ZIP records are
+// little-endian, MacBinary and AppleDouble headers big-endian. Every access is bounds-checked and
+// throws std::out_of_range instead of touching memory outside the block.
+class ByteBuffer
+{
+public:
+    enum class Order
+    {
+        LittleEndian,
+        BigEndian
+    };
+
+    ByteBuffer() = default;
+    explicit ByteBuffer(std::size_t size, Order order = Order::LittleEndian);
+    ByteBuffer(std::string_view bytes, Order order);
+
+    std::size_t size() const { return m_bytes.size(); }
+    Order order() const { return m_order; }
+    void setOrder(Order order) { m_order = order; }
+
+    uint8_t* data() { return m_bytes.data(); }
+    const uint8_t* data() const { return m_bytes.data(); }
+
+    uint8_t byteAt(std::size_t offset) const;
+    uint16_t uint16At(std::size_t offset) const;
+    int16_t int16At(std::size_t offset) const { return static_cast<int16_t>(uint16At(offset)); }
+    uint32_t uint32At(std::size_t offset) const;
+    int32_t int32At(std::size_t offset) const { return static_cast<int32_t>(uint32At(offset)); }
+    std::string stringAt(std::size_t offset, std::size_t length) const;
+
+    void setByteAt(std::size_t offset, uint8_t value);
+    void setUInt16At(std::size_t offset, uint16_t value);
+    void setUInt32At(std::size_t offset, uint32_t value);
+    void setStringAt(std::size_t offset, std::string_view bytes);
+
+    bool operator==(const ByteBuffer& other) const = default;
+
+private:
+    void check(std::size_t offset, std::size_t length) const;
+    uint32_t readUnsigned(std::size_t offset, std::size_t width) const;
+    void writeUnsigned(std::size_t offset, std::size_t width, uint32_t value);
+
+    std::vector<uint8_t> m_bytes;
+    Order m_order = Order::LittleEndian;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "zip/RandomAccessFile.h"
+
+#include <string>
+
+// An archive held in memory.
+class MemoryFile : public RandomAccessFile
+{
+public:
+    explicit MemoryFile(std::string bytes) : m_bytes(std::move(bytes)) {}
+
+    int64_t length() const override { return static_cast<int64_t>(m_bytes.size()); }
+    std::size_t readAt(int64_t offset, void* into, std::size_t count) const override;
+
+private:
+    std::string m_bytes;
+};

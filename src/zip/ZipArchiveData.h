@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Platform.h"
+#include "zip/BinaryStream.h"
+#include "zip/EncodedText.h"
+#include "zip/ZipPlatform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ByteBuffer;
+class ZipEntry;
+class ZipProgressNotifier;
+
+// The state one archive shares with all its entries and extra fields: the open stream, the entry
+// list, the name encoding and the options. The archive owns it for life; entries and extra fields
+// hold it too, so an entry fetched before the archive was closed stays usable.
+class ZipArchiveData
+{
+public:
+    // Entries by stored name, made while the directory is read (see dictionaryKey).
+    using NameDictionary = std::unordered_map<std::string, std::shared_ptr<ZipEntry>>;
+
+    explicit ZipArchiveData(std::shared_ptr<const ZipPlatform> platform = nullptr);
+
+    // The dictionary key of a stored name: its bytes without one trailing "/", compared exactly.
+    static std::string dictionaryKey(const std::string& storedName);
+
+    // The bytes to store in the archive for a caller's text.
+    std::string encodeForZip(const EncodedText& text) const;
+    // Stored bytes labelled with the archive's encoding; nothing is converted.
+    EncodedText decodeFromZip(const std::string& stored) const;
+    void setArchiveEncoding(std::optional<TextEncoding> encoding);
+    TextEncoding archiveEncoding() const { return m_archiveEncoding; }
+
+    // A file name with the path separators it may not hold replaced.
+    EncodedText cleanName(const EncodedText& name, Platform section = kBuildPlatform) const;
+
+    // Whether a central record with flag bit 3 set is a duplicate that shares another entry's
+    // member: its flags without bit 3 equal the local header's. `localFlags` -1 reads them from the
+    // archive, leaving the stream just past them.
+    bool isFakeEntry(const ByteBuffer& centralRecord, int32_t localFlags);
+
+    // Pairs AppleDouble companions with the entries they describe once the directory is read.
+    void checkDirectory(NameDictionary& names);
+    // Index of the first entry at or after `first` whose stored name is `storedName` (as text,
+    // ignoring letter case); 0 when none.
+    int32_t lookup(const std::string& storedName, int32_t first) const;
+
+    // Lets other work run: every long loop of the library calls it on each pass.
+    void yield() const
+    {
+        if (yielder)
+            yielder();
+    }
+
+    const ZipPlatform& platform() const { return *m_platform; }
+
+    bool dirty = false;
+    ZipProgressNotifier* monitor = nullptr;
+    // The entries from index 1 in directory order; element 0 is never used.
+    std::vector<std::shared_ptr<ZipEntry>> entries_1{nullptr};
+    std::filesystem::path theFile;
+    std::unique_ptr<BinaryStream> zipStream;
+    int32_t copyChunkSize = 0;
+    int32_t defaultOSMadeBy = 0;
+    bool addUnixPerm = false;
+    bool dittoFormat = false;
+    std::function<void()> yielder;
+
+private:
+    TextEncoding findFileNameEncoding() const { return TextEncoding::UTF8; }
+
+    std::shared_ptr<const ZipPlatform> m_platform;
+    TextEncoding m_archiveEncoding = TextEncoding::UTF8;
+    TextEncoding m_filenameEncoding = TextEncoding::UTF8;
+};

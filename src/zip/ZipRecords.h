@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// The three ZIP records the library reads and writes, byte by byte (all little-endian), and the
+// DOS date and time.
+namespace ZipRecords {
+
+inline constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
+inline constexpr uint32_t kCentralRecordSignature = 0x02014B50;
+inline constexpr uint32_t kEndRecordSignature = 0x06054B50;
+
+inline constexpr int kLocalHeaderSize = 30;
+inline constexpr int kCentralRecordSize = 46;
+inline constexpr int kEndRecordSize = 22;
+
+// The highest "version needed to extract" the library reads: 2.0.
+inline constexpr int kHighestVersionNeeded = 20;
+
+// How far before the end record's own 22 bytes its signature is searched for.
+inline constexpr int kEndRecordSearchSpan = 65560;
+
+// Offsets in the local file header.
+namespace Local {
+inline constexpr int Signature = 0, VersionNeeded = 4, Flags = 6, Method = 8, Time = 10, Date = 12, Crc = 14,
+                     CompressedSize = 18, Size = 22, NameLength = 26, ExtraLength = 28;
+} // namespace Local
+
+// Offsets in the central directory record.
+namespace Central {
+inline constexpr int Signature = 0, VersionMadeBy = 4, HostSystem = 5, VersionNeeded = 6, Flags = 8,
+                     Method = 10, Time = 12, Date = 14, Crc = 16, CompressedSize = 20, Size = 24,
+                     NameLength = 28, ExtraLength = 30, CommentLength = 32, DiskStart = 34,
+                     InternalAttributes = 36, ExternalAttributes = 38, LocalHeaderOffset = 42;
+} // namespace Central
+
+// Offsets in the end of central directory record.
+namespace End {
+inline constexpr int Signature = 0, DiskNumber = 4, DirectoryDisk = 6, RecordsOnDisk = 8, RecordsTotal = 10,
+                     DirectorySize = 12, DirectoryOffset = 16, CommentLength = 20;
+} // namespace End
+
+// General-purpose flag bits.
+inline constexpr uint16_t kFlagEncrypted = 0x0001;
+inline constexpr uint16_t kFlagDataDescriptor = 0x0008;
+
+inline constexpr uint16_t kMethodStored = 0;
+inline constexpr uint16_t kMethodDeflated = 8;
+
+// Host systems of the version-made-by field.
+inline constexpr int kHostMSDOS = 0, kHostUnix = 3, kHostMacintosh = 7;
+
+// A local date and time as the DOS fields hold it. The fields are kept exactly as computed, with no
+// calendar check: a month of 0 or 13 reaches the caller as it is.
+struct ZipDateTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool operator==(const ZipDateTime&) const = default;
+};
+
+// The date and time of the DOS fields; none when both are 0.
+std::optional<ZipDateTime> decodeDosDateTime(uint16_t time, uint16_t date);
+
+} // namespace ZipRecords

@@ -1,0 +1,139 @@
+#include "ZipTestSupport.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ZipTest {
+
+std::string le16(uint16_t v)
+{
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+std::string le32(uint32_t v)
+{
+    return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16));
+}
+
+namespace {
+
+std::string localHeader(const Member& m)
+{
+    return le32(0x04034B50) + le16(m.versionNeeded) + le16(m.flags) + le16(m.method) + le16(m.time) +
+           le16(m.date) + le32(m.crc) + le32(static_cast<uint32_t>(m.data.size())) +
+           le32(static_cast<uint32_t>(m.data.size())) + le16(static_cast<uint16_t>(m.name.size())) +
+           le16(static_cast<uint16_t>(m.localExtra.size())) + m.name + m.localExtra;
+}
+
+} // namespace
+
+std::string ArchiveBuilder::centralRecord(const Member& m, uint32_t localOffset) const
+{
+    return le32(0x02014B50) + std::string(1, 20) + std::string(1, static_cast<char>(m.host)) +
+           le16(m.versionNeeded) + le16(m.flags) + le16(m.method) + le16(m.time) + le16(m.date) +
+           le32(m.crc) + le32(static_cast<uint32_t>(m.data.size())) +
+           le32(static_cast<uint32_t>(m.data.size())) + le16(static_cast<uint16_t>(m.name.size())) +
+           le16(static_cast<uint16_t>(m.extra.size())) + le16(static_cast<uint16_t>(m.comment.size())) +
+           le16(0) + le16(m.internalAttributes) + le32(m.externalAttributes) + le32(localOffset) + m.name +
+           m.extra + m.comment;
+}
+
+std::string ArchiveBuilder::build() const
+{
+    std::string archive;
+    std::string directory;
+    for (const Member& m : members) {
+        directory += centralRecord(m, static_cast<uint32_t>(archive.size()));
+        archive += localHeader(m) + m.data;
+    }
+    const auto count = static_cast<uint16_t>(members.size());
+    const auto offset = static_cast<uint32_t>(archive.size());
+    archive += directory;
+    archive += le32(0x06054B50) + le16(diskNumber.value_or(0)) + le16(directoryDisk.value_or(0)) +
+               le16(recordsOnDisk.value_or(count)) + le16(recordsTotal.value_or(count)) +
+               le32(directorySize.value_or(static_cast<uint32_t>(directory.size()))) +
+               le32(directoryOffset.value_or(offset)) +
+               le16(commentLength.value_or(static_cast<uint16_t>(archiveComment.size()))) + archiveComment;
+    return archive;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quarvel-zip-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, const std::string& bytes) const
+{
+    const auto file = m_path / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& folder)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 2);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    ToolResult result;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool toolAvailable(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace ZipTest

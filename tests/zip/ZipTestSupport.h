@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Helpers shared by the zip library's tests: crafted archives byte by byte, a private temporary
+// folder, and running the fixture tools (zip, python3, bsdtar, zipinfo) without a shell.
+namespace ZipTest {
+
+std::string le16(uint16_t v);
+std::string le32(uint32_t v);
+
+// One member of a crafted archive. Data is stored as given (method only labels it).
+struct Member
+{
+    std::string name{};
+    std::string data{};
+    std::string extra{};      // central record's extra field
+    std::string localExtra{}; // local header's extra field
+    std::string comment{};
+    uint16_t versionNeeded = 20;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint8_t host = 3;
+    uint16_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t crc = 0;
+};
+
+// Builds a whole archive: local headers and data, the central directory, the end record. The end
+// record's fields can be overridden to craft damaged directories.
+struct ArchiveBuilder
+{
+    std::vector<Member> members;
+    std::string archiveComment;
+    std::optional<uint16_t> diskNumber, directoryDisk, recordsOnDisk, recordsTotal;
+    std::optional<uint32_t> directorySize, directoryOffset;
+    std::optional<uint16_t> commentLength;
+
+    ArchiveBuilder& add(Member m)
+    {
+        members.push_back(std::move(m));
+        return *this;
+    }
+    std::string centralRecord(const Member& m, uint32_t localOffset) const;
+    std::string build() const;
+};
+
+// A temporary folder removed with everything in it when the object ends.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct ToolResult
+{
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs a program with an argument list in `folder`, stdin closed, and gathers its standard output.
+ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& folder = {});
+bool toolAvailable(const std::string& program);
+
+std::string readFile(const std::filesystem::path& path);
+
+} // namespace ZipTest
