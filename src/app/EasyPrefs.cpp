@@ -4,31 +4,192 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace EasyPrefs {
 
 namespace {
-QString& prefFilePath()
+
+struct Store
 {
-    static QString path;
-    return path;
+    QString prefFile;
+    QStringList prefNames;
+    QStringList prefItems;
+    // The file existed but could not be read: writing the store over it would replace the user's
+    // settings with defaults, so the file is left alone for the rest of the run.
+    bool unreadable = false;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
 }
+
+// Index of the first pair with that key, or -1.
+qsizetype indexOf(const QString& key)
+{
+    const QStringList& names = store().prefNames;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (names[k].compare(key, Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return -1;
+}
+
+// Lines as a text reader gives them: LF, CRLF and CR each end a line, and a line end at the very
+// end of the text opens no further line.
+QStringList linesOf(const QString& text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineEnd);
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void loadPairs(const QStringList& lines)
+{
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        store().prefNames.append(lines[i]);
+        // A last key without its value line reads as the empty value.
+        store().prefItems.append(i + 1 < lines.size() ? lines[i + 1] : QString());
+    }
+}
+
+QString booleanText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 } // namespace
 
 void InitPrefFile(const QString& name)
 {
-    prefFilePath() = QDir(modDB::QuarvelFolder()).filePath(name);
-    QFile file(prefFilePath());
-    if (!file.exists())
-        file.open(QIODevice::WriteOnly); // a folder that cannot be written shows at the save
+    store().prefFile = QDir(modDB::QuarvelFolder()).filePath(name);
+    QFile file(store().prefFile);
+    if (!file.exists()) {
+        // An empty file, as every lookup then gives its default; a folder that cannot be written
+        // shows only in that the later write fails too, which nothing reports.
+        file.open(QIODevice::WriteOnly);
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        store().unreadable = true;
+        return;
+    }
+    loadPairs(linesOf(QString::fromUtf8(file.readAll())));
 }
 
-void SavePrefFile()
+QString GetPrefString(const QString& key, const QString& defaultValue)
 {
-    QSaveFile file(prefFilePath());
-    if (file.open(QIODevice::WriteOnly))
-        file.commit();
+    const qsizetype k = indexOf(key);
+    return k < 0 ? defaultValue : store().prefItems[k];
+}
+
+int GetPrefNumber(const QString& key, int defaultValue)
+{
+    return numberFromText(GetPrefString(key, QString::number(defaultValue)));
+}
+
+bool GetPrefBoolean(const QString& key, bool defaultValue)
+{
+    return booleanFromText(GetPrefString(key, booleanText(defaultValue)));
+}
+
+QColor GetPrefColor(const QString& key, const QColor& defaultValue)
+{
+    return colorFromText(GetPrefString(key, colorText(defaultValue)));
+}
+
+void SetPrefString(const QString& key, const QString& value)
+{
+    const qsizetype k = indexOf(key);
+    if (k >= 0) {
+        store().prefItems[k] = value; // the stored key keeps its own letter case
+        return;
+    }
+    store().prefNames.append(key);
+    store().prefItems.append(value);
+}
+
+void SetPrefNumber(const QString& key, int value)
+{
+    SetPrefString(key, QString::number(value));
+}
+
+void SetPrefBoolean(const QString& key, bool value)
+{
+    SetPrefString(key, booleanText(value));
+}
+
+void SetPrefColor(const QString& key, const QColor& value)
+{
+    SetPrefString(key, colorText(value));
+}
+
+void WritePrefsFile(Platform platform)
+{
+    if (store().prefFile.isEmpty() || store().unreadable)
+        return;
+    const QByteArray lineEnd = platform == Platform::Windows ? "\r\n" : "\n";
+    QByteArray text;
+    for (qsizetype k = 0; k < store().prefNames.size(); ++k)
+        text += store().prefNames[k].toUtf8() + lineEnd + store().prefItems[k].toUtf8() + lineEnd;
+    // The old file stays in place until the new one is complete; a failed write is not reported,
+    // as the settings have no other place to report to, and the old settings survive it.
+    // The Mac file type code "pref" has no counterpart on the other platforms and is not kept.
+    QSaveFile file(store().prefFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    // The commit alone does not notice a flush that failed part way (a full disk), and would put
+    // the shortened file in place: the write is checked through its flush first.
+    if (file.write(text) != text.size() || !file.flush())
+        file.cancelWriting();
+    file.commit();
+}
+
+int numberFromText(const QString& text)
+{
+    // A decimal number at the start of the text, after blanks; what follows it is ignored.
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double value = std::trunc(match.captured(1).toDouble());
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, lowest, highest));
+}
+
+bool booleanFromText(const QString& text)
+{
+    return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+QColor colorFromText(const QString& text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    int rgb[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < 3 && i < fields.size(); ++i)
+        rgb[i] = std::clamp(numberFromText(fields[i]), 0, 255);
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+QString colorText(const QColor& color)
+{
+    return QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
+}
+
+void resetForTest()
+{
+    store() = Store{};
 }
 
 } // namespace EasyPrefs

@@ -1,14 +1,42 @@
 #pragma once
 
+#include "Platform.h"
+
+#include <QColor>
 #include <QString>
 
-// The preferences store and its file in the data folder.
+// The preferences store: an ordered list of key and value texts loaded once from the preferences
+// file in the data folder, typed lookups that each carry a default, and a rewrite of the whole file.
+// Keys are compared without regard to letter case; the file is alternating key and value lines.
 namespace EasyPrefs {
 
-// Loads the named preferences file from the data folder, creating it empty when it is missing.
+// Binds the store to the named file in the data folder and appends its pairs to the store; creates
+// the file empty when it does not exist.
 void InitPrefFile(const QString& name);
 
-// Writes the store back to its file.
-void SavePrefFile();
+// The value of the first pair with that key, else the default.
+QString GetPrefString(const QString& key, const QString& defaultValue);
+int GetPrefNumber(const QString& key, int defaultValue);
+bool GetPrefBoolean(const QString& key, bool defaultValue);
+QColor GetPrefColor(const QString& key, const QColor& defaultValue);
+
+// Replaces the value of the first pair with that key, else appends a new pair. Memory only.
+void SetPrefString(const QString& key, const QString& value);
+void SetPrefNumber(const QString& key, int value);
+void SetPrefBoolean(const QString& key, bool value);
+void SetPrefColor(const QString& key, const QColor& value);
+
+// Rewrites the file from the store, every pair in store order, each line ended by the platform's
+// line end. The new text replaces the old file in one rename, so a failed write leaves the old file.
+void WritePrefsFile(Platform platform = kBuildPlatform);
+
+// The text readings of the value kinds, shared by the typed lookups.
+int numberFromText(const QString& text);
+bool booleanFromText(const QString& text);
+QColor colorFromText(const QString& text);
+QString colorText(const QColor& color);
+
+// Empties the store and unbinds the file, so a test can load a file as a fresh run would.
+void resetForTest();
 
 } // namespace EasyPrefs

@@ -4,7 +4,9 @@
 
 class QAction;
 
-// The menu bar of the application and the library window. Items are found and bound by name.
+// The menu bar of the application and of the library window: the File, Edit and Help menus. It only
+// declares the items; handlers are bound to them by item name elsewhere. Every item name, the
+// separators' and the menu titles' included, is unique in the bar.
 class MenuBar1 : public QMenuBar
 {
     Q_OBJECT
@@ -12,12 +14,15 @@ public:
     // The one menu bar, built on first use.
     static MenuBar1* instance();
 
-    // The item of that name, or null.
+    // The item or menu title of that name, or null.
     QAction* item(const QString& name) const;
+
+    // A shortcut text as the menus write it ("Cmd+Shift+O", "DEL", empty for none) as a key sequence.
+    static QKeySequence keySequenceFor(const QString& text);
 
 private:
     MenuBar1();
     void Untitled0();
     void Untitled1();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut);
+    void Untitled2();
 };

@@ -1,13 +1,24 @@
 #pragma once
 
-// The preference globals, read from the preferences store at start-up and written back at the quit.
+#include <QColor>
+
+// The preference globals that the rest of the program reads, and the two routines that move every
+// setting between the preferences store and the running program. The thumbnail grid's look has no
+// globals: it is read from the store straight into the library window's grid and saved from it.
 namespace modPrefs {
 
 extern bool prefFirstRun;
+extern int prefZoom;
+extern bool prefAutoBookmark;
+extern QColor prefReaderBGColor;
+extern bool prefUseCustomCollection;
+extern QColor prefeBookGBColor;
+extern QColor prefeBookTextColor;
+extern int prefeBookTextSize;
 
-// Applies the stored preferences to the globals and the library window's grid.
+// Reads every key, with its default, into its global or into the library window's grid.
 void ReadAllPrefs();
-// Writes the globals and the grid's look into the preferences file.
+// Stores every key from its global or from the grid, in the same order, and rewrites the file.
 void WriteAllPrefs();
 
 } // namespace modPrefs

@@ -2,6 +2,7 @@
 
 #include "controls/TolThumbnailView.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMenuBar>
@@ -80,6 +81,71 @@ void frmMain::listCollections_Change()
 void frmMain::installMenuBar(QMenuBar* bar)
 {
     setMenuBar(bar);
+    AddMenuHandlers(bar);
+}
+
+void frmMain::AddMenuHandlers(QMenuBar* bar)
+{
+    const struct
+    {
+        const char* item;
+        bool (frmMain::*handler)();
+    } bindings[] = {
+        {"FileRemoveComic", &frmMain::_FileRemoveComic_Action},
+        {"FileRemoveCollection", &frmMain::_FileRemoveCollection_Action},
+        {"FileAddCollection", &frmMain::_FileAddCollection_Action},
+        {"FileAddComic", &frmMain::_FileAddComic_Action},
+        {"FileComicInfo", &frmMain::_FileComicInfo_Action},
+        {"FileReadComic", &frmMain::_FileReadComic_Action},
+        {"HelpAbout", &frmMain::_HelpAbout_Action},
+        {"FileAddFolderofBooks", &frmMain::_FileAddFolderofBooks_Action},
+    };
+    for (const auto& b : bindings) {
+        if (QAction* action = bar->findChild<QAction*>(QLatin1String(b.item)))
+            connect(action, &QAction::triggered, this, b.handler);
+    }
+}
+
+// The library window's File and Help commands take the command and do nothing more until the
+// window's book, collection, import and About work is in place.
+bool frmMain::_FileAddComic_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileAddFolderofBooks_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileRemoveComic_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileAddCollection_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileRemoveCollection_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileReadComic_Action()
+{
+    return true;
+}
+
+bool frmMain::_FileComicInfo_Action()
+{
+    return true;
+}
+
+bool frmMain::_HelpAbout_Action()
+{
+    return true;
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -42,4 +42,15 @@ private:
     void Event_Open();
     void listCollections_Open();
     void listCollections_Change();
+
+    // Binds the File and Help items of the menu bar, by item name, to the handlers below.
+    void AddMenuHandlers(QMenuBar* bar);
+    bool _FileAddComic_Action();
+    bool _FileAddFolderofBooks_Action();
+    bool _FileRemoveComic_Action();
+    bool _FileAddCollection_Action();
+    bool _FileRemoveCollection_Action();
+    bool _FileReadComic_Action();
+    bool _FileComicInfo_Action();
+    bool _HelpAbout_Action();
 };

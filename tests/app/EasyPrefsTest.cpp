@@ -1,0 +1,147 @@
+#include "PrefsFixture.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace EasyPrefs;
+
+using EasyPrefsTest = PrefsFixture;
+
+TEST_F(EasyPrefsTest, MissingFileIsCreatedEmptyAndEveryLookupGivesItsDefault)
+{
+    InitPrefFile(m_name);
+    EXPECT_TRUE(QFileInfo(path()).isFile());
+    EXPECT_EQ(fileBytes(), QByteArray());
+    EXPECT_EQ(GetPrefString("Zoom", "x"), "x");
+    EXPECT_EQ(GetPrefNumber("Zoom", 100), 100);
+    EXPECT_TRUE(GetPrefBoolean("prefFirstRun", true));
+    EXPECT_EQ(GetPrefColor("prefeBookGBColor", QColor(228, 228, 228)), QColor(228, 228, 228));
+
+    SetPrefBoolean("prefFirstRun", false);
+    SetPrefNumber("Zoom", -5);
+    SetPrefColor("ThumbSelectionColor", QColor(20, 50, 150));
+    SetPrefString("Name", "");
+    WritePrefsFile();
+    EXPECT_EQ(fileBytes(), "prefFirstRun\nfalse\nZoom\n-5\nThumbSelectionColor\n20,50,150\nName\n\n");
+}
+
+TEST_F(EasyPrefsTest, HandEditedFileKeepsItsOrderCaseAndUnknownPairs)
+{
+    // Keys in another case, a key twice, an unknown key, CRLF line ends, and a last key without its
+    // value line.
+    load("zoom\r\n150\r\nOther\r\nkept\r\nZOOM\r\n7\r\nprefAutoBookmark");
+    EXPECT_EQ(GetPrefNumber("Zoom", 100), 150) << "the first pair of a key answers";
+    EXPECT_FALSE(GetPrefBoolean("prefAutoBookmark", true)) << "a missing value line is the empty value";
+
+    SetPrefNumber("Zoom", 200);
+    SetPrefColor("New", QColor(1, 2, 3));
+    WritePrefsFile();
+    EXPECT_EQ(fileLines(), QStringList({"zoom", "200", "Other", "kept", "ZOOM", "7", "prefAutoBookmark", "",
+                                        "New", "1,2,3"}));
+}
+
+TEST_F(EasyPrefsTest, BlankAndLoneCarriageReturnLinesCountAsLines)
+{
+    load("a\r\rb\n1\n");
+    EXPECT_EQ(GetPrefString("a", "d"), "");
+    EXPECT_EQ(GetPrefString("b", "d"), "1");
+}
+
+TEST_F(EasyPrefsTest, PresentValuesAreReadByTheirKindNeverReplacedByTheDefault)
+{
+    struct Case
+    {
+        const char* text;
+        int number;
+        bool boolean;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"100", 100, false, QColor(100, 0, 0)},
+        {"-42", -42, false, QColor(0, 0, 0)},
+        {"  12abc", 12, false, QColor(12, 0, 0)},
+        {"2.9", 2, false, QColor(2, 0, 0)},
+        {"-2.9", -2, false, QColor(0, 0, 0)},
+        {"1e3", 1000, false, QColor(255, 0, 0)},
+        {"99999999999", 2147483647, false, QColor(255, 0, 0)},
+        {"-99999999999", -2147483647 - 1, false, QColor(0, 0, 0)},
+        {"1e999", 2147483647, false, QColor(255, 0, 0)},
+        {"abc", 0, false, QColor(0, 0, 0)},
+        {"", 0, false, QColor(0, 0, 0)},
+        {"true", 0, true, QColor(0, 0, 0)},
+        {"TRUE", 0, true, QColor(0, 0, 0)},
+        {"True", 0, true, QColor(0, 0, 0)},
+        {"yes", 0, false, QColor(0, 0, 0)},
+        {"1", 1, false, QColor(1, 0, 0)},
+        {"20,50,150", 20, false, QColor(20, 50, 150)},
+        {"255,0", 255, false, QColor(255, 0, 0)},
+        {"300,-4,x", 300, false, QColor(255, 0, 0)},
+        {" 7, 8 ,9,10", 7, false, QColor(7, 8, 9)},
+    };
+    for (const Case& c : cases) {
+        resetForTest();
+        load(QByteArray("k\n") + c.text + "\n");
+        EXPECT_EQ(GetPrefNumber("K", 55), c.number) << c.text;
+        EXPECT_EQ(GetPrefBoolean("k", true), c.boolean) << c.text;
+        EXPECT_EQ(GetPrefColor("k", QColor(9, 9, 9)), c.colour) << c.text;
+    }
+}
+
+TEST_F(EasyPrefsTest, ValueTextsOfTheSetters)
+{
+    InitPrefFile(m_name);
+    SetPrefColor("c", QColor(20, 50, 150));
+    EXPECT_EQ(GetPrefString("c", ""), "20,50,150");
+    SetPrefColor("c", Qt::black);
+    EXPECT_EQ(GetPrefString("c", ""), "0,0,0");
+    SetPrefBoolean("b", true);
+    EXPECT_EQ(GetPrefString("b", ""), "true");
+    SetPrefNumber("n", -2147483647 - 1);
+    EXPECT_EQ(GetPrefString("n", ""), "-2147483648");
+}
+
+TEST_F(EasyPrefsTest, WindowsLineEndsAreReadBack)
+{
+    InitPrefFile(m_name);
+    SetPrefNumber("Zoom", 150);
+    WritePrefsFile(Platform::Windows);
+    EXPECT_EQ(fileBytes(), "Zoom\r\n150\r\n");
+    resetForTest();
+    InitPrefFile(m_name);
+    EXPECT_EQ(GetPrefNumber("Zoom", 100), 150);
+}
+
+TEST_F(EasyPrefsTest, AWriteThatCannotCompleteLeavesTheOldFile)
+{
+    load("Zoom\n150\n");
+    SetPrefString("Long", QString(4096, QLatin1Char('x')));
+    // Writes past 64 bytes fail, as on a full disk.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    WritePrefsFile();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(fileBytes(), "Zoom\n150\n");
+    EXPECT_EQ(QDir(modDB::QuarvelFolder()).entryList({m_name + "*"}, QDir::Files), QStringList{m_name})
+        << "no temporary file is left behind";
+}
+
+TEST_F(EasyPrefsTest, AFileThatCannotBeReadIsNotOverwritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads every file";
+    writeFile("Zoom\n150\n");
+    QFile(path()).setPermissions(QFileDevice::WriteOwner);
+    InitPrefFile(m_name);
+    SetPrefNumber("Zoom", 100);
+    WritePrefsFile();
+    QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(fileBytes(), "Zoom\n150\n");
+}
