@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 // Deletes a file or a folder with everything in it, natively. Links are deleted as links and their
 // targets are never visited, so a link inside the folder cannot lead the walk out of it. A delete
@@ -17,8 +18,18 @@ public:
 
     void run(const std::filesystem::path& item) const;
 
+    // Deletes everything inside a folder, from its last item to its first; the folder stays. A
+    // link given as the folder is left alone, so emptying never reaches outside through it.
+    void emptyFolder(const std::filesystem::path& folder) const;
+
+    // Deletes a file or folder tree, trying again up to the given number of times while anything
+    // of it is left (a file still held open elsewhere may let go in between); true once it is gone.
+    bool runWithRetries(const std::filesystem::path& item, int tries) const;
+
     static bool removeEntry(const std::filesystem::path& item);
 
 private:
+    static std::vector<std::filesystem::path> children(const std::filesystem::path& folder);
+
     RemoveOne m_removeOne;
 };

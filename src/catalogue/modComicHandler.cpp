@@ -1,11 +1,182 @@
 #include "catalogue/modComicHandler.h"
 
+#include "catalogue/ToolRunner.h"
+#include "catalogue/WorkFolder.h"
+#include "catalogue/theComic.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
 
 namespace modComicHandler {
 
 bool GhostScriptExists = false;
 QString GhostScriptCMDExe;
+
+namespace {
+
+// A hostile PDF can claim billions of pages; no real book comes near this.
+constexpr int kMaxPdfPages = 100000;
+
+const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
+const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
+
+GhostScriptDialog& ghostScriptDialog()
+{
+    static GhostScriptDialog dialog;
+    return dialog;
+}
+
+UrlOpener& urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+bool showGhostScriptDialog(const QString& message, const QString& explanation)
+{
+    if (ghostScriptDialog())
+        return ghostScriptDialog()(message, explanation);
+    QMessageBox box(QMessageBox::Warning, QString(), message);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(explanation);
+    QPushButton* get = box.addButton(QStringLiteral("Get GhostScript"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(get);
+    box.exec();
+    return box.clickedButton() == get;
+}
+
+QString extensionOf(const QString& file)
+{
+    return QFileInfo(file).fileName().right(4).toLower();
+}
+
+bool isPageName(const QString& name)
+{
+    const QString ext = name.right(4).toLower();
+    return ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".png") ||
+           ext == QLatin1String(".bmp");
+}
+
+// One walk of a work folder: folders in name order, hidden and system entries included, links
+// followed only inside the folder, every folder visited once.
+class PageWalk
+{
+public:
+    PageWalk(theComic& comic, QString root) : m_comic(comic), m_root(std::move(root)) {}
+
+    void visit(const QFileInfo& item)
+    {
+        if (item.isSymLink()) {
+            const QString target = item.canonicalFilePath();
+            if (target.isEmpty() || !isInside(target))
+                return; // broken, or leading out of the work folder
+            visitReal(QFileInfo(target));
+            return;
+        }
+        visitReal(item);
+    }
+
+private:
+    bool isInside(const QString& path) const
+    {
+        return path == m_root || path.startsWith(m_root + QLatin1Char('/'));
+    }
+
+    void visitReal(const QFileInfo& item)
+    {
+        if (item.isDir()) {
+            walkFolder(item.canonicalFilePath());
+            return;
+        }
+        // Only regular files become pages: no device, pipe or socket is ever opened as one.
+        if (item.isFile() && isPageName(item.fileName()))
+            m_comic.AddPageFromFile(item.absoluteFilePath());
+    }
+
+    void walkFolder(const QString& folder)
+    {
+        if (m_visited.contains(folder))
+            return; // a link cycle
+        m_visited.insert(folder);
+        const QFileInfoList items = QDir(folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& item : items)
+            visit(item);
+    }
+
+    theComic& m_comic;
+    const QString m_root;
+    QSet<QString> m_visited;
+};
+
+// Walks the whole work folder of the book.
+ComicPtr walkWorkFolder(ComicPtr comic, bool importFlag)
+{
+    return LoadComicLooperLinux(comic, importFlag, WorkFolder::pathFor(comic->dbRowID));
+}
+
+using ArgumentsFor = QStringList (*)(const QString& copy, const QString& folder);
+
+// The external-tool loaders: prepare the work folder, unpack the copy with the tool, walk what it
+// made. A tool that was killed at its time limit counts as having found nothing; what a tool
+// extracted before failing on a damaged member still counts, as pages before the damage.
+ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program, ArgumentsFor arguments)
+{
+    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    if (!work.ok)
+        return comic;
+    if (work.fresh) {
+        if (!QFileInfo(work.copy).isFile())
+            return comic;
+        const ToolResult run = ToolRunner::current().run(program, arguments(work.copy, work.folder),
+                                                         work.folder, ToolTimeouts::kUnpack);
+        if (!run.finished())
+            return comic;
+    }
+    return walkWorkFolder(comic, importFlag);
+}
+
+QStringList unzipArguments(const QString& copy, const QString& folder)
+{
+    return {copy, QStringLiteral("-d"), folder};
+}
+
+QStringList unrarArguments(const QString& copy, const QString& folder)
+{
+    return {QStringLiteral("x"), copy, folder + QLatin1Char('/')};
+}
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+// The leading decimal digits of a text, capped; 0 when it starts with none.
+int leadingNumber(const QString& text)
+{
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        value = std::min<qint64>(value * 10 + (c.unicode() - '0'), kMaxPdfPages);
+    }
+    return static_cast<int>(value);
+}
+
+void addPlaceholderPages(theComic& comic, const QString& folder, int count)
+{
+    const QDir dir(folder);
+    for (int page = 1; page <= count; ++page)
+        comic.AddPageFromFile(dir.filePath(QString::number(page) + QStringLiteral(".jpg")));
+}
+
+} // namespace
 
 void FindGhostScriptFileWindows()
 {
@@ -15,6 +186,195 @@ void FindGhostScriptFileWindows()
         return;
     GhostScriptCMDExe = exe;
     GhostScriptExists = true;
+}
+
+void NoGhostScriptMessage()
+{
+    const QString message = QStringLiteral("GhostScript required for PDF reading.");
+    const QString explanation =
+        QStringLiteral("GhostScript (a free tool) is required to read PDF files.  It can be obtained from ") +
+        kGhostScriptSite + QLatin1Char('.');
+    if (!showGhostScriptDialog(message, explanation))
+        return;
+    if (urlOpener())
+        urlOpener()(kGhostScriptDownload);
+    else
+        QDesktopServices::openUrl(kGhostScriptDownload);
+}
+
+void setGhostScriptDialog(GhostScriptDialog dialog)
+{
+    ghostScriptDialog() = std::move(dialog);
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+LoaderChoice loadersFor(const QString& bookFile, Platform platform)
+{
+    const QString ext = extensionOf(bookFile);
+    const bool zip = ext == QLatin1String(".cbz") || ext == QLatin1String(".zip");
+    const bool rar = ext == QLatin1String(".cbr") || ext == QLatin1String(".rar");
+    const bool pdf = ext == QLatin1String(".pdf");
+    const bool text = ext == QLatin1String(".txt") || ext == QLatin1String(".rtf");
+    switch (platform) {
+    case Platform::MacOSX:
+        if (zip)
+            return {LoadComicFileCBZWin, LoadComicFileCBRMac, BookTypeComic};
+        if (rar)
+            return {LoadComicFileCBRMac, LoadComicFileCBZWin, BookTypeComic};
+        return {};
+    case Platform::Windows:
+        if (zip)
+            return {LoadComicFileCBZWin, LoadComicFileCBRWin, BookTypeComic};
+        if (rar)
+            return {LoadComicFileCBRWin, LoadComicFileCBZWin, BookTypeComic};
+        if (pdf)
+            return {LoadComicFilePDFWin, nullptr, BookTypePDF};
+        return {};
+    case Platform::Linux:
+        if (zip)
+            return {LoadComicFileCBZLinux, LoadComicFileCBRLinux, BookTypeComic};
+        if (rar)
+            return {LoadComicFileCBRLinux, LoadComicFileCBZLinux, BookTypeComic};
+        if (pdf)
+            return {LoadComicFilePDFLinux, nullptr, BookTypePDF};
+        if (text)
+            return {LoadComicFileTXTLinux, nullptr, BookTypeText};
+        return {};
+    }
+    return {};
+}
+
+ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
+{
+    // A record without a book file cannot be opened; its callers treat null as exactly that.
+    if (!comic || comic->File.isEmpty())
+        return nullptr;
+    const LoaderChoice choice = loadersFor(comic->File, platform);
+    if (!choice.first)
+        return nullptr;
+    ComicPtr result = choice.first(comic, importFlag);
+    if (choice.fallback && result->Pages.empty()) {
+        CleanUpTempZero();
+        result = choice.fallback(comic, importFlag);
+    }
+    result->BookType = choice.bookType;
+    return result;
+}
+
+ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
+{
+    const QString root = QFileInfo(WorkFolder::pathFor(comic->dbRowID)).canonicalFilePath();
+    if (root.isEmpty())
+        return comic;
+    PageWalk(*comic, root).visit(QFileInfo(item));
+    return comic;
+}
+
+ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
+{
+    return unpackWithTool(comic, importFlag, QStringLiteral("unzip"), unzipArguments);
+}
+
+ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag)
+{
+    return unpackWithTool(comic, importFlag, QStringLiteral("unrar"), unrarArguments);
+}
+
+ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag)
+{
+    const QString tool = QDir::cleanPath(programFolder() + QStringLiteral("/../Resources/unrar"));
+    return unpackWithTool(comic, importFlag, tool, unrarArguments);
+}
+
+ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
+{
+    const QString tool = QDir(programFolder()).filePath(QStringLiteral("UnRAR.exe"));
+    return unpackWithTool(comic, importFlag, tool, unrarArguments);
+}
+
+ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
+{
+    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    if (!work.ok || !QFileInfo(work.copy).isFile())
+        return comic;
+    const ToolResult run = ToolRunner::current().run(QStringLiteral("pdfinfo"), {work.copy}, work.folder,
+                                                     ToolTimeouts::kPageCount);
+    // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
+    if (!run.exitedCleanly())
+        return comic;
+    addPlaceholderPages(*comic, work.folder, pdfinfoPageCount(run.output));
+    return comic;
+}
+
+ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
+{
+    if (!GhostScriptExists)
+        return comic;
+    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    if (!work.ok || !QFileInfo(work.copy).isFile())
+        return comic;
+    // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the
+    // page count instead. It runs in the work folder, where a page it does render would land.
+    const QStringList arguments = {QStringLiteral("-dSAFER"),
+                                   QStringLiteral("-dBATCH"),
+                                   QStringLiteral("-dNOPAUSE"),
+                                   QStringLiteral("-sDEVICE=jpeg"),
+                                   QStringLiteral("-r150"),
+                                   QStringLiteral("-dFirstPage=5000"),
+                                   QStringLiteral("-dLastPage=5000"),
+                                   QStringLiteral("-dTextAlphaBits=4"),
+                                   QStringLiteral("-dGraphicsAlphaBits=4"),
+                                   QStringLiteral("-dMaxStripSize=8192"),
+                                   QStringLiteral("-sOutputFile=mafia_%d.jpg"),
+                                   work.copy};
+    const ToolResult run =
+        ToolRunner::current().run(GhostScriptCMDExe, arguments, work.folder, ToolTimeouts::kPageCount);
+    if (!run.finished())
+        return comic;
+    addPlaceholderPages(*comic, work.folder, ghostScriptPageCount(run.output + '\n' + run.errors));
+    return comic;
+}
+
+int pdfinfoPageCount(const QByteArray& output)
+{
+    // The title and other free-text fields come before the count and may hold anything, a line
+    // starting "Pages:" included; the fields after it are pdfinfo's own. So the last such line is
+    // the count.
+    int count = 0;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.left(6).toLower() == "pages:")
+            count = leadingNumber(QString::fromLatin1(line.mid(6)).trimmed());
+    }
+    return count;
+}
+
+int ghostScriptPageCount(const QByteArray& output)
+{
+    const QString text = QString::fromLatin1(output);
+    const QString start = QStringLiteral("pages in the file: ");
+    const int from = text.indexOf(start, 0, Qt::CaseInsensitive);
+    if (from < 0)
+        return 0;
+    const int numberAt = from + start.size();
+    const int to = text.indexOf(QStringLiteral("No pages"), numberAt, Qt::CaseInsensitive);
+    if (to < 0)
+        return 0;
+    return leadingNumber(text.mid(numberAt, to - numberAt).trimmed());
+}
+
+ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool)
+{
+    comic->BookType = BookTypeText;
+    return comic;
+}
+
+void CleanUpTempZero()
+{
+    WorkFolder::removeFolder(WorkFolder::pathFor(0));
 }
 
 } // namespace modComicHandler

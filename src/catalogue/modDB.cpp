@@ -1,19 +1,50 @@
 #include "catalogue/modDB.h"
 
+#include "catalogue/RecursiveDeleter.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "library/frmMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QListWidget>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace modDB {
 
 namespace {
 
 const QString kDatabaseName = QStringLiteral("TolDB.tdb");
+const QString kConnectionName = QStringLiteral("TheDB");
+
+const char* const kSchema[] = {
+    "CREATE TABLE Comics (rowid integer NOT NULL PRIMARY KEY AUTOINCREMENT,Name varchar,FullPath varchar, "
+    "Publisher varchar, PublishDate varchar, Pages integer, Notes varchar, IssueNum varchar, BookMark "
+    "integer)",
+    "CREATE TABLE Bookmarks (rowid integer NOT NULL PRIMARY KEY AUTOINCREMENT,comicsDBRowID integer,Page "
+    "integer, ThumbnailPic blob)",
+    "CREATE TABLE Collections (rowid integer NOT NULL PRIMARY KEY AUTOINCREMENT, Name varchar, Color "
+    "varchar)",
+    "CREATE TABLE ComicsInCollection (rowid integer NOT NULL PRIMARY KEY AUTOINCREMENT,comicsDBRowID "
+    "integer,CollectionsDBRowID integer)",
+};
+
+BookImporter& bookImporter()
+{
+    static BookImporter importer;
+    return importer;
+}
 
 // The platform's per-user application-data folder, for the sections that keep the data folder
 // there.
@@ -29,14 +60,62 @@ QString databasePath()
     return QDir(QuarvelFolder()).filePath(kDatabaseName);
 }
 
-void connectTo(const QString& path)
+// Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
+// the first statement, so a probe decides whether the connection really works.
+bool connectTo(const QString& path)
 {
-    TheDB() = QSqlDatabase::contains(QStringLiteral("TheDB"))
-                  ? QSqlDatabase::database(QStringLiteral("TheDB"), false)
-                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("TheDB"));
+    TheDB() = QSqlDatabase::contains(kConnectionName)
+                  ? QSqlDatabase::database(kConnectionName, false)
+                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     TheDB().close();
     TheDB().setDatabaseName(path);
-    TheDB().open();
+    if (!TheDB().open())
+        return false;
+    QSqlQuery probe(TheDB());
+    if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return true;
+    TheDB().close();
+    return false;
+}
+
+bool createSchema()
+{
+    if (!TheDB().transaction())
+        return false;
+    QSqlQuery q(TheDB());
+    for (const char* statement : kSchema) {
+        if (!q.exec(QString::fromLatin1(statement))) {
+            TheDB().rollback();
+            return false;
+        }
+    }
+    return TheDB().commit();
+}
+
+// Removes a database file that could not be made whole, with the engine's side files.
+void discardDatabaseFile(const QString& path)
+{
+    TheDB().close();
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+void importWelcomeBook()
+{
+    const QString welcome =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"));
+    if (QFileInfo(welcome).isFile() && bookImporter())
+        bookImporter()(welcome);
+}
+
+// Runs a select of one Comics row by id; positioned on the row when it returns true.
+bool selectComicRow(QSqlQuery& q, int rowId)
+{
+    if (!isConnected())
+        return false;
+    q.prepare(QStringLiteral("select * from Comics where rowid=?"));
+    q.addBindValue(rowId);
+    return q.exec() && q.next();
 }
 
 // Keeps the noted row selected after a refill, or row 0 when the list has become shorter.
@@ -49,6 +128,35 @@ void addRow(QListWidget* list, const QString& text, int rowId)
 {
     auto* item = new QListWidgetItem(text, list);
     item->setData(Qt::UserRole, rowId);
+}
+
+QString coverTitle(const QString& name)
+{
+    static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".cbr"),
+                                           QStringLiteral(".cbz"), QStringLiteral(".pdf"),
+                                           QStringLiteral(".zip"), QStringLiteral(".rar")};
+    if (extensions.contains(name.right(4), Qt::CaseInsensitive))
+        return name.left(name.size() - 4);
+    return name;
+}
+
+// Draws the text wrapped at 500 pixels from x 10, its first baseline at the given y.
+void drawWrapped(QPainter& painter, const QString& text, const QFont& font, qreal firstBaseline)
+{
+    QTextLayout layout(text, font, painter.device());
+    layout.beginLayout();
+    qreal top = 0;
+    bool first = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(500);
+        if (first)
+            top = firstBaseline - line.ascent();
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+        first = false;
+    }
+    layout.endLayout();
+    layout.draw(&painter, QPointF(10, 0));
 }
 
 } // namespace
@@ -70,6 +178,16 @@ QString QuarvelFolder(Platform platform)
     return folder;
 }
 
+bool isConnected()
+{
+    return TheDB().isValid() && TheDB().isOpen();
+}
+
+void setBookImporter(BookImporter importer)
+{
+    bookImporter() = std::move(importer);
+}
+
 void InitDB()
 {
     const QDir data(QuarvelFolder());
@@ -81,16 +199,25 @@ void InitDB()
         CreateNewDB();
         return;
     }
-    connectTo(databasePath());
-    if (!TheDB().isOpen())
+    if (!connectTo(databasePath()))
         Prompt::show(QStringLiteral("Database not connected"));
 }
 
 void CreateNewDB()
 {
-    connectTo(databasePath());
-    if (!TheDB().isOpen())
+    const QString path = databasePath();
+    if (!connectTo(path) || !createSchema()) {
+        discardDatabaseFile(path);
         Prompt::show(QStringLiteral("Database not created"));
+        return;
+    }
+    importWelcomeBook();
+}
+
+QString EscapeQuotes(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
 void RefreshCategoryListFromDB()
@@ -101,9 +228,10 @@ void RefreshCategoryListFromDB()
     addRow(list, QStringLiteral("All Books"), 0);
     // Without a connection the query yields nothing and the list keeps only "All Books".
     QSqlQuery q(TheDB());
-    if (TheDB().isOpen() && q.exec(QStringLiteral("select rowid, Name from Collections"))) {
+    if (isConnected() && q.exec(QStringLiteral("select * from Collections ORDER BY rowid"))) {
         while (q.next())
-            addRow(list, q.value(1).toString(), q.value(0).toInt());
+            addRow(list, q.value(QStringLiteral("Name")).toString(),
+                   q.value(QStringLiteral("rowid")).toInt());
     }
     selectNotedRow(list, noted);
 }
@@ -114,15 +242,156 @@ void RefreshBookmarkListFromDB()
     const int noted = std::max(list->currentRow(), 0);
     list->clear();
     QSqlQuery q(TheDB());
-    if (TheDB().isOpen() &&
-        q.exec(QStringLiteral("select rowid, Name, FullPath from Comics WHERE BookMark > 0"))) {
+    if (isConnected() && q.exec(QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid"))) {
         while (q.next()) {
             // Books whose file has gone are left out of the list, not removed from the library.
-            if (QFileInfo(q.value(2).toString()).isFile())
-                addRow(list, q.value(1).toString(), q.value(0).toInt());
+            if (QFileInfo(q.value(QStringLiteral("FullPath")).toString()).isFile())
+                addRow(list, q.value(QStringLiteral("Name")).toString(),
+                       q.value(QStringLiteral("rowid")).toInt());
         }
     }
     selectNotedRow(list, noted);
+}
+
+std::shared_ptr<theComic> ReturnTheComicFromRowIDWithoutPages(int rowId)
+{
+    QSqlQuery q(TheDB());
+    if (!selectComicRow(q, rowId))
+        return nullptr;
+    auto comic = std::make_shared<theComic>();
+    comic->dbRowID = rowId;
+    // Only an absolute path makes a file reference; a book without one cannot be opened.
+    const QString path = q.value(QStringLiteral("FullPath")).toString();
+    if (QDir::isAbsolutePath(path))
+        comic->File = QDir::cleanPath(path);
+    comic->Name = q.value(QStringLiteral("Name")).toString();
+    comic->Issue = q.value(QStringLiteral("IssueNum")).toString();
+    comic->Publisher = q.value(QStringLiteral("Publisher")).toString();
+    comic->ReleaseDate = QDate::fromString(q.value(QStringLiteral("PublishDate")).toString(), Qt::ISODate);
+    comic->Notes = q.value(QStringLiteral("Notes")).toString();
+    comic->BookType = DeterminBookType(comic->Name);
+    return comic;
+}
+
+std::shared_ptr<theComic> ReturnTheComicFromRowID(int rowId)
+{
+    auto comic = ReturnTheComicFromRowIDWithoutPages(rowId);
+    if (!comic)
+        return nullptr;
+    return modComicHandler::LoadComicFile(comic, /*importFlag=*/false);
+}
+
+void RemoveComicFromDB(int rowId)
+{
+    if (!isConnected())
+        return;
+    QSqlQuery q(TheDB());
+    q.prepare(QStringLiteral("DELETE FROM Comics WHERE rowid=?"));
+    q.addBindValue(rowId);
+    q.exec(); // a row that is already gone changes nothing, as asked
+}
+
+void AddUpdateBookmark(int rowId, int bookmark)
+{
+    if (!isConnected())
+        return;
+    QSqlQuery q(TheDB());
+    q.prepare(QStringLiteral("UPDATE Comics SET BookMark=? WHERE rowid=?"));
+    q.addBindValue(bookmark);
+    q.addBindValue(rowId);
+    q.exec();
+}
+
+int GetBookMarkForComicRowID(int rowId)
+{
+    QSqlQuery q(TheDB());
+    if (!selectComicRow(q, rowId))
+        return 0;
+    return q.value(QStringLiteral("BookMark")).toInt();
+}
+
+int DeterminBookType(const QString&)
+{
+    return BookTypeNone;
+}
+
+QString CoverFilePath(int rowId)
+{
+    return QDir(QuarvelFolder()).filePath(QStringLiteral("Covers/") + QString::number(rowId));
+}
+
+QImage getThumbPicForRowID(int rowId)
+{
+    const QString path = CoverFilePath(rowId);
+    if (!QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
+{
+    if (picture.isNull())
+        return false;
+    QSaveFile file(CoverFilePath(rowId));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&file, format)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void DeleteFilesFromFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    RecursiveDeleter().emptyFolder(std::filesystem::path(QFile::encodeName(folder).toStdString()));
+}
+
+QImage ScaleComicPageTo(const QImage& picture, int size)
+{
+    if (picture.isNull())
+        return {};
+    const int w = picture.width();
+    const int h = picture.height();
+    if (w <= size && h <= size)
+        return picture;
+    // Divide first, in double precision, then truncate: 322 x 161 at 200 gives 200 x 99.
+    int newWidth = size;
+    int newHeight = size;
+    if (w > h)
+        newHeight = static_cast<int>(static_cast<double>(size) / w * h);
+    else
+        newWidth = static_cast<int>(static_cast<double>(size) / h * w);
+    // A very thin picture would truncate to a side of 0, which is no picture at all.
+    newWidth = std::max(newWidth, 1);
+    newHeight = std::max(newHeight, 1);
+    return picture.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ScaleComicPage(const QImage& picture)
+{
+    return ScaleComicPageTo(picture, 200);
+}
+
+QImage MakeCoverPictureFromName(const QString& name)
+{
+    QImage cover(500, 800, QImage::Format_RGB32);
+    cover.fill(QColor(131, 61, 22));
+    const QString title = coverTitle(name);
+    if (title.isEmpty())
+        return cover;
+    QPainter painter(&cover);
+    QFont font = painter.font();
+    font.setPixelSize(60);
+    painter.setPen(QColor(255, 255, 255));
+    drawWrapped(painter, title, font, 70);
+    painter.setPen(QColor(0, 0, 0));
+    drawWrapped(painter, title, font, 69);
+    return cover;
 }
 
 } // namespace modDB

@@ -2,11 +2,18 @@
 
 #include "Platform.h"
 
+#include <QImage>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class theComic;
+
 // The library catalogue: the database connection kept for the whole run and the routines that read
-// and change the library through it.
+// and change the library through it. Every statement binds its values; nothing from a book, a
+// path or the user is ever spliced into SQL text.
 namespace modDB {
 
 // The connection to the library database, opened by InitDB.
@@ -17,14 +24,65 @@ QSqlDatabase& TheDB();
 QString QuarvelFolder(Platform platform = kBuildPlatform);
 
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
-// when it is missing.
+// when it is missing. An existing file that cannot be read as a database shows "Database not
+// connected" and leaves TheDB closed.
 void InitDB();
 
-// Creates the database file and its tables and connects to it.
+// Creates the database file with its four tables in one transaction and connects to it, then
+// imports the welcome book beside the program. A creation that fails shows "Database not
+// created", leaves no file behind (so the next start tries again) and imports nothing.
 void CreateNewDB();
+
+// Whether TheDB is connected to a database.
+bool isConnected();
+
+// Imports one book file through the import window. The import window registers it; until then
+// (or in tests) nothing is imported.
+using BookImporter = std::function<void(const QString& bookFile)>;
+void setBookImporter(BookImporter importer);
+
+// The text with every single quote doubled.
+QString EscapeQuotes(const QString& text);
 
 // Refill the library window's collections and bookmarks lists, keeping the selected row.
 void RefreshCategoryListFromDB();
 void RefreshBookmarkListFromDB();
+
+// A book's record read from its row, with its pages unpacked into its work folder (null when the
+// row is gone or no loader takes its file), or without touching the book file at all.
+std::shared_ptr<theComic> ReturnTheComicFromRowID(int rowId);
+std::shared_ptr<theComic> ReturnTheComicFromRowIDWithoutPages(int rowId);
+
+// Deletes the book's row only: its memberships, cover file, work folder and book file stay.
+void RemoveComicFromDB(int rowId);
+
+// A book's bookmark: 0 (or never set) means none.
+void AddUpdateBookmark(int rowId, int bookmark);
+int GetBookMarkForComicRowID(int rowId);
+
+// Always BookTypeNone: a row alone does not tell the type; the loader sets it.
+int DeterminBookType(const QString& bookName);
+
+// The book's cover picture read as JPEG; null when it is missing or not a JPEG picture.
+QImage getThumbPicForRowID(int rowId);
+
+// The cover file of a row id: Covers/<row id>, no extension.
+QString CoverFilePath(int rowId);
+// The format covers are written in where no JPEG is asked for.
+inline constexpr const char* kDefaultPictureFormat = "PNG";
+// Writes a cover file whole or not at all (through a temporary file renamed over the old one).
+bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
+
+// Deletes everything inside a folder, last item first, never following links; the folder stays.
+void DeleteFilesFromFolder(const QString& folder);
+
+// The picture itself when neither side exceeds size; otherwise a smooth-scaled copy whose longer
+// side is size and whose other side keeps the aspect, truncated (never below 1). A null picture
+// gives a null one.
+QImage ScaleComicPageTo(const QImage& picture, int size);
+// ScaleComicPageTo with the cover size, 200.
+QImage ScaleComicPage(const QImage& picture);
+// A 500 x 800 cover showing the name (less a book extension) on a brown ground.
+QImage MakeCoverPictureFromName(const QString& name);
 
 } // namespace modDB

@@ -1,0 +1,37 @@
+#include "catalogue/ProcessToolRunner.h"
+
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace {
+// How long a killed tool is given to be reaped.
+constexpr int kReapMs = 5000;
+} // namespace
+
+ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arguments,
+                                  const QString& workingFolder, int timeoutMs)
+{
+    ToolResult result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    result.started = true;
+    if (!process.waitForFinished(timeoutMs)) {
+        result.timedOut = true;
+        process.kill();
+        process.waitForFinished(kReapMs);
+    }
+    result.output = process.readAllStandardOutput();
+    result.errors = process.readAllStandardError();
+    if (!result.timedOut)
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What became of one run of an outside tool.
+struct ToolResult
+{
+    bool started = false;
+    bool timedOut = false; // killed at its time limit; the run counts as failed
+    int exitCode = -1;
+    QByteArray output; // standard output
+    QByteArray errors; // standard error
+
+    // The tool ran to its own end (whatever its exit code says).
+    bool finished() const { return started && !timedOut; }
+    // Ran to its end with exit code 0. Many tools exit 0 on failure too, so callers still check
+    // what the tool printed or made.
+    bool exitedCleanly() const { return finished() && exitCode == 0; }
+};
+
+// Time limits for each kind of run, in milliseconds. A tool that has not ended by then is killed.
+namespace ToolTimeouts {
+inline constexpr int kUnpack = 10 * 60 * 1000; // a large archive on a slow disk
+inline constexpr int kPageCount = 60 * 1000;
+inline constexpr int kPageRender = 2 * 60 * 1000;
+} // namespace ToolTimeouts
+
+// Runs outside tools: a program and its argument list, never a shell, standard input closed, in a
+// working folder, within a time limit. One runner serves the whole program; tests put a recording
+// fake in its place.
+class ToolRunner
+{
+public:
+    virtual ~ToolRunner() = default;
+
+    virtual ToolResult run(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                           int timeoutMs) = 0;
+
+    // The runner in use: the real one unless a test has set another.
+    static ToolRunner& current();
+    // Puts a runner in place (not owned); nullptr restores the real one.
+    static void setCurrent(ToolRunner* runner);
+};

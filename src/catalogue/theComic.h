@@ -1,0 +1,48 @@
+#pragma once
+
+#include "catalogue/theComicPage.h"
+
+#include <QDate>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Book type codes, the values of theComic::BookType.
+inline constexpr int BookTypeNone = 0;  // not determined: read from its row without opening the file
+inline constexpr int BookTypeComic = 1; // a picture archive
+inline constexpr int BookTypeText = 2;  // a text book
+inline constexpr int BookTypePDF = 3;   // a PDF book, its pages rendered on demand
+
+// One book: its catalogue fields, its book file and the ordered pages unpacked from it. The book
+// owns its pages, which point back at it, so a record is never copied or moved: it is shared
+// through a pointer.
+class theComic
+{
+public:
+    theComic() = default;
+    theComic(const theComic&) = delete;
+    theComic& operator=(const theComic&) = delete;
+
+    std::vector<std::unique_ptr<theComicPage>> Pages;
+    QString Name;
+    QString File; // the book file's absolute path; empty when none could be made
+    QString Publisher;
+    QString Issue;
+    QDate ReleaseDate;
+    QImage CoverPage;
+    int dbRowID = 0; // 0 while the book is imported and has no row yet
+    QString Notes;
+    int BookType = BookTypeNone;
+    QString Author;
+
+    // Appends a page whose picture is the given file; the file is not examined.
+    void AddPageFromFile(const QString& file);
+    void SetThumbnail() {}
+    // Orders the pages by the bare name of their files, in plain character order ("10.jpg" before
+    // "2.jpg"); pages with equal names keep their order.
+    void AlphebatizePages();
+    // Sets BookType from the book file's extension; an unknown one leaves it as it was.
+    void SetBookType();
+};

@@ -1,0 +1,307 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/ToolRunner.h"
+#include "catalogue/WorkFolder.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+using namespace modComicHandler;
+
+namespace {
+std::shared_ptr<theComic> bookFor(const QString& file, int rowId)
+{
+    auto comic = std::make_shared<theComic>();
+    comic->File = file;
+    comic->dbRowID = rowId;
+    return comic;
+}
+
+// Page paths relative to the work folder, in the order the record holds them.
+QStringList pagesOf(const theComic& comic)
+{
+    QStringList pages;
+    const QDir work(QFileInfo(WorkFolder::pathFor(comic.dbRowID)).canonicalFilePath());
+    for (const auto& page : comic.Pages)
+        pages << work.relativeFilePath(page->TheFile);
+    return pages;
+}
+
+// Passes runs on to the real runner, putting the programs that exist only on other platforms'
+// installs (the bundled unrar, UnRAR.exe) on the real unrar, and records them.
+class MappingRunner : public ToolRunner
+{
+public:
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
+                   int timeout) override
+    {
+        runs << (QStringList{program} + arguments);
+        const bool bundledUnrar =
+            program.endsWith(QLatin1String("/unrar")) || program.endsWith(QLatin1String("UnRAR.exe"));
+        ToolRunner::setCurrent(nullptr);
+        ToolResult result = ToolRunner::current().run(bundledUnrar ? QStringLiteral("unrar") : program,
+                                                      arguments, folder, timeout);
+        ToolRunner::setCurrent(this);
+        return result;
+    }
+    QList<QStringList> runs;
+};
+
+class BookLoaders : public CatalogueTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        openNewLibrary();
+    }
+    void TearDown() override
+    {
+        ToolRunner::setCurrent(nullptr);
+        CatalogueTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(BookLoaders, LinuxOpensEveryArchiveKind)
+{
+    struct Case
+    {
+        const char* fixture;
+        QStringList pages; // in walk order: name order per folder, depth first
+    };
+    const Case cases[] = {
+        {"deflated.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
+        {"stored.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
+        {"chapters.cbz", {"ch1/01.png", "ch1/02.png", "ch2/01.png"}},
+        {"rar4.cbr", {"page1.png", "page2.png", "page3.png", "sub/page4.png"}},
+        {"rar5.cbr", {"page1.png", "page2.png", "page3.png"}},
+        {"rar-named.cbz", {"page1.png", "page2.png", "page3.png"}}, // unzip finds nothing, unrar does
+        {"zip-named.cbr", {"page1.png", "page2.png", "page3.png"}}, // and the other way round
+        {"nopics.cbz", {}},
+        {"nopics.cbr", {}},
+    };
+    for (const Case& c : cases) {
+        auto comic =
+            LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 3), false, Platform::Linux);
+        ASSERT_TRUE(comic) << c.fixture;
+        EXPECT_EQ(comic->BookType, BookTypeComic) << c.fixture;
+        EXPECT_EQ(pagesOf(*comic), c.pages) << c.fixture;
+        EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(3) + QLatin1Char('/') + QLatin1String(c.fixture)))
+            << "the copy stays in the work folder";
+    }
+}
+
+TEST_F(BookLoaders, SecondOpeningReplacesTheOldFolder)
+{
+    LoadComicFile(bookFor(fixture(QStringLiteral("rar4.cbr")), 5), false, Platform::Linux);
+    auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 5), false, Platform::Linux);
+    EXPECT_EQ(pagesOf(*comic), QStringList({"ch1/01.png", "ch1/02.png", "ch2/01.png"}));
+}
+
+TEST_F(BookLoaders, HostileBookPathRunsNothingElse)
+{
+    const QString folder = home() + QStringLiteral("/-odd $(touch pwned); 'q\" `touch pwned2`");
+    QDir().mkpath(folder);
+    for (const char* name : {"-x $(touch pwned) 'a\";b.cbz", "-o+ ;touch pwned.cbr"}) {
+        const QString book = folder + QLatin1Char('/') + QLatin1String(name);
+        const QString source =
+            fixture(QString::fromLatin1(name).endsWith(".cbz") ? QStringLiteral("stored.cbz")
+                                                               : QStringLiteral("rar5.cbr"));
+        ASSERT_TRUE(QFile::copy(source, book));
+        auto comic = LoadComicFile(bookFor(book, 6), false, Platform::Linux);
+        ASSERT_TRUE(comic);
+        EXPECT_FALSE(comic->Pages.empty()) << name;
+    }
+    for (const QString& where : {home(), folder, WorkFolder::pathFor(6), QDir::currentPath()})
+        for (const char* trap : {"pwned", "pwned2"})
+            EXPECT_FALSE(QFileInfo::exists(where + QLatin1Char('/') + QLatin1String(trap)))
+                << where.toStdString();
+}
+
+TEST_F(BookLoaders, HostileMemberNamesStayInsideTheWorkFolder)
+{
+    auto comic =
+        LoadComicFile(bookFor(fixture(QStringLiteral("hostile-names.cbz")), 7), false, Platform::Linux);
+    QStringList pages = pagesOf(*comic);
+    pages.sort();
+    EXPECT_EQ(pages, QStringList(
+                         {"$(touch pwned).png", "-dash.png", "a;b 'c\".png", "absolute.png", "escaped.png"}));
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::tempFolder() + QStringLiteral("/escaped.png")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/absolute.png")));
+}
+
+TEST_F(BookLoaders, WalkFollowsLinksOnlyInsideTheWorkFolder)
+{
+    // unzip restores the archive's links as they are: to /etc/passwd, to /etc, to a page beside
+    // them, back up to the folder holding them, and to nothing.
+    auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("links.cbz")), 8), false, Platform::Linux);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "1.png", "sub/2.png"}));
+}
+
+TEST_F(BookLoaders, WalkTakesOnlyRegularFiles)
+{
+    const QString work = WorkFolder::pathFor(9);
+    QDir().mkpath(work + QStringLiteral("/a.jpg")); // a folder named like a page
+    QFile(work + QStringLiteral("/b.JPG")).open(QIODevice::WriteOnly);
+    QFile(work + QStringLiteral("/c.jpeg")).open(QIODevice::WriteOnly);
+    QFile(work + QStringLiteral("/d.tif")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(work + QStringLiteral("/e.png")).constData(), 0600), 0);
+    auto comic = LoadComicLooperLinux(bookFor(QString(), 9), false, work);
+    EXPECT_EQ(pagesOf(*comic), QStringList({"b.JPG"}));
+}
+
+TEST_F(BookLoaders, DispatchByExtensionAndSection)
+{
+    struct Case
+    {
+        const char* file;
+        Platform platform;
+        Loader first;
+        Loader fallback;
+        int type;
+    };
+    const Case cases[] = {
+        {"/b/Book.CBZ", Platform::Linux, LoadComicFileCBZLinux, LoadComicFileCBRLinux, BookTypeComic},
+        {"/b/a.rar", Platform::Linux, LoadComicFileCBRLinux, LoadComicFileCBZLinux, BookTypeComic},
+        {"/b/a.pdf", Platform::Linux, LoadComicFilePDFLinux, nullptr, BookTypePDF},
+        {"/b/a.rtf", Platform::Linux, LoadComicFileTXTLinux, nullptr, BookTypeText},
+        {"/b/a.zip", Platform::Windows, LoadComicFileCBZWin, LoadComicFileCBRWin, BookTypeComic},
+        {"/b/a.cbr", Platform::Windows, LoadComicFileCBRWin, LoadComicFileCBZWin, BookTypeComic},
+        {"/b/a.pdf", Platform::Windows, LoadComicFilePDFWin, nullptr, BookTypePDF},
+        {"/b/a.txt", Platform::Windows, nullptr, nullptr, 0},
+        {"/b/a.cbz", Platform::MacOSX, LoadComicFileCBZWin, LoadComicFileCBRMac, BookTypeComic},
+        {"/b/a.cbr", Platform::MacOSX, LoadComicFileCBRMac, LoadComicFileCBZWin, BookTypeComic},
+        {"/b/a.pdf", Platform::MacOSX, nullptr, nullptr, 0},
+        {"/b/a.cbz7", Platform::Linux, nullptr, nullptr, 0},
+        {"/b/cbz", Platform::Linux, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const LoaderChoice choice = loadersFor(QString::fromLatin1(c.file), c.platform);
+        EXPECT_EQ(choice.first, c.first) << c.file << int(c.platform);
+        EXPECT_EQ(choice.fallback, c.fallback) << c.file << int(c.platform);
+        if (c.first) {
+            EXPECT_EQ(choice.bookType, c.type) << c.file;
+        }
+    }
+}
+
+TEST_F(BookLoaders, NoLoaderMakesNoWorkFolder)
+{
+    EXPECT_FALSE(LoadComicFile(bookFor(QStringLiteral("/b/a.pdf"), 11), false, Platform::MacOSX));
+    EXPECT_FALSE(LoadComicFile(bookFor(QStringLiteral("/b/a.txt"), 11), false, Platform::Windows));
+    EXPECT_FALSE(LoadComicFile(bookFor(QString(), 11), false, Platform::Linux));
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(11)));
+    auto text = LoadComicFile(bookFor(QStringLiteral("/b/a.txt"), 11), false, Platform::Linux);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->BookType, BookTypeText);
+    EXPECT_TRUE(text->Pages.empty());
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(11)));
+}
+
+TEST_F(BookLoaders, OtherSectionsFallBackToTheirRarTool)
+{
+    MappingRunner runner;
+    ToolRunner::setCurrent(&runner);
+    const QString programs = QCoreApplication::applicationDirPath();
+    struct Case
+    {
+        Platform platform;
+        QString tool;
+    };
+    const Case cases[] = {
+        {Platform::Windows, programs + QStringLiteral("/UnRAR.exe")},
+        {Platform::MacOSX, QDir::cleanPath(programs + QStringLiteral("/../Resources/unrar"))}};
+    for (const Case& c : cases) {
+        runner.runs.clear();
+        // A RAR named .cbz: the ZIP loader finds no pages, then the section's RAR tool opens it.
+        auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("rar-named.cbz")), 12), false, c.platform);
+        ASSERT_TRUE(comic);
+        EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
+        ASSERT_EQ(runner.runs.size(), 1);
+        EXPECT_EQ(runner.runs[0], QStringList({c.tool, "x", WorkFolder::pathFor(12) + "/rar-named.cbz",
+                                               WorkFolder::pathFor(12) + "/"}));
+    }
+}
+
+TEST_F(BookLoaders, PdfPageCountOnLinux)
+{
+    auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("book12.pdf")), 13), false, Platform::Linux);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(comic->BookType, BookTypePDF);
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n)
+        expected << QString::number(n) + QStringLiteral(".jpg");
+    EXPECT_EQ(pagesOf(*comic), expected) << "the title's fake page count is not taken";
+    for (const auto& page : comic->Pages)
+        EXPECT_FALSE(QFileInfo::exists(page->TheFile));
+
+    auto damaged = LoadComicFile(bookFor(fixture(QStringLiteral("damaged.pdf")), 14), false, Platform::Linux);
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->Pages.empty());
+}
+
+TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
+{
+    GhostScriptExists = false;
+    auto none = LoadComicFilePDFWin(bookFor(fixture(QStringLiteral("book12.pdf")), 15), false);
+    EXPECT_TRUE(none->Pages.empty());
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(15))) << "nothing is made without GhostScript";
+
+    GhostScriptExists = true;
+    GhostScriptCMDExe = QStringLiteral("gs"); // the same program under its Linux name
+    auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("book12.pdf")), 15), false, Platform::Windows);
+    GhostScriptExists = false;
+    GhostScriptCMDExe.clear();
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(comic->Pages.size(), 12u);
+    EXPECT_EQ(comic->BookType, BookTypePDF);
+}
+
+TEST(PageCounts, ReadFromTheToolsOwnLines)
+{
+    const std::pair<const char*, int> pdfinfo[] = {
+        {"Title:  Blank pages: 3\nPages:           12\nEncrypted:       no\n", 12},
+        {"Title:  x\nPages: 999\nEncrypted: no\nPages:  7\nEncrypted: no\n", 7}, // a title faking lines
+        {"pages:\t 5 \r\n", 5},
+        {"Title: Pages\n", 0},
+        {"Pages: many\n", 0},
+        {"Pages: 99999999999999\n", 100000},
+        {"", 0},
+    };
+    for (const auto& [out, count] : pdfinfo)
+        EXPECT_EQ(pdfinfoPageCount(QByteArray(out)), count) << out;
+
+    const std::pair<const char*, int> gs[] = {
+        {"Requested FirstPage is greater than the number of pages in the file: 12\n   No pages will be "
+         "processed",
+         12},
+        {"number of PAGES IN THE FILE: \n 3 \n no pages", 3},
+        {"pages in the file: 12", 0},
+        {"", 0},
+    };
+    for (const auto& [out, count] : gs)
+        EXPECT_EQ(ghostScriptPageCount(QByteArray(out)), count) << out;
+}
+
+TEST_F(BookLoaders, BookInUseByAReaderIsNotUnpackedAgain)
+{
+    auto first = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 16), false, Platform::Linux);
+    WorkFolder::acquire(16);
+    const QString marker = WorkFolder::pathFor(16) + QStringLiteral("/ch1/01.png");
+    const QDateTime before = QFileInfo(marker).lastModified();
+    auto second = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 16), false, Platform::Linux);
+    EXPECT_EQ(pagesOf(*second), pagesOf(*first));
+    EXPECT_EQ(QFileInfo(marker).lastModified(), before);
+
+    WorkFolder::acquire(16);
+    EXPECT_FALSE(WorkFolder::release(16));
+    EXPECT_TRUE(QFileInfo::exists(marker)) << "another reader still shows the book";
+    EXPECT_TRUE(WorkFolder::release(16));
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(16)));
+    EXPECT_EQ(WorkFolder::users(16), 0);
+}

@@ -1,0 +1,229 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "library/frmMain.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QSqlQuery>
+
+using namespace modDB;
+
+namespace {
+QStringList tableStatements()
+{
+    QStringList statements;
+    QSqlQuery q(TheDB());
+    q.exec(QStringLiteral("select sql from sqlite_master where type='table' and name != 'sqlite_sequence' "
+                          "order by rowid"));
+    while (q.next())
+        statements << q.value(0).toString();
+    return statements;
+}
+
+QStringList rowsOf(QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text() + QLatin1Char('=') + list->item(i)->data(Qt::UserRole).toString();
+    return rows;
+}
+} // namespace
+
+TEST_F(CatalogueTest, NewLibraryHasTheFourTablesAndFolders)
+{
+    openNewLibrary();
+    for (const char* child : {"Temp", "Covers", "TolDB.tdb"})
+        EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + QLatin1String(child))) << child;
+    EXPECT_EQ(
+        tableStatements(),
+        QStringList(
+            {QStringLiteral("CREATE TABLE Comics (rowid integer NOT NULL PRIMARY KEY AUTOINCREMENT,Name "
+                            "varchar,FullPath varchar, Publisher varchar, PublishDate varchar, Pages "
+                            "integer, Notes varchar, IssueNum varchar, BookMark integer)"),
+             QStringLiteral("CREATE TABLE Bookmarks (rowid integer NOT NULL PRIMARY KEY "
+                            "AUTOINCREMENT,comicsDBRowID integer,Page integer, ThumbnailPic blob)"),
+             QStringLiteral("CREATE TABLE Collections (rowid integer NOT NULL PRIMARY KEY "
+                            "AUTOINCREMENT, Name varchar, Color varchar)"),
+             QStringLiteral("CREATE TABLE ComicsInCollection (rowid integer NOT NULL PRIMARY KEY "
+                            "AUTOINCREMENT,comicsDBRowID integer,CollectionsDBRowID integer)")}));
+    EXPECT_TRUE(prompts.isEmpty());
+    // The welcome book is imported only when it lies beside the program.
+    const QString welcome = QCoreApplication::applicationDirPath() + QStringLiteral("/Welcome.cbz");
+    EXPECT_EQ(imported, QFileInfo::exists(welcome) ? QStringList{welcome} : QStringList{});
+}
+
+TEST_F(CatalogueTest, ExistingLibraryOpensUnchanged)
+{
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+    TheDB().close();
+    imported.clear();
+
+    InitDB();
+    EXPECT_TRUE(isConnected());
+    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_TRUE(prompts.isEmpty());
+    auto comic = ReturnTheComicFromRowIDWithoutPages(id);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(comic->Name, QStringLiteral("Kept"));
+}
+
+TEST_F(CatalogueTest, UnreadableLibraryIsNotConnectedAndListsStayUsable)
+{
+    QDir().mkpath(dataFolder());
+    QFile garbage(dataFolder() + QStringLiteral("/TolDB.tdb"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+
+    InitDB();
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")});
+    EXPECT_FALSE(isConnected());
+    EXPECT_TRUE(imported.isEmpty());
+    RefreshCategoryListFromDB();
+    RefreshBookmarkListFromDB();
+    EXPECT_EQ(rowsOf(frmMain::instance()->listCollections), QStringList{QStringLiteral("All Books=0")});
+    EXPECT_EQ(frmMain::instance()->listBookmarks->count(), 0);
+    EXPECT_EQ(GetBookMarkForComicRowID(1), 0);
+    EXPECT_FALSE(ReturnTheComicFromRowID(1));
+}
+
+TEST_F(CatalogueTest, FailedCreationLeavesNoFileAndNextStartRetries)
+{
+    // The engine cannot write its journal where a folder stands, so the tables cannot be made.
+    QDir().mkpath(dataFolder() + QStringLiteral("/TolDB.tdb-journal"));
+    InitDB();
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not created")});
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/TolDB.tdb")));
+    EXPECT_TRUE(imported.isEmpty()) << "no import may run against a missing database";
+
+    QDir(dataFolder()).rmdir(QStringLiteral("TolDB.tdb-journal"));
+    prompts.clear();
+    InitDB();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(isConnected());
+    EXPECT_EQ(tableStatements().size(), 4);
+}
+
+TEST(EscapeQuotes, DoublesEverySingleQuote)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""}, {"plain", "plain"}, {"Bob's", "Bob''s"}, {"''", "''''"}, {"'a'", "''a''"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(EscapeQuotes(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST_F(CatalogueTest, RowIdsStartAtOneAndAreNeverReused)
+{
+    openNewLibrary();
+    EXPECT_EQ(insertBook(QStringLiteral("a"), QStringLiteral("/a.cbz")), 1);
+    const int newest = insertBook(QStringLiteral("b"), QStringLiteral("/b.cbz"));
+    RemoveComicFromDB(newest);
+    EXPECT_EQ(insertBook(QStringLiteral("c"), QStringLiteral("/c.cbz")), newest + 1);
+}
+
+TEST_F(CatalogueTest, RowReaderKeepsHostileValuesAsTheyAre)
+{
+    openNewLibrary();
+    const QString path = QStringLiteral("/books/Bob's \"best\"; $(rm -rf x) -- %d.cbz");
+    const int id = insertBook(QStringLiteral("Bob's Book"), path);
+    QSqlQuery q(TheDB());
+    q.prepare(
+        QStringLiteral("UPDATE Comics SET Publisher=?, IssueNum=?, Notes=?, PublishDate=? WHERE rowid=?"));
+    for (const QVariant& v :
+         {QVariant(QStringLiteral("P'ub")), QVariant(QStringLiteral("7")), QVariant(QStringLiteral("n")),
+          QVariant(QStringLiteral("2008-05-06")), QVariant(id)})
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec());
+
+    auto comic = ReturnTheComicFromRowIDWithoutPages(id);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(comic->dbRowID, id);
+    EXPECT_EQ(comic->File, path);
+    EXPECT_EQ(comic->Name, QStringLiteral("Bob's Book"));
+    EXPECT_EQ(comic->Publisher, QStringLiteral("P'ub"));
+    EXPECT_EQ(comic->Issue, QStringLiteral("7"));
+    EXPECT_EQ(comic->Notes, QStringLiteral("n"));
+    EXPECT_EQ(comic->ReleaseDate, QDate(2008, 5, 6));
+    EXPECT_EQ(comic->BookType, BookTypeNone);
+    EXPECT_TRUE(comic->Pages.empty());
+}
+
+TEST_F(CatalogueTest, BookWithoutAnAbsolutePathCannotBeOpened)
+{
+    openNewLibrary();
+    for (const QString& path : {QString(), QStringLiteral("relative/book.cbz")}) {
+        const int id = insertBook(QStringLiteral("x"), path);
+        auto comic = ReturnTheComicFromRowIDWithoutPages(id);
+        ASSERT_TRUE(comic);
+        EXPECT_TRUE(comic->File.isEmpty()) << path.toStdString();
+        EXPECT_FALSE(ReturnTheComicFromRowID(id)) << path.toStdString();
+    }
+}
+
+TEST_F(CatalogueTest, BookmarksAndRemoval)
+{
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("a"), QStringLiteral("/a.cbz"));
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "never bookmarked";
+    AddUpdateBookmark(id, 5);
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 5);
+    AddUpdateBookmark(id, 0);
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "cleared";
+    AddUpdateBookmark(id + 100, 3);
+    EXPECT_EQ(GetBookMarkForComicRowID(id + 100), 0) << "no row, nothing stored";
+
+    ASSERT_TRUE(WriteCoverFile(id, QImage(10, 10, QImage::Format_RGB32), "JPEG"));
+    RemoveComicFromDB(id);
+    EXPECT_FALSE(ReturnTheComicFromRowIDWithoutPages(id));
+    EXPECT_FALSE(ReturnTheComicFromRowID(id));
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 0);
+    EXPECT_TRUE(QFileInfo::exists(CoverFilePath(id))) << "the cover stays";
+}
+
+TEST_F(CatalogueTest, ListRefillsKeepTheSelectedRowAndSkipMissingBooks)
+{
+    openNewLibrary();
+    QSqlQuery q(TheDB());
+    ASSERT_TRUE(q.exec(QStringLiteral("Insert into Collections (Name) Values ('One')")));
+    ASSERT_TRUE(q.exec(QStringLiteral("Insert into Collections (Name) Values ('Two')")));
+    QListWidget* collections = frmMain::instance()->listCollections;
+    collections->clear();
+    RefreshCategoryListFromDB();
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=0", "One=1", "Two=2"}));
+    EXPECT_EQ(collections->currentRow(), 0);
+    collections->setCurrentRow(2);
+    RefreshCategoryListFromDB();
+    EXPECT_EQ(collections->currentRow(), 2);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Collections WHERE rowid=2")));
+    RefreshCategoryListFromDB();
+    EXPECT_EQ(collections->currentRow(), 0) << "the noted row is gone";
+
+    const QString present = home() + QStringLiteral("/here.cbz");
+    QFile(present).open(QIODevice::WriteOnly);
+    const int here = insertBook(QStringLiteral("Here"), present);
+    const int gone = insertBook(QStringLiteral("Gone"), home() + QStringLiteral("/gone.cbz"));
+    const int unmarked = insertBook(QStringLiteral("Unmarked"), present);
+    AddUpdateBookmark(here, 4);
+    AddUpdateBookmark(gone, 2);
+    (void)unmarked;
+    RefreshBookmarkListFromDB();
+    EXPECT_EQ(rowsOf(frmMain::instance()->listBookmarks), QStringList{QStringLiteral("Here=%1").arg(here)});
+}
+
+TEST_F(CatalogueTest, CoverIsReadAsJpegOnly)
+{
+    openNewLibrary();
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(WriteCoverFile(1, picture, "JPEG"));
+    ASSERT_TRUE(WriteCoverFile(2, picture, kDefaultPictureFormat));
+    EXPECT_EQ(getThumbPicForRowID(1).size(), QSize(30, 20));
+    EXPECT_TRUE(getThumbPicForRowID(2).isNull()) << "not a JPEG picture";
+    EXPECT_TRUE(getThumbPicForRowID(3).isNull()) << "no file";
+    EXPECT_FALSE(QFileInfo(CoverFilePath(1)).suffix().size()) << "cover files have no extension";
+}
