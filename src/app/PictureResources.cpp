@@ -1,11 +1,10 @@
 #include "app/PictureResources.h"
 
+#include "controls/PictureMask.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
-#include <QPainter>
-
-#include <algorithm>
 
 namespace {
 
@@ -35,30 +34,6 @@ void PictureResources::setResourceFolder(const QString& folder)
     caches() = Caches{folder, {}};
 }
 
-QImage PictureResources::applyMask(const QImage& picture, const QImage& mask)
-{
-    if (picture.isNull() || mask.isNull())
-        return picture;
-    // The mask surface starts black (opaque) and takes the mask picture over it, so a mask's own
-    // transparent parts count as opaque too.
-    QImage surface(picture.size(), QImage::Format_RGB32);
-    surface.fill(Qt::black);
-    {
-        QPainter painter(&surface);
-        painter.drawImage(0, 0, mask);
-    }
-    QImage masked = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < masked.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
-        const auto* maskLine = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
-        for (int x = 0; x < masked.width(); ++x) {
-            const int alpha = std::min(qAlpha(line[x]), 255 - qGray(maskLine[x]));
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
-        }
-    }
-    return masked;
-}
-
 QImage PictureResources::cached(const char* fileName, QImage (*maskAccessor)())
 {
     const QString name = QLatin1String(fileName);
@@ -73,7 +48,7 @@ QImage PictureResources::cached(const char* fileName, QImage (*maskAccessor)())
         return picture; // nothing is kept, so the next call reads the file again
     // A missing mask leaves the picture unmasked rather than unusable.
     if (maskAccessor)
-        picture = applyMask(picture, maskAccessor());
+        picture = ::applyMask(picture, maskAccessor());
     caches().pictures.insert(name, picture);
     return picture;
 }

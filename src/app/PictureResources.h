@@ -16,11 +16,6 @@ public:
     // Points the accessors at another folder and empties every cache, for tests.
     static void setResourceFolder(const QString& folder);
 
-    // A picture's alpha limited by its mask: white is fully transparent, black fully opaque, grey
-    // partly. The mask is drawn at the top left corner in its natural size over an opaque mask, so
-    // parts of the picture that it does not cover stay opaque; a null mask leaves the picture as it is.
-    static QImage applyMask(const QImage& picture, const QImage& mask);
-
     static QImage AddComic();
     static QImage mAddComic();
     static QImage RemoveComic();

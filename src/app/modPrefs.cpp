@@ -1,8 +1,12 @@
 #include "app/modPrefs.h"
 
 #include "app/EasyPrefs.h"
+#include "controls/TolThumbnailView.h"
+#include "library/frmMain.h"
 
+#include <functional>
 #include <variant>
+#include <vector>
 
 namespace modPrefs {
 
@@ -19,24 +23,41 @@ namespace {
 
 using Value = std::variant<int, bool, QColor>;
 
-// A key of the grid's look with its default, in the order the keys are read and written.
+// A key of the grid's look: its default and the grid property it is read into and saved from.
 struct GridKey
 {
     const char* key;
     Value defaultValue;
+    std::function<Value(const TolThumbnailView&)> get;
+    std::function<void(TolThumbnailView&, const Value&)> set;
 };
 
-const GridKey kGridKeys[] = {
-    {"ThumbBackGroundColor", QColor(0, 0, 0)},
-    {"ThumbTextColor", QColor(255, 255, 255)},
-    {"ThumbSelectionColor", QColor(20, 50, 150)},
-    {"ThumbSelectionTextColor", QColor(255, 255, 255)},
-    {"ThumbShadowColor", QColor(50, 50, 50)},
-    {"ThumbShadowDistance", 2},
-    {"ThumbSpacingHorizontal", 2},
-    {"ThumbSpacingVertical", 2},
-    {"DrawThumbShadow", false},
-};
+template <typename T, typename Arg>
+GridKey gridKey(const char* key, T defaultValue, T (TolThumbnailView::*get)() const,
+                void (TolThumbnailView::*set)(Arg))
+{
+    return {key, defaultValue, [get](const TolThumbnailView& grid) { return Value((grid.*get)()); },
+            [set](TolThumbnailView& grid, const Value& v) { (grid.*set)(std::get<T>(v)); }};
+}
+
+// The grid's look keys in the order they are read and written.
+const std::vector<GridKey>& gridKeys()
+{
+    using V = TolThumbnailView;
+    static const std::vector<GridKey> keys = {
+        gridKey("ThumbBackGroundColor", QColor(0, 0, 0), &V::BackGroundColor, &V::setBackGroundColor),
+        gridKey("ThumbTextColor", QColor(255, 255, 255), &V::TextColor, &V::setTextColor),
+        gridKey("ThumbSelectionColor", QColor(20, 50, 150), &V::SelectionColor, &V::setSelectionColor),
+        gridKey("ThumbSelectionTextColor", QColor(255, 255, 255), &V::SelectionTextColor,
+                &V::setSelectionTextColor),
+        gridKey("ThumbShadowColor", QColor(50, 50, 50), &V::ThumbShadowColor, &V::setThumbShadowColor),
+        gridKey("ThumbShadowDistance", 2, &V::ThumbShadowDistance, &V::setThumbShadowDistance),
+        gridKey("ThumbSpacingHorizontal", 2, &V::ThumbSpacingHorizontal, &V::setThumbSpacingHorizontal),
+        gridKey("ThumbSpacingVertical", 2, &V::ThumbSpacingVertical, &V::setThumbSpacingVertical),
+        gridKey("DrawThumbShadow", false, &V::DrawThumbShadow, &V::setDrawThumbShadow),
+    };
+    return keys;
+}
 
 Value readValue(const QString& key, const Value& defaultValue)
 {
@@ -57,13 +78,26 @@ void storeValue(const QString& key, const Value& value)
         EasyPrefs::SetPrefColor(key, std::get<QColor>(value));
 }
 
-// Without the library window there is no grid to save from, and making a fresh window would save
-// its initial look over the user's: the look read at start-up, or last saved, is kept instead.
-void keepStoredGridLook()
+// The library window's grid, looked up afresh for every property.
+TolThumbnailView& grid()
 {
-    for (const GridKey& g : kGridKeys) {
+    return *frmMain::instance()->theThumbnailView;
+}
+
+void readGridLook()
+{
+    for (const GridKey& g : gridKeys())
+        g.set(grid(), readValue(QLatin1String(g.key), g.defaultValue));
+}
+
+void writeGridLook()
+{
+    // Without the library window there is no grid to save from, and making a fresh window would save
+    // its initial look over the user's: the look read at start-up, or last saved, is kept instead.
+    const bool fromGrid = frmMain::exists();
+    for (const GridKey& g : gridKeys()) {
         const QString key = QLatin1String(g.key);
-        storeValue(key, readValue(key, g.defaultValue));
+        storeValue(key, fromGrid ? g.get(grid()) : readValue(key, g.defaultValue));
     }
 }
 
@@ -73,9 +107,11 @@ void ReadAllPrefs()
 {
     prefFirstRun = EasyPrefs::GetPrefBoolean(QStringLiteral("prefFirstRun"), true);
     prefZoom = EasyPrefs::GetPrefNumber(QStringLiteral("Zoom"), 100);
+    grid().setZoom(EasyPrefs::GetPrefNumber(QStringLiteral("Zoom"), 100));
     prefAutoBookmark = EasyPrefs::GetPrefBoolean(QStringLiteral("prefAutoBookmark"), true);
     prefReaderBGColor = EasyPrefs::GetPrefColor(QStringLiteral("prefReaderBGColor"), QColor(0, 0, 0));
     prefUseCustomCollection = EasyPrefs::GetPrefBoolean(QStringLiteral("prefUseCustomCollection"), true);
+    readGridLook();
     prefeBookGBColor = EasyPrefs::GetPrefColor(QStringLiteral("prefeBookGBColor"), QColor(228, 228, 228));
     prefeBookTextColor = EasyPrefs::GetPrefColor(QStringLiteral("prefeBookTextColor"), QColor(0, 0, 0));
     prefeBookTextSize = EasyPrefs::GetPrefNumber(QStringLiteral("prefeBookTextSize"), 13);
@@ -89,7 +125,7 @@ void WriteAllPrefs()
     EasyPrefs::SetPrefBoolean(QStringLiteral("prefAutoBookmark"), prefAutoBookmark);
     EasyPrefs::SetPrefColor(QStringLiteral("prefReaderBGColor"), prefReaderBGColor);
     EasyPrefs::SetPrefBoolean(QStringLiteral("prefUseCustomCollection"), prefUseCustomCollection);
-    keepStoredGridLook();
+    writeGridLook();
     EasyPrefs::SetPrefColor(QStringLiteral("prefeBookGBColor"), prefeBookGBColor);
     EasyPrefs::SetPrefColor(QStringLiteral("prefeBookTextColor"), prefeBookTextColor);
     EasyPrefs::SetPrefNumber(QStringLiteral("prefeBookTextSize"), prefeBookTextSize);

@@ -10,13 +10,6 @@ namespace {
 
 const QString kBuiltResources = QStringLiteral(QUARVEL_BINARY_DIR "/Resources");
 
-QImage filled(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB32)
-{
-    QImage image(size, format);
-    image.fill(colour);
-    return image;
-}
-
 // The resource folder of each test is a copy of some of the pictures drawn at build time.
 class PictureResourcesTest : public ::testing::Test
 {
@@ -127,36 +120,4 @@ TEST(PictureResources, DefaultFolderIsResourcesBesideTheExecutablesFolder)
 {
     PictureResources::setResourceFolder(QString());
     EXPECT_EQ(PictureResources::resourceFolder(), QDir(QUARVEL_BINARY_DIR "/Resources").absolutePath());
-}
-
-TEST(PictureResources, MaskGreyLevelsBecomeTransparency)
-{
-    struct Case
-    {
-        QColor mask;
-        int ownAlpha;
-        int alpha;
-    };
-    const Case cases[] = {
-        {Qt::white, 255, 0},
-        {Qt::black, 255, 255},
-        {QColor(128, 128, 128), 255, 127},
-        {Qt::black, 100, 100},          // the picture's own transparency stays
-        {QColor(0, 0, 0, 0), 255, 255}, // a transparent part of a mask counts as black
-    };
-    for (const Case& c : cases) {
-        const QImage picture = filled({4, 4}, QColor(10, 20, 30, c.ownAlpha), QImage::Format_ARGB32);
-        const QImage masked =
-            PictureResources::applyMask(picture, filled({4, 4}, c.mask, QImage::Format_ARGB32));
-        EXPECT_EQ(qAlpha(masked.pixel(1, 1)), c.alpha) << c.mask.name(QColor::HexArgb).toStdString();
-        EXPECT_EQ(qRed(masked.pixel(1, 1)), 10);
-    }
-}
-
-TEST(PictureResources, AMaskSmallerThanItsPictureLeavesTheRestOpaque)
-{
-    const QImage masked = PictureResources::applyMask(filled({8, 8}, Qt::red), filled({4, 4}, Qt::white));
-    EXPECT_EQ(qAlpha(masked.pixel(3, 3)), 0);
-    EXPECT_EQ(qAlpha(masked.pixel(4, 4)), 255);
-    EXPECT_EQ(PictureResources::applyMask(filled({8, 8}, Qt::red), QImage()).pixel(1, 1), qRgb(255, 0, 0));
 }

@@ -1,6 +1,7 @@
 #include "PrefsFixture.h"
 
 #include "app/modPrefs.h"
+#include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"
 
 using namespace modPrefs;
@@ -18,6 +19,25 @@ void setGlobalsAwayFromDefaults()
     prefeBookGBColor = QColor(1, 2, 3);
     prefeBookTextColor = QColor(200, 100, 50);
     prefeBookTextSize = 40;
+}
+
+TolThumbnailView& grid()
+{
+    return *frmMain::instance()->theThumbnailView;
+}
+
+void setGridAwayFromDefaults()
+{
+    grid().setZoom(60);
+    grid().setBackGroundColor(QColor(5, 6, 7));
+    grid().setTextColor(QColor(8, 9, 10));
+    grid().setSelectionColor(QColor(11, 12, 13));
+    grid().setSelectionTextColor(QColor(14, 15, 16));
+    grid().setThumbShadowColor(QColor(17, 18, 19));
+    grid().setThumbShadowDistance(6);
+    grid().setThumbSpacingHorizontal(9);
+    grid().setThumbSpacingVertical(0);
+    grid().setDrawThumbShadow(true);
 }
 
 } // namespace
@@ -78,15 +98,28 @@ TEST_F(modPrefsTest, FirstSaveWritesEveryKeyAtItsDefaultInOrder)
                            }));
 }
 
-TEST_F(modPrefsTest, EveryGlobalSurvivesASaveAndTheNextStart)
+TEST_F(modPrefsTest, EveryKeySurvivesASaveAndTheNextStart)
 {
     EasyPrefs::InitPrefFile(m_name);
     setGlobalsAwayFromDefaults();
+    setGridAwayFromDefaults();
     WriteAllPrefs();
 
+    // The next run: a fresh store and a fresh library window.
+    delete frmMain::instance();
     EasyPrefs::resetForTest();
     EasyPrefs::InitPrefFile(m_name);
     ReadAllPrefs();
+    EXPECT_EQ(grid().Zoom(), 150) << "the grid takes the saved global, not its own zoom";
+    EXPECT_EQ(grid().BackGroundColor(), QColor(5, 6, 7));
+    EXPECT_EQ(grid().TextColor(), QColor(8, 9, 10));
+    EXPECT_EQ(grid().SelectionColor(), QColor(11, 12, 13));
+    EXPECT_EQ(grid().SelectionTextColor(), QColor(14, 15, 16));
+    EXPECT_EQ(grid().ThumbShadowColor(), QColor(17, 18, 19));
+    EXPECT_EQ(grid().ThumbShadowDistance(), 6);
+    EXPECT_EQ(grid().ThumbSpacingHorizontal(), 9);
+    EXPECT_EQ(grid().ThumbSpacingVertical(), 0);
+    EXPECT_TRUE(grid().DrawThumbShadow());
     EXPECT_FALSE(prefFirstRun) << "a saved file marks the welcome as shown";
     EXPECT_EQ(prefZoom, 150);
     EXPECT_FALSE(prefAutoBookmark);
@@ -106,4 +139,36 @@ TEST_F(modPrefsTest, FirstRunSetByHandShowsTheWelcomeOnceMore)
     const QStringList lines = fileLines();
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 4), QStringList({"Other", "kept", "prefFirstRun", "false"}));
+}
+
+TEST_F(modPrefsTest, HandEditedGridKeysAreAppliedAndSavedBackUnchanged)
+{
+    load("Zoom\n150\nDrawThumbShadow\nTRUE\nThumbSpacingHorizontal\n7\nThumbSpacingVertical\n3\n");
+    ReadAllPrefs();
+    EXPECT_EQ(prefZoom, 150);
+    EXPECT_EQ(grid().Zoom(), 150);
+    EXPECT_TRUE(grid().DrawThumbShadow());
+    WriteAllPrefs();
+    EXPECT_EQ(fileLines().mid(0, 8),
+              QStringList({"Zoom", "150", "DrawThumbShadow", "true", "ThumbSpacingHorizontal", "7",
+                           "ThumbSpacingVertical", "3"}));
+}
+
+TEST_F(modPrefsTest, SavingAfterTheLibraryWindowClosedKeepsTheStoredLookAndMakesNoWindow)
+{
+    load("ThumbBackGroundColor\n1,2,3\nThumbSpacingVertical\n12\nDrawThumbShadow\ntrue\n");
+    ReadAllPrefs();
+    grid().setSelectionColor(QColor(9, 9, 9)); // a change the user made before closing the window
+    WriteAllPrefs();
+    delete frmMain::instance();
+
+    WriteAllPrefs();
+    EXPECT_FALSE(frmMain::exists());
+    const QStringList lines = fileLines();
+    auto valueOf = [&](const char* key) { return lines.value(lines.indexOf(QLatin1String(key)) + 1); };
+    EXPECT_EQ(valueOf("ThumbBackGroundColor"), "1,2,3");
+    EXPECT_EQ(valueOf("ThumbSpacingVertical"), "12");
+    EXPECT_EQ(valueOf("DrawThumbShadow"), "true");
+    EXPECT_EQ(valueOf("ThumbSelectionColor"), "9,9,9");
+    EXPECT_EQ(valueOf("ThumbShadowColor"), "50,50,50");
 }
