@@ -1,0 +1,198 @@
+#include "GridTestSupport.h"
+
+#include "controls/TolDBCanvas.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// A grid of 12 covers (cells at x 10, 125, ... and y 10, 140, 270; scroll maximum 190) on a fake
+// clock, recording the events it raises and the drags it starts.
+struct ClickFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        grid = openGrid({612, 200});
+        addItems(*grid, 12);
+        grid->setTickSource([this] { return ticks; });
+        grid->setDragStarter([this](const QRect& rect, const QString& text) {
+            drags.push_back({rect, text, grid->dragInProgress});
+        });
+        QObject::connect(grid.get(), &TolThumbnailView::ThumbSelected,
+                         [this](int i) { events.push_back("selected " + std::to_string(i)); });
+        QObject::connect(grid.get(), &TolThumbnailView::DoubleClickOnThumb,
+                         [this](int i) { events.push_back("double " + std::to_string(i)); });
+        QObject::connect(grid.get(), &TolThumbnailView::ContextualClickOnThumb, [this](int i) {
+            events.push_back("contextual " + std::to_string(i) +
+                             (grid->renderCount() > rendersAtPress ? " after render" : ""));
+        });
+    }
+
+    void press(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        rendersAtPress = grid->renderCount();
+        QTest::mousePress(grid->canvas(), button, mods, at);
+    }
+    void release(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseRelease(grid->canvas(), button, mods, at);
+    }
+    void click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        press(at, button, mods);
+        release(at, button, mods);
+    }
+    std::vector<std::string> takeEvents() { return std::exchange(events, {}); }
+
+    struct Drag
+    {
+        QRect rect;
+        QString text;
+        bool inProgress;
+    };
+    std::unique_ptr<TolThumbnailView> grid;
+    qint32 ticks = 100000;
+    int rendersAtPress = 0;
+    std::vector<std::string> events;
+    std::vector<Drag> drags;
+};
+
+const QPoint kCover0(60, 60);
+const QPoint kCover1(175, 60);
+const QPoint kEmpty(60, 125); // the caption under cover 0
+} // namespace
+
+TEST_F(ClickFixture, HitTestUsesInclusiveCellEdgesAndTheScrollOffset)
+{
+    struct Case
+    {
+        int scroll;
+        QPoint at;
+        int hit;
+    };
+    const Case cases[] = {
+        {0, {110, 110}, 0}, {0, {10, 10}, 0},     {0, {111, 50}, -1},   {0, {9, 50}, -1},
+        {0, {125, 10}, 1},  {0, {60, 120}, -1},   {40, {50, 70}, 0},    {40, {50, 71}, -1},
+        {40, {50, 100}, 5}, {190, {130, 90}, 11}, {190, {240, 90}, -1},
+    };
+    for (const auto& c : cases) {
+        grid->scrollBar()->setValue(c.scroll);
+        click(c.at);
+        EXPECT_EQ(grid->SelectedThumbs(), c.hit < 0 ? QList<int>() : QList<int>({c.hit}))
+            << "(" << c.at.x() << ", " << c.at.y() << ") at scroll " << c.scroll;
+        ticks += 100;
+    }
+}
+
+TEST_F(ClickFixture, DoubleClicksAreTimedInTicks)
+{
+    click(kEmpty);
+    EXPECT_TRUE(takeEvents().empty()) << "the first release on empty space raises nothing";
+
+    click(kCover0);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0"}));
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0}));
+
+    ticks += 15;
+    click(kCover0);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"double 0"}));
+
+    ticks += 1; // 16 ticks after the stamp
+    click(kCover0);
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0})) << "a slow second click leaves the cover selected";
+    ticks += 10;
+    click(kCover0);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"double 0"}))
+        << "the slow click restarted the interval";
+
+    click(kEmpty);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected -1"}));
+    EXPECT_TRUE(grid->SelectedThumbs().isEmpty());
+    click(kEmpty);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"double -1"}));
+}
+
+TEST_F(ClickFixture, ShiftAndControlToggleOneCoverAndKeepTheRest)
+{
+    click(kCover0);
+    click(kCover1, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0, 1}));
+    click(kCover0, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({1}));
+    click(kEmpty, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({1}))
+        << "a modified click on empty space keeps the selection";
+    click(kCover0);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0}));
+}
+
+TEST_F(ClickFixture, ContextualClicksSelectFirstAndReportAfterTheRender)
+{
+    click(kCover1);
+    takeEvents();
+    click(kCover0, Qt::RightButton);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0", "contextual 0 after render"}));
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0}));
+
+    press(kEmpty, Qt::RightButton);
+    EXPECT_FALSE(grid->dragTimer()->isActive()) << "a contextual press arms no drag";
+    release(kEmpty, Qt::RightButton);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected -1", "contextual -1 after render"}));
+
+    ticks += 100;
+    click(kCover0, Qt::RightButton, Qt::ControlModifier);
+    click(kCover0, Qt::RightButton, Qt::ControlModifier);
+    EXPECT_TRUE(grid->SelectedThumbs().isEmpty()) << "a contextual Control-click toggles too";
+}
+
+TEST_F(ClickFixture, HoldingThePressDragsTheSelectionAsText)
+{
+    click(kCover1);
+    press(kCover0);
+    EXPECT_TRUE(grid->dragTimer()->isActive());
+    EXPECT_EQ(grid->dragTimer()->interval(), 300);
+    EXPECT_TRUE(grid->dragTimer()->isSingleShot());
+    grid->timeDrag_Action(); // the timer firing
+    ASSERT_EQ(drags.size(), 1u);
+    EXPECT_EQ(drags[0].rect, QRect(kCover0.x(), kCover0.y(), 100, 100));
+    EXPECT_EQ(drags[0].text, "1");
+    EXPECT_TRUE(drags[0].inProgress);
+    EXPECT_FALSE(grid->dragInProgress);
+
+    // A release arriving during the drag only stops the timer.
+    grid->setDragStarter([this](const QRect&, const QString&) { release(kCover0); });
+    takeEvents();
+    grid->timeDrag_Action();
+    EXPECT_TRUE(takeEvents().empty());
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({1}))
+        << "the drag carried the selection from before the press";
+    EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+TEST_F(ClickFixture, NoDragWithoutSelectionOrAfterAQuickRelease)
+{
+    press(kCover0);
+    grid->timeDrag_Action();
+    EXPECT_TRUE(drags.empty());
+    release(kCover0);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0})) << "the release is still handled as a click";
+    EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+TEST_F(ClickFixture, SuspendedGridHitTestsTheLastLayout)
+{
+    grid->setSuspendDrawing(true);
+    grid->RemovePictureAtIndex(0);
+    grid->AddNewPicture(cover(), "new");
+    click(kCover0);
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0}));
+    const int renders = grid->renderCount();
+    grid->setSuspendDrawing(false);
+    EXPECT_EQ(grid->renderCount(), renders + 1);
+}
