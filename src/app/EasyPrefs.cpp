@@ -43,9 +43,12 @@ qsizetype indexOf(const QString& key)
 }
 
 // Lines as a text reader gives them: LF, CRLF and CR each end a line, and a line end at the very
-// end of the text opens no further line.
-QStringList linesOf(const QString& text)
+// end of the text opens no further line. A byte-order mark left by an editor is not part of the
+// first key.
+QStringList linesOf(QString text)
 {
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     QStringList lines = text.split(lineEnd);
     if (lines.last().isEmpty())
@@ -60,6 +63,39 @@ void loadPairs(const QStringList& lines)
         // A last key without its value line reads as the empty value.
         store().prefItems.append(i + 1 < lines.size() ? lines[i + 1] : QString());
     }
+}
+
+int numberFromText(const QString& text)
+{
+    // A decimal number at the start of the text, after blanks; what follows it is ignored.
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?)"));
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double value = std::trunc(match.captured(1).toDouble());
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, lowest, highest));
+}
+
+bool booleanFromText(const QString& text)
+{
+    return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+QColor colorFromText(const QString& text)
+{
+    const QStringList fields = text.split(QLatin1Char(','));
+    int rgb[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < 3 && i < fields.size(); ++i)
+        rgb[i] = std::clamp(numberFromText(fields[i]), 0, 255);
+    return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+QString colorText(const QColor& color)
+{
+    return QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
 }
 
 QString booleanText(bool value)
@@ -152,39 +188,6 @@ void WritePrefsFile(Platform platform)
     if (file.write(text) != text.size() || !file.flush())
         file.cancelWriting();
     file.commit();
-}
-
-int numberFromText(const QString& text)
-{
-    // A decimal number at the start of the text, after blanks; what follows it is ignored.
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
-        return 0;
-    const double value = std::trunc(match.captured(1).toDouble());
-    constexpr double lowest = std::numeric_limits<int>::min();
-    constexpr double highest = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(value, lowest, highest));
-}
-
-bool booleanFromText(const QString& text)
-{
-    return text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
-}
-
-QColor colorFromText(const QString& text)
-{
-    const QStringList fields = text.split(QLatin1Char(','));
-    int rgb[3] = {0, 0, 0};
-    for (qsizetype i = 0; i < 3 && i < fields.size(); ++i)
-        rgb[i] = std::clamp(numberFromText(fields[i]), 0, 255);
-    return QColor(rgb[0], rgb[1], rgb[2]);
-}
-
-QString colorText(const QColor& color)
-{
-    return QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
 }
 
 void resetForTest()

@@ -30,12 +30,6 @@ void SetPrefColor(const QString& key, const QColor& value);
 // line end. The new text replaces the old file in one rename, so a failed write leaves the old file.
 void WritePrefsFile(Platform platform = kBuildPlatform);
 
-// The text readings of the value kinds, shared by the typed lookups.
-int numberFromText(const QString& text);
-bool booleanFromText(const QString& text);
-QColor colorFromText(const QString& text);
-QString colorText(const QColor& color);
-
 // Empties the store and unbinds the file, so a test can load a file as a fresh run would.
 void resetForTest();
 

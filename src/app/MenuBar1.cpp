@@ -18,6 +18,17 @@ struct MenuItem
     QAction::MenuRole role = QAction::NoRole;
 };
 
+// A shortcut text as the menus write it ("Cmd+Shift+O", "DEL", empty for none) as a key sequence.
+QKeySequence keySequenceFor(const QString& text)
+{
+    if (text == QLatin1String("DEL"))
+        return QKeySequence(Qt::Key_Delete);
+    // Ctrl is the command key where the platform has one.
+    QString portable = text;
+    portable.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
+    return QKeySequence(portable, QKeySequence::PortableText);
+}
+
 void buildMenu(QMenuBar* bar, const char* name, const char* caption, std::initializer_list<MenuItem> items)
 {
     QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
@@ -31,7 +42,7 @@ void buildMenu(QMenuBar* bar, const char* name, const char* caption, std::initia
         // platform puts them.
         action->setMenuRole(row.role);
         action->setSeparator(action->text() == QLatin1String("-"));
-        action->setShortcut(MenuBar1::keySequenceFor(QLatin1String(row.shortcut)));
+        action->setShortcut(keySequenceFor(QLatin1String(row.shortcut)));
     }
 }
 
@@ -87,16 +98,6 @@ MenuBar1::MenuBar1()
 QAction* MenuBar1::item(const QString& name) const
 {
     return findChild<QAction*>(name);
-}
-
-QKeySequence MenuBar1::keySequenceFor(const QString& text)
-{
-    if (text == QLatin1String("DEL"))
-        return QKeySequence(Qt::Key_Delete);
-    // Ctrl is the command key where the platform has one.
-    QString portable = text;
-    portable.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
-    return QKeySequence(portable, QKeySequence::PortableText);
 }
 
 void MenuBar1::Untitled0()

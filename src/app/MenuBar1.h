@@ -17,9 +17,6 @@ public:
     // The item or menu title of that name, or null.
     QAction* item(const QString& name) const;
 
-    // A shortcut text as the menus write it ("Cmd+Shift+O", "DEL", empty for none) as a key sequence.
-    static QKeySequence keySequenceFor(const QString& text);
-
 private:
     MenuBar1();
     void Untitled0();

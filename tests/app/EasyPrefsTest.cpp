@@ -44,8 +44,9 @@ TEST_F(EasyPrefsTest, HandEditedFileKeepsItsOrderCaseAndUnknownPairs)
 
 TEST_F(EasyPrefsTest, BlankAndLoneCarriageReturnLinesCountAsLines)
 {
-    load("a\r\rb\n1\n");
-    EXPECT_EQ(GetPrefString("a", "d"), "");
+    load("\xEF\xBB\xBF"
+         "a\r\rb\n1\n");
+    EXPECT_EQ(GetPrefString("a", "d"), "") << "a byte-order mark is not part of the first key";
     EXPECT_EQ(GetPrefString("b", "d"), "1");
 }
 
