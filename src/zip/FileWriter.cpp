@@ -35,6 +35,7 @@ bool FileWriter::Open()
         ::close(m_fd);
         m_fd = -1;
     }
+    m_wasOpened = m_wasOpened || !m_error;
     return !m_error;
 }
 

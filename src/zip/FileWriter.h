@@ -24,6 +24,8 @@ public:
     bool Flush() override;
 
     int64_t written() const { return m_written; }
+    // Whether Open ever succeeded, emptying the file.
+    bool wasOpened() const { return m_wasOpened; }
 
 private:
     void requireOpen() const;
@@ -33,4 +35,5 @@ private:
     bool m_error = false;
     int m_fd = -1;
     int64_t m_written = 0;
+    bool m_wasOpened = false;
 };

@@ -3,6 +3,7 @@
 #include "zip/ByteBuffer.h"
 #include "zip/LinuxZipPlatform.h"
 #include "zip/ZipEntry.h"
+#include "zip/ZipExtraField.h"
 #include "zip/ZipRecords.h"
 
 ZipArchiveData::ZipArchiveData(std::shared_ptr<const ZipPlatform> platform)
@@ -68,8 +69,50 @@ bool ZipArchiveData::isFakeEntry(const ByteBuffer& centralRecord, int32_t localF
 
 void ZipArchiveData::checkDirectory(NameDictionary& names)
 {
-    // AppleDouble companions are paired with their files by the decoding side of the library.
-    (void)names;
+    static const EncodedText kMacOSXFolder = EncodedText::fromUtf8("__MACOSX/");
+    // Downwards, so that removing the current entry leaves the ones still to visit where they are.
+    for (std::size_t i = entries_1.size() - 1; i >= 1; --i) {
+        const std::shared_ptr<ZipEntry> e = entries_1[i];
+        const auto extra = e->ExtraFieldInCentralDir();
+        if (!(extra && extra->IsUnixType1Only() && e->z_hasDittoName)) {
+            yield();
+            continue;
+        }
+        const std::string& name = e->z_origEncodedName();
+        std::string rest = name;
+        if (decodeFromZip(name.substr(0, 9)).sameText(kMacOSXFolder)) {
+            rest = name.substr(9);
+            if (rest.empty() || rest.back() == '/') {
+                entries_1.erase(entries_1.begin() + static_cast<std::ptrdiff_t>(i)); // a folder of the tree
+                yield();
+                continue;
+            }
+        }
+        const int32_t p = lastInStr("/" + rest, "/._");
+        if (p > 0) {
+            const std::string target = rest.substr(0, static_cast<std::size_t>(p - 1)) +
+                                       rest.substr(static_cast<std::size_t>(p + 1));
+            const auto found = names.find(dictionaryKey(target));
+            if (found != names.end()) {
+                const std::shared_ptr<ZipEntry> owner = found->second;
+                names.erase(found);
+                entries_1.erase(entries_1.begin() + static_cast<std::ptrdiff_t>(i));
+                owner->z_setAppleDoubleEntry(e);
+                dittoFormat = true;
+            }
+        }
+        yield();
+    }
+}
+
+int32_t ZipArchiveData::lastInStr(const std::string& text, const std::string& pattern) const
+{
+    int32_t last = 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+        last = static_cast<int32_t>(at) + 1;
+        yield();
+    }
+    return last;
 }
 
 int32_t ZipArchiveData::lookup(const std::string& storedName, int32_t first) const

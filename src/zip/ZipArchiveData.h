@@ -49,6 +49,8 @@ public:
 
     // Pairs AppleDouble companions with the entries they describe once the directory is read.
     void checkDirectory(NameDictionary& names);
+    // 1-based position of the last occurrence of `pattern` in `text` (overlaps count); 0 when none.
+    int32_t lastInStr(const std::string& text, const std::string& pattern) const;
     // Index of the first entry at or after `first` whose stored name is `storedName` (as text,
     // ignoring letter case); 0 when none.
     int32_t lookup(const std::string& storedName, int32_t first) const;

@@ -6,12 +6,14 @@
 #include "zip/ZipRecords.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class SeqDataOutputStream;
 class ZipArchiveData;
 class ZipExtraField;
 
@@ -78,11 +80,49 @@ public:
     // Pairs this entry with its AppleDouble companion.
     void z_setAppleDoubleEntry(std::shared_ptr<ZipEntry> companion);
 
+    // Extraction into a folder. MakeDestination gives the item that the entry's path names below
+    // `root` (never above it), creating the folders on the way; Extract makes that item from the
+    // entry with its dates, Finder information and mode. False with the reason in ErrorMessage.
+    std::filesystem::path MakeDestination(const std::filesystem::path& root, bool followAliases);
+    std::filesystem::path MakeDestinationChild(const std::filesystem::path& folder,
+                                               const std::string& component, bool followAliases);
+    bool Extract(const std::filesystem::path& destination);
+    bool Extract(const std::filesystem::path& destination, bool decodeMacBinary);
+    bool Extract(const std::filesystem::path& destination, bool useRsrc, bool setExec);
+    // Decodes the member into caller-supplied outputs (either may be null); mbHdr receives the Mac
+    // header of a MacBinary member or of the paired AppleDouble companion.
+    bool Extract(bool useRsrc, SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut,
+                 std::optional<ByteBuffer>& mbHdr);
+    // Decodes the whole member without keeping it: true when it matches its records.
+    bool Verify();
+
+    // Mac metadata.
+    bool GetMacBinaryHeader(std::optional<ByteBuffer>& header);
+    void ApplyMacBinaryInformation(const std::filesystem::path& item, const ByteBuffer& header);
+    void EnableMacBinary1Detection(bool on) { supportMB1 = on; }
+    void EnableFileLocking(bool on) { lockFiles = on; }
+    bool ApplyUnixPermissions(const std::filesystem::path& item);
+    bool ApplyUnixPermissions(const std::filesystem::path& item, int32_t attributes);
+    int32_t UTCOffsetInMinutes() const;
+
     bool z_hasDittoName = false;
 
 protected:
     void z_checkRawPath();
     void z_setup();
+    bool z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, bool useRsrc, bool headerOnly,
+                 std::optional<ByteBuffer>& mbHdr);
+    bool z_unzipMBHdr(bool isAppleDouble, const std::string& data, std::optional<ByteBuffer>& mbHdr,
+                      int32_t& rsrcOffset);
+    int32_t z_MBHdrLevel(const ByteBuffer& header) const;
+    int32_t z_CRC(const ByteBuffer& buffer, int32_t n) const;
+    double z_ulongToDouble(int32_t value) const;
+    bool z_icMapFilename(const std::string& name, std::string& type, std::string& creator) const;
+    void z_adjustMacFilename(const EncodedText& name, int32_t script, const std::filesystem::path& item,
+                             Platform section = kBuildPlatform);
+    bool extractOnto(const std::filesystem::path& dest, bool useRsrc, bool setExec);
+    void applyFinderInformation(const std::filesystem::path& dest, const std::optional<ByteBuffer>& mbHdr);
+    void applyMode(const std::filesystem::path& dest, bool setExec);
 
     EncodedText sysEncComment;
     std::string zipEncName;

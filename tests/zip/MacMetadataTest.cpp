@@ -1,4 +1,4 @@
-#include "ExtractionSandbox.h"
+#include "ZipTestSupport.h"
 
 #include "zip/MacBinary.h"
 #include "zip/MacTime.h"
@@ -201,9 +201,9 @@ TEST(UnixPermissions, ShiftsAndSafeModes)
     EXPECT_EQ(UnixPermissions::shiftLeft16(0x8000), INT32_MIN);
     EXPECT_EQ(UnixPermissions::shiftLeft16(0x81A4), -2119958528);
 
-    ExtractionSandbox box;
-    const auto f = box / "page";
-    ExtractionSandbox::writeFile(f, "x");
+    ZipTest::TempDir box;
+    const auto f = box.path() / "page";
+    box.write("page", "x");
     auto modeOf = [&] {
         struct stat st
         {
@@ -219,8 +219,8 @@ TEST(UnixPermissions, ShiftsAndSafeModes)
     EXPECT_EQ(UnixPermissions::updateUnixPermissions(f, 0, 0100044), 0); // owner keeps read and write
     EXPECT_EQ(modeOf(), 0644u);
 
-    std::filesystem::create_symlink(f, box / "link");
-    EXPECT_NE(UnixPermissions::updateUnixPermissions(box / "link", 0, 0100777), 0);
-    EXPECT_NE(UnixPermissions::updateUnixPermissions(box.root(), 0, 040777), 0);
+    std::filesystem::create_symlink(f, box.path() / "link");
+    EXPECT_NE(UnixPermissions::updateUnixPermissions(box.path() / "link", 0, 0100777), 0);
+    EXPECT_NE(UnixPermissions::updateUnixPermissions(box.path(), 0, 040777), 0);
     EXPECT_EQ(modeOf(), 0644u);
 }

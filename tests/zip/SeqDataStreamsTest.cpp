@@ -1,4 +1,5 @@
-#include "ExtractionSandbox.h"
+#include "RecordingMacServices.h"
+#include "ZipTestSupport.h"
 
 #include "zip/FileReader.h"
 #include "zip/FileWriter.h"
@@ -8,15 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace fs = std::filesystem;
 
 TEST(FileWriter, TruncatesOnceAndChecksTheLengthAtClose)
 {
-    ExtractionSandbox box;
-    const fs::path f = box / "page.jpg";
-    ExtractionSandbox::writeFile(f, std::string(100, 'x'));
+    ZipTest::TempDir box;
+    const fs::path f = box.path() / "page.jpg";
+    box.write("page.jpg", std::string(100, 'x'));
 
     FileWriter w(f);
     ASSERT_TRUE(w.Open());
@@ -27,23 +26,23 @@ TEST(FileWriter, TruncatesOnceAndChecksTheLengthAtClose)
     EXPECT_TRUE(w.Write("ab"));
     EXPECT_TRUE(w.Flush());
     EXPECT_TRUE(w.Close());
-    EXPECT_EQ(ExtractionSandbox::readFile(f), std::string("0123456789") + std::string(5, '\0') + "ab");
+    EXPECT_EQ(ZipTest::readFile(f), std::string("0123456789") + std::string(5, '\0') + "ab");
     EXPECT_EQ(w.written(), 17);
 }
 
 TEST(FileWriter, NotOpenAndRefusedOpens)
 {
-    ExtractionSandbox box;
-    FileWriter never(box / "never");
+    ZipTest::TempDir box;
+    FileWriter never(box.path() / "never");
     EXPECT_TRUE(never.Close());
     EXPECT_THROW(never.Write("x"), std::runtime_error);
 
     // A link at the destination is never followed out of the folder, and a folder is no file.
-    ExtractionSandbox::writeFile(box / "outside", "keep");
-    fs::create_symlink(box / "outside", box / "link");
-    fs::create_directory(box / "dir");
+    box.write("outside", "keep");
+    fs::create_symlink(box.path() / "outside", box.path() / "link");
+    fs::create_directory(box.path() / "dir");
     for (const char* name : {"link", "dir"}) {
-        FileWriter w(box / name);
+        FileWriter w(box.path() / name);
         EXPECT_FALSE(w.Open()) << name;
         int32_t code = 0;
         std::string msg;
@@ -51,14 +50,14 @@ TEST(FileWriter, NotOpenAndRefusedOpens)
         EXPECT_EQ(code, -1);
         EXPECT_EQ(msg, "open or write error");
     }
-    EXPECT_EQ(ExtractionSandbox::readFile(box / "outside"), "keep");
+    EXPECT_EQ(ZipTest::readFile(box.path() / "outside"), "keep");
 }
 
 TEST(FileReader, ReadsSkipsAndReportsTheEnd)
 {
-    ExtractionSandbox box;
-    ExtractionSandbox::writeFile(box / "data", "abcdefgh");
-    FileReader r(box / "data");
+    ZipTest::TempDir box;
+    box.write("data", "abcdefgh");
+    FileReader r(box.path() / "data");
     EXPECT_TRUE(r.IsEOF()); // not open yet
     ASSERT_TRUE(r.Open());
     EXPECT_EQ(r.Read(3), "abc");
@@ -67,67 +66,16 @@ TEST(FileReader, ReadsSkipsAndReportsTheEnd)
     EXPECT_TRUE(r.IsEOF());
     r.Close();
 
-    FileReader missing(box / "missing");
+    FileReader missing(box.path() / "missing");
     EXPECT_FALSE(missing.Open());
     EXPECT_TRUE(missing.HadError());
 }
 
-namespace {
-
-// Keeps every fork in memory so tests can see what extraction wrote there.
-class RecordingForks : public NoMacFileServices
-{
-public:
-    std::map<int32_t, std::string> forks;
-    std::map<int32_t, int32_t> positions;
-    int32_t shortBy = 0;
-
-    int openResourceFork(const fs::path&, bool forWriting, int32_t& refnum) override
-    {
-        refnum = static_cast<int32_t>(forks.size()) + 1;
-        forks[refnum] = forWriting ? std::string() : std::string("RESOURCEFORK");
-        positions[refnum] = 0;
-        return 0;
-    }
-    int resourceForkLength(int32_t refnum, int32_t& length) override
-    {
-        length = static_cast<int32_t>(forks[refnum].size());
-        return 0;
-    }
-    int readResourceFork(int32_t refnum, char* buffer, int32_t& count) override
-    {
-        count -= shortBy;
-        forks[refnum].copy(buffer, static_cast<size_t>(count), static_cast<size_t>(positions[refnum]));
-        positions[refnum] += count;
-        return 0;
-    }
-    int writeResourceFork(int32_t refnum, const char* data, int32_t& count) override
-    {
-        forks[refnum].append(data, static_cast<size_t>(count));
-        count -= shortBy;
-        return 0;
-    }
-    int setResourceForkPosition(int32_t refnum, int32_t position) override
-    {
-        positions[refnum] = position;
-        return 0;
-    }
-};
-
-struct InstalledForks
-{
-    std::shared_ptr<RecordingForks> forks = std::make_shared<RecordingForks>();
-    InstalledForks() { MacFileServices::install(forks); }
-    ~InstalledForks() { MacFileServices::install(nullptr); }
-};
-
-} // namespace
-
 TEST(RsrcForkStreams, ReadToTheEndSkipPastItAndShortTransfers)
 {
-    ExtractionSandbox box;
-    InstalledForks services;
-    RsrcForkReader r(box / "item");
+    ZipTest::TempDir box;
+    InstalledMacServices mac;
+    RsrcForkReader r(box.path() / "item");
     EXPECT_TRUE(r.IsEOF());
     ASSERT_TRUE(r.Open());
     EXPECT_EQ(r.Read(0), "");
@@ -138,14 +86,14 @@ TEST(RsrcForkStreams, ReadToTheEndSkipPastItAndShortTransfers)
     EXPECT_FALSE(r.HadError());
     r.Close();
 
-    RsrcForkReader skipping(box / "item");
+    RsrcForkReader skipping(box.path() / "item");
     ASSERT_TRUE(skipping.Open());
     EXPECT_FALSE(skipping.Skip(50)); // past the end: positioned there, no error
     EXPECT_TRUE(skipping.IsEOF());
     EXPECT_FALSE(skipping.HadError());
 
-    services.forks->shortBy = 1;
-    RsrcForkReader shortRead(box / "item");
+    mac.services->shortBy = 1;
+    RsrcForkReader shortRead(box.path() / "item");
     ASSERT_TRUE(shortRead.Open());
     EXPECT_EQ(shortRead.Read(4), "");
     int32_t code = 0;
@@ -154,7 +102,7 @@ TEST(RsrcForkStreams, ReadToTheEndSkipPastItAndShortTransfers)
     EXPECT_EQ(code, -1);
     EXPECT_EQ(msg, "open or read error (-1)");
 
-    RsrcForkWriter shortWrite(box / "item");
+    RsrcForkWriter shortWrite(box.path() / "item");
     ASSERT_TRUE(shortWrite.Open());
     EXPECT_FALSE(shortWrite.Write("abc"));
     EXPECT_FALSE(shortWrite.Write("def")); // refused while the error stands
@@ -166,16 +114,16 @@ TEST(RsrcForkStreams, ReadToTheEndSkipPastItAndShortTransfers)
 
 TEST(RsrcForkStreams, TheStandInAcceptsAndDropsForks)
 {
-    ExtractionSandbox box;
-    ExtractionSandbox::writeFile(box / "page.jpg", "data");
-    RsrcForkWriter w(box / "page.jpg");
+    ZipTest::TempDir box;
+    box.write("page.jpg", "data");
+    RsrcForkWriter w(box.path() / "page.jpg");
     ASSERT_TRUE(w.Open());
     EXPECT_TRUE(w.Write(std::string(1000, 'r')));
     EXPECT_TRUE(w.Close());
-    EXPECT_EQ(ExtractionSandbox::readFile(box / "page.jpg"), "data");
-    EXPECT_EQ(fs::directory_iterator(box.root())->path().filename(), "page.jpg"); // nothing beside it
+    EXPECT_EQ(ZipTest::readFile(box.path() / "page.jpg"), "data");
+    EXPECT_EQ(fs::directory_iterator(box.path())->path().filename(), "page.jpg"); // nothing beside it
 
-    RsrcForkReader r(box / "page.jpg");
+    RsrcForkReader r(box.path() / "page.jpg");
     ASSERT_TRUE(r.Open());
     EXPECT_TRUE(r.IsEOF());
 }

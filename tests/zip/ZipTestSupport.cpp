@@ -26,8 +26,9 @@ std::string localHeader(const Member& m)
 {
     return le32(0x04034B50) + le16(m.versionNeeded) + le16(m.flags) + le16(m.method) + le16(m.time) +
            le16(m.date) + le32(m.crc) + le32(static_cast<uint32_t>(m.data.size())) +
-           le32(static_cast<uint32_t>(m.data.size())) + le16(static_cast<uint16_t>(m.name.size())) +
-           le16(static_cast<uint16_t>(m.localExtra.size())) + m.name + m.localExtra;
+           le32(m.localSize.value_or(m.size.value_or(static_cast<uint32_t>(m.data.size())))) +
+           le16(static_cast<uint16_t>(m.name.size())) + le16(static_cast<uint16_t>(m.localExtra.size())) +
+           m.name + m.localExtra;
 }
 
 } // namespace
@@ -37,10 +38,10 @@ std::string ArchiveBuilder::centralRecord(const Member& m, uint32_t localOffset)
     return le32(0x02014B50) + std::string(1, 20) + std::string(1, static_cast<char>(m.host)) +
            le16(m.versionNeeded) + le16(m.flags) + le16(m.method) + le16(m.time) + le16(m.date) +
            le32(m.crc) + le32(static_cast<uint32_t>(m.data.size())) +
-           le32(static_cast<uint32_t>(m.data.size())) + le16(static_cast<uint16_t>(m.name.size())) +
-           le16(static_cast<uint16_t>(m.extra.size())) + le16(static_cast<uint16_t>(m.comment.size())) +
-           le16(0) + le16(m.internalAttributes) + le32(m.externalAttributes) + le32(localOffset) + m.name +
-           m.extra + m.comment;
+           le32(m.size.value_or(static_cast<uint32_t>(m.data.size()))) +
+           le16(static_cast<uint16_t>(m.name.size())) + le16(static_cast<uint16_t>(m.extra.size())) +
+           le16(static_cast<uint16_t>(m.comment.size())) + le16(0) + le16(m.internalAttributes) +
+           le32(m.externalAttributes) + le32(localOffset) + m.name + m.extra + m.comment;
 }
 
 std::string ArchiveBuilder::build() const

@@ -30,6 +30,9 @@ struct Member
     uint16_t internalAttributes = 0;
     uint32_t externalAttributes = 0;
     uint32_t crc = 0;
+    // Sizes other than the data's length (a deflated member's size, a crafted mismatch).
+    std::optional<uint32_t> size{};
+    std::optional<uint32_t> localSize{};
 };
 
 // Builds a whole archive: local headers and data, the central directory, the end record. The end

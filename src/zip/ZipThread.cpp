@@ -1,0 +1,122 @@
+#include "zip/ZipThread.h"
+
+#include "zip/ZipArchive.h"
+#include "zip/ZipArchiveData.h"
+#include "zip/ZipEntry.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace fs = std::filesystem;
+
+ZipThread::ZipThread(Reporter reporter) : m_reporter(std::move(reporter))
+{
+    closeProgressWindow();
+}
+
+ZipThread::~ZipThread()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    AllDone = false;
+    zar = std::move(archive);
+    dest = destination;
+    decodeMacBinary = macBinary;
+    m_thread = std::thread([this] { Event_Run(); });
+}
+
+void ZipThread::Event_Run()
+{
+    try {
+        decompressTask();
+        closeProgressWindow();
+    } catch (const std::exception&) {
+        // An archive that was never opened ends here too; its opener has already said why.
+        try {
+            closeProgressWindow();
+        } catch (const std::exception&) {
+            zar.reset();
+        }
+    }
+    AllDone = true;
+}
+
+void ZipThread::decompressTask()
+{
+    double sum = 0.0;
+    int64_t needed = 0;
+    for (int32_t i = 1; i <= zar->EntryCount(); ++i) {
+        const int32_t size = zar->Entry(i)->Size();
+        sum += size;
+        needed += static_cast<uint32_t>(size);
+    }
+    setTotal(sum);
+    // Declared sizes beyond the free space (a bomb of overlapping members, say) are refused before
+    // anything is written.
+    if (!enoughSpaceFor(needed))
+        return;
+
+    for (int32_t i = 1; i <= zar->EntryCount(); ++i) {
+        const auto entry = zar->Entry(i);
+        const fs::path target = entry->MakeDestination(dest, false);
+        if (!entry->Extract(target, decodeMacBinary)) {
+            showError("Extraction of \"" + entry->RawPath().toUtf8() + "\" failed: " + entry->ErrorMessage());
+            return;
+        }
+    }
+    if (!zar->Close())
+        showError(zar->ErrorMessage());
+}
+
+bool ZipThread::enoughSpaceFor(int64_t bytes)
+{
+    // The destination may not exist yet: ask the nearest folder that does.
+    fs::path probe = dest;
+    std::error_code ec;
+    while (!probe.empty() && !fs::exists(probe, ec) && probe != probe.parent_path())
+        probe = probe.parent_path();
+    const fs::space_info space = fs::space(probe.empty() ? fs::path(".") : probe, ec);
+    if (ec || static_cast<uintmax_t>(bytes) <= space.available)
+        return true;
+    showError("Extraction of \"" + zar->data().theFile.filename().string() + "\" failed: its entries need " +
+              std::to_string(bytes) + " bytes, but the destination has only " +
+              std::to_string(space.available) + " bytes free");
+    return false;
+}
+
+void ZipThread::setTotal(double t)
+{
+    total = t;
+    finished = 0;
+}
+
+void ZipThread::zipProgress(ZipEntry*, int32_t entryTotal, int32_t done, bool&)
+{
+    if (done == entryTotal)
+        finished += entryTotal;
+}
+
+void ZipThread::ZipFileError(const fs::path&, int32_t, const std::string&, bool&) {}
+
+void ZipThread::ZipFileStarting(const fs::path&, bool&) {}
+
+void ZipThread::closeProgressWindow()
+{
+    if (zar)
+        zar->Close(); // closing twice is harmless; a failure was reported by the task
+    zar.reset();
+}
+
+void ZipThread::showError(const std::string& msg)
+{
+    if (m_reporter)
+        m_reporter(msg);
+    else
+        std::fprintf(stderr, "%s\n", msg.c_str());
+}

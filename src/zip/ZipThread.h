@@ -1,0 +1,58 @@
+#pragma once
+
+#include "zip/ZipProgressNotifier.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class ZipArchive;
+
+// Extracts every entry of an opened archive into a folder on a thread of its own. The first entry
+// that fails ends the task with a message through the reporter; AllDone becomes true when the task
+// has ended, whichever way, after the archive was closed.
+class ZipThread : public ZipProgressNotifier
+{
+public:
+    // Shows a message and returns when the user has seen it.
+    using Reporter = std::function<void(const std::string& msg)>;
+
+    // Messages go to standard error unless a reporter is given.
+    explicit ZipThread(Reporter reporter = nullptr);
+    ~ZipThread() override;
+    ZipThread(const ZipThread&) = delete;
+    ZipThread& operator=(const ZipThread&) = delete;
+
+    // Starts extracting the archive into the folder and returns at once.
+    void Decompress(std::shared_ptr<ZipArchive> archive, const std::filesystem::path& destination,
+                    bool decodeMacBinary);
+    void Event_Run();
+    void showError(const std::string& msg);
+
+    void zipProgress(ZipEntry* entry, int32_t total, int32_t done, bool& abort) override;
+    void ZipFileError(const std::filesystem::path& item, int32_t code, const std::string& msg,
+                      bool& abort) override;
+    void ZipFileStarting(const std::filesystem::path& item, bool& skip) override;
+
+    // Kept for a progress display; the program has none.
+    double finished = 0;
+    double total = 0;
+    std::atomic<bool> AllDone{false};
+
+protected:
+    void decompressTask();
+    void setTotal(double t);
+    void closeProgressWindow();
+    bool enoughSpaceFor(int64_t bytes);
+
+    std::shared_ptr<ZipArchive> zar;
+    std::filesystem::path dest;
+    bool decodeMacBinary = false;
+
+private:
+    Reporter m_reporter;
+    std::thread m_thread;
+};
