@@ -214,36 +214,29 @@ void setUrlOpener(UrlOpener opener)
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)
 {
+    struct Row
+    {
+        Platform platform;
+        const char* extensions; // each four characters long
+        LoaderChoice choice;
+    };
+    static const Row table[] = {
+        {Platform::MacOSX, ".cbz.zip", {LoadComicFileCBZWin, LoadComicFileCBRMac, BookTypeComic}},
+        {Platform::MacOSX, ".cbr.rar", {LoadComicFileCBRMac, LoadComicFileCBZWin, BookTypeComic}},
+        {Platform::Windows, ".cbz.zip", {LoadComicFileCBZWin, LoadComicFileCBRWin, BookTypeComic}},
+        {Platform::Windows, ".cbr.rar", {LoadComicFileCBRWin, LoadComicFileCBZWin, BookTypeComic}},
+        {Platform::Windows, ".pdf", {LoadComicFilePDFWin, nullptr, BookTypePDF}},
+        {Platform::Linux, ".cbz.zip", {LoadComicFileCBZLinux, LoadComicFileCBRLinux, BookTypeComic}},
+        {Platform::Linux, ".cbr.rar", {LoadComicFileCBRLinux, LoadComicFileCBZLinux, BookTypeComic}},
+        {Platform::Linux, ".pdf", {LoadComicFilePDFLinux, nullptr, BookTypePDF}},
+        {Platform::Linux, ".txt.rtf", {LoadComicFileTXTLinux, nullptr, BookTypeText}},
+    };
     const QString ext = extensionOf(bookFile);
-    const bool zip = ext == QLatin1String(".cbz") || ext == QLatin1String(".zip");
-    const bool rar = ext == QLatin1String(".cbr") || ext == QLatin1String(".rar");
-    const bool pdf = ext == QLatin1String(".pdf");
-    const bool text = ext == QLatin1String(".txt") || ext == QLatin1String(".rtf");
-    switch (platform) {
-    case Platform::MacOSX:
-        if (zip)
-            return {LoadComicFileCBZWin, LoadComicFileCBRMac, BookTypeComic};
-        if (rar)
-            return {LoadComicFileCBRMac, LoadComicFileCBZWin, BookTypeComic};
+    if (ext.size() != 4 || !ext.startsWith(QLatin1Char('.')))
         return {};
-    case Platform::Windows:
-        if (zip)
-            return {LoadComicFileCBZWin, LoadComicFileCBRWin, BookTypeComic};
-        if (rar)
-            return {LoadComicFileCBRWin, LoadComicFileCBZWin, BookTypeComic};
-        if (pdf)
-            return {LoadComicFilePDFWin, nullptr, BookTypePDF};
-        return {};
-    case Platform::Linux:
-        if (zip)
-            return {LoadComicFileCBZLinux, LoadComicFileCBRLinux, BookTypeComic};
-        if (rar)
-            return {LoadComicFileCBRLinux, LoadComicFileCBZLinux, BookTypeComic};
-        if (pdf)
-            return {LoadComicFilePDFLinux, nullptr, BookTypePDF};
-        if (text)
-            return {LoadComicFileTXTLinux, nullptr, BookTypeText};
-        return {};
+    for (const Row& row : table) {
+        if (row.platform == platform && QLatin1String(row.extensions).contains(ext))
+            return row.choice;
     }
     return {};
 }

@@ -1,0 +1,186 @@
+// Opening a book: LoadComicFile (Linux section) of a 200-page CBZ of 1600 x 2400 JPEG pages,
+// about 100 MB, stored and deflated, side by side with `cp` of the same file into a fresh folder
+// followed by `unzip -o -qq` there, measured in the same run. Goal: at most 1.15x the reference.
+// Then the walk and sort of a 10,000-page folder, beside `find -type f | sort` of the same folder.
+//   catalogue_bench [runs]      (default 5; needs zip, unzip and find on the search path)
+#include "catalogue/WorkFolder.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kDistinctPictures = 10;
+constexpr int kWalkPages = 10000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void run(const QString& program, const QStringList& arguments, const QString& folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+}
+
+// A 1600 x 2400 page with soft shapes and grain, so its JPEG is about half a megabyte like a
+// scanned page.
+QImage makePicture(int seed)
+{
+    QImage picture(1600, 2400, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int grain = int(random.bounded(10));
+            const int r = (x / 7 + y / 11 + seed * 40 + grain) & 0xff;
+            const int g = (x / 13 + seed * 17 + grain) & 0xff;
+            const int b = (y / 9 + grain) & 0xff;
+            line[x] = qRgb(r, g, b);
+        }
+    }
+    return picture;
+}
+
+// Writes the pages into a folder and packs them into a stored and a deflated CBZ.
+std::pair<QString, QString> makeBooks(const QString& folder)
+{
+    const QString pages = folder + QStringLiteral("/pages");
+    QDir().mkpath(pages);
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        QFile scratch(folder + QStringLiteral("/scratch.jpg"));
+        makePicture(i).save(scratch.fileName(), "JPEG", 85);
+        scratch.open(QIODevice::ReadOnly);
+        pictures.push_back(scratch.readAll());
+    }
+    QStringList names;
+    for (int i = 1; i <= kPages; ++i) {
+        const QString name = QStringLiteral("page%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        QFile page(pages + QLatin1Char('/') + name);
+        page.open(QIODevice::WriteOnly);
+        page.write(pictures[i % kDistinctPictures]);
+        names << name;
+    }
+    const QString stored = folder + QStringLiteral("/stored.cbz");
+    const QString deflated = folder + QStringLiteral("/deflated.cbz");
+    run(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), stored} + names, pages);
+    run(QStringLiteral("zip"), QStringList{QStringLiteral("-q6"), deflated} + names, pages);
+    QDir(pages).removeRecursively();
+    return {stored, deflated};
+}
+
+double timeReference(const QString& book, const QString& scratch, int index)
+{
+    const QString fresh = scratch + QStringLiteral("/ref") + QString::number(index);
+    QDir().mkpath(fresh);
+    QElapsedTimer clock;
+    clock.start();
+    run(QStringLiteral("cp"), {book, fresh + QLatin1Char('/')});
+    run(QStringLiteral("unzip"),
+        {QStringLiteral("-o"), QStringLiteral("-qq"), fresh + QLatin1Char('/') + QFileInfo(book).fileName(),
+         QStringLiteral("-d"), fresh});
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QDir(fresh).removeRecursively();
+    return ms;
+}
+
+double timeLoader(const QString& book, int rowId, std::size_t* pages)
+{
+    auto comic = std::make_shared<theComic>();
+    comic->File = book;
+    comic->dbRowID = rowId;
+    QElapsedTimer clock;
+    clock.start();
+    auto loaded = modComicHandler::LoadComicFile(comic, false, Platform::Linux);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    *pages = loaded ? loaded->Pages.size() : 0;
+    WorkFolder::removeFolder(WorkFolder::pathFor(rowId));
+    return ms;
+}
+
+void benchOpening(const QString& label, const QString& book, const QString& scratch, int runs)
+{
+    std::vector<double> loader, reference;
+    std::size_t pages = 0;
+    timeReference(book, scratch, 0); // warm the page cache for both
+    for (int i = 0; i < runs; ++i) {
+        reference.push_back(timeReference(book, scratch, i));
+        loader.push_back(timeLoader(book, 100 + i, &pages));
+    }
+    const double l = median(loader), r = median(reference);
+    std::printf(
+        "%-9s CBZ, %d pages, %.1f MB: LoadComicFile %.1f ms (%zu pages) | cp + unzip -o -qq %.1f ms | "
+        "ratio %.2fx (goal <= 1.15x)\n",
+        qPrintable(label), kPages, QFileInfo(book).size() / 1e6, l, pages, r, l / r);
+}
+
+void benchWalk(const QString& scratch, int runs)
+{
+    const int rowId = 7;
+    const QString work = WorkFolder::pathFor(rowId);
+    for (int i = 0; i < kWalkPages; ++i) {
+        const QString chapter = work + QStringLiteral("/ch%1").arg(i / 500, 2, 10, QLatin1Char('0'));
+        if (i % 500 == 0)
+            QDir().mkpath(chapter);
+        QFile(chapter + QStringLiteral("/p%1.jpg").arg(i)).open(QIODevice::WriteOnly);
+    }
+    std::vector<double> walk, reference;
+    for (int i = 0; i < runs; ++i) {
+        auto comic = std::make_shared<theComic>();
+        comic->dbRowID = rowId;
+        QElapsedTimer clock;
+        clock.start();
+        modComicHandler::LoadComicLooperLinux(comic, false, work);
+        comic->AlphebatizePages();
+        walk.push_back(clock.nsecsElapsed() / 1e6);
+        if (comic->Pages.size() != std::size_t(kWalkPages))
+            std::fprintf(stderr, "walk found %zu pages\n", comic->Pages.size());
+
+        clock.restart();
+        QProcess find;
+        find.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"), QStringLiteral("find \"$1\" -type f | sort >/dev/null"),
+                    QStringLiteral("sh"), work});
+        find.waitForFinished(-1);
+        reference.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    (void)scratch;
+    std::printf("walk + sort of %d pages in 20 folders: %.1f ms | find -type f | sort %.1f ms\n", kWalkPages,
+                median(walk), median(reference));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QTemporaryDir scratch;
+    qputenv("HOME", scratch.path().toUtf8());
+    std::printf("making the books...\n");
+    const auto [stored, deflated] = makeBooks(scratch.path());
+    benchOpening(QStringLiteral("stored"), stored, scratch.path(), runs);
+    benchOpening(QStringLiteral("deflated"), deflated, scratch.path(), runs);
+    benchWalk(scratch.path(), runs);
+    return 0;
+}
