@@ -3,6 +3,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,14 @@ int usage()
 {
     std::fputs("usage: zipx list ARCHIVE\n", stderr);
     return 2;
+}
+
+void appendField(std::string& out, uint32_t value, int base)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+    out += '\t';
+    out.append(digits, end);
 }
 
 int list(const char* file)
@@ -26,12 +35,15 @@ int list(const char* file)
     const int32_t count = archive.EntryCount();
     for (int32_t i = 1; i <= count; ++i) {
         const auto entry = archive.Entry(i);
-        char fields[64];
-        std::snprintf(fields, sizeof fields, "\t%u\t%u\t%08x\t%d\n", static_cast<uint32_t>(entry->Size()),
-                      static_cast<uint32_t>(entry->CompressedSize()),
-                      entry->z_Header().uint32At(ZipRecords::Central::Crc), entry->CompressionMethod());
         out += entry->RawPath().bytes();
-        out += fields;
+        appendField(out, static_cast<uint32_t>(entry->Size()), 10);
+        appendField(out, static_cast<uint32_t>(entry->CompressedSize()), 10);
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", entry->z_Header().uint32At(ZipRecords::Central::Crc));
+        out += '\t';
+        out += crc;
+        appendField(out, static_cast<uint32_t>(entry->CompressionMethod()), 10);
+        out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

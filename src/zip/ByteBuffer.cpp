@@ -10,21 +10,9 @@ ByteBuffer::ByteBuffer(std::string_view bytes, Order order)
 {
 }
 
-void ByteBuffer::check(std::size_t offset, std::size_t length) const
+void ByteBuffer::outOfRange()
 {
-    if (offset > m_bytes.size() || length > m_bytes.size() - offset)
-        throw std::out_of_range("ByteBuffer access outside the buffer");
-}
-
-uint32_t ByteBuffer::readUnsigned(std::size_t offset, std::size_t width) const
-{
-    check(offset, width);
-    uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        const std::size_t at = m_order == Order::LittleEndian ? offset + width - 1 - i : offset + i;
-        value = (value << 8) | m_bytes[at];
-    }
-    return value;
+    throw std::out_of_range("ByteBuffer access outside the buffer");
 }
 
 void ByteBuffer::writeUnsigned(std::size_t offset, std::size_t width, uint32_t value)
@@ -34,21 +22,6 @@ void ByteBuffer::writeUnsigned(std::size_t offset, std::size_t width, uint32_t v
         const std::size_t at = m_order == Order::LittleEndian ? offset + i : offset + width - 1 - i;
         m_bytes[at] = static_cast<uint8_t>(value >> (8 * i));
     }
-}
-
-uint8_t ByteBuffer::byteAt(std::size_t offset) const
-{
-    return static_cast<uint8_t>(readUnsigned(offset, 1));
-}
-
-uint16_t ByteBuffer::uint16At(std::size_t offset) const
-{
-    return static_cast<uint16_t>(readUnsigned(offset, 2));
-}
-
-uint32_t ByteBuffer::uint32At(std::size_t offset) const
-{
-    return readUnsigned(offset, 4);
 }
 
 std::string ByteBuffer::stringAt(std::size_t offset, std::size_t length) const

@@ -29,10 +29,10 @@ public:
     uint8_t* data() { return m_bytes.data(); }
     const uint8_t* data() const { return m_bytes.data(); }
 
-    uint8_t byteAt(std::size_t offset) const;
-    uint16_t uint16At(std::size_t offset) const;
+    uint8_t byteAt(std::size_t offset) const { return static_cast<uint8_t>(readUnsigned(offset, 1)); }
+    uint16_t uint16At(std::size_t offset) const { return static_cast<uint16_t>(readUnsigned(offset, 2)); }
     int16_t int16At(std::size_t offset) const { return static_cast<int16_t>(uint16At(offset)); }
-    uint32_t uint32At(std::size_t offset) const;
+    uint32_t uint32At(std::size_t offset) const { return readUnsigned(offset, 4); }
     int32_t int32At(std::size_t offset) const { return static_cast<int32_t>(uint32At(offset)); }
     std::string stringAt(std::size_t offset, std::size_t length) const;
 
@@ -44,8 +44,22 @@ public:
     bool operator==(const ByteBuffer& other) const = default;
 
 private:
-    void check(std::size_t offset, std::size_t length) const;
-    uint32_t readUnsigned(std::size_t offset, std::size_t width) const;
+    void check(std::size_t offset, std::size_t length) const
+    {
+        if (offset > m_bytes.size() || length > m_bytes.size() - offset)
+            outOfRange();
+    }
+    [[noreturn]] static void outOfRange();
+    uint32_t readUnsigned(std::size_t offset, std::size_t width) const
+    {
+        check(offset, width);
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            const std::size_t at = m_order == Order::LittleEndian ? offset + width - 1 - i : offset + i;
+            value = (value << 8) | m_bytes[at];
+        }
+        return value;
+    }
     void writeUnsigned(std::size_t offset, std::size_t width, uint32_t value);
 
     std::vector<uint8_t> m_bytes;

@@ -174,14 +174,12 @@ void ZipArchive::z_readDirectory()
         errmsg = kDirectoryTooSmall;
         return;
     }
-    ZipArchiveData::NameDictionary names;
     if (count > 0 || size > 0) {
         readCentralRecords(startOfDirInArchive, size, endOffset, count);
         if (!errmsg.empty())
             return;
-        for (std::size_t i = 1; i < d->entries_1.size(); ++i)
-            names[ZipArchiveData::dictionaryKey(d->entries_1[i]->z_origEncodedName())] = d->entries_1[i];
     }
+    ZipArchiveData::NameDictionary names = nameDictionary();
     d->checkDirectory(names);
     entriesRead = true;
 }
@@ -273,6 +271,20 @@ void ZipArchive::readCentralRecords(int64_t start, int64_t size, int64_t limit, 
         d->yield();
     } while (int64_t(pos) < size);
     stream.setPosition(start + int64_t(pos));
+}
+
+// Entries by dictionary key; a later entry of the same key replaces an earlier one. Only companion
+// names are ever looked up, so without any there is nothing to pair and no dictionary is built.
+ZipArchiveData::NameDictionary ZipArchive::nameDictionary() const
+{
+    ZipArchiveData::NameDictionary names;
+    const auto& entries = d->entries_1;
+    if (std::none_of(entries.begin() + 1, entries.end(), [](const auto& e) { return e->z_hasDittoName; }))
+        return names;
+    names.reserve(entries.size());
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        names[ZipArchiveData::dictionaryKey(entries[i]->z_origEncodedName())] = entries[i];
+    return names;
 }
 
 std::shared_ptr<ZipEntry> ZipArchive::Entry(int32_t index) const

@@ -3,6 +3,7 @@
 #include "zip/EncodedText.h"
 #include "zip/RandomAccessFile.h"
 #include "zip/TextCodec.h"
+#include "zip/ZipArchiveData.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class ZipArchiveData;
 class ZipEntry;
 class ZipPlatform;
 class ZipProgressNotifier;
@@ -68,6 +68,7 @@ private:
     void z_readDirectory();
     bool findEndRecord(std::string& endRecord, int64_t& endRecordOffset);
     void readCentralRecords(int64_t start, int64_t size, int64_t limit, int32_t count);
+    ZipArchiveData::NameDictionary nameDictionary() const;
     std::string z_pathToEncName(const EncodedText& rawPath) const;
     void requireOpen() const;
 

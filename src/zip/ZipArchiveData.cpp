@@ -31,9 +31,9 @@ std::string ZipArchiveData::encodeForZip(const EncodedText& text) const
     return source.convertedTo(m_archiveEncoding).bytes();
 }
 
-EncodedText ZipArchiveData::decodeFromZip(const std::string& stored) const
+EncodedText ZipArchiveData::decodeFromZip(std::string stored) const
 {
-    return EncodedText(stored, m_archiveEncoding);
+    return EncodedText(std::move(stored), m_archiveEncoding);
 }
 
 void ZipArchiveData::setArchiveEncoding(std::optional<TextEncoding> encoding)
@@ -119,7 +119,7 @@ int32_t ZipArchiveData::lookup(const std::string& storedName, int32_t first) con
 {
     const EncodedText wanted = decodeFromZip(storedName);
     for (std::size_t i = static_cast<std::size_t>(first); i < entries_1.size(); ++i) {
-        if (decodeFromZip(entries_1[i]->z_origEncodedName()).sameText(wanted))
+        if (entries_1[i]->RawPath().sameText(wanted))
             return static_cast<int32_t>(i);
         yield();
     }

@@ -35,7 +35,7 @@ public:
     // The bytes to store in the archive for a caller's text.
     std::string encodeForZip(const EncodedText& text) const;
     // Stored bytes labelled with the archive's encoding; nothing is converted.
-    EncodedText decodeFromZip(const std::string& stored) const;
+    EncodedText decodeFromZip(std::string stored) const;
     void setArchiveEncoding(std::optional<TextEncoding> encoding);
     TextEncoding archiveEncoding() const { return m_archiveEncoding; }
 

@@ -3,17 +3,17 @@
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipExtraField.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 ZipEntry::ZipEntry(std::shared_ptr<ZipArchiveData> d_, std::optional<ByteBuffer> header_, std::string name,
                    std::shared_ptr<ZipExtraField> extra_, std::string comment)
-    : zipEncName(std::move(name)), extra(std::move(extra_)), d(std::move(d_)),
-      zipEncComment(std::move(comment))
+    : extra(std::move(extra_)), d(std::move(d_))
 {
     if (header_)
         header = std::move(*header_);
-    sysEncName = d->decodeFromZip(zipEncName);
-    sysEncComment = d->decodeFromZip(zipEncComment);
+    sysEncName = d->decodeFromZip(std::move(name));
+    sysEncComment = d->decodeFromZip(std::move(comment));
     if (!extra) {
         extra = std::make_shared<ZipExtraField>(d, std::string());
         extra->Lock();
@@ -25,25 +25,25 @@ ZipEntry::ZipEntry(std::shared_ptr<ZipArchiveData> d_, std::optional<ByteBuffer>
 ZipEntry::RawPathParts ZipEntry::splitRawPath(std::string_view name, Platform section)
 {
     RawPathParts parts;
+    parts.path.reserve(static_cast<std::size_t>(std::count(name.begin(), name.end(), '/')) + 1);
+    const char colon = section == Platform::MacOSX ? '-' : '/';
     std::string current;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        if (c == ':') {
-            current += section == Platform::MacOSX ? '-' : '/';
-        } else if (c == '/') {
-            if (i + 1 == name.size())
-                parts.isFolder = true;
-            if (current != ".")
-                parts.path.push_back(current);
-            current.clear();
-        } else {
-            current += c;
-        }
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        current.assign(name.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        std::replace(current.begin(), current.end(), ':', colon);
+        if (slash == std::string_view::npos)
+            break;
+        if (slash + 1 == name.size())
+            parts.isFolder = true;
+        if (current != ".")
+            parts.path.push_back(current);
+        start = slash + 1;
     }
+    const bool companionName = current.starts_with("._");
     if (!current.empty())
-        parts.path.push_back(current);
-    parts.hasDittoName =
-        current.starts_with("._") || (!parts.path.empty() && parts.path.front() == "__MACOSX");
+        parts.path.push_back(std::move(current));
+    parts.hasDittoName = companionName || (!parts.path.empty() && parts.path.front() == "__MACOSX");
     return parts;
 }
 
@@ -60,10 +60,9 @@ void ZipEntry::z_checkRawPath()
 void ZipEntry::z_setup()
 {
     maxIntPlus1 = 2147483648.0;
-    // The gzip member header put in front of the entry's deflate data for the inflater.
-    static constexpr unsigned char kGzipPrefix[10] = {0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0, 0x00, 0x07};
-    zlib_prefix = ByteBuffer(std::string_view(reinterpret_cast<const char*>(kGzipPrefix), sizeof kGzipPrefix),
-                             ByteBuffer::Order::LittleEndian);
+    // The gzip member header put in front of the entry's deflate data for the inflater: deflate, no
+    // optional fields, no time, made on a Macintosh.
+    zlib_prefix.assign("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x07", 10);
     // There is no classic Mac OS to run on here.
     runningOnClassic = true;
     if (header.size() == 0)
@@ -101,7 +100,7 @@ EncodedText ZipEntry::Name() const
 
 bool ZipEntry::SameRawPath(const EncodedText& rawPath) const
 {
-    const EncodedText stored(zipEncName, d->archiveEncoding());
+    const EncodedText stored(sysEncName.bytes(), d->archiveEncoding());
     return EncodedText(d->encodeForZip(rawPath), d->archiveEncoding()).sameText(stored);
 }
 

@@ -61,9 +61,9 @@ public:
 
     // The whole stored name as text, "/" separators included.
     const EncodedText& RawPath() const { return sysEncName; }
-    const std::string& z_origEncodedName() const { return zipEncName; }
+    const std::string& z_origEncodedName() const { return sysEncName.bytes(); }
     const EncodedText& Comment() const { return sysEncComment; }
-    const std::string& z_origEncodedComment() const { return zipEncComment; }
+    const std::string& z_origEncodedComment() const { return sysEncComment.bytes(); }
     void GetPath(std::vector<EncodedText>& components) const;
     // The last path component; throws std::out_of_range when the path has none.
     EncodedText Name() const;
@@ -125,17 +125,17 @@ protected:
     void applyMode(const std::filesystem::path& dest, bool setExec);
 
     EncodedText sysEncComment;
-    std::string zipEncName;
     ByteBuffer header;
     std::shared_ptr<ZipExtraField> extra;
-    ByteBuffer zlib_prefix;
+    std::string zlib_prefix; // the gzip member header, 10 bytes
     std::string errmsg;
     std::vector<std::string> path;
     bool isFolder = false;
     double maxIntPlus1 = 0;
     std::shared_ptr<ZipArchiveData> d;
+    // The stored name and comment: their bytes exactly as read (the stored form), labelled with the
+    // archive's encoding (the text form). Labelling converts nothing, so one copy serves both.
     EncodedText sysEncName;
-    std::string zipEncComment;
     bool supportMB1 = false;
     bool lockFiles = false;
     std::shared_ptr<ZipEntry> appleDoubleEntry;

@@ -52,6 +52,7 @@ TEST(ZipEntryPath, SplitsNamesIntoComponents)
         {"__MACOSX/pages/._001.jpg", "[__MACOSX][pages][._001.jpg]", "[__MACOSX][pages][._001.jpg]", false,
          true},
         {"__MACOSX/", "[__MACOSX]", "[__MACOSX]", true, true},
+        {"__MACOSX", "[__MACOSX]", "[__MACOSX]", false, true},
         {"__macosx/x", "[__macosx][x]", "[__macosx][x]", false, false},
         {"dir/._x", "[dir][._x]", "[dir][._x]", false, true},
         {"/", "[]", "[]", true, false},
