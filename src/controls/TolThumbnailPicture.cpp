@@ -32,29 +32,46 @@ bool TolThumbnailPicture::setPicture(const QImage& value)
     return true;
 }
 
-QImage TolThumbnailPicture::GetThumb(int size) const
+int TolThumbnailPicture::thumbSide(int size)
 {
-    const int s = std::clamp(size, 5, kMaxSide);
+    return std::clamp(size, 5, kMaxSide);
+}
+
+QRect TolThumbnailPicture::thumbRect(int size) const
+{
     if (OriginalPicture.isNull())
         return {};
+    const int s = thumbSide(size);
     const double W = OriginalPicture.width();
     const double H = OriginalPicture.height();
-    QRect drawn;
     if (H < W) {
         const int dh = side(H * (s / W));
-        drawn = QRect(0, static_cast<int>((s - dh) / 2.0), s, dh);
-    } else {
-        const int dw = side(W * (s / H));
-        drawn = QRect(static_cast<int>((s - dw) / 2.0), 0, dw, s);
+        return {0, static_cast<int>((s - dh) / 2.0), s, dh};
     }
+    const int dw = side(W * (s / H));
+    return {static_cast<int>((s - dw) / 2.0), 0, dw, s};
+}
+
+QImage TolThumbnailPicture::fittedPicture(int size) const
+{
+    if (OriginalPicture.isNull())
+        return {};
+    return OriginalPicture.scaled(thumbRect(size).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage TolThumbnailPicture::GetThumb(int size) const
+{
+    if (OriginalPicture.isNull())
+        return {};
+    const int s = thumbSide(size);
+    const QRect drawn = thumbRect(size);
 
     // A new picture starts opaque white, so a cover with transparent parts shows white there.
     QImage p(s, s, QImage::Format_ARGB32_Premultiplied);
     p.fill(Qt::white);
     {
         QPainter g(&p);
-        g.drawImage(drawn.topLeft(),
-                    OriginalPicture.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        g.drawImage(drawn.topLeft(), fittedPicture(size));
     }
     QImage mask(s, s, QImage::Format_Grayscale8);
     mask.fill(255);

@@ -22,6 +22,14 @@ public:
     // fitted and centred in it; the free strips are transparent. Null without a stored picture.
     QImage GetThumb(int size) const;
 
+    // The side of GetThumb's square for a requested size.
+    static int thumbSide(int size);
+    // Where GetThumb puts the picture in its square: the only part that is not transparent.
+    // Empty without a stored picture.
+    QRect thumbRect(int size) const;
+    // The stored picture scaled to thumbRect's size: what GetThumb draws.
+    QImage fittedPicture(int size) const;
+
     QVariantList Tag;
     QString Name;
     qint32 dbRowID = 0;

@@ -32,16 +32,6 @@ void startQtDrag(QWidget* source, const QRect& rect, const QString& text)
     drag->exec(Qt::CopyAction | Qt::MoveAction);
 }
 
-// The shadow of a thumbnail: the shadow colour wherever the thumbnail shows its cover.
-QImage shadowOf(const QImage& thumb, const QColor& colour)
-{
-    QImage shadow(thumb.size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(colour);
-    QPainter g(&shadow);
-    g.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    g.drawImage(0, 0, thumb);
-    return shadow;
-}
 } // namespace
 
 TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
@@ -308,6 +298,11 @@ void TolThumbnailView::drawThumbFullViewAtScroll(QPainter& g)
     if (bottom <= top)
         return;
     const QSize size(m_rendered.width, bottom - top);
+    // Enough covers for three canvases full of cells stay scaled, so scrolling back and forth
+    // within them scales nothing again.
+    const int side = TolThumbnailPicture::thumbSide(m_rendered.zoom);
+    const qint64 cellsInView = qint64(m_rendered.columns) * (canThumb->height() / m_rendered.rowPitch + 2);
+    m_thumbCache.reserve(3 * cellsInView * side * side * 4);
     if (m_rowsInView.size() != size)
         m_rowsInView = QImage(size, QImage::Format_RGB32);
     renderRows(m_rowsInView, top);
@@ -353,29 +348,32 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell) const
 {
     const TolThumbnailPicture& item = *myThumbs[index];
     const int zoom = m_rendered.zoom;
-    const int x = cell.x();
-    const int y = cell.y();
     const bool selected = Selected(index);
-    const QImage thumb = item.GetThumb(zoom);
+    // The thumbnail (GetThumb at the zoom) is opaque exactly over its fitted picture and clear
+    // around it, so its shadow and the thumbnail itself are drawn from that rectangle and the
+    // cached fitted picture, without making the square picture and its mask for every paint.
+    const QRect drawn = item.thumbRect(zoom);
 
-    if (myDrawShadow && zoom > 0) {
-        // The shadow picture is one cell; the thumbnail's shape makes it, clipped to the cell.
-        const QRect source(0, 0, std::min(zoom, thumb.width()), std::min(zoom, thumb.height()));
-        g.drawImage(QPoint(x + myShadowDistance, y + myShadowDistance), shadowOf(thumb, myShadowColor),
-                    source);
+    if (myDrawShadow) {
+        // The shadow picture is one cell: the thumbnail's shape clipped to the cell.
+        const QRect shadow = drawn.intersected(QRect(0, 0, zoom, zoom));
+        g.fillRect(shadow.translated(cell + QPoint(myShadowDistance, myShadowDistance)), myShadowColor);
     }
     if (selected) {
         g.setPen(Qt::NoPen);
         g.setBrush(mySelectionColor);
-        g.drawRoundedRect(QRect(x - 5, y - 5, zoom + 10, zoom + 25), 4, 4);
+        g.drawRoundedRect(QRect(cell.x() - 5, cell.y() - 5, zoom + 10, zoom + 25), 4, 4);
     }
-    g.drawImage(QPoint(x, y), thumb);
+    const QImage fitted = m_thumbCache.fitted(item, zoom);
+    if (fitted.hasAlphaChannel())
+        g.fillRect(drawn.translated(cell), Qt::white);
+    g.drawImage(drawn.topLeft() + cell, fitted);
 
     const QFontMetrics metrics = g.fontMetrics();
     const int w = metrics.horizontalAdvance(item.Name);
-    const int captionX = std::max(x, static_cast<int>(x + (zoom / 2.0 - w / 2.0)));
+    const int captionX = std::max(cell.x(), static_cast<int>(cell.x() + (zoom / 2.0 - w / 2.0)));
     g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
-    g.drawText(QPoint(captionX, y + zoom + 15),
+    g.drawText(QPoint(captionX, cell.y() + zoom + 15),
                metrics.elidedText(item.Name, Qt::ElideRight, std::max(zoom, 0)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ThumbCache.h"
 #include "controls/ThumbGridLayout.h"
 #include "controls/TickClock.h"
 
@@ -175,6 +176,7 @@ private:
     bool m_hasRendered = false;
     // Reused for each paint: the rows in view, never more than the canvas.
     QImage m_rowsInView;
+    mutable ThumbCache m_thumbCache;
     int m_renderCount = 0;
     TickClock::Source m_ticks = &TickClock::now;
     DragStarter m_startDrag;

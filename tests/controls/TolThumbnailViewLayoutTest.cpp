@@ -265,3 +265,45 @@ TEST(TolThumbnailViewLayout, RowsRenderedOnDemandMatchTheWholeGridPicture)
         }
     }
 }
+
+// The grid draws each item's thumbnail and shadow from the thumbnail's fitted rectangle; that must
+// give the pixels of drawing GetThumb's picture and a shadow shaped by its mask.
+TEST(TolThumbnailViewLayout, ItemsLookLikeTheirThumbnailAndItsMaskShapedShadow)
+{
+    QImage seeThrough(150, 200, QImage::Format_ARGB32);
+    seeThrough.fill(QColor(0, 0, 255, 100));
+    struct Case
+    {
+        const char* what;
+        QImage picture;
+        int zoom;
+    };
+    const Case cases[] = {
+        {"wide cover", cover(Qt::red, {200, 150}), 100},
+        {"tall cover with transparency", seeThrough, 100},
+        {"odd free space", cover(Qt::green, {97, 60}), 77},
+        {"cell larger than a thumbnail", cover(Qt::red, {200, 150}), 250},
+        {"cell smaller than a thumbnail", cover(Qt::red, {200, 150}), 3},
+    };
+    for (const auto& c : cases) {
+        auto grid = openGrid({800, 400});
+        grid->setZoom(c.zoom);
+        grid->setThumbShadowDistance(4);
+        grid->AddNewPicture(c.picture, QString());
+        const auto item = grid->ThumbnailPictureAtIndex(0);
+        const QImage thumb = item->GetThumb(c.zoom);
+
+        QImage expected = grid->gridPicture();
+        expected.fill(Qt::white);
+        QImage shadow = thumb.copy(0, 0, std::min(c.zoom, thumb.width()), std::min(c.zoom, thumb.height()));
+        for (int y = 0; y < shadow.height(); ++y)
+            for (int x = 0; x < shadow.width(); ++x)
+                shadow.setPixelColor(
+                    x, y, qAlpha(shadow.pixel(x, y)) == 255 ? QColor(90, 90, 90) : Qt::transparent);
+        QPainter g(&expected);
+        g.drawImage(QPoint(14, 14), shadow);
+        g.drawImage(QPoint(10, 10), thumb);
+        g.end();
+        EXPECT_EQ(grid->gridPicture(), expected) << c.what;
+    }
+}
