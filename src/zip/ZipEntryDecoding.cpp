@@ -127,7 +127,7 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     if (lh.method == kMethodDeflated) {
         source = std::make_unique<ZipBinaryStreamReader>(
             [stream](int32_t n) { return stream->read(static_cast<std::size_t>(n)); }, lh.compressedSize,
-            zlib_prefix.stringAt(0, zlib_prefix.size()), gzipTrailer(lh.crc, lh.size));
+            zlib_prefix, gzipTrailer(lh.crc, lh.size));
         inflater = std::make_unique<InflateStream>(*source);
         if (inflater->ErrorValue() != 0) {
             errmsg = deflateError(inflater->ErrorValue());
