@@ -94,8 +94,10 @@ private:
             walkFolder(item.canonicalFilePath());
             return;
         }
-        // Only regular files become pages: no device, pipe or socket is ever opened as one.
-        if (item.isFile() && isPageName(item.fileName()))
+        // Only regular files become pages: no device, pipe or socket is ever opened as one. An
+        // empty file is what a tool leaves of a member it failed to extract (a password it could
+        // not ask for, damaged data): it holds no picture, so it is no page either.
+        if (item.isFile() && item.size() > 0 && isPageName(item.fileName()))
             m_comic.AddPageFromFile(item.absoluteFilePath());
     }
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
 using namespace modComicHandler;
 
@@ -106,7 +107,7 @@ TEST_F(BookLoaders, HostileBookPathRunsNothingElse)
 {
     const QString folder = home() + QStringLiteral("/-odd $(touch pwned); 'q\" `touch pwned2`");
     QDir().mkpath(folder);
-    for (const char* name : {"-x $(touch pwned) 'a\";b.cbz", "-o+ ;touch pwned.cbr"}) {
+    for (const char* name : {"-x $(touch pwned) [1]*? 'a\";b.cbz", "-o+ ;touch pwned [a-z]*.cbr"}) {
         const QString book = folder + QLatin1Char('/') + QLatin1String(name);
         const QString source =
             fixture(QString::fromLatin1(name).endsWith(".cbz") ? QStringLiteral("stored.cbz")
@@ -147,7 +148,11 @@ TEST_F(BookLoaders, WalkTakesOnlyRegularFiles)
 {
     const QString work = WorkFolder::pathFor(9);
     QDir().mkpath(work + QStringLiteral("/a.jpg")); // a folder named like a page
-    QFile(work + QStringLiteral("/b.JPG")).open(QIODevice::WriteOnly);
+    QFile page(work + QStringLiteral("/b.JPG"));
+    page.open(QIODevice::WriteOnly);
+    page.write("x");
+    page.close();
+    QFile(work + QStringLiteral("/f.png")).open(QIODevice::WriteOnly); // empty
     QFile(work + QStringLiteral("/c.jpeg")).open(QIODevice::WriteOnly);
     QFile(work + QStringLiteral("/d.tif")).open(QIODevice::WriteOnly);
     ASSERT_EQ(::mkfifo(QFile::encodeName(work + QStringLiteral("/e.png")).constData(), 0600), 0);
@@ -304,4 +309,20 @@ TEST_F(BookLoaders, BookInUseByAReaderIsNotUnpackedAgain)
     EXPECT_TRUE(WorkFolder::release(16));
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(16)));
     EXPECT_EQ(WorkFolder::users(16), 0);
+}
+
+TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
+{
+    // unzip asks for a password on the terminal; the runner gives it none, so it skips the member.
+    // unrar then leaves an empty file for it, which is no page.
+    const QString page = home() + QStringLiteral("/page.png");
+    QImage(4, 4, QImage::Format_RGB32).save(page, "PNG");
+    const QString book = home() + QStringLiteral("/locked.cbz");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qjP", "secret", book, page}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    auto comic = LoadComicFile(bookFor(book, 17), false, Platform::Linux);
+    ASSERT_TRUE(comic);
+    EXPECT_TRUE(comic->Pages.empty());
+    EXPECT_LT(clock.elapsed(), 20000);
 }

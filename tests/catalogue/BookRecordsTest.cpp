@@ -95,9 +95,15 @@ TEST_F(CatalogueTest, PagePictureIsReadOnceAndAgainAfterClearing)
 
 TEST_F(CatalogueTest, PdfPageIsRenderedOnceByGhostScriptOnLinux)
 {
+    // A "%" in the page's path would be read by GhostScript as a page-number placeholder.
+    const QString odd = home() + QStringLiteral("/100%d $(touch pwned) 'q'");
+    QDir().mkpath(odd);
+    qputenv("HOME", odd.toUtf8());
     openNewLibrary();
+    const QString book = odd + QStringLiteral("/-50% \"off\"; $(touch pwned).pdf");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("book12.pdf")), book));
     auto comic = std::make_shared<theComic>();
-    comic->File = fixture(QStringLiteral("book12.pdf"));
+    comic->File = book;
     comic->dbRowID = 4;
     ASSERT_TRUE(modComicHandler::LoadComicFile(comic, false, Platform::Linux));
     ASSERT_EQ(comic->Pages.size(), 12u);
@@ -112,6 +118,9 @@ TEST_F(CatalogueTest, PdfPageIsRenderedOnceByGhostScriptOnLinux)
     comic->AddPageFromFile(QFileInfo(third.TheFile).absolutePath() + QStringLiteral("/13.jpg"));
     EXPECT_TRUE(comic->Pages.back()->TheImage(Platform::Linux).isNull());
     EXPECT_FALSE(QFileInfo::exists(comic->Pages.back()->TheFile));
+    EXPECT_EQ(QDir(QFileInfo(third.TheFile).absolutePath()).entryList(QDir::Files).size(), 2)
+        << "the copy and page 3, nothing else";
+    EXPECT_FALSE(QFileInfo::exists(odd + QStringLiteral("/pwned")));
 }
 
 TEST_F(CatalogueTest, PdfRenderCommandPerSection)
