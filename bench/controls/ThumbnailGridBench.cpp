@@ -182,17 +182,19 @@ Figures measureList(const std::vector<QImage>& covers)
     return measure(subject);
 }
 
-double median(std::vector<double> values)
+// The value below which the given fraction of the values lie.
+double percentile(std::vector<double> values, double fraction)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return values.empty() ? 0 : values[static_cast<size_t>(fraction * (values.size() - 1))];
 }
 
 void printFigures(const Figures& f)
 {
-    std::printf("add_ms=%.2f\nfirst_paint_ms=%.2f\npaint_median_ms=%.3f\npaint_max_ms=%.3f\n", f.addMs,
-                f.firstPaintMs, median(f.randomPaintMs),
-                *std::max_element(f.randomPaintMs.begin(), f.randomPaintMs.end()));
+    std::printf("add_ms=%.2f\nfirst_paint_ms=%.2f\n", f.addMs, f.firstPaintMs);
+    std::printf("paint_median_ms=%.3f\npaint_p90_ms=%.3f\npaint_max_ms=%.3f\n",
+                percentile(f.randomPaintMs, 0.5), percentile(f.randomPaintMs, 0.9),
+                percentile(f.randomPaintMs, 1.0));
     std::printf("scroll_ms=%.1f\nscroll_frames=%d\nscroll_frame_ms=%.3f\n", f.scrollMs, f.scrollFrames,
                 f.scrollMs / std::max(1, f.scrollFrames));
     std::printf("view_kb=%ld\npeak_kb=%ld\n", f.peakKb - f.baseKb, f.peakKb);
@@ -226,6 +228,7 @@ int runBoth(const QString& program)
         {"add_ms", "add all (ms)"},
         {"first_paint_ms", "add + first paint (ms)"},
         {"paint_median_ms", "paint, median (ms)"},
+        {"paint_p90_ms", "paint, 90th percentile (ms)"},
         {"paint_max_ms", "paint, worst (ms)"},
         {"scroll_ms", "scroll top-bottom (ms)"},
         {"scroll_frames", "  frames"},
