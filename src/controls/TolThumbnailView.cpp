@@ -45,6 +45,7 @@ TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
     scrlVer->setSingleStep(1);
     scrlVer->setPageStep(20);
     scrlVer->setTracking(true);
+    scrlVer->setFocusPolicy(Qt::StrongFocus);
     connect(scrlVer, &QScrollBar::valueChanged, this, &TolThumbnailView::scrlVer_ValueChanged);
 
     canThumb = new TolDBCanvas(this);

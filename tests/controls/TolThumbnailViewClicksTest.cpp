@@ -2,6 +2,8 @@
 
 #include "controls/TolDBCanvas.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -195,4 +197,19 @@ TEST_F(ClickFixture, SuspendedGridHitTestsTheLastLayout)
     const int renders = grid->renderCount();
     grid->setSuspendDrawing(false);
     EXPECT_EQ(grid->renderCount(), renders + 1);
+}
+
+TEST(TolThumbnailViewDrag, TheRealDragCarriesTheTextAndReturns)
+{
+    auto grid = openGrid();
+    addItems(*grid, 2);
+    grid->Selected(1, true);
+    grid->ThumbMouseX = 20;
+    grid->ThumbMouseY = 30;
+    grid->timeDrag_Action(); // the offscreen platform ends the drag at once
+    EXPECT_FALSE(grid->dragInProgress);
+    const QDrag* drag = grid->findChild<QDrag*>();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->mimeData()->text(), "1");
+    EXPECT_EQ(drag->pixmap().size(), QSize(100, 100));
 }

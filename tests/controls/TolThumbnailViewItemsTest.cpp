@@ -95,6 +95,8 @@ TEST(TolThumbnailViewItems, MoreThan10001ItemsKeepTheirFlags)
         grid.AddNewPicture(picture, QString());
     grid.Selected(10040, true);
     EXPECT_EQ(grid.SelectedThumbs(), QList<int>({10040}));
+    grid.setSuspendDrawing(false); // one column on the 184-pixel canvas of a new grid
+    EXPECT_EQ(grid.thumbPos(10049), QPoint(10, 10049 * 130 + 10));
     grid.RemovePictureAtIndex(0);
     EXPECT_EQ(grid.SelectedThumbs(), QList<int>({10039}));
 }
