@@ -97,6 +97,11 @@ TEST(ZipArchiveOpen, RefusesDamagedArchivesWithTheirMessage)
              return a;
          }(),
          corrupted},
+        {"record cut short by the end record", with([](ArchiveBuilder& b) {
+             b.afterDirectory = "PK\x01\x02" + std::string(30, '\0');
+             b.directorySize = 46 * 3 + 18 + 34;
+         }),
+         corrupted},
         {"version 21", with([](ArchiveBuilder& b) { b.members[1].versionNeeded = 21; }), newer},
         {"version 0x0314", with([](ArchiveBuilder& b) { b.members[2].versionNeeded = 0x0314; }), newer},
     };
@@ -106,6 +111,35 @@ TEST(ZipArchiveOpen, RefusesDamagedArchivesWithTheirMessage)
         EXPECT_EQ(archive.ErrorMessage(), c.message) << c.what;
         EXPECT_FALSE(archive.IsOpen()) << c.what;
         EXPECT_THROW(archive.EntryCount(), std::runtime_error) << c.what;
+    }
+}
+
+TEST(ZipArchiveOpen, TruncatedArchivesAreRefusedWithoutReadingPastTheirEnd)
+{
+    ArchiveBuilder b = threeMembers();
+    b.members[0].comment = "entry comment";
+    b.members[2].extra = le16(0x5855) + le16(8) + le32(5) + le32(7);
+    const std::string good = b.build();
+    const std::size_t endAt = good.size() - 22;
+    const std::size_t dirSize = 46 * 3 + 5 + 4 + 9 + 13 + 12;
+    ZipArchive whole;
+    ASSERT_TRUE(whole.Open(bytes(good))) << whole.ErrorMessage();
+
+    // Cut anywhere: the end record is gone (or there is not even a signature).
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        ZipArchive archive;
+        EXPECT_FALSE(archive.Open(bytes(good.substr(0, n)))) << n;
+        EXPECT_EQ(archive.ErrorMessage(), n < 4
+                                              ? "File does not appear to by a Zip file ('PK' header missing)"
+                                              : "Central Directory not found; probably a damaged Zip file")
+            << n;
+    }
+    // The directory's last bytes cut out before an intact end record: a record, name, extra field or
+    // comment is cut short.
+    for (std::size_t cut = 1; cut <= dirSize; ++cut) {
+        ZipArchive archive;
+        EXPECT_FALSE(archive.Open(bytes(good.substr(0, endAt - cut) + good.substr(endAt)))) << cut;
+        EXPECT_EQ(archive.ErrorMessage(), "Central Directory is corrupted") << cut;
     }
 }
 

@@ -54,7 +54,7 @@ std::string ArchiveBuilder::build() const
     }
     const auto count = static_cast<uint16_t>(members.size());
     const auto offset = static_cast<uint32_t>(archive.size());
-    archive += directory;
+    archive += directory + afterDirectory;
     archive += le32(0x06054B50) + le16(diskNumber.value_or(0)) + le16(directoryDisk.value_or(0)) +
                le16(recordsOnDisk.value_or(count)) + le16(recordsTotal.value_or(count)) +
                le32(directorySize.value_or(static_cast<uint32_t>(directory.size()))) +

@@ -41,6 +41,7 @@ struct ArchiveBuilder
 {
     std::vector<Member> members;
     std::string archiveComment;
+    std::string afterDirectory; // bytes between the directory and the end record
     std::optional<uint16_t> diskNumber, directoryDisk, recordsOnDisk, recordsTotal;
     std::optional<uint32_t> directorySize, directoryOffset;
     std::optional<uint16_t> commentLength;
