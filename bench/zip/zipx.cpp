@@ -1,18 +1,23 @@
 // zipx list ARCHIVE: one line per entry (raw path, size, compressed size, CRC-32 in hex, method),
 // separated by tabs. Exits with 1 and the library's message when the archive cannot be opened.
+// zipx extract ARCHIVE DEST: extracts every entry into DEST through the extraction worker, as the
+// book loader does. Exits with 1 and the message when the archive cannot be opened or an entry fails.
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
+#include "zip/ZipThread.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
 int usage()
 {
-    std::fputs("usage: zipx list ARCHIVE\n", stderr);
+    std::fputs("usage: zipx list ARCHIVE\n       zipx extract ARCHIVE DEST\n", stderr);
     return 2;
 }
 
@@ -49,11 +54,31 @@ int list(const char* file)
     return 0;
 }
 
+int extract(const char* file, const char* destination)
+{
+    auto archive = std::make_shared<ZipArchive>();
+    if (!archive->Open(std::filesystem::path(file), ZipArchive::EncodedAsUnicode())) {
+        std::fprintf(stderr, "zipx: %s: %s\n", file, archive->ErrorMessage().c_str());
+        return 1;
+    }
+    bool failed = false;
+    ZipThread worker([&](const std::string& msg) {
+        std::fprintf(stderr, "zipx: %s\n", msg.c_str());
+        failed = true;
+    });
+    worker.Decompress(archive, std::filesystem::path(destination), false);
+    while (!worker.AllDone)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || std::strcmp(argv[1], "list") != 0)
-        return usage();
-    return list(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
+        return list(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "extract") == 0)
+        return extract(argv[2], argv[3]);
+    return usage();
 }

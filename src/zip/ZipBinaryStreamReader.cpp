@@ -48,6 +48,11 @@ std::string ZipBinaryStreamReader::Read(int32_t n)
 
 std::string ZipBinaryStreamReader::fetch(int32_t n)
 {
+    // Most requests lie wholly in the archive piece: hand its bytes on without copying them again.
+    if (prefixLen == 0 && n <= streamLen) {
+        streamLen -= n;
+        return theStream(n);
+    }
     std::string out;
     out.reserve(static_cast<size_t>(n));
     if (prefixLen > 0 && n > 0)

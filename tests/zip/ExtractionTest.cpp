@@ -327,7 +327,13 @@ TEST(Extraction, EntryTimeBecomesTheModificationTime)
     ASSERT_EQ(extractEntry(*archive, 1, box.path()), "");
     ASSERT_EQ(extractEntry(*archive, 2, box.path()), "");
 
-    std::tm fields{.tm_sec = 26, .tm_min = 9, .tm_hour = 15, .tm_mday = 14, .tm_mon = 2, .tm_year = 120};
+    std::tm fields{};
+    fields.tm_year = 120;
+    fields.tm_mon = 2;
+    fields.tm_mday = 14;
+    fields.tm_hour = 15;
+    fields.tm_min = 9;
+    fields.tm_sec = 26;
     fields.tm_isdst = -1;
     struct stat st
     {

@@ -13,7 +13,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUARVEL_ZIP_ONLY=ON -DQUARVEL_FUZZ=ON -DQUARVEL_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target zip_fuzz
+cmake --build build-fuzz -j "$jobs" --target zip_fuzz zip_extract_fuzz
 
 seeds=build-fuzz/zip-seeds
 rm -rf "$seeds" build-fuzz/zip-seed-work
@@ -28,4 +28,6 @@ mkdir -p "$seeds" build-fuzz/zip-seed-work/book/pages
 )
 python3 tests/zip/make-fixtures.py write "$seeds"
 UBSAN_OPTIONS=halt_on_error=1 build-fuzz/bin/zip_fuzz -max_total_time=15 -max_len=8192 \
+  -print_final_stats=1 "$seeds"
+UBSAN_OPTIONS=halt_on_error=1 build-fuzz/bin/zip_extract_fuzz -max_total_time=15 -max_len=8192 \
   -print_final_stats=1 "$seeds"

@@ -1,6 +1,7 @@
-// Opens the fuzzer's bytes as an archive, in each name encoding, and asks every entry everything the
-// reading side answers. Any crash, sanitizer report or unexpected exception is a fault.
+// Opens the fuzzer's bytes as an archive, in each name encoding, asks every entry everything the
+// reading side answers and decodes it. Any crash, sanitizer report or unexpected exception is a fault.
 #include "zip/MemoryFile.h"
+#include "zip/SeqDataOutputStream.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
@@ -11,6 +12,33 @@
 #include <string>
 
 namespace {
+
+// Takes decoded bytes and keeps none of them.
+class DiscardingOutput : public SeqDataOutputStream
+{
+public:
+    bool Write(const std::string&) override { return true; }
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    void GetErrorDescription(int32_t& code, std::string& msg) override
+    {
+        code = 0;
+        msg.clear();
+    }
+    bool Skip(int32_t) override { return true; }
+    void ClearError() override {}
+    bool Flush() override { return true; }
+};
+
+void decodeEntry(ZipEntry& entry)
+{
+    (void)entry.Verify();
+    std::optional<ByteBuffer> header;
+    (void)entry.GetMacBinaryHeader(header);
+    DiscardingOutput out;
+    DiscardingOutput rsrcOut;
+    (void)entry.Extract(true, &out, &rsrcOut, header);
+}
 
 void walkEntry(ZipArchive& archive, const ZipEntry& constEntry, ZipEntry& entry)
 {
@@ -55,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         for (int32_t i = 1; i <= count; ++i) {
             const auto entry = archive.Entry(i);
             walkEntry(archive, *entry, *entry);
+            decodeEntry(*entry);
         }
         (void)archive.AllEntriesAsRawPaths();
         archive.Close();

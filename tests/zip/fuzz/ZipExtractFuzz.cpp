@@ -1,0 +1,68 @@
+// Extracts every entry of the fuzzer's bytes, as the worker does, into a fresh folder inside a
+// fresh parent. Anything that appears in the parent beside that folder, or any link below it, is a
+// fault: extraction must never write outside its destination.
+#include "zip/MemoryFile.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& scratch()
+{
+    static const fs::path root = [] {
+        std::string pattern = (fs::temp_directory_path() / "quarvel-extract-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] { fs::remove_all(scratch()); });
+        return fs::path(pattern);
+    }();
+    return root;
+}
+
+void fail(const char* what, const fs::path& p)
+{
+    std::fprintf(stderr, "extraction escaped its folder: %s %s\n", what, p.c_str());
+    std::abort();
+}
+
+void checkContained(const fs::path& parent, const fs::path& destination)
+{
+    for (const auto& item : fs::directory_iterator(parent))
+        if (item.path() != destination)
+            fail("beside the destination:", item.path());
+    if (!fs::exists(destination))
+        return;
+    for (const auto& item : fs::recursive_directory_iterator(destination))
+        if (item.is_symlink())
+            fail("link made:", item.path());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    const fs::path parent = scratch() / "run";
+    const fs::path destination = parent / "pages";
+    fs::remove_all(parent);
+    fs::create_directories(destination);
+
+    ZipArchive archive;
+    if (archive.Open(std::make_unique<MemoryFile>(std::string(reinterpret_cast<const char*>(data), size)))) {
+        const int32_t count = archive.EntryCount();
+        for (int32_t i = 1; i <= count; ++i) {
+            const auto entry = archive.Entry(i);
+            (void)entry->Extract(entry->MakeDestination(destination, false), false);
+        }
+        archive.Close();
+    }
+    checkContained(parent, destination);
+    return 0;
+}
