@@ -2,7 +2,26 @@
 
 #include "controls/TolThumbnailPicture.h"
 
-ThumbCache::ThumbCache() : m_images(kMinBudget / 1024) {}
+namespace {
+// Enough captions for several canvases full of the smallest cells.
+constexpr qsizetype kCaptionCount = 4000;
+} // namespace
+
+ThumbCache::ThumbCache() : m_images(kMinBudget / 1024), m_captions(kCaptionCount) {}
+
+const ThumbCache::Caption& ThumbCache::caption(const QString& text, int width, const QFontMetrics& metrics,
+                                               const QString& fontKey)
+{
+    const QString key = fontKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n') + text;
+    if (const Caption* cached = m_captions.object(key))
+        return *cached;
+    auto* made = new Caption;
+    made->fullWidth = metrics.horizontalAdvance(text);
+    made->shown.setTextFormat(Qt::PlainText);
+    made->shown.setText(metrics.elidedText(text, Qt::ElideRight, width));
+    m_captions.insert(key, made);
+    return *made;
+}
 
 QImage ThumbCache::fitted(const TolThumbnailPicture& item, int size)
 {

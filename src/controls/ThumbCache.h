@@ -1,18 +1,33 @@
 #pragma once
 
 #include <QCache>
+#include <QFontMetrics>
 #include <QImage>
+#include <QStaticText>
 #include <utility>
 
 class TolThumbnailPicture;
 
-// Covers recently scaled for the grid's thumbnails, so that repaints and scrolling draw a cover
-// without scaling it again. Keyed by the picture itself (a picture replaced in an item is a new
-// key) and the thumbnail size; the least recently used go first once the budget is spent.
+// Covers recently scaled and captions recently laid out for the grid's thumbnails, so that
+// repaints and scrolling draw them without scaling or shaping them again. A cover is keyed by the
+// picture itself (a picture replaced in an item is a new key) and the thumbnail size, a caption by
+// its text, width and font; the least recently used go first once the budget is spent.
 class ThumbCache
 {
 public:
+    // A caption shortened with an ellipsis to its width, and the width of the whole text.
+    struct Caption
+    {
+        QStaticText shown;
+        int fullWidth = 0;
+    };
+
     ThumbCache();
+
+    // The caption for text under a cell of width pixels, measured with metrics of the font whose
+    // key is fontKey.
+    const Caption& caption(const QString& text, int width, const QFontMetrics& metrics,
+                           const QString& fontKey);
 
     // The item's picture fitted for a thumbnail of size (TolThumbnailPicture::fittedPicture).
     QImage fitted(const TolThumbnailPicture& item, int size);
@@ -23,4 +38,5 @@ private:
     static constexpr qint64 kMinBudget = 4 * 1024 * 1024;
     // Costs are counted in KB.
     QCache<std::pair<qint64, int>, QImage> m_images;
+    QCache<QString, Caption> m_captions;
 };

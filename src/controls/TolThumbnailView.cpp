@@ -333,6 +333,7 @@ void TolThumbnailView::renderRows(QImage& picture, int top) const
     // Items are drawn in index order, as onto one picture of the whole grid; an item is left out
     // only when nothing it draws (highlight, shadow, thumbnail, caption) can reach these rows.
     const int textHeight = g.fontMetrics().height();
+    const QString fontKey = g.font().key();
     const int reachAbove = 10 + std::abs(myShadowDistance) + textHeight + std::max(0, -l.zoom);
     const int reachBelow = std::max(l.zoom, 5) + 25 + std::abs(myShadowDistance) + textHeight;
     const qint64 firstRow =
@@ -342,10 +343,10 @@ void TolThumbnailView::renderRows(QImage& picture, int top) const
     const qint64 first = firstRow * l.columns;
     const qint64 end = std::min<qint64>({(lastRow + 1) * l.columns, l.count, PictureCount()});
     for (qint64 i = first; i < end; ++i)
-        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)));
+        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)), fontKey);
 }
 
-void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell) const
+void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey) const
 {
     const TolThumbnailPicture& item = *myThumbs[index];
     const int zoom = m_rendered.zoom;
@@ -371,11 +372,12 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell) const
     g.drawImage(drawn.topLeft() + cell, fitted);
 
     const QFontMetrics metrics = g.fontMetrics();
-    const int w = metrics.horizontalAdvance(item.Name);
-    const int captionX = std::max(cell.x(), static_cast<int>(cell.x() + (zoom / 2.0 - w / 2.0)));
+    const ThumbCache::Caption& caption = m_thumbCache.caption(item.Name, std::max(zoom, 0), metrics, fontKey);
+    const int captionX =
+        std::max(cell.x(), static_cast<int>(cell.x() + (zoom / 2.0 - caption.fullWidth / 2.0)));
     g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
-    g.drawText(QPoint(captionX, cell.y() + zoom + 15),
-               metrics.elidedText(item.Name, Qt::ElideRight, std::max(zoom, 0)));
+    // The caption's baseline lies 15 pixels below the cell.
+    g.drawStaticText(QPoint(captionX, cell.y() + zoom + 15 - metrics.ascent()), caption.shown);
 }
 
 bool TolThumbnailView::canThumb_MouseWheel(int, int, int, int deltaY)

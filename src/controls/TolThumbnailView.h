@@ -143,7 +143,7 @@ private:
 
     // Renders the grid picture's rows top to top + picture's height - 1 into picture.
     void renderRows(QImage& picture, int top) const;
-    void drawItem(QPainter& g, int index, QPoint cell) const;
+    void drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey) const;
 
     int GetIndexAtXY(int x, int y) const;
     bool WasDoubleClick();
