@@ -131,8 +131,16 @@ TEST_F(BookLoaders, HostileMemberNamesStayInsideTheWorkFolder)
     pages.sort();
     EXPECT_EQ(pages, QStringList(
                          {"$(touch pwned).png", "-dash.png", "a;b 'c\".png", "absolute.png", "escaped.png"}));
-    EXPECT_FALSE(QFileInfo::exists(WorkFolder::tempFolder() + QStringLiteral("/escaped.png")));
+
+    // unrar refuses the climbing member and puts the absolute one inside.
+    comic = LoadComicFile(bookFor(fixture(QStringLiteral("hostile-names.cbr")), 7), false, Platform::Linux);
+    pages = pagesOf(*comic);
+    EXPECT_TRUE(pages.contains(QStringLiteral("-dash.png")));
+    EXPECT_FALSE(pages.contains(QStringLiteral("escaped.png")));
+    for (const QString& outside : {WorkFolder::tempFolder(), dataFolder(), home()})
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("/escaped.png"))) << outside.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/absolute.png")));
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(7) + QStringLiteral("/pwned")));
 }
 
 TEST_F(BookLoaders, WalkFollowsLinksOnlyInsideTheWorkFolder)
@@ -280,6 +288,9 @@ TEST(PageCounts, ReadFromTheToolsOwnLines)
     };
     for (const auto& [out, count] : pdfinfo)
         EXPECT_EQ(pdfinfoPageCount(QByteArray(out)), count) << out;
+    const char utf16Title[] =
+        "Title:          \xfe\xff\x00B\x00\nPages: 9\x00\nPages:          4\nEncrypted: no\n";
+    EXPECT_EQ(pdfinfoPageCount(QByteArray(utf16Title, sizeof utf16Title - 1)), 4) << "a title holding NULs";
 
     const std::pair<const char*, int> gs[] = {
         {"Requested FirstPage is greater than the number of pages in the file: 12\n   No pages will be "
