@@ -2,7 +2,9 @@
 
 #include <QProcess>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 // How long a killed tool is given to be reaped.
@@ -19,7 +21,9 @@ ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arg
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
     process.setChildProcessModifier([] { ::setsid(); });
+#endif
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(timeoutMs))
         return result;
