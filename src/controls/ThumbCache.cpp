@@ -2,12 +2,7 @@
 
 #include "controls/TolThumbnailPicture.h"
 
-namespace {
-// Enough captions for several canvases full of the smallest cells.
-constexpr qsizetype kCaptionCount = 4000;
-} // namespace
-
-ThumbCache::ThumbCache() : m_images(kMinBudget / 1024), m_captions(kCaptionCount) {}
+ThumbCache::ThumbCache() : m_images(kMinBudget / 1024), m_captions(kMinCaptions) {}
 
 const ThumbCache::Caption& ThumbCache::caption(const QString& text, int width, const QFontMetrics& metrics,
                                                const QString& fontKey)
@@ -18,7 +13,7 @@ const ThumbCache::Caption& ThumbCache::caption(const QString& text, int width, c
     auto* made = new Caption;
     made->fullWidth = metrics.horizontalAdvance(text);
     made->shown.setTextFormat(Qt::PlainText);
-    made->shown.setText(metrics.elidedText(text, Qt::ElideRight, width));
+    made->shown.setText(made->fullWidth <= width ? text : metrics.elidedText(text, Qt::ElideRight, width));
     m_captions.insert(key, made);
     return *made;
 }
@@ -33,9 +28,11 @@ QImage ThumbCache::fitted(const TolThumbnailPicture& item, int size)
     return picture;
 }
 
-void ThumbCache::reserve(qint64 bytes)
+void ThumbCache::reserve(qint64 cells, int thumbSide)
 {
-    const qint64 kb = std::max(kMinBudget, bytes) / 1024;
+    const qint64 kb = cells * thumbSide * thumbSide * 4 / 1024;
     if (kb > m_images.maxCost())
         m_images.setMaxCost(kb);
+    if (cells > m_captions.maxCost())
+        m_captions.setMaxCost(cells);
 }

@@ -31,11 +31,13 @@ public:
 
     // The item's picture fitted for a thumbnail of size (TolThumbnailPicture::fittedPicture).
     QImage fitted(const TolThumbnailPicture& item, int size);
-    // Grows the budget to at least bytes; it never shrinks below the starting budget.
-    void reserve(qint64 bytes);
+    // Grows the budget to hold the covers and captions of at least that many cells with
+    // thumbnails of that side; it never shrinks.
+    void reserve(qint64 cells, int thumbSide);
 
 private:
     static constexpr qint64 kMinBudget = 4 * 1024 * 1024;
+    static constexpr qsizetype kMinCaptions = 500;
     // Costs are counted in KB.
     QCache<std::pair<qint64, int>, QImage> m_images;
     QCache<QString, Caption> m_captions;

@@ -303,7 +303,7 @@ void TolThumbnailView::drawThumbFullViewAtScroll(QPainter& g)
     // within them scales nothing again.
     const int side = TolThumbnailPicture::thumbSide(m_rendered.zoom);
     const qint64 cellsInView = qint64(m_rendered.columns) * (canThumb->height() / m_rendered.rowPitch + 2);
-    m_thumbCache.reserve(3 * cellsInView * side * side * 4);
+    m_thumbCache.reserve(3 * cellsInView, side);
     if (m_rowsInView.size() != size)
         m_rowsInView = QImage(size, QImage::Format_RGB32);
     renderRows(m_rowsInView, top);
