@@ -231,10 +231,13 @@ TEST_F(BookLoaders, OtherSectionsFallBackToTheirRarTool)
         {Platform::MacOSX, QDir::cleanPath(programs + QStringLiteral("/../Resources/unrar"))}};
     for (const Case& c : cases) {
         runner.runs.clear();
-        // A RAR named .cbz: the ZIP loader finds no pages, then the section's RAR tool opens it.
+        prompts.clear();
+        // A RAR named .cbz: the ZIP loader says so and finds no pages, then the section's RAR tool
+        // opens it.
         auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("rar-named.cbz")), 12), false, c.platform);
         ASSERT_TRUE(comic);
         EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
+        EXPECT_EQ(prompts, QStringList({"File does not appear to by a Zip file ('PK' header missing)"}));
         ASSERT_EQ(runner.runs.size(), 1);
         EXPECT_EQ(runner.runs[0], QStringList({c.tool, "x", WorkFolder::pathFor(12) + "/rar-named.cbz",
                                                WorkFolder::pathFor(12) + "/"}));
@@ -336,4 +339,61 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     ASSERT_TRUE(comic);
     EXPECT_TRUE(comic->Pages.empty());
     EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInTheOtherSections)
+{
+    struct Case
+    {
+        const char* fixture;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"deflated.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
+        {"stored.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
+        {"chapters.cbz", {"ch1/01.png", "ch1/02.png", "ch2/01.png"}},
+        {"hostile-names.cbz",
+         {"$(touch pwned).png", "-dash.png", "a;b 'c\".png", "absolute.png", "escaped.png"}},
+        // Links come out as plain files holding their target, never as links.
+        {"links.cbz", {"1.png", "again.png", "gone.png", "passwd.png", "sub/2.png"}},
+        {"nopics.cbz", {}},
+    };
+    for (Platform section : {Platform::Windows, Platform::MacOSX}) {
+        for (const Case& c : cases) {
+            auto comic = LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 18), false, section);
+            ASSERT_TRUE(comic) << c.fixture;
+            QStringList pages = pagesOf(*comic);
+            pages.sort();
+            EXPECT_EQ(pages, c.pages) << c.fixture;
+            EXPECT_TRUE(prompts.isEmpty()) << c.fixture << prompts.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::tempFolder() + QStringLiteral("/escaped.png")));
+}
+
+TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
+{
+    // The third of five pages is damaged: one message naming it, and the two pages before it.
+    const QString source = home() + QStringLiteral("/src");
+    QDir().mkpath(source);
+    for (int i = 1; i <= 5; ++i)
+        QImage(4, 4, QImage::Format_RGB32).save(source + QStringLiteral("/%1.png").arg(i), "PNG");
+    const QString book = home() + QStringLiteral("/damaged.cbz");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("zip"), {"-qj0", book, source + "/1.png", source + "/2.png",
+                                                  source + "/3.png", source + "/4.png", source + "/5.png"}),
+        0);
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int third = bytes.indexOf("3.png") + 5 + 40; // inside the third page's data
+    bytes[third] = static_cast<char>(bytes[third] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto comic = LoadComicFile(bookFor(book, 19), false, Platform::Windows);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "2.png"}));
+    EXPECT_EQ(prompts, QStringList({"Extraction of \"3.png\" failed: Data appears to be corrupted"}));
 }
