@@ -10,10 +10,14 @@ const ThumbCache::Caption& ThumbCache::caption(const QString& text, int width, c
     const QString key = fontKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n') + text;
     if (const Caption* cached = m_captions.object(key))
         return *cached;
+    // A caption that fits is centred under the cell, the fraction of its offset dropped; a wider
+    // one starts at the cell's left edge.
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
+    const double free = shown == text ? width / 2.0 - metrics.horizontalAdvance(text) / 2.0 : 0;
     auto* made = new Caption;
-    made->fullWidth = metrics.horizontalAdvance(text);
+    made->offset = free > 0 ? static_cast<int>(free) : 0;
     made->shown.setTextFormat(Qt::PlainText);
-    made->shown.setText(made->fullWidth <= width ? text : metrics.elidedText(text, Qt::ElideRight, width));
+    made->shown.setText(shown);
     m_captions.insert(key, made);
     return *made;
 }

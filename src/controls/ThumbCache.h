@@ -15,17 +15,18 @@ class TolThumbnailPicture;
 class ThumbCache
 {
 public:
-    // A caption shortened with an ellipsis to its width, and the width of the whole text.
+    // A caption as drawn under its cell: shortened with an ellipsis to the cell's width, and its
+    // distance from the cell's left edge.
     struct Caption
     {
         QStaticText shown;
-        int fullWidth = 0;
+        int offset = 0;
     };
 
     ThumbCache();
 
-    // The caption for text under a cell of width pixels, measured with metrics of the font whose
-    // key is fontKey.
+    // The caption for text under a cell of width pixels, measured with the metrics of the font
+    // whose key is fontKey.
     const Caption& caption(const QString& text, int width, const QFontMetrics& metrics,
                            const QString& fontKey);
 

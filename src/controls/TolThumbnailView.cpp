@@ -373,11 +373,10 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QStri
 
     const QFontMetrics metrics = g.fontMetrics();
     const ThumbCache::Caption& caption = m_thumbCache.caption(item.Name, std::max(zoom, 0), metrics, fontKey);
-    const int captionX =
-        std::max(cell.x(), static_cast<int>(cell.x() + (zoom / 2.0 - caption.fullWidth / 2.0)));
     g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
     // The caption's baseline lies 15 pixels below the cell.
-    g.drawStaticText(QPoint(captionX, cell.y() + zoom + 15 - metrics.ascent()), caption.shown);
+    g.drawStaticText(QPoint(cell.x() + caption.offset, cell.y() + zoom + 15 - metrics.ascent()),
+                     caption.shown);
 }
 
 bool TolThumbnailView::canThumb_MouseWheel(int, int, int, int deltaY)
