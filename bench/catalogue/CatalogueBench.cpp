@@ -134,7 +134,7 @@ void benchOpening(const QString& label, const QString& book, const QString& scra
         qPrintable(label), kPages, QFileInfo(book).size() / 1e6, l, pages, r, l / r);
 }
 
-void benchWalk(const QString& scratch, int runs)
+void benchWalk(int runs)
 {
     const int rowId = 7;
     const QString work = WorkFolder::pathFor(rowId);
@@ -142,7 +142,9 @@ void benchWalk(const QString& scratch, int runs)
         const QString chapter = work + QStringLiteral("/ch%1").arg(i / 500, 2, 10, QLatin1Char('0'));
         if (i % 500 == 0)
             QDir().mkpath(chapter);
-        QFile(chapter + QStringLiteral("/p%1.jpg").arg(i)).open(QIODevice::WriteOnly);
+        QFile page(chapter + QStringLiteral("/p%1.jpg").arg(i));
+        page.open(QIODevice::WriteOnly);
+        page.write("x"); // an empty file is no page
     }
     std::vector<double> walk, reference;
     for (int i = 0; i < runs; ++i) {
@@ -164,7 +166,6 @@ void benchWalk(const QString& scratch, int runs)
         find.waitForFinished(-1);
         reference.push_back(clock.nsecsElapsed() / 1e6);
     }
-    (void)scratch;
     std::printf("walk + sort of %d pages in 20 folders: %.1f ms | find -type f | sort %.1f ms\n", kWalkPages,
                 median(walk), median(reference));
 }
@@ -181,6 +182,6 @@ int main(int argc, char** argv)
     const auto [stored, deflated] = makeBooks(scratch.path());
     benchOpening(QStringLiteral("stored"), stored, scratch.path(), runs);
     benchOpening(QStringLiteral("deflated"), deflated, scratch.path(), runs);
-    benchWalk(scratch.path(), runs);
+    benchWalk(runs);
     return 0;
 }

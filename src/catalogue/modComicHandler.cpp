@@ -7,15 +7,25 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSet>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
 
 namespace modComicHandler {
 
 bool GhostScriptExists = false;
 QString GhostScriptCMDExe;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,65 +66,88 @@ QString extensionOf(const QString& file)
     return QFileInfo(file).fileName().right(4).toLower();
 }
 
-bool isPageName(const QString& name)
+// The last four characters of a file name, lower-cased, name a page picture. The extensions are
+// plain ASCII, so comparing the name's last four bytes is the same test.
+bool isPageName(const std::string& name)
 {
-    const QString ext = name.right(4).toLower();
-    return ext == QLatin1String(".jpg") || ext == QLatin1String(".gif") || ext == QLatin1String(".png") ||
-           ext == QLatin1String(".bmp");
+    if (name.size() < 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".jpg" || ext == ".gif" || ext == ".png" || ext == ".bmp";
+}
+
+fs::path nativePath(const QString& path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
 }
 
 // One walk of a work folder: folders in name order, hidden and system entries included, links
-// followed only inside the folder, every folder visited once.
+// followed only inside the folder, every folder visited once. It works on the directory entries'
+// own types, so a large book costs one listing per folder and one size check per picture.
 class PageWalk
 {
 public:
-    PageWalk(theComic& comic, QString root) : m_comic(comic), m_root(std::move(root)) {}
+    PageWalk(theComic& comic, fs::path root) : m_comic(comic), m_root(std::move(root)) {}
 
-    void visit(const QFileInfo& item)
+    void visit(const fs::directory_entry& item)
     {
-        if (item.isSymLink()) {
-            const QString target = item.canonicalFilePath();
-            if (target.isEmpty() || !isInside(target))
+        std::error_code ec;
+        if (item.is_symlink(ec)) {
+            const fs::path target = fs::canonical(item.path(), ec);
+            if (ec || !isInside(target))
                 return; // broken, or leading out of the work folder
-            visitReal(QFileInfo(target));
+            visitReal(fs::directory_entry(target, ec));
             return;
         }
         visitReal(item);
     }
 
 private:
-    bool isInside(const QString& path) const
+    bool isInside(const fs::path& path) const
     {
-        return path == m_root || path.startsWith(m_root + QLatin1Char('/'));
+        const std::string& p = path.native();
+        const std::string& root = m_root.native();
+        return p == root ||
+               (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/');
     }
 
-    void visitReal(const QFileInfo& item)
+    // The item is no link here, and its path holds none, so it is already canonical.
+    void visitReal(const fs::directory_entry& item)
     {
-        if (item.isDir()) {
-            walkFolder(item.canonicalFilePath());
+        std::error_code ec;
+        if (item.is_directory(ec)) {
+            walkFolder(item.path());
             return;
         }
         // Only regular files become pages: no device, pipe or socket is ever opened as one. An
         // empty file is what a tool leaves of a member it failed to extract (a password it could
         // not ask for, damaged data): it holds no picture, so it is no page either.
-        if (item.isFile() && item.size() > 0 && isPageName(item.fileName()))
-            m_comic.AddPageFromFile(item.absoluteFilePath());
+        if (!item.is_regular_file(ec) || !isPageName(item.path().filename().native()))
+            return;
+        const auto size = item.file_size(ec);
+        if (!ec && size > 0)
+            m_comic.AddPageFromFile(QFile::decodeName(QByteArray::fromStdString(item.path().native())));
     }
 
-    void walkFolder(const QString& folder)
+    void walkFolder(const fs::path& folder)
     {
-        if (m_visited.contains(folder))
+        if (!m_visited.insert(folder.native()).second)
             return; // a link cycle
-        m_visited.insert(folder);
-        const QFileInfoList items = QDir(folder).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& item : items)
+        std::vector<fs::directory_entry> items;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            items.push_back(*it);
+        std::sort(items.begin(), items.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+            return a.path().filename().native() < b.path().filename().native();
+        });
+        for (const fs::directory_entry& item : items)
             visit(item);
     }
 
     theComic& m_comic;
-    const QString m_root;
-    QSet<QString> m_visited;
+    const fs::path m_root;
+    std::unordered_set<std::string> m_visited;
 };
 
 // Walks the whole work folder of the book.
@@ -262,10 +295,17 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
 
 ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
 {
-    const QString root = QFileInfo(WorkFolder::pathFor(comic->dbRowID)).canonicalFilePath();
-    if (root.isEmpty())
+    std::error_code ec;
+    const fs::path root = fs::canonical(nativePath(WorkFolder::pathFor(comic->dbRowID)), ec);
+    if (ec)
         return comic;
-    PageWalk(*comic, root).visit(QFileInfo(item));
+    // The walk keeps canonical paths, so a link back into a folder is seen as a cycle.
+    fs::path start = nativePath(item);
+    if (!fs::is_symlink(fs::symlink_status(start, ec)))
+        start = fs::canonical(start, ec);
+    const fs::directory_entry entry(start, ec);
+    if (!ec)
+        PageWalk(*comic, root).visit(entry);
     return comic;
 }
 
