@@ -1,8 +1,7 @@
-// zip_inflate_bench ARCHIVE: decodes every deflated member of ARCHIVE through the library (without
-// writing it anywhere) and through a plain zlib loop over the same compressed bytes, and prints the
-// throughput of each side by side. The plain loop is shown with and without the CRC-32 check that
-// the library always makes.
-#include "zip/SeqDataOutputStream.h"
+// zip_inflate_bench ARCHIVE: decodes every deflated member of ARCHIVE through the library (Verify:
+// the whole decoding, without writing it anywhere) and through a plain zlib loop over the same compressed
+// bytes, and prints the throughput of each side by side. The plain loop is shown with and without the CRC-32
+// check that the library always makes.
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipRecords.h"
@@ -17,22 +16,6 @@
 #include <zlib.h>
 
 namespace {
-
-class Discard : public SeqDataOutputStream
-{
-public:
-    bool Write(const std::string&) override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    void GetErrorDescription(int32_t& code, std::string& msg) override
-    {
-        code = 0;
-        msg.clear();
-    }
-    bool Skip(int32_t) override { return true; }
-    void ClearError() override {}
-    bool Flush() override { return true; }
-};
 
 struct Member
 {
@@ -130,11 +113,8 @@ int main(int argc, char** argv)
 
     bool ok = true;
     const double library = bestSeconds([&] {
-        for (const auto& m : members) {
-            Discard out;
-            std::optional<ByteBuffer> header;
-            ok = m.entry->Extract(false, &out, nullptr, header) && ok;
-        }
+        for (const auto& m : members)
+            ok = m.entry->Verify() && ok;
     });
     uint64_t check = 0;
     const double plainCrc = bestSeconds([&] {
@@ -148,7 +128,7 @@ int main(int argc, char** argv)
     const double mb = static_cast<double>(bytes) / 1e6;
     std::printf("inflating %zu members, %.1f MB%s\n", members.size(), mb,
                 ok ? "" : " (library reported failures)");
-    std::printf("  %-32s %8.1f MB/s\n", "library (Extract, CRC checked)", mb / library);
+    std::printf("  %-32s %8.1f MB/s\n", "library (Verify, CRC checked)", mb / library);
     std::printf("  %-32s %8.1f MB/s   library: %.2fx\n", "plain zlib loop + crc32", mb / plainCrc,
                 plainCrc / library);
     std::printf("  %-32s %8.1f MB/s   library: %.2fx\n", "plain zlib loop, no CRC", mb / plain,

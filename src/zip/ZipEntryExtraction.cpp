@@ -339,8 +339,10 @@ void ZipEntry::z_adjustMacFilename(const EncodedText& name, int32_t script, cons
         return;
     const EncodedText macName = name.definedAs(*encoding);
     const EncodedText current = EncodedText::fromUtf8(item.filename().string());
+    // The name extraction gave the item, as the file system holds it.
+    const EncodedText derived = EncodedText::fromUtf8(fileSystemName(d->decodeFromZip(path.back()).toUtf8()));
     if (macName.empty() || current.sameText(macName) || !current.sameText(d->cleanName(macName, section)) ||
-        !current.sameText(d->decodeFromZip(path.back())))
+        !current.sameText(derived))
         return;
     MacFileServices::installed()->setMacName(item, macName.toUtf8());
 }

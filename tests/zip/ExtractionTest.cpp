@@ -1,3 +1,4 @@
+#include "MacFixtures.h"
 #include "RecordingMacServices.h"
 #include "ZipTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -345,13 +347,7 @@ TEST(Extraction, EntryTimeBecomesTheModificationTime)
 
 TEST(MacExtraction, MacBinaryMembersSplitIntoDataAndResourceFork)
 {
-    ByteBuffer h(MacBinary::kHeaderSize, ByteBuffer::Order::BigEndian);
-    h.setByteAt(MacBinary::kNameLength, 4);
-    h.setStringAt(2, "page");
-    h.setStringAt(MacBinary::kFileType, "JPEGogle");
-    h.setUInt32At(MacBinary::kDataForkLength, 1000);
-    h.setUInt32At(MacBinary::kRsrcForkLength, 300);
-    h.setUInt16At(MacBinary::kCrc, static_cast<uint16_t>(MacBinary::crc(h, MacBinary::kCrc)));
+    ByteBuffer h = MacFixtures::macBinaryII(1000, 300, "page");
     const std::string dataFork = pattern(1000, 3);
     const std::string rsrcFork = pattern(300, 4);
     const std::string member =
@@ -371,29 +367,76 @@ TEST(MacExtraction, MacBinaryMembersSplitIntoDataAndResourceFork)
     // Forks that reach beyond the member: corrupted, and nothing is kept.
     ZipTest::TempDir box;
     h.setUInt32At(MacBinary::kRsrcForkLength, 0x7FFFFF00);
-    h.setUInt16At(MacBinary::kCrc, static_cast<uint16_t>(MacBinary::crc(h, MacBinary::kCrc)));
+    MacFixtures::resign(h);
     auto archive =
         openArchive(box, ZipTest::ArchiveBuilder().add(stored("page", h.stringAt(0, 128) + dataFork)));
     EXPECT_EQ(extractEntry(*archive, 1, box.path()), "Data appears to be corrupted");
     EXPECT_FALSE(fs::exists(box.path() / "page"));
 }
 
+TEST(MacExtraction, MacNamesOnlyRestoreACharacterTheFileNameCouldNotHold)
+{
+    // "a:b" on disk is how the Mac name "a/b" was stored; "x" is a name of its own and stays. The
+    // name goes to the Mac services only: the stand-in renames nothing.
+    ByteBuffer h = MacFixtures::macBinaryII(1, 0, "a/b");
+    h.setByteAt(MacBinary::kScript, 0x80); // Mac Roman
+    MacFixtures::resign(h);
+    const std::string member = h.stringAt(0, 128) + "d" + std::string(127, '\0');
+    ZipTest::TempDir box;
+    InstalledMacServices mac;
+    auto archive =
+        openArchive(box, ZipTest::ArchiveBuilder().add(stored("a:b", member)).add(stored("x", member)));
+    ASSERT_EQ(extractEntry(*archive, 1, box.path()), "");
+    ASSERT_EQ(extractEntry(*archive, 2, box.path()), "");
+    EXPECT_EQ(mac.services->macNames, (std::map<std::string, std::string>{{"a:b", "a/b"}}));
+    EXPECT_EQ(ZipTest::readFile(box.path() / "a:b"), "d");
+    EXPECT_EQ(ZipTest::readFile(box.path() / "x"), "d");
+}
+
+TEST(MacExtraction, CompanionPairingRules)
+{
+    const std::string companion = MacFixtures::appleDouble(0, 82, 0);
+    auto ditto = [&](const std::string& name, bool loneUnixBlock = true) {
+        Member m = stored(name, companion);
+        if (loneUnixBlock)
+            m.extra = unixExtra(1, 1);
+        return m;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Member> members;
+        std::vector<std::string> left; // raw paths left in the list
+    };
+    const Case cases[] = {
+        {"beside its file", {stored("dir/a.jpg", "x"), ditto("dir/._a.jpg")}, {"dir/a.jpg"}},
+        {"prefix in any case", {stored("dir/a.jpg", "x"), ditto("__macosx/dir/._a.jpg")}, {"dir/a.jpg"}},
+        {"names are exact", {stored("a.jpg", "x"), ditto("._A.JPG")}, {"a.jpg", "._A.JPG"}},
+        {"no file for it", {ditto("__MACOSX/._ghost.jpg")}, {"__MACOSX/._ghost.jpg"}},
+        {"not a lone Unix block", {stored("a.jpg", "x"), ditto("._a.jpg", false)}, {"a.jpg", "._a.jpg"}},
+        {"the later of two pairs",
+         {stored("a.jpg", "x"), ditto("__MACOSX/._a.jpg"), ditto("._a.jpg")},
+         {"a.jpg", "__MACOSX/._a.jpg"}},
+        {"folders of the tree go", {ditto("__MACOSX/"), ditto("__MACOSX/dir/"), stored("b", "x")}, {"b"}},
+    };
+    for (const auto& c : cases) {
+        ZipTest::TempDir box;
+        ZipTest::ArchiveBuilder b;
+        for (const auto& m : c.members)
+            b.add(m);
+        auto archive = openArchive(box, b);
+        std::vector<std::string> left;
+        for (int32_t i = 1; i <= archive->EntryCount(); ++i)
+            left.push_back(archive->Entry(i)->RawPath().toUtf8());
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
 TEST(MacExtraction, AppleDoubleCompanionsPairAndFeedTheResourceFork)
 {
     auto companion = [](uint32_t rsrcOffset, uint32_t rsrcLength, const std::string& fork) {
-        ByteBuffer ad(MacBinary::kAppleDoubleHeaderSize, ByteBuffer::Order::BigEndian);
-        ad.setUInt32At(0, 0x00051607);
-        ad.setUInt32At(4, 0x00020000);
-        ad.setUInt16At(24, 2);
-        ad.setUInt32At(26, 9);
-        ad.setUInt32At(30, 50);
-        ad.setUInt32At(34, 32);
-        ad.setUInt32At(38, 2);
-        ad.setUInt32At(42, rsrcOffset);
-        ad.setUInt32At(46, rsrcLength);
-        ad.setStringAt(50, "JPEGogle");
-        Member m =
-            stored("__MACOSX/dir/._photo.jpg", ad.stringAt(0, ad.size()) + std::string(18, '\0') + fork);
+        Member m = stored("__MACOSX/dir/._photo.jpg",
+                          MacFixtures::appleDouble(0, rsrcOffset, rsrcLength) + std::string(18, '\0') + fork);
         m.extra = unixExtra(1, 1000000);
         return m;
     };

@@ -1,3 +1,4 @@
+#include "MacFixtures.h"
 #include "ZipTestSupport.h"
 
 #include "zip/MacBinary.h"
@@ -9,46 +10,8 @@
 #include <sys/stat.h>
 
 namespace {
-
 using Order = ByteBuffer::Order;
-
-// A MacBinary II header named "name" with the given fork lengths and a correct CRC.
-ByteBuffer macBinaryII(uint32_t dataLength, uint32_t rsrcLength)
-{
-    ByteBuffer h(MacBinary::kHeaderSize, Order::BigEndian);
-    h.setByteAt(MacBinary::kNameLength, 4);
-    h.setStringAt(2, "name");
-    h.setUInt32At(MacBinary::kDataForkLength, dataLength);
-    h.setUInt32At(MacBinary::kRsrcForkLength, rsrcLength);
-    h.setUInt16At(MacBinary::kCrc, static_cast<uint16_t>(MacBinary::crc(h, MacBinary::kCrc)));
-    return h;
-}
-
-void resign(ByteBuffer& h)
-{
-    h.setUInt16At(MacBinary::kCrc, static_cast<uint16_t>(MacBinary::crc(h, MacBinary::kCrc)));
-}
-
-// The first 82 bytes of an AppleDouble companion, Finder information right behind the descriptors.
-std::string appleDouble(uint16_t finderFlags, uint32_t rsrcOffset, uint32_t rsrcLength)
-{
-    ByteBuffer ad(MacBinary::kAppleDoubleHeaderSize, Order::BigEndian);
-    ad.setUInt32At(0, 0x00051607);
-    ad.setUInt32At(4, 0x00020000);
-    ad.setUInt16At(24, 2);
-    ad.setUInt32At(26, 9);
-    ad.setUInt32At(30, 50);
-    ad.setUInt32At(34, 32);
-    ad.setUInt32At(38, 2);
-    ad.setUInt32At(42, rsrcOffset);
-    ad.setUInt32At(46, rsrcLength);
-    ad.setStringAt(50, "JPEGogle");
-    ad.setUInt16At(58, finderFlags);
-    ad.setByteAt(74, 0x81);
-    ad.setByteAt(75, 0x04);
-    return ad.stringAt(0, ad.size());
-}
-
+using namespace MacFixtures;
 } // namespace
 
 TEST(MacBinary, CrcIsTheXmodemForm)
