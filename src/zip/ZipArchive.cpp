@@ -157,13 +157,12 @@ void ZipArchive::z_readDirectory()
     int64_t endOffset = 0;
     if (!findEndRecord(end, endOffset))
         return;
-    const uint16_t comment = ByteBuffer(end, ByteBuffer::Order::LittleEndian).uint16At(End::CommentLength);
-    if (comment != 0) {
+    const ByteBuffer record(end, ByteBuffer::Order::LittleEndian);
+    if (const uint16_t comment = record.uint16At(End::CommentLength); comment != 0) {
         // A comment cut short by the end of the file keeps what is there.
         stream.setPosition(endOffset + kEndRecordSize);
         comment_ = stream.read(comment);
     }
-    const ByteBuffer record(end, ByteBuffer::Order::LittleEndian);
     if (record.uint16At(End::DiskNumber) != 0 || record.uint16At(End::DirectoryDisk) != 0 ||
         record.uint16At(End::RecordsOnDisk) != record.uint16At(End::RecordsTotal)) {
         errmsg = kMultiSegment;
