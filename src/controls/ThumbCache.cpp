@@ -4,8 +4,8 @@
 
 ThumbCache::ThumbCache() : m_images(kMinBudget / 1024), m_captions(kMinCaptions) {}
 
-const ThumbCache::Caption& ThumbCache::caption(const QString& text, int width, const QFontMetrics& metrics,
-                                               const QString& fontKey)
+ThumbCache::Caption ThumbCache::caption(const QString& text, int width, const QFontMetrics& metrics,
+                                        const QString& fontKey)
 {
     const QString key = fontKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n') + text;
     if (const Caption* cached = m_captions.object(key))

@@ -27,8 +27,7 @@ public:
 
     // The caption for text under a cell of width pixels, measured with the metrics of the font
     // whose key is fontKey.
-    const Caption& caption(const QString& text, int width, const QFontMetrics& metrics,
-                           const QString& fontKey);
+    Caption caption(const QString& text, int width, const QFontMetrics& metrics, const QString& fontKey);
 
     // The item's picture fitted for a thumbnail of size (TolThumbnailPicture::fittedPicture).
     QImage fitted(const TolThumbnailPicture& item, int size);
@@ -39,7 +38,7 @@ public:
 private:
     static constexpr qint64 kMinBudget = 4 * 1024 * 1024;
     static constexpr qsizetype kMinCaptions = 500;
-    // Costs are counted in KB.
+    // Costs are counted in KB for the covers and one a caption.
     QCache<std::pair<qint64, int>, QImage> m_images;
     QCache<QString, Caption> m_captions;
 };

@@ -372,7 +372,7 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QStri
     g.drawImage(drawn.topLeft() + cell, fitted);
 
     const QFontMetrics metrics = g.fontMetrics();
-    const ThumbCache::Caption& caption = m_thumbCache.caption(item.Name, std::max(zoom, 0), metrics, fontKey);
+    const ThumbCache::Caption caption = m_thumbCache.caption(item.Name, std::max(zoom, 0), metrics, fontKey);
     g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
     // The caption's baseline lies 15 pixels below the cell.
     g.drawStaticText(QPoint(cell.x() + caption.offset, cell.y() + zoom + 15 - metrics.ascent()),
