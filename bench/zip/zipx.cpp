@@ -68,7 +68,7 @@ int extract(const char* file, const char* destination)
     });
     worker.Decompress(archive, std::filesystem::path(destination), false);
     while (!worker.AllDone)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return failed ? 1 : 0;
 }
 

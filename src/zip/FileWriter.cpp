@@ -30,7 +30,8 @@ bool FileWriter::Open()
     struct stat st
     {
     };
-    m_error = m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(m_fd, 0) != 0;
+    m_error = m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+              (st.st_size != 0 && ::ftruncate(m_fd, 0) != 0);
     if (m_error && m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

@@ -6,7 +6,8 @@ constexpr int32_t kInputPiece = 64 * 1024;
 constexpr int kGzipWindow = 16 + MAX_WBITS;
 } // namespace
 
-InflateStream::InflateStream(DeflateSource& source) : m_source(source)
+InflateStream::InflateStream(DeflateSource& source, std::string* inputBuffer)
+    : m_source(source), m_input(inputBuffer ? *inputBuffer : m_ownInput)
 {
     const int r = inflateInit2(&m_z, kGzipWindow);
     m_status = r == Z_OK ? 0 : r;
@@ -19,14 +20,24 @@ InflateStream::~InflateStream()
 
 std::string InflateStream::Read(int32_t n)
 {
-    if (n <= 0 || m_status != 0)
-        return {};
-    std::string out(static_cast<size_t>(n), '\0');
+    std::string out;
+    ReadInto(out, n);
+    return out;
+}
+
+void InflateStream::ReadInto(std::string& out, int32_t n)
+{
+    if (n <= 0 || m_status != 0) {
+        out.clear();
+        return;
+    }
+    if (out.size() != static_cast<size_t>(n))
+        out.resize(static_cast<size_t>(n));
     m_z.next_out = reinterpret_cast<Bytef*>(out.data());
     m_z.avail_out = static_cast<uInt>(n);
     while (m_z.avail_out > 0) {
         if (m_z.avail_in == 0) {
-            m_input = m_source.Read(kInputPiece);
+            m_source.ReadInto(m_input, kInputPiece);
             if (m_input.empty())
                 break; // input ran out before the member ended: the output comes short
             m_z.next_in = reinterpret_cast<Bytef*>(m_input.data());
@@ -43,7 +54,6 @@ std::string InflateStream::Read(int32_t n)
         }
     }
     out.resize(static_cast<size_t>(n) - m_z.avail_out);
-    return out;
 }
 
 bool InflateStream::EndedAtEndOfInput() const

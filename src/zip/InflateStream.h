@@ -10,13 +10,18 @@
 class InflateStream
 {
 public:
-    explicit InflateStream(DeflateSource& source);
+    // Compressed input is read into `inputBuffer` when one is given (a buffer kept from member to
+    // member), else into a buffer of the stream's own.
+    explicit InflateStream(DeflateSource& source, std::string* inputBuffer = nullptr);
     ~InflateStream();
     InflateStream(const InflateStream&) = delete;
     InflateStream& operator=(const InflateStream&) = delete;
 
     // Up to n inflated bytes; fewer at the end of the member or when the input runs out.
     std::string Read(int32_t n);
+    // The same into a buffer kept from call to call (steady reads of one size neither allocate
+    // nor clear memory).
+    void ReadInto(std::string& out, int32_t n);
     // 0 while all is well, 1 once the member has ended, else zlib's error code.
     int32_t ErrorValue() const { return m_status; }
     // True when the member has ended and every input byte was part of it.
@@ -25,6 +30,7 @@ public:
 private:
     DeflateSource& m_source;
     z_stream m_z{};
-    std::string m_input;
+    std::string m_ownInput;
+    std::string& m_input;
     int32_t m_status = 0;
 };

@@ -27,7 +27,7 @@ ZipBinaryStreamReader::ZipBinaryStreamReader(StreamRead stream, int32_t length, 
     leftToRead = prefixLen + streamLen + suffixLen;
 }
 
-std::string ZipBinaryStreamReader::Read(int32_t n)
+int32_t ZipBinaryStreamReader::take(int32_t n)
 {
     int32_t count = n;
     if (leftToRead < n) {
@@ -36,25 +36,41 @@ std::string ZipBinaryStreamReader::Read(int32_t n)
             errCode = kNothingLeft;
     }
     if (count <= 0)
-        return {};
+        return 0;
     leftToRead -= count;
+    return count;
+}
+
+std::string ZipBinaryStreamReader::Read(int32_t n)
+{
+    std::string out;
+    ReadInto(out, n);
+    return out;
+}
+
+void ZipBinaryStreamReader::ReadInto(std::string& out, int32_t n)
+{
+    const int32_t count = take(n);
     try {
-        return fetch(count);
+        fetch(out, count);
     } catch (const std::exception&) {
         errCode = kStreamFailed;
-        return {};
+        out.clear();
     }
 }
 
-std::string ZipBinaryStreamReader::fetch(int32_t n)
+void ZipBinaryStreamReader::fetch(std::string& out, int32_t n)
 {
-    // Most requests lie wholly in the archive piece: hand its bytes on without copying them again.
-    if (prefixLen == 0 && n <= streamLen) {
+    // Most requests lie wholly in the archive piece: read them straight into the caller's buffer,
+    // which keeps its size from one request to the next.
+    if (prefixLen == 0 && n > 0 && n <= streamLen) {
         streamLen -= n;
-        return theStream(n);
+        if (out.size() != static_cast<std::size_t>(n))
+            out.resize(static_cast<std::size_t>(n));
+        out.resize(theStream(out.data(), out.size()));
+        return;
     }
-    std::string out;
-    out.reserve(static_cast<size_t>(n));
+    out.clear();
     if (prefixLen > 0 && n > 0)
         serve(prefixStr, prefixLen, n, out);
     if (streamLen > 0 && n > 0) {
@@ -62,9 +78,10 @@ std::string ZipBinaryStreamReader::fetch(int32_t n)
         streamLen -= k;
         n -= k;
         // A short read goes unnoticed here: the inflater then sees the suffix early and fails.
-        out += theStream(k);
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(k));
+        out.resize(at + theStream(out.data() + at, static_cast<std::size_t>(k)));
     }
     if (suffixLen > 0 && n > 0)
         serve(suffixStr, suffixLen, n, out);
-    return out;
 }

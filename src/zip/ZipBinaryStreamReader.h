@@ -10,18 +10,22 @@
 class ZipBinaryStreamReader : public DeflateSource
 {
 public:
-    // Reads up to n bytes at the archive stream's position; throws on a stream failure.
-    using StreamRead = std::function<std::string(int32_t n)>;
+    // Reads up to `count` bytes at the archive stream's position into `into` and tells how many it
+    // read; throws on a stream failure.
+    using StreamRead = std::function<std::size_t(char* into, std::size_t count)>;
 
     ZipBinaryStreamReader(StreamRead theStream, int32_t length, std::string prefix, std::string suffix);
 
     std::string Read(int32_t n) override;
+    void ReadInto(std::string& buffer, int32_t n) override;
     int32_t LastError() override { return errCode; }
     int32_t Remaining() const { return leftToRead; }
     int32_t ErrorValue() { return LastError(); }
 
 protected:
-    std::string fetch(int32_t n);
+    void fetch(std::string& out, int32_t n);
+    // The count Read serves for a request of n, with the bookkeeping of a request; 0 for none.
+    int32_t take(int32_t n);
 
     StreamRead theStream;
     int32_t errCode = 0;

@@ -121,6 +121,8 @@ protected:
     void z_adjustMacFilename(const EncodedText& name, int32_t script, const std::filesystem::path& item,
                              Platform section = kBuildPlatform);
     bool extractOnto(const std::filesystem::path& dest, bool useRsrc, bool setExec);
+    // The checks before decoding: the destination made ready, or false with the reason.
+    bool prepareDestination(const std::filesystem::path& dest, bool& createdHere);
     void applyFinderInformation(const std::filesystem::path& dest, const std::optional<ByteBuffer>& mbHdr);
     void applyMode(const std::filesystem::path& dest, bool setExec);
 

@@ -44,6 +44,21 @@ std::string gzipTrailer(uint32_t crc, int32_t size)
     return t.stringAt(0, 8);
 }
 
+// The buffers of a copy, kept per thread from member to member: page after page of one size then
+// costs no allocation, no clearing and no fresh memory. A companion decoded after its file reuses
+// them once the file's copy is over.
+struct CopyBuffers
+{
+    std::string data;
+    std::string compressed;
+};
+
+CopyBuffers& copyBuffers()
+{
+    thread_local CopyBuffers buffers;
+    return buffers;
+}
+
 std::string deflateError(int32_t value)
 {
     return "An error " + std::to_string(value) + " occured while deflation";
@@ -62,26 +77,21 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
         return false;
     }
 
-    // The local header, whose name and extra field are skipped.
+    // The local header, read in one piece; its name and extra field are skipped.
     stream->setPosition(header.int32At(Central::LocalHeaderOffset));
-    if (stream->readUInt32() != kLocalHeaderSignature) {
+    const ByteBuffer localRecord(stream->read(kLocalHeaderSize), ByteBuffer::Order::LittleEndian);
+    if (localRecord.size() != kLocalHeaderSize ||
+        localRecord.uint32At(Local::Signature) != kLocalHeaderSignature) {
         errmsg = "Invalid Local File Header signature (archive appears to be severely corrupted)";
         return false;
     }
-    const ByteBuffer localRecord(stream->read(kLocalHeaderSize - 4), ByteBuffer::Order::LittleEndian);
-    if (localRecord.size() != kLocalHeaderSize - 4) {
-        errmsg = "Invalid Local File Header signature (archive appears to be severely corrupted)";
-        return false;
-    }
-    auto local = [&](int offset) { return offset - 4; };
     LocalHeader lh;
-    lh.flags = localRecord.uint16At(local(Local::Flags));
-    lh.method = localRecord.uint16At(local(Local::Method));
-    lh.crc = localRecord.uint32At(local(Local::Crc));
-    lh.compressedSize = localRecord.int32At(local(Local::CompressedSize));
-    lh.size = localRecord.int32At(local(Local::Size));
-    stream->skip(int64_t(localRecord.uint16At(local(Local::NameLength))) +
-                 localRecord.uint16At(local(Local::ExtraLength)));
+    lh.flags = localRecord.uint16At(Local::Flags);
+    lh.method = localRecord.uint16At(Local::Method);
+    lh.crc = localRecord.uint32At(Local::Crc);
+    lh.compressedSize = localRecord.int32At(Local::CompressedSize);
+    lh.size = localRecord.int32At(Local::Size);
+    stream->skip(int64_t(localRecord.uint16At(Local::NameLength)) + localRecord.uint16At(Local::ExtraLength));
 
     HeaderTest pending = HeaderTest::None;
     if (thisIsTheAppleDoubleEntry) {
@@ -126,9 +136,9 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     std::unique_ptr<InflateStream> inflater;
     if (lh.method == kMethodDeflated) {
         source = std::make_unique<ZipBinaryStreamReader>(
-            [stream](int32_t n) { return stream->read(static_cast<std::size_t>(n)); }, lh.compressedSize,
+            [stream](char* into, std::size_t count) { return stream->read(into, count); }, lh.compressedSize,
             zlib_prefix, gzipTrailer(lh.crc, lh.size));
-        inflater = std::make_unique<InflateStream>(*source);
+        inflater = std::make_unique<InflateStream>(*source, &copyBuffers().compressed);
         if (inflater->ErrorValue() != 0) {
             errmsg = deflateError(inflater->ErrorValue());
             return false;
@@ -165,6 +175,7 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     if (monitor && !headerOnly)
         monitor->zipProgress(this, size, 0, abort);
 
+    std::string& data = copyBuffers().data;
     while (remaining > 0 && !abort) {
         int32_t n = 0;
         if (!split) {
@@ -205,9 +216,8 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
             readAdjust = -n;
         }
 
-        std::string data;
         if (inflater) {
-            data = inflater->Read(n);
+            inflater->ReadInto(data, n);
             const int32_t e = inflater->ErrorValue();
             if (e != 0 && e != 1) {
                 errmsg = deflateError(e);
@@ -215,7 +225,9 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
                 break;
             }
         } else {
-            data = stream->read(static_cast<std::size_t>(n));
+            if (data.size() != static_cast<std::size_t>(n))
+                data.resize(static_cast<std::size_t>(n));
+            data.resize(stream->read(data.data(), data.size()));
             crc = ZipChecksums::crc32(crc, data);
         }
         total += static_cast<int32_t>(data.size());

@@ -54,15 +54,6 @@ bool isSameFile(const fs::path& a, const fs::path& b)
     return !b.empty() && fs::equivalent(a, b, ec);
 }
 
-// Locked: the owner may not write (the mode bit, so it holds for every user).
-bool isLocked(const fs::path& p)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(p.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
-}
-
 bool createEmptyFile(const fs::path& p)
 {
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -106,9 +97,10 @@ fs::path ZipEntry::MakeDestinationChild(const fs::path& folder, const std::strin
             return folder;
         // Never go down through a link: what it points at lies outside the destination.
         std::error_code ec;
-        if (fs::is_symlink(fs::symlink_status(folder, ec)))
+        const fs::file_status st = fs::symlink_status(folder, ec);
+        if (fs::is_symlink(st))
             return {};
-        if (!existsNoFollow(folder))
+        if (!fs::exists(st))
             fs::create_directories(folder, ec); // a failure shows when the item below it is used
         if (n == ".")
             return folder; // the folder itself, made above
@@ -166,56 +158,65 @@ bool ZipEntry::Extract(const fs::path& destination, bool useRsrc, bool setExec)
     }
 }
 
-bool ZipEntry::extractOnto(const fs::path& dest, bool useRsrc, bool setExec)
+bool ZipEntry::prepareDestination(const fs::path& dest, bool& createdHere)
 {
     if (dest.empty()) {
         errmsg = "No destination given";
         return false;
     }
-    bool createdHere = false;
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(dest, ec);
     if (isFolder) {
-        if (!existsNoFollow(dest)) {
-            std::error_code ec;
+        if (!fs::exists(st)) {
             createdHere = fs::create_directory(dest, ec);
+            st = fs::symlink_status(dest, ec);
         }
-        if (!existsNoFollow(dest)) {
+        if (!fs::exists(st)) {
             errmsg = "Folder creation failed";
             return false;
         }
-        if (!isFolderNoFollow(dest)) {
+        if (!fs::is_directory(st)) {
             errmsg =
                 "Archive entry is a folder but a file exists at the destination already. Won't replace that.";
             return false;
         }
-    } else if (isFolderNoFollow(dest)) {
+    } else if (fs::is_directory(st)) {
         errmsg =
             "Archive entry is a file but a folder exists at the destination already. Won't replace that.";
         return false;
     }
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(dest, ec))) {
+    if (fs::is_symlink(st)) {
         fs::remove(dest, ec);
-        if (existsNoFollow(dest)) {
+        st = fs::symlink_status(dest, ec);
+        if (fs::exists(st)) {
             errmsg = "Destination exists as an alias file that can't be deleted";
             return false;
         }
+    }
+    if (!fs::exists(st)) {
+        createdHere = createEmptyFile(dest);
+        if (!createdHere)
+            errmsg = "Creating destination file failed";
+        return createdHere; // a file made just now is neither locked nor the archive
     }
     // Writing into the archive being read would cut it short under the reader.
     if (!isFolder && isSameFile(dest, d->theFile)) {
         errmsg = "Destination is the archive being read. Won't replace that.";
         return false;
     }
-    if (!existsNoFollow(dest)) {
-        createdHere = createEmptyFile(dest);
-        if (!createdHere) {
-            errmsg = "Creating destination file failed";
-            return false;
-        }
-    }
-    if (isLocked(dest)) {
+    // Locked: the owner may not write (the mode bit, so it holds for every user).
+    if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) {
         errmsg = "Destination file is write protected";
         return false;
     }
+    return true;
+}
+
+bool ZipEntry::extractOnto(const fs::path& dest, bool useRsrc, bool setExec)
+{
+    bool createdHere = false;
+    if (!prepareDestination(dest, createdHere))
+        return false;
 
     FileWriter out(dest);
     std::unique_ptr<RsrcForkWriter> rsrcOut = useRsrc ? std::make_unique<RsrcForkWriter>(dest) : nullptr;
@@ -223,6 +224,7 @@ bool ZipEntry::extractOnto(const fs::path& dest, bool useRsrc, bool setExec)
     if (!z_unzip(&out, rsrcOut.get(), useRsrc, isFolder, mbHdr)) {
         // Only what this extraction made or emptied goes: never a folder that holds earlier pages,
         // nor a file that was left untouched.
+        std::error_code ec;
         if (createdHere || out.wasOpened())
             fs::remove(dest, ec);
         return false;

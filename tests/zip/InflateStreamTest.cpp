@@ -15,10 +15,10 @@ struct ArchiveBytes
     size_t position = 0;
     ZipBinaryStreamReader::StreamRead reader()
     {
-        return [this](int32_t n) {
-            const std::string out = bytes.substr(position, static_cast<size_t>(n));
-            position += out.size();
-            return out;
+        return [this](char* into, std::size_t count) {
+            const std::size_t n = bytes.copy(into, count, std::min(position, bytes.size()));
+            position += n;
+            return n;
         };
     }
 };
@@ -74,8 +74,8 @@ TEST(ZipBinaryStreamReader, ShortArchiveAndFailingStream)
     ZipBinaryStreamReader empty(archive.reader(), 0, "P", "S");
     EXPECT_EQ(empty.Read(5), "PS");
 
-    ZipBinaryStreamReader failing([](int32_t) -> std::string { throw std::runtime_error("gone"); }, 10, "",
-                                  "");
+    ZipBinaryStreamReader failing([](char*, std::size_t) -> std::size_t { throw std::runtime_error("gone"); },
+                                  10, "", "");
     EXPECT_EQ(failing.Read(5), "");
     EXPECT_EQ(failing.LastError(), -1);
 }
