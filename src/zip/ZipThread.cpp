@@ -5,7 +5,6 @@
 #include "zip/ZipEntry.h"
 
 #include <cstdio>
-#include <exception>
 
 namespace fs = std::filesystem;
 
@@ -36,11 +35,11 @@ void ZipThread::Event_Run()
     try {
         decompressTask();
         closeProgressWindow();
-    } catch (const std::exception&) {
+    } catch (...) {
         // An archive that was never opened ends here too; its opener has already said why.
         try {
             closeProgressWindow();
-        } catch (const std::exception&) {
+        } catch (...) {
             zar.reset();
         }
     }
