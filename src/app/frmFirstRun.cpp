@@ -1,6 +1,9 @@
 #include "app/frmFirstRun.h"
 
+#include "app/PictureResources.h"
+
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
@@ -18,6 +21,12 @@ frmFirstRun::frmFirstRun()
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Welcome to Quarvel!"));
     setFixedSize(653, 303);
+
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("Canvas1"));
+    logo->setGeometry(0, 14, 257, 263);
+    logo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    logo->setPixmap(QPixmap::fromImage(PictureResources::TolvaneComicFull()));
 
     auto* title = new QLabel(QStringLiteral("Welcome to Quarvel!"), this);
     title->setObjectName(QStringLiteral("StaticText1"));

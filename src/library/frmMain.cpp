@@ -9,6 +9,8 @@
 #include <QPointer>
 
 namespace {
+const int kGridLeft = 128;
+
 QPointer<frmMain>& theWindow()
 {
     static QPointer<frmMain> window;
@@ -44,10 +46,11 @@ void frmMain::createControls()
 {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    central->installEventFilter(this);
 
     theThumbnailView = new TolThumbnailView(central);
     theThumbnailView->setObjectName(QStringLiteral("theThumbnailView"));
-    theThumbnailView->setGeometry(128, 0, 612, 380);
+    theThumbnailView->setGeometry(kGridLeft, 0, 612, 380);
 
     listCollections = new QListWidget(central);
     listCollections->setObjectName(QStringLiteral("listCollections"));
@@ -146,6 +149,16 @@ bool frmMain::_FileComicInfo_Action()
 bool frmMain::_HelpAbout_Action()
 {
     return true;
+}
+
+// The grid is locked to all four edges of the window: it keeps its left offset and takes the rest.
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        const QSize area = centralWidget()->size();
+        theThumbnailView->setGeometry(kGridLeft, 0, std::max(area.width() - kGridLeft, 0), area.height());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
