@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MenuBar1.h"
 #include "app/frmPrefs.h"
 #include "catalogue/modDB.h"
 #include "controls/Prompt.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -119,4 +121,22 @@ TEST(Executable, StartsOffscreenAndMakesItsDataFolder)
 
     EXPECT_TRUE(QFileInfo(data + "Temp").isDir());
     EXPECT_TRUE(QFileInfo(data + "Covers").isDir());
+}
+
+TEST_F(AppRun, EveryWayOfQuittingEndsTheRunOnce)
+{
+    App::instance()->Event_Open();
+    App::instance()->_EditPreferences_Action();
+    QPointer<frmPrefs> prefs = frmPrefs::instance();
+    write(data("Temp/7/page.jpg"));
+
+    MenuBar1::instance()->item("FileQuit")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(data("Temp")));
+    EXPECT_TRUE(QFileInfo::exists(data("QuarvelPrefs")));
+    EXPECT_TRUE(prefs.isNull() || !prefs->isVisible()) << "other windows close first";
+
+    // The library window closing after the quit runs nothing again.
+    QFile::remove(data("QuarvelPrefs"));
+    frmMain::instance()->close();
+    EXPECT_FALSE(QFileInfo::exists(data("QuarvelPrefs")));
 }
