@@ -78,6 +78,15 @@ bool connectTo(const QString& path)
     return false;
 }
 
+// Whether the connected database holds no table at all. The engine makes the file as it connects,
+// so a creation cut short (the program killed before the tables were committed) leaves just that.
+bool holdsNoTables()
+{
+    QSqlQuery q(TheDB());
+    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() &&
+           q.value(0).toInt() == 0;
+}
+
 bool createSchema()
 {
     if (!TheDB().transaction())
@@ -199,8 +208,12 @@ void InitDB()
         CreateNewDB();
         return;
     }
-    if (!connectTo(databasePath()))
+    if (!connectTo(databasePath())) {
         Prompt::show(QStringLiteral("Database not connected"));
+        return;
+    }
+    if (holdsNoTables())
+        CreateNewDB();
 }
 
 void CreateNewDB()

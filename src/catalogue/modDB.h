@@ -24,8 +24,8 @@ QSqlDatabase& TheDB();
 QString QuarvelFolder(Platform platform = kBuildPlatform);
 
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
-// when it is missing. An existing file that cannot be read as a database shows "Database not
-// connected" and leaves TheDB closed.
+// when it is missing or holds no table (a creation cut short). An existing file that cannot be read
+// as a database shows "Database not connected" and leaves TheDB closed.
 void InitDB();
 
 // Creates the database file with its four tables in one transaction and connects to it, then

@@ -109,6 +109,19 @@ TEST_F(CatalogueTest, FailedCreationLeavesNoFileAndNextStartRetries)
     EXPECT_EQ(tableStatements().size(), 4);
 }
 
+TEST_F(CatalogueTest, CreationCutShortIsMadeAgainAtTheNextStart)
+{
+    // The program was killed after the engine made the file and before the tables were committed.
+    QDir().mkpath(dataFolder());
+    QFile(dataFolder() + QStringLiteral("/TolDB.tdb")).open(QIODevice::WriteOnly);
+    InitDB();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(isConnected());
+    EXPECT_EQ(tableStatements().size(), 4);
+    const QString welcome = QCoreApplication::applicationDirPath() + QStringLiteral("/Welcome.cbz");
+    EXPECT_EQ(imported, QFileInfo::exists(welcome) ? QStringList{welcome} : QStringList{});
+}
+
 TEST(EscapeQuotes, DoublesEverySingleQuote)
 {
     const std::pair<const char*, const char*> cases[] = {
