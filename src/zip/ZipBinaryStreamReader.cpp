@@ -24,14 +24,14 @@ ZipBinaryStreamReader::ZipBinaryStreamReader(StreamRead stream, int32_t length, 
       prefixLen(static_cast<int32_t>(prefixStr.size())), suffixLen(static_cast<int32_t>(suffixStr.size())),
       streamLen(length)
 {
-    leftToRead = prefixLen + streamLen + suffixLen;
+    leftToRead = int64_t(prefixLen) + streamLen + suffixLen;
 }
 
 int32_t ZipBinaryStreamReader::take(int32_t n)
 {
     int32_t count = n;
     if (leftToRead < n) {
-        count = leftToRead;
+        count = static_cast<int32_t>(leftToRead);
         if (count == 0)
             errCode = kNothingLeft;
     }

@@ -19,7 +19,7 @@ public:
     std::string Read(int32_t n) override;
     void ReadInto(std::string& buffer, int32_t n) override;
     int32_t LastError() override { return errCode; }
-    int32_t Remaining() const { return leftToRead; }
+    int64_t Remaining() const { return leftToRead; }
     int32_t ErrorValue() { return LastError(); }
 
 protected:
@@ -29,7 +29,8 @@ protected:
 
     StreamRead theStream;
     int32_t errCode = 0;
-    int32_t leftToRead = 0;
+    // The three pieces together may pass the 32-bit range (a member near 2 GB and its wrapper).
+    int64_t leftToRead = 0;
     std::string prefixStr;
     std::string suffixStr;
     int32_t prefixLen = 0;

@@ -80,6 +80,17 @@ TEST(ZipBinaryStreamReader, ShortArchiveAndFailingStream)
     EXPECT_EQ(failing.LastError(), -1);
 }
 
+TEST(ZipBinaryStreamReader, ArchivePieceNearTheLargestSizeStillServes)
+{
+    // A member may claim up to 2^31 - 1 compressed bytes: with prefix and suffix the total passes
+    // the 32-bit range, and the reader must still serve what is there.
+    ArchiveBytes archive{counting(50)};
+    ZipBinaryStreamReader r(archive.reader(), INT32_MAX, std::string(10, 'P'), std::string(8, 'S'));
+    EXPECT_EQ(r.Remaining(), int64_t(INT32_MAX) + 18);
+    EXPECT_EQ(r.Read(20), std::string(10, 'P') + archive.bytes.substr(0, 10));
+    EXPECT_EQ(r.LastError(), 0);
+}
+
 TEST(InflateStream, RoundTripsThroughTheGzipWrapperAndEndsExactly)
 {
     const std::string data = counting(300000);
