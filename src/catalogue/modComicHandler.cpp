@@ -217,7 +217,9 @@ void FindGhostScriptFileWindows()
 {
     GhostScriptExists = false;
     const QString exe = QStringLiteral("C:\\Program Files\\gs\\gs8.63\\bin\\gswin32c.exe");
-    if (!QFileInfo(exe).isFile())
+    // Only on Windows is this path absolute; elsewhere it would name a file in the current folder.
+    const QFileInfo info(exe);
+    if (!info.isAbsolute() || !info.isFile())
         return;
     GhostScriptCMDExe = exe;
     GhostScriptExists = true;

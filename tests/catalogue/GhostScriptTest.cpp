@@ -1,14 +1,27 @@
 #include "catalogue/modComicHandler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace modComicHandler;
 
 TEST(GhostScript, LookupFindsNothingOutsideItsWindowsPath)
 {
+    // Off Windows the path is no absolute path; a file of that very name in the current folder
+    // is not GhostScript either.
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("C:\\Program Files\\gs\\gs8.63\\bin\\gswin32c.exe");
+    ASSERT_TRUE(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
     GhostScriptExists = true;
     FindGhostScriptFileWindows();
+    QDir::setCurrent(before);
     EXPECT_FALSE(GhostScriptExists);
+    EXPECT_TRUE(GhostScriptCMDExe.isEmpty());
 }
 
 TEST(GhostScript, MessageOpensTheDownloadPageOnlyWhenAsked)
