@@ -119,16 +119,21 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     }
 
     const bool fake = d->isFakeEntry(header, lh.flags);
-    // A stored member's two sizes must agree: reading by the larger one would run into the next member.
     if (lh.method != header.uint16At(Central::Method) || lh.crc != header.uint32At(Central::Crc) ||
         lh.compressedSize != CompressedSize() || lh.size != Size() ||
-        (lh.flags != header.uint16At(Central::Flags) && !fake) ||
-        (lh.method == kMethodStored && lh.compressedSize != lh.size)) {
+        (lh.flags != header.uint16At(Central::Flags) && !fake)) {
         errmsg = "File Headers mismatch";
         return false;
     }
+    // Encrypted members are refused before their sizes are judged: a stored one is 12 bytes longer
+    // than its data.
     if (lh.flags & kFlagEncrypted) {
         errmsg = "Unsupported format (encrypted)";
+        return false;
+    }
+    // A stored member's two sizes must agree: reading by the larger one would run into the next member.
+    if (lh.method == kMethodStored && lh.compressedSize != lh.size) {
+        errmsg = "File Headers mismatch";
         return false;
     }
 

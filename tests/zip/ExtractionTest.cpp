@@ -174,6 +174,14 @@ TEST(Extraction, CorruptedOrUnreadableMembersFailAndLeaveNothing)
          "File Headers mismatch"},
         {"encrypted", with(stored("p", content), [](Member& m) { m.flags = 1; }),
          "Unsupported format (encrypted)"},
+        {"encrypted with its 12-byte header",
+         with(stored("p", content),
+              [&](Member& m) {
+                  m.flags = 1;
+                  m.data = std::string(12, 'h') + m.data;
+                  m.size = static_cast<uint32_t>(content.size());
+              }),
+         "Unsupported format (encrypted)"},
         {"method 12", with(stored("p", content), [](Member& m) { m.method = 12; }),
          "Unsupported compression method (12)"},
     };
