@@ -52,7 +52,9 @@ QString applicationDataFolder(Platform platform)
 {
     if (platform == Platform::MacOSX)
         return QDir::homePath() + QStringLiteral("/Library/Application Support");
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Windows keeps per-user application data in the roaming folder it names in APPDATA.
+    return qEnvironmentVariable("APPDATA",
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString databasePath()

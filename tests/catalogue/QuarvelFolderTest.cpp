@@ -15,8 +15,13 @@ public:
     {
         qputenv("HOME", m_dir.path().toUtf8());
         qunsetenv("XDG_DATA_HOME");
+        qputenv("APPDATA", (m_dir.path() + "/AppData/Roaming").toUtf8());
     }
-    ~FreshHome() { qputenv("HOME", m_old); }
+    ~FreshHome()
+    {
+        qputenv("HOME", m_old);
+        qunsetenv("APPDATA");
+    }
     QString path() const { return m_dir.path(); }
 
 private:
@@ -64,7 +69,7 @@ TEST(QuarvelFolder, OtherPlatformsUseTheApplicationDataFolderAndNeverMakeIt)
     FreshHome home;
     const Case cases[] = {
         {Platform::MacOSX, home.path() + "/Library/Application Support"},
-        {Platform::Windows, home.path() + "/.local/share"},
+        {Platform::Windows, home.path() + "/AppData/Roaming"},
     };
     for (const Case& c : cases) {
         const QString folder = c.parent + "/Quarvel";
