@@ -2,7 +2,7 @@
 
 #include <limits>
 
-ThumbGridLayout ThumbGridLayout::compute(int width, int count, int zoom, int horSpacing, int verSpacing)
+ThumbGridLayout ThumbGridLayout::compute(int width, int count, int zoom, qint64 horSpacing, qint64 verSpacing)
 {
     ThumbGridLayout l;
     l.width = width;
@@ -10,7 +10,7 @@ ThumbGridLayout ThumbGridLayout::compute(int width, int count, int zoom, int hor
     l.zoom = zoom;
     l.columnPitch = zoom + horSpacing;
     l.rowPitch = zoom + verSpacing;
-    l.columns = l.columnPitch > 0 && width > 0 ? width / l.columnPitch : 0;
+    l.columns = l.columnPitch > 0 && width > 0 ? static_cast<int>(width / l.columnPitch) : 0;
     if (l.columns == 0)
         return l;
     l.rows = (qint64(count) + l.columns - 1) / l.columns;
@@ -20,8 +20,8 @@ ThumbGridLayout ThumbGridLayout::compute(int width, int count, int zoom, int hor
 
 QPoint ThumbGridLayout::cellAt(int index) const
 {
-    return {index % columns * columnPitch + kMargin,
-            static_cast<int>(index / columns * qint64(rowPitch)) + kMargin};
+    return {static_cast<int>(index % columns * columnPitch) + kMargin,
+            static_cast<int>(index / columns * rowPitch) + kMargin};
 }
 
 bool ThumbGridLayout::canRender() const

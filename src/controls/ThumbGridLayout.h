@@ -7,7 +7,7 @@
 // margin at the left and the top, as many to a row as whole column pitches fit in the width.
 struct ThumbGridLayout
 {
-    static ThumbGridLayout compute(int width, int count, int zoom, int horSpacing, int verSpacing);
+    static ThumbGridLayout compute(int width, int count, int zoom, qint64 horSpacing, qint64 verSpacing);
 
     // The top-left corner of item index's cell in grid-picture coordinates.
     QPoint cellAt(int index) const;
@@ -20,8 +20,9 @@ struct ThumbGridLayout
     int width = 0;
     int count = 0;
     int zoom = 0;
-    int columnPitch = 0;
-    int rowPitch = 0;
+    // In 64 bits, as a look set far out of range (a hand-edited preferences file) must not overflow.
+    qint64 columnPitch = 0;
+    qint64 rowPitch = 0;
     // 0 when no whole column fits, a pitch of 0 or less included.
     int columns = 0;
     qint64 rows = 0;

@@ -32,6 +32,30 @@ void startQtDrag(QWidget* source, const QRect& rect, const QString& text)
     drag->exec(Qt::CopyAction | Qt::MoveAction);
 }
 
+// How far outside the rows being painted a drawn edge may be cut off without changing a pixel that
+// shows: beyond the highlight's rounded corners.
+constexpr qint64 kBandSlack = 16;
+
+// The rectangle with 64-bit edges (left and top inclusive, right and bottom exclusive), its edges
+// cut to a little outside the band of rows being painted. A look far out of range (a hand-edited
+// preferences file) can put edges beyond what a QRect holds; what lies past the cut never shows.
+QRect cutToBand(qint64 left, qint64 top, qint64 right, qint64 bottom, const QRect& band)
+{
+    const auto cut = [](qint64 v, qint64 from, qint64 to) {
+        return std::clamp(v, std::max<qint64>(from, std::numeric_limits<int>::min()),
+                          std::min<qint64>(to, std::numeric_limits<int>::max()));
+    };
+    const qint64 l =
+        cut(left, qint64(band.left()) - kBandSlack, qint64(band.left()) + band.width() + kBandSlack);
+    const qint64 r =
+        cut(right, qint64(band.left()) - kBandSlack, qint64(band.left()) + band.width() + kBandSlack);
+    const qint64 t =
+        cut(top, qint64(band.top()) - kBandSlack, qint64(band.top()) + band.height() + kBandSlack);
+    const qint64 b =
+        cut(bottom, qint64(band.top()) - kBandSlack, qint64(band.top()) + band.height() + kBandSlack);
+    return QRect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r - l), static_cast<int>(b - t));
+}
+
 } // namespace
 
 TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
@@ -202,13 +226,13 @@ void TolThumbnailView::setSelectionTextColor(const QColor& value)
 
 void TolThumbnailView::setThumbSpacingHorizontal(int value)
 {
-    myHorSpacing = value + kMinHorSpacing;
+    myHorSpacing = qint64(value) + kMinHorSpacing;
     fullRefresh();
 }
 
 void TolThumbnailView::setThumbSpacingVertical(int value)
 {
-    myVerSpacing = value + kMinVerSpacing;
+    myVerSpacing = qint64(value) + kMinVerSpacing;
     fullRefresh();
 }
 
@@ -334,19 +358,22 @@ void TolThumbnailView::renderRows(QImage& picture, int top) const
     // only when nothing it draws (highlight, shadow, thumbnail, caption) can reach these rows.
     const int textHeight = g.fontMetrics().height();
     const QString fontKey = g.font().key();
-    const int reachAbove = 10 + std::abs(myShadowDistance) + textHeight + std::max(0, -l.zoom);
-    const int reachBelow = std::max(l.zoom, 5) + 25 + std::abs(myShadowDistance) + textHeight;
+    const qint64 shadowReach = std::abs(qint64(myShadowDistance));
+    const qint64 reachAbove = 10 + shadowReach + textHeight + std::max<qint64>(0, -qint64(l.zoom));
+    const qint64 reachBelow = std::max(l.zoom, 5) + qint64(25) + shadowReach + textHeight;
     const qint64 firstRow =
         std::max<qint64>(0, (qint64(top) - ThumbGridLayout::kMargin - reachBelow) / l.rowPitch);
     const qint64 lastRow =
         (qint64(top) + picture.height() - ThumbGridLayout::kMargin + reachAbove) / l.rowPitch;
     const qint64 first = firstRow * l.columns;
     const qint64 end = std::min<qint64>({(lastRow + 1) * l.columns, l.count, PictureCount()});
+    const QRect band(0, top, picture.width(), picture.height());
     for (qint64 i = first; i < end; ++i)
-        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)), fontKey);
+        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)), fontKey, band);
 }
 
-void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey) const
+void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey,
+                                const QRect& band) const
 {
     const TolThumbnailPicture& item = *myThumbs[index];
     const int zoom = m_rendered.zoom;
@@ -357,14 +384,20 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QStri
     const QRect drawn = item.thumbRect(zoom);
 
     if (myDrawShadow) {
-        // The shadow picture is one cell: the thumbnail's shape clipped to the cell.
-        const QRect shadow = drawn.intersected(QRect(0, 0, zoom, zoom));
-        g.fillRect(shadow.translated(cell + QPoint(myShadowDistance, myShadowDistance)), myShadowColor);
+        // The shadow picture is one cell: the thumbnail's shape clipped to the cell (none at all
+        // when the cell has no size).
+        const int cellSide = std::max(zoom, 0);
+        const QRect shadow = drawn.intersected(QRect(0, 0, cellSide, cellSide));
+        const qint64 x = qint64(cell.x()) + shadow.x() + myShadowDistance;
+        const qint64 y = qint64(cell.y()) + shadow.y() + myShadowDistance;
+        g.fillRect(cutToBand(x, y, x + shadow.width(), y + shadow.height(), band), myShadowColor);
     }
     if (selected) {
         g.setPen(Qt::NoPen);
         g.setBrush(mySelectionColor);
-        g.drawRoundedRect(QRect(cell.x() - 5, cell.y() - 5, zoom + 10, zoom + 25), 4, 4);
+        const qint64 x = qint64(cell.x()) - 5;
+        const qint64 y = qint64(cell.y()) - 5;
+        g.drawRoundedRect(cutToBand(x, y, x + zoom + 10, y + zoom + 25, band), 4, 4);
     }
     const QImage fitted = m_thumbCache.fitted(item, zoom);
     if (fitted.hasAlphaChannel())
@@ -372,11 +405,14 @@ void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QStri
     g.drawImage(drawn.topLeft() + cell, fitted);
 
     const QFontMetrics metrics = g.fontMetrics();
+    // The caption's baseline lies 15 pixels below the cell.
+    const qint64 captionTop = qint64(cell.y()) + zoom + 15 - metrics.ascent();
+    if (captionTop + metrics.height() < band.top() - kBandSlack ||
+        captionTop > qint64(band.bottom()) + kBandSlack)
+        return;
     const ThumbCache::Caption caption = m_thumbCache.caption(item.Name, std::max(zoom, 0), metrics, fontKey);
     g.setPen(selected ? mySelectionTextColor : myThumbTextColor);
-    // The caption's baseline lies 15 pixels below the cell.
-    g.drawStaticText(QPoint(cell.x() + caption.offset, cell.y() + zoom + 15 - metrics.ascent()),
-                     caption.shown);
+    g.drawStaticText(QPoint(cell.x() + caption.offset, static_cast<int>(captionTop)), caption.shown);
 }
 
 bool TolThumbnailView::canThumb_MouseWheel(int, int, int, int deltaY)

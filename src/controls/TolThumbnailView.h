@@ -75,9 +75,9 @@ public:
     QColor SelectionTextColor() const { return mySelectionTextColor; }
     void setSelectionTextColor(const QColor& value);
     // Extra pixels on top of the fixed gaps: 15 between columns and 25 between rows.
-    int ThumbSpacingHorizontal() const { return myHorSpacing - kMinHorSpacing; }
+    int ThumbSpacingHorizontal() const { return static_cast<int>(myHorSpacing - kMinHorSpacing); }
     void setThumbSpacingHorizontal(int value);
-    int ThumbSpacingVertical() const { return myVerSpacing - kMinVerSpacing; }
+    int ThumbSpacingVertical() const { return static_cast<int>(myVerSpacing - kMinVerSpacing); }
     void setThumbSpacingVertical(int value);
     bool DrawThumbShadow() const { return myDrawShadow; }
     void setDrawThumbShadow(bool value);
@@ -143,7 +143,7 @@ private:
 
     // Renders the grid picture's rows top to top + picture's height - 1 into picture.
     void renderRows(QImage& picture, int top) const;
-    void drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey) const;
+    void drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey, const QRect& band) const;
 
     int GetIndexAtXY(int x, int y) const;
     bool WasDoubleClick();
@@ -159,8 +159,9 @@ private:
     QColor myThumbTextColor{0, 0, 0};
     QColor mySelectionColor{0, 0, 0};
     QColor mySelectionTextColor{0, 0, 0};
-    int myHorSpacing = 15;
-    int myVerSpacing = 30;
+    // Wider than the values written to them, so any value reads back unchanged.
+    qint64 myHorSpacing = 15;
+    qint64 myVerSpacing = 30;
     bool myDrawShadow = true;
     QColor myShadowColor{0, 0, 0};
     int myShadowDistance = 2;

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 // What the canvas shows now, as a plain picture.
@@ -305,5 +306,49 @@ TEST(TolThumbnailViewLayout, ItemsLookLikeTheirThumbnailAndItsMaskShapedShadow)
         g.drawImage(QPoint(10, 10), thumb);
         g.end();
         EXPECT_EQ(grid->gridPicture(), expected) << c.what;
+    }
+}
+
+// A hand-edited preferences file can hand the grid any Int32. Its layout and drawing must not
+// overflow: covers still show where the look places them, and the spacing reads back unchanged.
+TEST(TolThumbnailViewLayout, LookValuesAtTheEndsOfTheInt32RangeStillShowTheCovers)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case
+    {
+        const char* what;
+        int zoom;
+        int horizontal;
+        int vertical;
+        int shadowDistance;
+        bool coversShow;
+    };
+    const Case cases[] = {
+        {"shadow distance at the minimum", 100, 0, 5, kMin, true},
+        {"shadow distance at the maximum", 100, 0, 5, kMax, true},
+        {"huge cells on the usual pitches", kMax - 5, 100 - (kMax - 5), 105 - (kMax - 5), 2, true},
+        {"spacing at the maximum", 100, kMax, kMax, 2, false},
+        {"spacing at the minimum", 100, kMin, kMin, 2, false},
+    };
+    for (const auto& c : cases) {
+        auto grid = openGrid();
+        grid->setZoom(c.zoom);
+        grid->setThumbSpacingHorizontal(c.horizontal);
+        grid->setThumbSpacingVertical(c.vertical);
+        grid->setThumbShadowDistance(c.shadowDistance);
+        grid->setSuspendDrawing(true);
+        for (int i = 0; i < 12; ++i)
+            grid->AddNewPicture(cover(Qt::red), QStringLiteral("Book"));
+        grid->setSuspendDrawing(false);
+        grid->Selected(1, true);
+        EXPECT_EQ(grid->ThumbSpacingHorizontal(), c.horizontal) << c.what;
+        EXPECT_EQ(grid->ThumbSpacingVertical(), c.vertical) << c.what;
+        EXPECT_EQ(shown(*grid).pixelColor(60, 60), c.coversShow ? QColor(Qt::red) : QColor(Qt::white))
+            << c.what;
+        for (int v : {0, grid->scrollBar()->maximum()}) {
+            grid->scrollBar()->setValue(v);
+            EXPECT_EQ(shown(*grid), expectedView(*grid)) << c.what << " at scroll " << v;
+        }
     }
 }
