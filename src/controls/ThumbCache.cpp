@@ -10,10 +10,12 @@ ThumbCache::Caption ThumbCache::caption(const QString& text, int width, const QF
     const QString key = fontKey + QLatin1Char('\n') + QString::number(width) + QLatin1Char('\n') + text;
     if (const Caption* cached = m_captions.object(key))
         return *cached;
-    // A caption that fits is centred under the cell, the fraction of its offset dropped; a wider
+    // A caption that fits is centred under the cell, measured with the fraction of its width
+    // dropped (QFontMetrics would round it) and the fraction of its offset dropped too; a wider
     // one starts at the cell's left edge.
     const QString shown = metrics.elidedText(text, Qt::ElideRight, width);
-    const double free = shown == text ? width / 2.0 - metrics.horizontalAdvance(text) / 2.0 : 0;
+    const int measured = static_cast<int>(QFontMetricsF(metrics).horizontalAdvance(text));
+    const double free = shown == text ? width / 2.0 - measured / 2.0 : 0;
     auto* made = new Caption;
     made->offset = free > 0 ? static_cast<int>(free) : 0;
     made->shown.setTextFormat(Qt::PlainText);

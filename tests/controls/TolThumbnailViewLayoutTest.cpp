@@ -163,6 +163,30 @@ TEST(TolThumbnailViewLayout, CaptionsAreCentredUnderTheCellOrStartAtItsLeftEdge)
     EXPECT_FALSE(hasColour(picture, QRect(0, bottom + 2, 596, 3), Qt::black));
 }
 
+// A caption's x is X + (zoom / 2 - w / 2) with the fraction of its measured width w dropped and
+// then the fraction of the sum: the caption strip must match text drawn at exactly that x.
+TEST(TolThumbnailViewLayout, CaptionXDropsTheFractionOfTheMeasuredWidth)
+{
+    for (const char* name : {"Book 12", "Persepolis", "Tintin", "Watchmen", "Il"}) {
+        auto grid = openGrid();
+        grid->setDrawThumbShadow(false);
+        grid->AddNewPicture(cover(), QString::fromLatin1(name));
+        const QImage picture = grid->gridPicture();
+        const QRect strip(0, 10 + 100 + 1, 115, 19);
+
+        QImage expected = picture.copy();
+        QPainter g(&expected);
+        g.fillRect(strip, Qt::white);
+        g.setFont(QFont());
+        g.setPen(Qt::black);
+        const int w = static_cast<int>(QFontMetricsF(g.fontMetrics()).horizontalAdvance(name));
+        g.drawText(QPoint(10 + static_cast<int>(100 / 2.0 - w / 2.0), 10 + 100 + 15),
+                   QString::fromLatin1(name));
+        g.end();
+        EXPECT_EQ(picture.copy(strip), expected.copy(strip)) << name;
+    }
+}
+
 TEST(TolThumbnailViewLayout, ShadowFollowsTheCoverAndHidesUnderTheHighlight)
 {
     auto grid = openGrid();
