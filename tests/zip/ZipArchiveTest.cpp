@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace ZipTest;
 
 namespace {
@@ -228,6 +230,9 @@ TEST(ZipArchiveOpen, SecondOpenFailsAndKeepsTheFirstArchive)
 TEST(ZipArchiveOpen, MissingFilesAndFolders)
 {
     TempDir dir;
+    // A pipe with no writer: opening it must not wait for one.
+    const auto pipe = dir.path() / "pipe.zip";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case
     {
         std::filesystem::path file;
@@ -237,6 +242,7 @@ TEST(ZipArchiveOpen, MissingFilesAndFolders)
         {{}, "No file specified"},
         {dir.path() / "missing.zip", "Opening the archive file failed"},
         {dir.path(), "Opening the archive file failed"},
+        {pipe, "Opening the archive file failed"},
     };
     for (const Case& c : cases) {
         ZipArchive archive;
