@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -109,7 +110,7 @@ void App::recursiveDelete(const QString& f)
 {
     if (f.isEmpty())
         return;
-    RecursiveDeleter().run(f.toStdString());
+    RecursiveDeleter().run(QFile::encodeName(f).toStdString());
 }
 
 void App::shutdown()
