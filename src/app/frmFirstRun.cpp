@@ -1,6 +1,6 @@
 #include "app/frmFirstRun.h"
 
-#include "app/PictureResources.h"
+#include "controls/PictureResources.h"
 
 #include <QLabel>
 #include <QPixmap>

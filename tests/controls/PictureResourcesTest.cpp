@@ -1,4 +1,4 @@
-#include "app/PictureResources.h"
+#include "controls/PictureResources.h"
 
 #include <QDir>
 #include <QFile>
