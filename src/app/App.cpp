@@ -78,8 +78,8 @@ void App::Event_Open()
     showNow(frmMain::instance());
     modPrefs::ReadAllPrefs();
     modDB::InitDB();
-    modDB::RefreshCategoryListFromDB();
-    modDB::RefreshBookmarkListFromDB();
+    frmMain::instance()->RefreshCategoryListFromDB();
+    frmMain::instance()->RefreshBookmarkListFromDB();
     if (modPrefs::prefFirstRun)
         frmFirstRun::instance()->show();
 }

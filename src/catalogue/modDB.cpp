@@ -4,14 +4,12 @@
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
-#include "library/frmMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QListWidget>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSqlError>
@@ -129,18 +127,6 @@ bool selectComicRow(QSqlQuery& q, int rowId)
     return q.exec() && q.next();
 }
 
-// Keeps the noted row selected after a refill, or row 0 when the list has become shorter.
-void selectNotedRow(QListWidget* list, int noted)
-{
-    list->setCurrentRow(noted < list->count() ? noted : 0);
-}
-
-void addRow(QListWidget* list, const QString& text, int rowId)
-{
-    auto* item = new QListWidgetItem(text, list);
-    item->setData(Qt::UserRole, rowId);
-}
-
 QString coverTitle(const QString& name)
 {
     static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".cbr"),
@@ -235,37 +221,30 @@ QString EscapeQuotes(const QString& text)
     return escaped.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
-void RefreshCategoryListFromDB()
+QList<CollectionRow> CollectionRows()
 {
-    QListWidget* list = frmMain::instance()->listCollections;
-    const int noted = std::max(list->currentRow(), 0);
-    list->clear();
-    addRow(list, QStringLiteral("All Books"), 0);
-    // Without a connection the query yields nothing and the list keeps only "All Books".
+    QList<CollectionRow> rows;
     QSqlQuery q(TheDB());
-    if (isConnected() && q.exec(QStringLiteral("select * from Collections ORDER BY rowid"))) {
-        while (q.next())
-            addRow(list, q.value(QStringLiteral("Name")).toString(),
-                   q.value(QStringLiteral("rowid")).toInt());
-    }
-    selectNotedRow(list, noted);
+    if (!isConnected() || !q.exec(QStringLiteral("select * from Collections ORDER BY rowid")))
+        return rows;
+    while (q.next())
+        rows.append({q.value(QStringLiteral("rowid")).toInt(), q.value(QStringLiteral("Name")).toString()});
+    return rows;
 }
 
-void RefreshBookmarkListFromDB()
+QList<BookmarkRow> BookmarkRows()
 {
-    QListWidget* list = frmMain::instance()->listBookmarks;
-    const int noted = std::max(list->currentRow(), 0);
-    list->clear();
+    QList<BookmarkRow> rows;
     QSqlQuery q(TheDB());
-    if (isConnected() && q.exec(QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid"))) {
-        while (q.next()) {
-            // Books whose file has gone are left out of the list, not removed from the library.
-            if (QFileInfo(q.value(QStringLiteral("FullPath")).toString()).isFile())
-                addRow(list, q.value(QStringLiteral("Name")).toString(),
-                       q.value(QStringLiteral("rowid")).toInt());
-        }
+    if (!isConnected() || !q.exec(QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid")))
+        return rows;
+    while (q.next()) {
+        // Books whose file has gone are left out of the list, not removed from the library.
+        if (QFileInfo(q.value(QStringLiteral("FullPath")).toString()).isFile())
+            rows.append(
+                {q.value(QStringLiteral("rowid")).toInt(), q.value(QStringLiteral("Name")).toString()});
     }
-    selectNotedRow(list, noted);
+    return rows;
 }
 
 std::shared_ptr<theComic> ReturnTheComicFromRowIDWithoutPages(int rowId)

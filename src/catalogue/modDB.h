@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <QImage>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -44,9 +45,23 @@ void setBookImporter(BookImporter importer);
 // The text with every single quote doubled.
 QString EscapeQuotes(const QString& text);
 
-// Refill the library window's collections and bookmarks lists, keeping the selected row.
-void RefreshCategoryListFromDB();
-void RefreshBookmarkListFromDB();
+// One collection as the collections list shows it.
+struct CollectionRow
+{
+    int rowId = 0;
+    QString name;
+};
+// Every collection, in row id order; none without a connection.
+QList<CollectionRow> CollectionRows();
+
+// One bookmarked book as the bookmarks list shows it.
+struct BookmarkRow
+{
+    int rowId = 0;
+    QString name;
+};
+// Every book with a bookmark whose file is still there, in row id order; none without a connection.
+QList<BookmarkRow> BookmarkRows();
 
 // A book's record read from its row, with its pages unpacked into its work folder (null when the
 // row is gone or no loader takes its file), or without touching the book file at all.

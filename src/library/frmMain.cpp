@@ -1,5 +1,6 @@
 #include "library/frmMain.h"
 
+#include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 
 #include <QAction>
@@ -8,6 +9,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 const int kGridLeft = 128;
 
@@ -15,6 +18,19 @@ QPointer<frmMain>& theWindow()
 {
     static QPointer<frmMain> window;
     return window;
+}
+
+// Refills a list with the rows, each row's id kept in its item, and selects the row noted before
+// (a negative index counts as 0) when it is still there, else row 0.
+template <typename Row> void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks)
+{
+    const int noted = std::max(list->currentRow(), 0);
+    list->clear();
+    if (withAllBooks)
+        (new QListWidgetItem(QStringLiteral("All Books"), list))->setData(Qt::UserRole, 0);
+    for (const Row& row : rows)
+        (new QListWidgetItem(row.name, list))->setData(Qt::UserRole, row.rowId);
+    list->setCurrentRow(noted < list->count() ? noted : 0);
 }
 } // namespace
 
@@ -39,7 +55,6 @@ frmMain::frmMain()
     theThumbnailView->Event_Open();
     listCollections_Open();
     Event_Open();
-    show();
 }
 
 void frmMain::createControls()
@@ -79,6 +94,16 @@ void frmMain::listCollections_Change()
     const int row = listCollections->currentRow();
     if (row != CurrentCategoryListIndex)
         CurrentCategoryListIndex = row;
+}
+
+void frmMain::RefreshCategoryListFromDB()
+{
+    refill(listCollections, modDB::CollectionRows(), /*withAllBooks=*/true);
+}
+
+void frmMain::RefreshBookmarkListFromDB()
+{
+    refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false);
 }
 
 void frmMain::installMenuBar(QMenuBar* bar)

@@ -12,10 +12,17 @@ class frmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // The one library window, created (laid out, its controls opened, made visible) on first use.
+    // The one library window, created (laid out, its controls opened) on first use. It is not
+    // shown here: reaching the window for its lists or its grid never pops it up.
     static frmMain* instance();
     // Whether the window exists, for callers that must not create it.
     static bool exists();
+
+    // Refill the collections and bookmarks lists from the catalogue, keeping the selected row (row 0
+    // when the list has become shorter). Without a connection the collections list keeps only
+    // "All Books" and the bookmarks list is empty.
+    void RefreshCategoryListFromDB();
+    void RefreshBookmarkListFromDB();
 
     // Installs the shared library menu bar and binds its File and Help items to this window.
     void installMenuBar(QMenuBar* bar);

@@ -2,12 +2,10 @@
 
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
-#include "library/frmMain.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
-#include <QListWidget>
 #include <QSqlQuery>
 
 using namespace modDB;
@@ -24,12 +22,12 @@ QStringList tableStatements()
     return statements;
 }
 
-QStringList rowsOf(QListWidget* list)
+template <typename Row> QStringList rowsOf(const QList<Row>& rows)
 {
-    QStringList rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows << list->item(i)->text() + QLatin1Char('=') + list->item(i)->data(Qt::UserRole).toString();
-    return rows;
+    QStringList texts;
+    for (const Row& row : rows)
+        texts << row.name + QLatin1Char('=') + QString::number(row.rowId);
+    return texts;
 }
 } // namespace
 
@@ -72,7 +70,7 @@ TEST_F(CatalogueTest, ExistingLibraryOpensUnchanged)
     EXPECT_EQ(comic->Name, QStringLiteral("Kept"));
 }
 
-TEST_F(CatalogueTest, UnreadableLibraryIsNotConnectedAndListsStayUsable)
+TEST_F(CatalogueTest, UnreadableLibraryIsNotConnectedAndGivesNoRows)
 {
     QDir().mkpath(dataFolder());
     QFile garbage(dataFolder() + QStringLiteral("/TolDB.tdb"));
@@ -84,10 +82,8 @@ TEST_F(CatalogueTest, UnreadableLibraryIsNotConnectedAndListsStayUsable)
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")});
     EXPECT_FALSE(isConnected());
     EXPECT_TRUE(imported.isEmpty());
-    RefreshCategoryListFromDB();
-    RefreshBookmarkListFromDB();
-    EXPECT_EQ(rowsOf(frmMain::instance()->listCollections), QStringList{QStringLiteral("All Books=0")});
-    EXPECT_EQ(frmMain::instance()->listBookmarks->count(), 0);
+    EXPECT_TRUE(CollectionRows().isEmpty());
+    EXPECT_TRUE(BookmarkRows().isEmpty());
     EXPECT_EQ(GetBookMarkForComicRowID(1), 0);
     EXPECT_FALSE(ReturnTheComicFromRowID(1));
 }
@@ -198,23 +194,13 @@ TEST_F(CatalogueTest, BookmarksAndRemoval)
     EXPECT_TRUE(QFileInfo::exists(CoverFilePath(id))) << "the cover stays";
 }
 
-TEST_F(CatalogueTest, ListRefillsKeepTheSelectedRowAndSkipMissingBooks)
+TEST_F(CatalogueTest, CollectionAndBookmarkRowsInRowIdOrderSkippingMissingBooks)
 {
     openNewLibrary();
     QSqlQuery q(TheDB());
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Collections (Name) Values ('One')")));
     ASSERT_TRUE(q.exec(QStringLiteral("Insert into Collections (Name) Values ('Two')")));
-    QListWidget* collections = frmMain::instance()->listCollections;
-    collections->clear();
-    RefreshCategoryListFromDB();
-    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=0", "One=1", "Two=2"}));
-    EXPECT_EQ(collections->currentRow(), 0);
-    collections->setCurrentRow(2);
-    RefreshCategoryListFromDB();
-    EXPECT_EQ(collections->currentRow(), 2);
-    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Collections WHERE rowid=2")));
-    RefreshCategoryListFromDB();
-    EXPECT_EQ(collections->currentRow(), 0) << "the noted row is gone";
+    EXPECT_EQ(rowsOf(CollectionRows()), QStringList({"One=1", "Two=2"}));
 
     const QString present = home() + QStringLiteral("/here.cbz");
     QFile(present).open(QIODevice::WriteOnly);
@@ -224,8 +210,7 @@ TEST_F(CatalogueTest, ListRefillsKeepTheSelectedRowAndSkipMissingBooks)
     AddUpdateBookmark(here, 4);
     AddUpdateBookmark(gone, 2);
     (void)unmarked;
-    RefreshBookmarkListFromDB();
-    EXPECT_EQ(rowsOf(frmMain::instance()->listBookmarks), QStringList{QStringLiteral("Here=%1").arg(here)});
+    EXPECT_EQ(rowsOf(BookmarkRows()), QStringList{QStringLiteral("Here=%1").arg(here)});
 }
 
 TEST_F(CatalogueTest, CoverIsReadAsJpegOnly)

@@ -1,14 +1,60 @@
 #include "library/frmMain.h"
+#include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+QStringList rowsOf(QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text() + QLatin1Char('=') + list->item(i)->data(Qt::UserRole).toString();
+    return rows;
+}
+
+// A library of the test's own in a fresh data folder.
+class frmMainLists : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", m_home.path().toUtf8());
+        modDB::InitDB();
+        ASSERT_TRUE(modDB::isConnected());
+    }
+    void TearDown() override
+    {
+        modDB::TheDB().close();
+        qputenv("HOME", m_oldHome);
+    }
+
+    static void exec(const QString& statement, const QVariantList& values = {})
+    {
+        QSqlQuery q(modDB::TheDB());
+        q.prepare(statement);
+        for (const QVariant& value : values)
+            q.addBindValue(value);
+        ASSERT_TRUE(q.exec()) << statement.toStdString();
+    }
+
+    QTemporaryDir m_home;
+    QByteArray m_oldHome;
+};
+} // namespace
 
 TEST(frmMain, TheGridFollowsEveryEdgeOfTheWindow)
 {
     frmMain* window = frmMain::instance();
     EXPECT_EQ(window, frmMain::instance());
     EXPECT_EQ(window->windowTitle(), "Quarvel");
+    window->show(); // as the Open handling does
     for (const QSize size : {QSize(900, 500), QSize(740, 380), QSize(100, 80)}) {
         window->resize(size);
         QApplication::processEvents();
@@ -19,4 +65,50 @@ TEST(frmMain, TheGridFollowsEveryEdgeOfTheWindow)
         EXPECT_EQ(grid.width(), std::max(area.width() - 128, 0)) << size.width();
         EXPECT_EQ(grid.height(), area.height()) << size.width();
     }
+}
+
+TEST(frmMain, TheAccessorCreatesTheWindowWithoutShowingIt)
+{
+    delete frmMain::instance();
+    ASSERT_FALSE(frmMain::exists());
+    EXPECT_FALSE(frmMain::instance()->isVisible());
+    EXPECT_TRUE(frmMain::exists());
+}
+
+TEST_F(frmMainLists, RefillsKeepTheSelectedRowAndSkipMissingBooks)
+{
+    exec(QStringLiteral("Insert into Collections (Name) Values ('One')"));
+    exec(QStringLiteral("Insert into Collections (Name) Values ('Two')"));
+    frmMain* window = frmMain::instance();
+    QListWidget* collections = window->listCollections;
+    collections->clear();
+    window->RefreshCategoryListFromDB();
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=0", "One=1", "Two=2"}));
+    EXPECT_EQ(collections->currentRow(), 0);
+    collections->setCurrentRow(2);
+    window->RefreshCategoryListFromDB();
+    EXPECT_EQ(collections->currentRow(), 2);
+    exec(QStringLiteral("DELETE FROM Collections WHERE rowid=2"));
+    window->RefreshCategoryListFromDB();
+    EXPECT_EQ(collections->currentRow(), 0) << "the noted row is gone";
+
+    const QString present = m_home.filePath(QStringLiteral("here.cbz"));
+    QFile(present).open(QIODevice::WriteOnly);
+    const QString insert = QStringLiteral("Insert into Comics (Name,FullPath,BookMark) Values (?,?,?)");
+    exec(insert, {QStringLiteral("Here"), present, 4});
+    exec(insert, {QStringLiteral("Gone"), m_home.filePath(QStringLiteral("gone.cbz")), 2});
+    exec(insert, {QStringLiteral("Unmarked"), present, 0});
+    window->RefreshBookmarkListFromDB();
+    EXPECT_EQ(rowsOf(window->listBookmarks), QStringList{QStringLiteral("Here=1")});
+}
+
+TEST_F(frmMainLists, WithoutAConnectionOnlyAllBooksIsListed)
+{
+    modDB::TheDB().close();
+    frmMain* window = frmMain::instance();
+    window->RefreshCategoryListFromDB();
+    window->RefreshBookmarkListFromDB();
+    EXPECT_EQ(rowsOf(window->listCollections), QStringList{QStringLiteral("All Books=0")});
+    EXPECT_EQ(window->listBookmarks->count(), 0);
+    EXPECT_EQ(window->listCollections->currentRow(), 0);
 }
