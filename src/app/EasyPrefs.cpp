@@ -1,25 +1,37 @@
 #include "app/EasyPrefs.h"
 
+#include "Logging.h"
+#include "app/PrefsEncoding.h"
 #include "catalogue/modDB.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace EasyPrefs {
 
 namespace {
+
+// The bytes a line was read from; none for a line the program stored.
+using LineBytes = std::optional<QByteArray>;
 
 struct Store
 {
     QString prefFile;
     QStringList prefNames;
     QStringList prefItems;
+    // Each line's bytes as read: a line whose text the program leaves as it is goes back to the
+    // file unchanged, so a rewrite never re-encodes what it did not write.
+    QList<LineBytes> nameBytes;
+    QList<LineBytes> itemBytes;
+    PrefsEncoding encoding;
     // The file existed but could not be read: writing the store over it would replace the user's
     // settings with defaults, so the file is left alone for the rest of the run.
     bool unreadable = false;
@@ -42,27 +54,30 @@ qsizetype indexOf(const QString& key)
     return -1;
 }
 
-// Lines as a text reader gives them: LF, CRLF and CR each end a line, and a line end at the very
-// end of the text opens no further line. A byte-order mark left by an editor is not part of the
-// first key.
-QStringList linesOf(QString text)
+void appendPair(const QString& name, const QString& item, const LineBytes& nameBytes,
+                const LineBytes& itemBytes)
 {
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(lineEnd);
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    store().prefNames.append(name);
+    store().prefItems.append(item);
+    store().nameBytes.append(nameBytes);
+    store().itemBytes.append(itemBytes);
 }
 
-void loadPairs(const QStringList& lines)
+void loadPairs(const QByteArray& fileBytes)
 {
+    store().encoding = PrefsEncoding::of(fileBytes);
+    const PrefsEncoding& encoding = store().encoding;
+    const QList<QByteArray> lines = encoding.lines(fileBytes);
     for (qsizetype i = 0; i < lines.size(); i += 2) {
-        store().prefNames.append(lines[i]);
-        // A last key without its value line reads as the empty value.
-        store().prefItems.append(i + 1 < lines.size() ? lines[i + 1] : QString());
+        // A last key without its value line reads as the empty value, which the next write adds.
+        const LineBytes item = i + 1 < lines.size() ? LineBytes(lines[i + 1]) : std::nullopt;
+        appendPair(encoding.decode(lines[i]), item ? encoding.decode(*item) : QString(), lines[i], item);
     }
+}
+
+QByteArray lineBytes(const LineBytes& bytes, const QString& text)
+{
+    return bytes ? *bytes : store().encoding.encode(text);
 }
 
 int numberFromText(const QString& text)
@@ -115,11 +130,19 @@ void InitPrefFile(const QString& name)
         file.open(QIODevice::WriteOnly);
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device would hold the open until someone writes to it, and a rewrite would put
+    // a plain file in its place: only a regular file is read or written.
+    if (!QFileInfo(file).isFile()) {
+        qCWarning(lcApp) << "preferences left alone: not a regular file:" << store().prefFile;
         store().unreadable = true;
         return;
     }
-    loadPairs(linesOf(QString::fromUtf8(file.readAll())));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcApp) << "preferences left alone: cannot read" << store().prefFile << file.errorString();
+        store().unreadable = true;
+        return;
+    }
+    loadPairs(file.readAll());
 }
 
 QString GetPrefString(const QString& key, const QString& defaultValue)
@@ -146,12 +169,15 @@ QColor GetPrefColor(const QString& key, const QColor& defaultValue)
 void SetPrefString(const QString& key, const QString& value)
 {
     const qsizetype k = indexOf(key);
-    if (k >= 0) {
-        store().prefItems[k] = value; // the stored key keeps its own letter case
+    if (k < 0) {
+        appendPair(key, value, std::nullopt, std::nullopt);
         return;
     }
-    store().prefNames.append(key);
-    store().prefItems.append(value);
+    // The stored key keeps its own letter case, and an unchanged value its own bytes.
+    if (store().prefItems[k] != value) {
+        store().prefItems[k] = value;
+        store().itemBytes[k].reset();
+    }
 }
 
 void SetPrefNumber(const QString& key, int value)
@@ -173,10 +199,13 @@ void WritePrefsFile(Platform platform)
 {
     if (store().prefFile.isEmpty() || store().unreadable)
         return;
-    const QByteArray lineEnd = platform == Platform::Windows ? "\r\n" : "\n";
-    QByteArray text;
-    for (qsizetype k = 0; k < store().prefNames.size(); ++k)
-        text += store().prefNames[k].toUtf8() + lineEnd + store().prefItems[k].toUtf8() + lineEnd;
+    const QByteArray lineEnd =
+        store().encoding.encode(platform == Platform::Windows ? QStringView(u"\r\n") : QStringView(u"\n"));
+    QByteArray text = store().encoding.mark();
+    for (qsizetype k = 0; k < store().prefNames.size(); ++k) {
+        text += lineBytes(store().nameBytes[k], store().prefNames[k]) + lineEnd;
+        text += lineBytes(store().itemBytes[k], store().prefItems[k]) + lineEnd;
+    }
     // The old file stays in place until the new one is complete; a failed write is not reported,
     // as the settings have no other place to report to, and the old settings survive it.
     // The Mac file type code "pref" has no counterpart on the other platforms and is not kept.

@@ -11,7 +11,8 @@
 namespace EasyPrefs {
 
 // Binds the store to the named file in the data folder and appends its pairs to the store; creates
-// the file empty when it does not exist.
+// the file empty when it does not exist. What is not a regular file (a pipe, a folder) is neither
+// read nor ever written.
 void InitPrefFile(const QString& name);
 
 // The value of the first pair with that key, else the default.
@@ -27,7 +28,9 @@ void SetPrefBoolean(const QString& key, bool value);
 void SetPrefColor(const QString& key, const QColor& value);
 
 // Rewrites the file from the store, every pair in store order, each line ended by the platform's
-// line end. The new text replaces the old file in one rename, so a failed write leaves the old file.
+// line end. A line whose text is unchanged keeps the bytes it was read from, and the file keeps its
+// encoding (PrefsEncoding). The new text replaces the old file in one rename, so a failed write
+// leaves the old file.
 void WritePrefsFile(Platform platform = kBuildPlatform);
 
 // Empties the store and unbinds the file, so a test can load a file as a fresh run would.

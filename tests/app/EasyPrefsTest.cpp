@@ -1,9 +1,11 @@
 #include "PrefsFixture.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace EasyPrefs;
 
@@ -145,4 +147,87 @@ TEST_F(EasyPrefsTest, AFileThatCannotBeReadIsNotOverwritten)
     WritePrefsFile();
     QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(fileBytes(), "Zoom\n150\n");
+}
+
+namespace {
+QByteArray utf8(QStringView text)
+{
+    return text.toUtf8();
+}
+QByteArray utf16LE(QStringView text)
+{
+    return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+}
+QByteArray utf16BE(QStringView text)
+{
+    return QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+}
+} // namespace
+
+TEST_F(EasyPrefsTest, UnknownPairsComeBackByteForByteWhateverTheirEncoding)
+{
+    // Each file holds a known pair and an unknown pair whose key and value are the odd bytes, in
+    // the encoding and with the line ends an editor left. The rewrite uses the program's line end.
+    struct Case
+    {
+        const char* label;
+        QByteArray mark;
+        QByteArray (*encode)(QStringView);
+        QByteArray lineEnd; // as the file has it
+        QByteArray odd;     // the unknown key and value, as the file has them
+        QString reads;
+    };
+    const Case cases[] = {
+        {"Latin-1", "", utf8, "\n", "Jos\xE9 Caf\xE9", QStringLiteral(u"José Café")},
+        {"invalid UTF-8", "", utf8, "\r\n", "a\xC3\x28 \xFF \xE2\x82",
+         QString::fromLatin1("a\xC3\x28 \xFF \xE2\x82")},
+        {"NUL", "", utf8, "\n", QByteArray("a\0b", 3), QString::fromUtf8("a\0b", 3)},
+        {"CR only", "", utf8, "\r", "Jos\xC3\xA9", QStringLiteral(u"José")},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF", utf8, "\n", "Jos\xC3\xA9", QStringLiteral(u"José")},
+        {"UTF-16LE with its mark", "\xFF\xFE", utf16LE, utf16LE(u"\r\n"), utf16LE(u"Café ☕ 𝄞"),
+         QStringLiteral(u"Café ☕ 𝄞")},
+        {"UTF-16BE with its mark", "\xFE\xFF", utf16BE, utf16BE(u"\n"), utf16BE(u"Café"),
+         QStringLiteral(u"Café")},
+    };
+    for (const Case& c : cases) {
+        resetForTest();
+        const auto line = [&](QStringView text, const QByteArray& end) { return c.encode(text) + end; };
+        load(c.mark + line(u"Zoom", c.lineEnd) + line(u"150", c.lineEnd) + c.odd + c.lineEnd + c.odd +
+             c.lineEnd);
+        EXPECT_EQ(GetPrefNumber("Zoom", 100), 150) << c.label;
+        EXPECT_EQ(GetPrefString(c.reads, "default"), c.reads) << c.label;
+
+        SetPrefNumber("Zoom", 200);
+        SetPrefString(c.reads, c.reads); // storing what was read changes nothing
+        SetPrefBoolean("prefFirstRun", false);
+        WritePrefsFile();
+        const QByteArray lf = c.encode(u"\n");
+        EXPECT_EQ(fileBytes(), c.mark + line(u"Zoom", lf) + line(u"200", lf) + c.odd + lf + c.odd + lf +
+                                   line(u"prefFirstRun", lf) + line(u"false", lf))
+            << c.label;
+    }
+}
+
+TEST_F(EasyPrefsTest, WhatIsNoRegularFileIsLeftAloneWithoutWaiting)
+{
+    // Opening a pipe for reading waits for a writer: start-up would hang for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    InitPrefFile(m_name);
+    EXPECT_EQ(GetPrefNumber("Zoom", 100), 100);
+    SetPrefNumber("Zoom", 150);
+    WritePrefsFile();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    QFile::remove(path());
+
+    resetForTest();
+    ASSERT_TRUE(QDir().mkdir(path()));
+    InitPrefFile(m_name);
+    SetPrefNumber("Zoom", 150);
+    WritePrefsFile();
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+    QDir().rmdir(path());
 }
