@@ -1,5 +1,6 @@
 #include "catalogue/modDB.h"
 
+#include "Logging.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -60,8 +61,15 @@ QString databasePath()
     return QDir(QuarvelFolder()).filePath(kDatabaseName);
 }
 
+QString& connectOptions()
+{
+    static QString options;
+    return options;
+}
+
 // Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
-// the first statement, so a probe decides whether the connection really works.
+// the first statement that reaches the damage; its quick check reads every page once, so a
+// damaged library is found here and not by the user's first click.
 bool connectTo(const QString& path)
 {
     TheDB() = QSqlDatabase::contains(kConnectionName)
@@ -69,22 +77,37 @@ bool connectTo(const QString& path)
                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     TheDB().close();
     TheDB().setDatabaseName(path);
-    if (!TheDB().open())
+    TheDB().setConnectOptions(connectOptions());
+    if (!TheDB().open()) {
+        qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
         return false;
-    QSqlQuery probe(TheDB());
-    if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    }
+    QSqlQuery check(TheDB());
+    if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
+        check.value(0).toString() == QLatin1String("ok"))
         return true;
+    qCWarning(lcCatalogue) << "damaged:" << path
+                           << (check.isValid() ? check.value(0).toString() : check.lastError().text());
     TheDB().close();
     return false;
 }
 
-// Whether the connected database holds no table at all. The engine makes the file as it connects,
-// so a creation cut short (the program killed before the tables were committed) leaves just that.
+// Whether the connected database holds no table at all.
 bool holdsNoTables()
 {
     QSqlQuery q(TheDB());
     return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() &&
            q.value(0).toInt() == 0;
+}
+
+// Whether the file ends within the connected database's first page. The engine makes the file as it
+// connects, so a creation cut short (the program killed before the tables were committed) leaves an
+// empty file or a first page only; a table list lost in a file with more pages is damage.
+bool endsWithinFirstPage(const QString& path)
+{
+    QSqlQuery q(TheDB());
+    return q.exec(QStringLiteral("PRAGMA page_size")) && q.next() &&
+           QFileInfo(path).size() <= q.value(0).toLongLong();
 }
 
 bool createSchema()
@@ -94,6 +117,7 @@ bool createSchema()
     QSqlQuery q(TheDB());
     for (const char* statement : kSchema) {
         if (!q.exec(QString::fromLatin1(statement))) {
+            qCWarning(lcCatalogue) << "cannot create the tables:" << q.lastError().text();
             TheDB().rollback();
             return false;
         }
@@ -101,12 +125,32 @@ bool createSchema()
     return TheDB().commit();
 }
 
-// Removes a database file that could not be made whole, with the engine's side files.
-void discardDatabaseFile(const QString& path)
+// The database file and the engine's side files that do not exist yet: the ones a creation that
+// fails may remove again, as this run made them.
+QStringList filesNotYetMade(const QString& path)
+{
+    QStringList missing;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QFileInfo file(path + QLatin1String(suffix));
+        if (!file.exists() && !file.isSymLink())
+            missing << file.filePath();
+    }
+    return missing;
+}
+
+void discardFiles(const QStringList& files)
 {
     TheDB().close();
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
+    for (const QString& file : files)
+        QFile::remove(file);
+}
+
+// Leaves whatever stands at the library's place exactly as it is, for the user or a repair tool.
+void notConnected(const QString& reason)
+{
+    TheDB().close();
+    qCWarning(lcCatalogue) << "library not connected:" << reason;
+    Prompt::show(QStringLiteral("Database not connected"));
 }
 
 void importWelcomeBook()
@@ -192,27 +236,47 @@ void InitDB()
         if (!data.exists(QLatin1String(child)))
             data.mkdir(QLatin1String(child));
     }
-    if (!QFileInfo::exists(databasePath())) {
+    const QString path = databasePath();
+    // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the
+    // user's library elsewhere, not for a missing one.
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink()) {
         CreateNewDB();
         return;
     }
-    if (!connectTo(databasePath())) {
-        Prompt::show(QStringLiteral("Database not connected"));
+    // A pipe would hold the engine's first read for ever; a folder or a link to nothing is no file.
+    if (!file.isFile()) {
+        notConnected(path + QStringLiteral(" is not a regular file"));
         return;
     }
-    if (holdsNoTables())
+    if (!connectTo(path)) {
+        notConnected(path + QStringLiteral(" does not open as a database"));
+        return;
+    }
+    if (!holdsNoTables())
+        return;
+    if (endsWithinFirstPage(path)) {
         CreateNewDB();
+        return;
+    }
+    notConnected(path + QStringLiteral(" holds no table but pages beyond its first"));
 }
 
 void CreateNewDB()
 {
     const QString path = databasePath();
+    const QStringList madeHere = filesNotYetMade(path);
     if (!connectTo(path) || !createSchema()) {
-        discardDatabaseFile(path);
+        discardFiles(madeHere);
         Prompt::show(QStringLiteral("Database not created"));
         return;
     }
     importWelcomeBook();
+}
+
+void setConnectOptions(const QString& options)
+{
+    connectOptions() = options;
 }
 
 QString EscapeQuotes(const QString& text)

@@ -25,14 +25,22 @@ QSqlDatabase& TheDB();
 QString QuarvelFolder(Platform platform = kBuildPlatform);
 
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
-// when it is missing or holds no table (a creation cut short). An existing file that cannot be read
-// as a database shows "Database not connected" and leaves TheDB closed.
+// when nothing stands at its place, and making it again only from what a creation cut short leaves
+// (an empty file, or a first page without tables). Anything else that does not open whole as a
+// database (damaged pages, a table list lost beside data pages, a link to nothing, a folder, a
+// pipe) shows "Database not connected", leaves TheDB closed and is left byte for byte as it is.
 void InitDB();
 
 // Creates the database file with its four tables in one transaction and connects to it, then
 // imports the welcome book beside the program. A creation that fails shows "Database not
-// created", leaves no file behind (so the next start tries again) and imports nothing.
+// created" and imports nothing; it removes the files it made (so the next start tries again) and
+// never a file that was there before.
 void CreateNewDB();
+
+// Options for every connection to the library (QSqlDatabase::setConnectOptions). Tests open the
+// library read-only through them, as a user who may not write the file would, which file modes
+// cannot show to the superuser.
+void setConnectOptions(const QString& options);
 
 // Whether TheDB is connected to a database.
 bool isConnected();

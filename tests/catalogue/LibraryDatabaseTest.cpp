@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QSqlQuery>
 
+#include <sys/stat.h>
+
 using namespace modDB;
 
 namespace {
@@ -116,6 +118,153 @@ TEST_F(CatalogueTest, CreationCutShortIsMadeAgainAtTheNextStart)
     EXPECT_EQ(tableStatements().size(), 4);
     const QString welcome = QCoreApplication::applicationDirPath() + QStringLiteral("/Welcome.cbz");
     EXPECT_EQ(imported, QFileInfo::exists(welcome) ? QStringList{welcome} : QStringList{});
+}
+
+namespace {
+// The big-endian page size of a database file's header (1 stands for 65536).
+int pageSizeOf(const QByteArray& file)
+{
+    const int size = static_cast<unsigned char>(file[16]) << 8 | static_cast<unsigned char>(file[17]);
+    return size == 1 ? 65536 : size;
+}
+
+// The first page's table list replaced by an empty table leaf, the rest of the page zeroed, as a
+// crashed disk can leave it: every row is still on the pages after it.
+QByteArray withTableListLost(QByteArray file)
+{
+    const int page = pageSizeOf(file);
+    const char emptyLeaf[8] = {0x0D, 0, 0, 0, 0, char(page >> 8 & 0xFF), 0, 0};
+    file.replace(100, 8, emptyLeaf, 8);
+    file.replace(108, page - 108, QByteArray(page - 108, '\0'));
+    return file;
+}
+
+// The second half of page 2 written over, as by a write cut off by a power failure.
+QByteArray withPageTwoTorn(QByteArray file)
+{
+    const int page = pageSizeOf(file);
+    file.replace(page + page / 2, page / 2, QByteArray(page / 2, char(0xA5)));
+    return file;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
+{
+    // A library of 300 books: the table list on page 1, the rows on the pages after it.
+    openNewLibrary();
+    for (int i = 1; i <= 300; ++i)
+        insertBook(QStringLiteral("Book %1 of a long series").arg(i),
+                   QStringLiteral("/home/reader/Books/Series/Book %1.cbz").arg(i));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    const QByteArray library = bytesOf(path);
+    ASSERT_GT(library.size(), 10 * pageSizeOf(library));
+    QByteArray onePage;
+    {
+        QFile::remove(path);
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("onePage"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=7")); // writes the first page only
+        db.close();
+        onePage = bytesOf(path);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("onePage"));
+    ASSERT_EQ(onePage.size(), pageSizeOf(onePage));
+
+    enum Kind
+    {
+        File,
+        Link,
+        Folder,
+        Pipe
+    };
+    struct Case
+    {
+        const char* label;
+        Kind kind;
+        QByteArray bytes;
+        bool readOnly;
+        const char* prompt; // null for none: the library was made anew
+    };
+    const Case cases[] = {
+        {"0 bytes", File, "", false, nullptr},
+        {"one page, no table", File, onePage, false, nullptr},
+        {"0 bytes, read-only", File, "", true, "Database not created"},
+        {"table list lost", File, withTableListLost(library), false, "Database not connected"},
+        {"table list lost, read-only", File, withTableListLost(library), true, "Database not connected"},
+        {"page 2 torn", File, withPageTwoTorn(library), false, "Database not connected"},
+        {"link to nothing", Link, "", false, "Database not connected"},
+        {"a folder", Folder, "", false, "Database not connected"},
+        {"a pipe", Pipe, "", false, "Database not connected"},
+    };
+    const QString target = home() + QStringLiteral("/unmounted/TolDB.tdb");
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        prompts.clear();
+        imported.clear();
+        switch (c.kind) {
+        case File: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+            file.close();
+            break;
+        }
+        case Link:
+            ASSERT_TRUE(QFile::link(target, path));
+            break;
+        case Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        }
+        // The engine opens a file it may not write read-only; the superuser may write any file, so
+        // the connection is made read-only as well as the file.
+        if (c.readOnly)
+            QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        setConnectOptions(c.readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+
+        InitDB();
+        setConnectOptions(QString());
+        EXPECT_EQ(prompts, c.prompt ? QStringList{QLatin1String(c.prompt)} : QStringList{}) << c.label;
+        EXPECT_EQ(isConnected(), !c.prompt) << c.label;
+        if (!c.prompt) {
+            EXPECT_EQ(tableStatements().size(), 4) << c.label;
+            continue;
+        }
+        EXPECT_TRUE(imported.isEmpty()) << c.label;
+        const QFileInfo left(path);
+        switch (c.kind) {
+        case File:
+            EXPECT_TRUE(left.isFile()) << c.label;
+            EXPECT_EQ(bytesOf(path), c.bytes) << c.label;
+            break;
+        case Link:
+            EXPECT_TRUE(left.isSymLink()) << c.label;
+            EXPECT_EQ(left.symLinkTarget(), target) << c.label;
+            EXPECT_FALSE(QFileInfo::exists(target)) << c.label;
+            break;
+        case Folder:
+            EXPECT_TRUE(left.isDir()) << c.label;
+            break;
+        case Pipe:
+            EXPECT_FALSE(left.isFile() || left.isDir()) << c.label;
+            EXPECT_TRUE(left.exists()) << c.label;
+            break;
+        }
+        TheDB().close();
+    }
 }
 
 TEST(EscapeQuotes, DoublesEverySingleQuote)
