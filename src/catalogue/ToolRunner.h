@@ -24,6 +24,7 @@ struct ToolResult
 namespace ToolTimeouts {
 inline constexpr int kUnpack = 10 * 60 * 1000; // a large archive on a slow disk
 inline constexpr int kPageCount = 60 * 1000;
+inline constexpr int kListing = 60 * 1000; // an archive's table of members, read before unpacking it
 inline constexpr int kPageRender = 2 * 60 * 1000;
 } // namespace ToolTimeouts
 

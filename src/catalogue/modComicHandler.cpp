@@ -1,6 +1,7 @@
 #include "catalogue/modComicHandler.h"
 
 #include "catalogue/ToolRunner.h"
+#include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 
@@ -158,16 +159,18 @@ ComicPtr walkWorkFolder(ComicPtr comic, bool importFlag)
 
 using ArgumentsFor = QStringList (*)(const QString& copy, const QString& folder);
 
-// The external-tool loaders: prepare the work folder, unpack the copy with the tool, walk what it
-// made. A tool that was killed at its time limit counts as having found nothing; what a tool
-// extracted before failing on a damaged member still counts, as pages before the damage.
-ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program, ArgumentsFor arguments)
+// The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
+// listing shows that the pages fit, walk what it made. A tool that was killed at its time limit
+// counts as having found nothing; what a tool extracted before failing on a damaged member still
+// counts, as pages before the damage.
+ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program, ArgumentsFor arguments,
+                        UnpackSpace::Lister lister)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
     if (!work.ok)
         return comic;
     if (work.fresh) {
-        if (!QFileInfo(work.copy).isFile())
+        if (!QFileInfo(work.copy).isFile() || !UnpackSpace::admits(lister, program, work.copy, work.folder))
             return comic;
         const ToolResult run = ToolRunner::current().run(program, arguments(work.copy, work.folder),
                                                          work.folder, ToolTimeouts::kUnpack);
@@ -286,8 +289,9 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
     const LoaderChoice choice = loadersFor(comic->File, platform);
     if (!choice.first)
         return nullptr;
+    const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
-    if (choice.fallback && result->Pages.empty()) {
+    if (choice.fallback && result->Pages.empty() && UnpackSpace::refusals() == refusedBefore) {
         CleanUpTempZero();
         result = choice.fallback(comic, importFlag);
     }
@@ -313,24 +317,26 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
 
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag, QStringLiteral("unzip"), unzipArguments);
+    return unpackWithTool(comic, importFlag, QStringLiteral("unzip"), unzipArguments,
+                          UnpackSpace::Lister::Unzip);
 }
 
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag, QStringLiteral("unrar"), unrarArguments);
+    return unpackWithTool(comic, importFlag, QStringLiteral("unrar"), unrarArguments,
+                          UnpackSpace::Lister::Unrar);
 }
 
 ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag)
 {
     const QString tool = QDir::cleanPath(programFolder() + QStringLiteral("/../Resources/unrar"));
-    return unpackWithTool(comic, importFlag, tool, unrarArguments);
+    return unpackWithTool(comic, importFlag, tool, unrarArguments, UnpackSpace::Lister::Unrar);
 }
 
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
 {
     const QString tool = QDir(programFolder()).filePath(QStringLiteral("UnRAR.exe"));
-    return unpackWithTool(comic, importFlag, tool, unrarArguments);
+    return unpackWithTool(comic, importFlag, tool, unrarArguments, UnpackSpace::Lister::Unrar);
 }
 
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)

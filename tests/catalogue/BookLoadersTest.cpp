@@ -1,14 +1,20 @@
 #include "CatalogueTestSupport.h"
 
 #include "catalogue/ToolRunner.h"
+#include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+
+#include <limits>
+#include <vector>
+#include <zlib.h>
 
 using namespace modComicHandler;
 
@@ -62,6 +68,7 @@ protected:
     void TearDown() override
     {
         ToolRunner::setCurrent(nullptr);
+        UnpackSpace::setFreeSpace({});
         CatalogueTest::TearDown();
     }
 };
@@ -238,9 +245,9 @@ TEST_F(BookLoaders, OtherSectionsFallBackToTheirRarTool)
         ASSERT_TRUE(comic);
         EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
         EXPECT_EQ(prompts, QStringList({"File does not appear to by a Zip file ('PK' header missing)"}));
-        ASSERT_EQ(runner.runs.size(), 1);
-        EXPECT_EQ(runner.runs[0], QStringList({c.tool, "x", WorkFolder::pathFor(12) + "/rar-named.cbz",
-                                               WorkFolder::pathFor(12) + "/"}));
+        const QString copy = WorkFolder::pathFor(12) + "/rar-named.cbz";
+        EXPECT_EQ(runner.runs, QList<QStringList>({{c.tool, "l", copy},
+                                                   {c.tool, "x", copy, WorkFolder::pathFor(12) + "/"}}));
     }
 }
 
@@ -396,4 +403,187 @@ TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
     ASSERT_TRUE(comic);
     EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "2.png"}));
     EXPECT_EQ(prompts, QStringList({"Extraction of \"3.png\" failed: Data appears to be corrupted"}));
+}
+
+namespace {
+// A ZIP book of one member of zeros, deflated, larger than 4 GiB and so described by ZIP64
+// records: a few megabytes that unpack to gigabytes. The deflated data is one flushed block of a
+// mebibyte of zeros repeated, so it is made in no more time than it takes to write.
+void writeZerosBomb(const QString& path, int mebibytes)
+{
+    constexpr uInt kChunk = 1 << 20;
+    const std::vector<Bytef> zeros(kChunk, 0);
+    std::vector<Bytef> block(compressBound(kChunk) + 64);
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = kChunk;
+    z.next_out = block.data();
+    z.avail_out = static_cast<uInt>(block.size());
+    ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    const QByteArray chunk(reinterpret_cast<const char*>(block.data()),
+                           qsizetype(block.size() - z.avail_out));
+    deflateEnd(&z);
+    const QByteArray lastBlock("\x03\x00", 2); // an empty final block
+    const quint64 size = quint64(mebibytes) * kChunk;
+    const quint64 packed = quint64(chunk.size()) * mebibytes + lastBlock.size();
+    const uLong chunkCrc = crc32(0, zeros.data(), kChunk);
+    uLong crc = 0;
+    for (int i = 0; i < mebibytes; ++i)
+        crc = crc32_combine(crc, chunkCrc, kChunk);
+
+    QByteArray records; // everything after the data, then the local header in front of it
+    QDataStream out(&records, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const QByteArray name("zeros.jpg");
+    // Both headers give 0xFFFFFFFF for the sizes and the real ones in their ZIP64 extra field.
+    const auto header = [&](quint32 signature, bool central) {
+        out << signature;
+        if (central)
+            out << quint16(45); // made by
+        out << quint16(45) << quint16(0) << quint16(8) << quint16(0) << quint16(0x21) << quint32(crc)
+            << quint32(0xFFFFFFFF) << quint32(0xFFFFFFFF) << quint16(name.size()) << quint16(20);
+        if (central)
+            out << quint16(0) << quint16(0) << quint16(0) << quint32(0) << quint32(0);
+        out.writeRawData(name.constData(), int(name.size()));
+        out << quint16(1) << quint16(16) << size << packed;
+    };
+    header(0x04034b50, false);
+    const QByteArray local = records;
+    records.clear();
+    out.device()->seek(0);
+    const quint64 directoryAt = quint64(local.size()) + packed;
+    header(0x02014b50, true);
+    const quint64 directorySize = quint64(records.size());
+    out << quint32(0x06064b50) << quint64(44) << quint16(45) << quint16(45) << quint32(0) << quint32(0)
+        << quint64(1) << quint64(1) << directorySize << directoryAt;
+    out << quint32(0x07064b50) << quint32(0) << quint64(directoryAt + directorySize) << quint32(1);
+    out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(1) << quint16(1)
+        << quint32(directorySize) << quint32(directoryAt) << quint16(0);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(local);
+    for (int i = 0; i < mebibytes; ++i)
+        file.write(chunk);
+    file.write(lastBlock);
+    file.write(records);
+}
+
+// Lets the tools list archives and records every run, but never lets one unpack: a bomb that got
+// past the check is seen in the runs, not on the disk.
+class ListingOnlyRunner : public MappingRunner
+{
+public:
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
+                   int timeout) override
+    {
+        if (arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l"))
+            return MappingRunner::run(program, arguments, folder, timeout);
+        runs << (QStringList{program} + arguments);
+        ToolResult unpacked;
+        unpacked.started = true;
+        unpacked.exitCode = 0;
+        return unpacked;
+    }
+};
+} // namespace
+
+TEST_F(BookLoaders, ZipBombIsRefusedBeforeAnythingIsWritten)
+{
+    const QString book = home() + QStringLiteral("/bomb.cbz");
+    writeZerosBomb(book, 4608); // 4.5 GiB of zeros in about 4.5 MB
+    const qint64 declared = qint64(4608) << 20;
+    UnpackSpace::setFreeSpace([](const QString&) { return qint64(1) << 30; });
+    ListingOnlyRunner runner;
+    ToolRunner::setCurrent(&runner);
+    const QString copy = WorkFolder::pathFor(20) + QStringLiteral("/bomb.cbz");
+    const QString refusal =
+        QStringLiteral(
+            "Extraction of \"bomb.cbz\" failed: its entries need %1 bytes, but the destination has "
+            "only 1073741824 bytes free")
+            .arg(declared);
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString tooNew = QStringLiteral("Archive was written in a newer format than what this software "
+                                          "supports (it supports up to v2.0 archives)");
+    struct Case
+    {
+        Platform platform;
+        QStringList prompts;
+        QList<QStringList> runs;
+    };
+    // Linux's unzip lists it and it goes no further. The other sections' ZIP library refuses the
+    // ZIP64 records; their RAR tool (here the same unrar, which reads ZIP too) lists it next.
+    const Case cases[] = {
+        {Platform::Linux, {refusal}, {{"unzip", "-Zt", copy}}},
+        {Platform::Windows, {tooNew, refusal}, {{programs + "/UnRAR.exe", "l", copy}}},
+        {Platform::MacOSX,
+         {tooNew, refusal},
+         {{QDir::cleanPath(programs + "/../Resources/unrar"), "l", copy}}},
+    };
+    for (const Case& c : cases) {
+        prompts.clear();
+        runner.runs.clear();
+        auto comic = LoadComicFile(bookFor(book, 20), false, c.platform);
+        ASSERT_TRUE(comic);
+        EXPECT_TRUE(comic->Pages.empty());
+        EXPECT_EQ(prompts, c.prompts) << int(c.platform);
+        EXPECT_EQ(runner.runs, c.runs) << int(c.platform);
+        EXPECT_EQ(
+            QDir(WorkFolder::pathFor(20)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("bomb.cbz")})
+            << "only the copy of the book";
+    }
+
+    // With room for every byte it declares, the same book goes to the tool.
+    runner.runs.clear();
+    prompts.clear();
+    UnpackSpace::setFreeSpace([&](const QString&) { return declared; });
+    LoadComicFile(bookFor(book, 20), false, Platform::Linux);
+    EXPECT_TRUE(prompts.isEmpty());
+    ASSERT_GE(runner.runs.size(), 2);
+    EXPECT_EQ(runner.runs[1], QStringList({"unzip", copy, "-d", WorkFolder::pathFor(20)}));
+}
+
+TEST(UnpackSpace, DeclaredTotalsFromTheToolsListings)
+{
+    const std::pair<const char*, qint64> unzip[] = {
+        {"6 files, 244 bytes uncompressed, 236 bytes compressed:  3.3%\n", 244},
+        {"1 file, 5368709120 bytes uncompressed, 5309442 bytes compressed:  99.9%\n", 5368709120},
+        {"warning [x.cbz]:  100 extra bytes at beginning or within zipfile\n"
+         "2 files, 10 bytes uncompressed, 12 bytes compressed:  -20.0%\n",
+         10},
+        {"1 file, 99999999999999999999999 bytes uncompressed, 1 bytes compressed:  0.0%\n",
+         std::numeric_limits<qint64>::max()},
+        {"Empty zipfile.\n", -1},
+        {"[x.cbz]\n  End-of-central-directory signature not found.\n", -1},
+        {"", -1},
+    };
+    for (const auto& [listing, total] : unzip)
+        EXPECT_EQ(UnpackSpace::unzipTotal(listing), total) << listing;
+
+    const std::pair<const char*, qint64> unrar[] = {
+        {"\nunrar-free 0.1.3\n\nRAR archive /t/a.cbr\n\nPathname/Comment\n                  Size   Date   "
+         "Time     "
+         "Attr\n----------------------------------------------\n page1.png\n                    74 01-01-80 "
+         "00:00   .....A\n sub/page4.png\n                    76 01-01-80 00:00   .....A\n"
+         "----------------------------------------------\n    2              150\n",
+         150},
+        {"Pathname/Comment\n-----------\n zeros.jpg\n            5368709120 01-01-80 00:00   .....A\n"
+         "-----------\n    1       5368709120\n",
+         5368709120},
+        // Other versions: the count last, or the packed total and a ratio after the unpacked one.
+        {" Attributes      Size     Date    Time   Name\n----------- ---------  ---------- -----  ----\n"
+         "    ..A....        74  2020-01-01 10:00  a.png\n----------- ---------  ---------- -----  ----\n"
+         "                   74                    1\r\n",
+         74},
+        {"-------\n a.png\n     74     70  94% 01-01-80 00:00 .....A\n-------\n    1     74     70  94%\n",
+         74},
+        // A listing that broke off after its heading: the name under the rule is no total.
+        {"Pathname/Comment\n-------------\n 12\n", -1},
+        {"unrar: Not a RAR archive\n", -1},
+        {"", -1},
+    };
+    for (const auto& [listing, total] : unrar)
+        EXPECT_EQ(UnpackSpace::unrarTotal(listing), total) << listing;
 }

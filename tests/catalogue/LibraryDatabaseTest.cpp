@@ -158,9 +158,11 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
 {
     // A library of 300 books: the table list on page 1, the rows on the pages after it.
     openNewLibrary();
+    ASSERT_TRUE(TheDB().transaction()); // one write to the disk, not 300
     for (int i = 1; i <= 300; ++i)
         insertBook(QStringLiteral("Book %1 of a long series").arg(i),
                    QStringLiteral("/home/reader/Books/Series/Book %1.cbz").arg(i));
+    ASSERT_TRUE(TheDB().commit());
     TheDB().close();
     const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
     const QByteArray library = bytesOf(path);

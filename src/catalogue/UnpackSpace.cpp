@@ -1,0 +1,145 @@
+#include "catalogue/UnpackSpace.h"
+
+#include "Logging.h"
+#include "catalogue/ToolRunner.h"
+#include "controls/Prompt.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+namespace {
+
+UnpackSpace::FreeSpace& freeSpace()
+{
+    static UnpackSpace::FreeSpace probe;
+    return probe;
+}
+
+std::atomic<int>& refusalCounter()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+qint64 bytesFree(const QString& folder)
+{
+    return freeSpace() ? freeSpace()(folder) : QStorageInfo(folder).bytesAvailable();
+}
+
+// A size as the tools print it; one beyond what a file can hold reads as the most there is.
+qint64 sizeFrom(const QString& digits)
+{
+    bool ok = false;
+    const qulonglong size = digits.toULongLong(&ok);
+    constexpr auto most = std::numeric_limits<qint64>::max();
+    return ok && size <= qulonglong(most) ? qint64(size) : most;
+}
+
+QList<QString> linesOf(const QByteArray& listing)
+{
+    return QString::fromLocal8Bit(listing).split(QLatin1Char('\n'));
+}
+
+QString lastLine(const QByteArray& text)
+{
+    return QString::fromLocal8Bit(text).trimmed().split(QLatin1Char('\n')).last();
+}
+
+// The archive's declared unpacked total from the tool's own listing; -1 when it gives none.
+qint64 listedTotal(UnpackSpace::Lister lister, const QString& program, const QString& archive,
+                   const QString& folder)
+{
+    const bool zip = lister == UnpackSpace::Lister::Unzip;
+    const QStringList arguments = {zip ? QStringLiteral("-Zt") : QStringLiteral("l"), archive};
+    const ToolResult listing = ToolRunner::current().run(program, arguments, folder, ToolTimeouts::kListing);
+    qint64 total = -1;
+    if (listing.finished())
+        total = zip ? UnpackSpace::unzipTotal(listing.output) : UnpackSpace::unrarTotal(listing.output);
+    if (total < 0)
+        qCInfo(lcCatalogue) << program << "cannot list" << archive << "- exit code" << listing.exitCode
+                            << (listing.timedOut ? QStringLiteral("(timed out)") : lastLine(listing.errors));
+    return total;
+}
+
+} // namespace
+
+bool UnpackSpace::admits(Lister lister, const QString& program, const QString& archive, const QString& folder)
+{
+    const qint64 total = listedTotal(lister, program, archive, folder);
+    if (total < 0)
+        return false;
+    const qint64 free = bytesFree(folder);
+    if (free < 0) {
+        // As in the ZIP library: a volume that does not tell its free space is not held against a book.
+        qCWarning(lcCatalogue) << "free space unknown for" << folder;
+        return true;
+    }
+    if (total <= free)
+        return true;
+    ++refusalCounter();
+    const QString message = QStringLiteral("Extraction of \"%1\" failed: its entries need %2 bytes, but the "
+                                           "destination has only %3 bytes free")
+                                .arg(QFileInfo(archive).fileName())
+                                .arg(total)
+                                .arg(free);
+    qCWarning(lcCatalogue) << message;
+    Prompt::show(message);
+    return false;
+}
+
+int UnpackSpace::refusals()
+{
+    return refusalCounter();
+}
+
+qint64 UnpackSpace::unzipTotal(const QByteArray& listing)
+{
+    // "6 files, 244 bytes uncompressed, 236 bytes compressed:  3.3%" ends the listing.
+    static const QRegularExpression summary(QStringLiteral("^\\s*\\d+ files?, (\\d+) bytes uncompressed,"));
+    qint64 total = -1;
+    for (const QString& line : linesOf(listing)) {
+        const QRegularExpressionMatch match = summary.match(line);
+        if (match.hasMatch())
+            total = sizeFrom(match.captured(1));
+    }
+    return total;
+}
+
+qint64 UnpackSpace::unrarTotal(const QByteArray& listing)
+{
+    // A rule of dashes closes the members; the line after the last one holds the member count and
+    // the unpacked total (and, in some versions, the packed total and a ratio, or the count last).
+    // The largest figure there is the unpacked total or above it, never below.
+    static const QRegularExpression rule(QStringLiteral("^-+( +-+)*\\s*$"));
+    const QList<QString> lines = linesOf(listing);
+    qsizetype last = -1;
+    int rules = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (rule.match(lines[i]).hasMatch()) {
+            last = i;
+            ++rules;
+        }
+    }
+    // One rule alone underlines the heading of a listing that broke off: what follows is a name.
+    if (rules < 2 || last + 1 >= lines.size())
+        return -1;
+    static const QRegularExpression figure(QStringLiteral("^\\d+$"));
+    qint64 total = -1;
+    for (const QString& word : lines[last + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString trimmed = word.trimmed();
+        if (figure.match(trimmed).hasMatch())
+            total = std::max(total, sizeFrom(trimmed));
+    }
+    return total;
+}
+
+void UnpackSpace::setFreeSpace(FreeSpace probe)
+{
+    freeSpace() = std::move(probe);
+}
