@@ -246,7 +246,9 @@ void InitDB()
     }
     // A pipe would hold the engine's first read for ever; a folder or a link to nothing is no file.
     if (!file.isFile()) {
-        notConnected(path + QStringLiteral(" is not a regular file"));
+        notConnected(file.isSymLink() && !file.exists()
+                         ? path + QStringLiteral(" links to the missing ") + file.symLinkTarget()
+                         : path + QStringLiteral(" is not a regular file"));
         return;
     }
     if (!connectTo(path)) {
