@@ -4,9 +4,9 @@
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
+#include "controls/UrlOpener.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,12 +40,6 @@ GhostScriptDialog& ghostScriptDialog()
 {
     static GhostScriptDialog dialog;
     return dialog;
-}
-
-UrlOpener& urlOpener()
-{
-    static UrlOpener opener;
-    return opener;
 }
 
 bool showGhostScriptDialog(const QString& message, const QString& explanation)
@@ -236,20 +230,12 @@ void NoGhostScriptMessage()
         kGhostScriptSite + QLatin1Char('.');
     if (!showGhostScriptDialog(message, explanation))
         return;
-    if (urlOpener())
-        urlOpener()(kGhostScriptDownload);
-    else
-        QDesktopServices::openUrl(kGhostScriptDownload);
+    UrlOpener::open(kGhostScriptDownload);
 }
 
 void setGhostScriptDialog(GhostScriptDialog dialog)
 {
     ghostScriptDialog() = std::move(dialog);
-}
-
-void setUrlOpener(UrlOpener opener)
-{
-    urlOpener() = std::move(opener);
 }
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)

@@ -3,7 +3,6 @@
 #include "Platform.h"
 
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -24,12 +23,10 @@ void FindGhostScriptFileWindows();
 
 // Tells the user that reading PDF books needs GhostScript, offering its download page.
 void NoGhostScriptMessage();
-// The dialog and the browser behind NoGhostScriptMessage, replaceable for tests. The dialog
-// returns true when the user chose to get GhostScript.
+// The dialog behind NoGhostScriptMessage, replaceable for tests; it returns true when the user
+// chose to get GhostScript, whose page then opens through UrlOpener.
 using GhostScriptDialog = std::function<bool(const QString& message, const QString& explanation)>;
 void setGhostScriptDialog(GhostScriptDialog dialog);
-using UrlOpener = std::function<void(const QUrl& address)>;
-void setUrlOpener(UrlOpener opener);
 
 using ComicPtr = std::shared_ptr<theComic>;
 // Every loader takes the record and the import flag (which changes nothing) and returns the same

@@ -1,4 +1,5 @@
 #include "catalogue/modComicHandler.h"
+#include "controls/UrlOpener.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,11 @@ TEST(GhostScript, MessageOpensTheDownloadPageOnlyWhenAsked)
             shown << message << explanation;
             return getIt;
         });
-        setUrlOpener([&](const QUrl& url) { opened << url; });
+        UrlOpener::setOpener([&](const QUrl& url) { opened << url; });
         NoGhostScriptMessage();
     }
     setGhostScriptDialog({});
-    setUrlOpener({});
+    UrlOpener::setOpener({});
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[0], QStringLiteral("GhostScript required for PDF reading."));
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral(
