@@ -1,0 +1,26 @@
+#pragma once
+
+#include "controls/GhostEditor.h"
+
+#include <QLineEdit>
+
+// A one-line text field that shows a placeholder caption while it holds no content; the content
+// is read from Value (see GhostCaption). GhostTextArea is its multi-line twin.
+class GhostField : public GhostEditor<QLineEdit>
+{
+    Q_OBJECT
+public:
+    explicit GhostField(QWidget* parent = nullptr) : GhostEditor(parent) {}
+
+signals:
+    void Open();
+    void GotFocus();
+    void LostFocus();
+    void TextChange();
+
+private:
+    void raiseOpen() override { emit Open(); }
+    void raiseGotFocus() override { emit GotFocus(); }
+    void raiseLostFocus() override { emit LostFocus(); }
+    void raiseTextChange() override { emit TextChange(); }
+};
