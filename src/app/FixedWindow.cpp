@@ -1,0 +1,42 @@
+#include "app/FixedWindow.h"
+
+#include <QTextEdit>
+#include <QWidget>
+
+namespace FixedWindow {
+
+void setUp(QWidget& window, const QString& title, QSize contentSize)
+{
+    window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint);
+    window.setAttribute(Qt::WA_DeleteOnClose);
+    window.setWindowTitle(title);
+    window.setFixedSize(contentSize);
+}
+
+void setTextSize(QWidget& widget, int size)
+{
+    QFont font = widget.font();
+    font.setPixelSize(size);
+    widget.setFont(font);
+}
+
+QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, bool readOnly)
+{
+    auto* area = new QTextEdit(window);
+    area->setObjectName(QLatin1String(name));
+    area->setGeometry(place);
+    area->setReadOnly(readOnly);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setTabChangesFocus(true);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    area->setPalette(palette);
+    setTextSize(*area, 11);
+    return area;
+}
+
+} // namespace FixedWindow
