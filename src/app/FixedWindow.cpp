@@ -1,5 +1,8 @@
 #include "app/FixedWindow.h"
 
+#include "controls/PictureResources.h"
+#include "controls/TolDBCanvas.h"
+
 #include <QTextEdit>
 #include <QWidget>
 
@@ -37,6 +40,16 @@ QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, b
     area->setPalette(palette);
     setTextSize(*area, 11);
     return area;
+}
+
+TolDBCanvas* makeLogoCanvas(QWidget* window, int top)
+{
+    auto* canvas = new TolDBCanvas(window);
+    // The picture comes first, then the canvas's other settings.
+    canvas->setBackdrop(PictureResources::TolvaneComicFull());
+    canvas->setObjectName(QStringLiteral("Canvas1"));
+    canvas->setGeometry(0, top, 257, 263);
+    return canvas;
 }
 
 } // namespace FixedWindow

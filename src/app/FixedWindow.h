@@ -7,6 +7,7 @@
 
 class QTextEdit;
 class QWidget;
+class TolDBCanvas;
 
 // The program's small fixed windows: document windows of one content size, with a close box and a
 // minimise button but no maximise button, each existing at most once and gone when it closes.
@@ -31,5 +32,8 @@ void setTextSize(QWidget& widget, int size);
 // A multi-line text area at its place in the window: bordered, black text on white, a vertical
 // scroll bar and no horizontal one, Tab moving the focus on.
 QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, bool readOnly);
+
+// The program's logo on a canvas named Canvas1 at the window's left edge, at the given top.
+TolDBCanvas* makeLogoCanvas(QWidget* window, int top);
 
 } // namespace FixedWindow

@@ -20,10 +20,7 @@ frmAbout::frmAbout()
 {
     FixedWindow::setUp(*this, QStringLiteral("About Quarvel"), QSize(615, 330));
 
-    Canvas1 = new TolDBCanvas(this);
-    Canvas1->setBackdrop(PictureResources::TolvaneComicFull());
-    Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(0, 15, 257, 263);
+    Canvas1 = FixedWindow::makeLogoCanvas(this, 15);
 
     txtVersion = new QLabel(QStringLiteral("Quarvel 1.2"), this);
     txtVersion->setObjectName(QStringLiteral("txtVersion"));

@@ -2,7 +2,6 @@
 
 #include "app/FixedWindow.h"
 #include "app/WebLinks.h"
-#include "controls/PictureResources.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolLinkLabel.h"
 #include "library/frmMain.h"
@@ -23,10 +22,7 @@ frmFirstRun::frmFirstRun()
 {
     FixedWindow::setUp(*this, QStringLiteral("Welcome to Quarvel!"), QSize(653, 303));
 
-    Canvas1 = new TolDBCanvas(this);
-    Canvas1->setBackdrop(PictureResources::TolvaneComicFull());
-    Canvas1->setObjectName(QStringLiteral("Canvas1"));
-    Canvas1->setGeometry(0, 14, 257, 263);
+    Canvas1 = FixedWindow::makeLogoCanvas(this, 14);
 
     TolLinkLabel1 = WebLinks::makeLinkLabel(this, "TolLinkLabel1", WebLinks::programSite(),
                                             {453, 223, 180, 20}, Qt::AlignRight);

@@ -1,5 +1,13 @@
 #include "controls/GhostCaption.h"
 
+namespace {
+void raise(const std::function<void()>& event)
+{
+    if (event)
+        event();
+}
+} // namespace
+
 QColor GhostCaption::GhostColor(const QColor& c) const
 {
     if (!AutoGhost)
@@ -11,31 +19,35 @@ QColor GhostCaption::GhostColor(const QColor& c) const
     return QColor::fromHsvF(hsv.hsvHueF(), 0.2f, hsv.valueF()).toRgb();
 }
 
-void GhostCaption::captionOnOpen()
+void GhostCaption::Event_Open()
 {
     NormalColor = fieldTextColor();
     m_opened = true;
     Value = fieldText();
     showCaptionOrContent();
+    raise(onOpen);
 }
 
-void GhostCaption::captionOnFocusGained()
+void GhostCaption::Event_GotFocus()
 {
     // The colour stays until the first text change brings back the content's colour.
     if (Value.isEmpty())
         setFieldText(QString());
+    raise(onGotFocus);
 }
 
-void GhostCaption::captionOnFocusLost()
+void GhostCaption::Event_LostFocus()
 {
     Value = fieldText();
     showCaptionOrContent();
+    raise(onLostFocus);
 }
 
-void GhostCaption::captionOnTextChange()
+void GhostCaption::Event_TextChange()
 {
     if (m_opened)
         setFieldTextColor(NormalColor);
+    raise(onTextChange);
 }
 
 void GhostCaption::showCaptionOrContent()

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 
 // The placeholder caption that the one-line and the multi-line placeholder fields share: while a
 // field holds no content and has no focus, its text is the caption, drawn in the placeholder
@@ -16,24 +17,31 @@ public:
     // False: the caption is drawn in GhostHue itself; true: in a paler colour made from it.
     bool AutoGhost = false;
 
+    // The field's events for its window, each raised last by the field's own step of that name; a
+    // hook left empty is skipped.
+    std::function<void()> onOpen;
+    std::function<void()> onGotFocus;
+    std::function<void()> onLostFocus;
+    std::function<void()> onTextChange;
+
     // The placeholder colour made from c.
     QColor GhostColor(const QColor& c) const;
 
+    // The open step, called by the placing window once it has set the field up and hooked it.
+    void Event_Open();
+
 protected:
     virtual ~GhostCaption() = default;
+
+    void Event_GotFocus();
+    void Event_LostFocus();
+    void Event_TextChange();
 
     // The field's text and text colour as the widget keeps them.
     virtual QString fieldText() const = 0;
     virtual void setFieldText(const QString& text) = 0;
     virtual QColor fieldTextColor() const = 0;
     virtual void setFieldTextColor(const QColor& colour) = 0;
-
-    // The fields' own steps on open, focus gained, focus lost and text change; each field raises
-    // its event of the same name after the step.
-    void captionOnOpen();
-    void captionOnFocusGained();
-    void captionOnFocusLost();
-    void captionOnTextChange();
 
 private:
     // Shows the caption when Value is empty, else the content's colour. The text is set before the

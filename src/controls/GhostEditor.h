@@ -8,7 +8,7 @@
 #include <type_traits>
 
 // A Qt text editor (QLineEdit or QPlainTextEdit) with the placeholder caption's steps run on its
-// own open, focus and text-change events. The field classes raise their events of the same names.
+// own focus and text-change events.
 template <typename Editor> class GhostEditor : public Editor, public GhostCaption
 {
     static_assert(std::is_same_v<Editor, QLineEdit> || std::is_same_v<Editor, QPlainTextEdit>);
@@ -20,22 +20,10 @@ public:
         QObject::connect(this, &Editor::textChanged, this, [this] { Event_TextChange(); });
     }
 
-    // The open step, called by the placing window once it has set the field up and connected to it.
-    void Event_Open()
-    {
-        captionOnOpen();
-        raiseOpen();
-    }
-
     QColor TextColor() const { return fieldTextColor(); }
     void setTextColor(const QColor& colour) { setFieldTextColor(colour); }
 
 protected:
-    virtual void raiseOpen() = 0;
-    virtual void raiseGotFocus() = 0;
-    virtual void raiseLostFocus() = 0;
-    virtual void raiseTextChange() = 0;
-
     // A context menu takes the focus for a moment; the caption must not come back (and be pasted
     // onto) while it is open.
     void focusInEvent(QFocusEvent* event) override
@@ -71,22 +59,5 @@ protected:
         QPalette palette = this->palette();
         palette.setColor(QPalette::Text, colour);
         this->setPalette(palette);
-    }
-
-private:
-    void Event_GotFocus()
-    {
-        captionOnFocusGained();
-        raiseGotFocus();
-    }
-    void Event_LostFocus()
-    {
-        captionOnFocusLost();
-        raiseLostFocus();
-    }
-    void Event_TextChange()
-    {
-        captionOnTextChange();
-        raiseTextChange();
     }
 };

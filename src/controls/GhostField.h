@@ -11,16 +11,4 @@ class GhostField : public GhostEditor<QLineEdit>
     Q_OBJECT
 public:
     explicit GhostField(QWidget* parent = nullptr) : GhostEditor(parent) {}
-
-signals:
-    void Open();
-    void GotFocus();
-    void LostFocus();
-    void TextChange();
-
-private:
-    void raiseOpen() override { emit Open(); }
-    void raiseGotFocus() override { emit GotFocus(); }
-    void raiseLostFocus() override { emit LostFocus(); }
-    void raiseTextChange() override { emit TextChange(); }
 };

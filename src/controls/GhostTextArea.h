@@ -11,16 +11,4 @@ class GhostTextArea : public GhostEditor<QPlainTextEdit>
     Q_OBJECT
 public:
     explicit GhostTextArea(QWidget* parent = nullptr) : GhostEditor(parent) {}
-
-signals:
-    void Open();
-    void GotFocus();
-    void LostFocus();
-    void TextChange();
-
-private:
-    void raiseOpen() override { emit Open(); }
-    void raiseGotFocus() override { emit GotFocus(); }
-    void raiseLostFocus() override { emit LostFocus(); }
-    void raiseTextChange() override { emit TextChange(); }
 };

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -153,21 +152,21 @@ TYPED_TEST(GhostFieldTest, EdgeCasesOfCaptionAndColour)
 TYPED_TEST(GhostFieldTest, EveryStepRaisesItsEventLast)
 {
     auto& field = this->field;
-    QSignalSpy opened(&field, &TypeParam::Open);
-    QSignalSpy gained(&field, &TypeParam::GotFocus);
-    QSignalSpy lost(&field, &TypeParam::LostFocus);
-    QSignalSpy changed(&field, &TypeParam::TextChange);
-    QString textSeenOnLoss;
-    QObject::connect(&field, &TypeParam::LostFocus, [&] { textSeenOnLoss = this->text(); });
+    QStringList raised;
+    field.onOpen = [&] { raised << "Open " + this->text(); };
+    field.onGotFocus = [&] { raised << "GotFocus " + this->text(); };
+    field.onLostFocus = [&] { raised << "LostFocus " + this->text(); };
+    field.onTextChange = [&] { raised << "TextChange"; };
 
     this->open();
+    raised.removeAll("TextChange");
+    EXPECT_EQ(raised, QStringList({"Open Publisher"}));
     this->focusIn();
     this->focusOut();
-    EXPECT_EQ(opened.count(), 1);
-    EXPECT_EQ(gained.count(), 1);
-    EXPECT_EQ(lost.count(), 1);
-    EXPECT_GE(changed.count(), 1);
-    EXPECT_EQ(textSeenOnLoss, "Publisher");
+    this->focusIn(Qt::PopupFocusReason);
+    this->type("a");
+    EXPECT_EQ(raised, QStringList({"Open Publisher", "TextChange", "GotFocus ", "TextChange",
+                                   "LostFocus Publisher", "TextChange"}));
 }
 
 TEST(GhostColor, PaleColourKeepsTheHue)
