@@ -191,7 +191,10 @@ void ColorsPicker::DrawRect(QPainter& g, int left, int width)
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = QRect(left, 0, width, height());
-    option.state |= bIsDown ? QStyle::State_Sunken : QStyle::State_Raised;
+    // Only an enabled well in the active window shows itself pressed.
+    const bool live =
+        option.state.testFlag(QStyle::State_Enabled) && option.state.testFlag(QStyle::State_Active);
+    option.state |= bIsDown && live ? QStyle::State_Sunken : QStyle::State_Raised;
     style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &g, this);
 }
 
