@@ -37,7 +37,7 @@ enum class Kind
     PushButton
 };
 
-struct ControlSpec
+struct ControlDesign
 {
     const char* name;
     Kind kind;
@@ -51,7 +51,7 @@ struct ControlSpec
 };
 
 // Every control in the order the window creates it.
-const ControlSpec kControls[] = {
+const ControlDesign kControls[] = {
     {"GroupBox3", Kind::GroupBox, nullptr, {475, 124, 230, 127}, 11, "eBook Reader Options"},
     {"StaticText10", Kind::Label, "GroupBox3", {498, 151, 116, 20}, 0, "Background Color"},
     {"colReaderTextBack", Kind::ColourWell, "GroupBox3", {632, 151, 53, 21}, 1, ""},
@@ -97,10 +97,10 @@ const ControlSpec kControls[] = {
 // The cell sizes of the thumbnail size slider's positions 1 to 5.
 constexpr int kZoomAtPosition[] = {50, 100, 128, 150, 200};
 
-const ControlSpec& specNamed(const char* name)
+const ControlDesign& designNamed(const char* name)
 {
     return *std::find_if(std::begin(kControls), std::end(kControls),
-                         [name](const ControlSpec& c) { return qstrcmp(c.name, name) == 0; });
+                         [name](const ControlDesign& c) { return qstrcmp(c.name, name) == 0; });
 }
 
 bool takesFocus(Kind kind)
@@ -109,7 +109,7 @@ bool takesFocus(Kind kind)
            kind == Kind::PushButton;
 }
 
-QWidget* makeControl(const ControlSpec& c, QWidget* container)
+QWidget* makeControl(const ControlDesign& c, QWidget* container)
 {
     const QString text = QString::fromLatin1(c.text);
     switch (c.kind) {
@@ -174,7 +174,7 @@ frmPrefs::frmPrefs()
 
 void frmPrefs::createControls()
 {
-    for (const ControlSpec& c : kControls) {
+    for (const ControlDesign& c : kControls) {
         QWidget* container = c.inside ? findChild<QWidget*>(QLatin1String(c.inside)) : this;
         QWidget* control = makeControl(c, container);
         control->setObjectName(QLatin1String(c.name));
@@ -258,12 +258,12 @@ void frmPrefs::orderTabStops()
         QWidget* control;
     };
     std::vector<Stop> stops;
-    for (const ControlSpec& c : kControls) {
+    for (const ControlDesign& c : kControls) {
         if (!takesFocus(c.kind))
             continue;
         QWidget* control = findChild<QWidget*>(QLatin1String(c.name));
         if (c.inside)
-            stops.push_back({specNamed(c.inside).tab, c.tab, control});
+            stops.push_back({designNamed(c.inside).tab, c.tab, control});
         else
             stops.push_back({c.tab, -1, control});
     }
