@@ -1,8 +1,8 @@
-// Opening a book: LoadComicFile (Linux section) of a 200-page CBZ of 1600 x 2400 JPEG pages,
-// about 100 MB, stored and deflated, side by side with `cp` of the same file into a fresh folder
-// followed by `unzip -o -qq` there, measured in the same run. Goal: at most 1.15x the reference.
+// Opening a book: LoadComicFile (Linux section) of a 200-page CBZ of 1600 x 2400 photographic
+// JPEG pages, about 100 MB, stored and deflated, side by side with `cp` of the same file into a
+// fresh folder followed by `unzip -o -qq` there, measured in the same run. Goal: at most 1.15x the reference.
 // Then the walk and sort of a 10,000-page folder, beside `find -type f | sort` of the same folder.
-//   catalogue_bench [runs]      (default 5; needs zip, unzip and find on the search path)
+//   catalogue_bench [runs]      (default 5; needs ImageMagick, zip, unzip and find)
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -11,9 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
+#include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,7 +22,6 @@
 namespace {
 
 constexpr int kPages = 200;
-constexpr int kDistinctPictures = 10;
 constexpr int kWalkPages = 10000;
 
 double median(std::vector<double> values)
@@ -42,51 +40,12 @@ void run(const QString& program, const QStringList& arguments, const QString& fo
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
 }
 
-// A 1600 x 2400 page with soft shapes and grain, so its JPEG is about half a megabyte like a
-// scanned page.
-QImage makePicture(int seed)
-{
-    QImage picture(1600, 2400, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < picture.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int grain = int(random.bounded(10));
-            const int r = (x / 7 + y / 11 + seed * 40 + grain) & 0xff;
-            const int g = (x / 13 + seed * 17 + grain) & 0xff;
-            const int b = (y / 9 + grain) & 0xff;
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return picture;
-}
-
-// Writes the pages into a folder and packs them into a stored and a deflated CBZ.
+// The shared generator's stored and deflated books of photographic pages.
 std::pair<QString, QString> makeBooks(const QString& folder)
 {
-    const QString pages = folder + QStringLiteral("/pages");
-    QDir().mkpath(pages);
-    std::vector<QByteArray> pictures;
-    for (int i = 0; i < kDistinctPictures; ++i) {
-        QFile scratch(folder + QStringLiteral("/scratch.jpg"));
-        makePicture(i).save(scratch.fileName(), "JPEG", 85);
-        scratch.open(QIODevice::ReadOnly);
-        pictures.push_back(scratch.readAll());
-    }
-    QStringList names;
-    for (int i = 1; i <= kPages; ++i) {
-        const QString name = QStringLiteral("page%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
-        QFile page(pages + QLatin1Char('/') + name);
-        page.open(QIODevice::WriteOnly);
-        page.write(pictures[i % kDistinctPictures]);
-        names << name;
-    }
-    const QString stored = folder + QStringLiteral("/stored.cbz");
-    const QString deflated = folder + QStringLiteral("/deflated.cbz");
-    run(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), stored} + names, pages);
-    run(QStringLiteral("zip"), QStringList{QStringLiteral("-q6"), deflated} + names, pages);
-    QDir(pages).removeRecursively();
-    return {stored, deflated};
+    run(QStringLiteral(QUARVEL_SOURCE_DIR "/tools/bench/make-photo-books.sh"),
+        {folder, QString::number(kPages)});
+    return {folder + QStringLiteral("/stored.cbz"), folder + QStringLiteral("/deflated.cbz")};
 }
 
 double timeReference(const QString& book, const QString& scratch, int index)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Extracting a 200-page, about 100 MB comic archive of JPEG-like pages, stored and deflated:
+# Extracting a 200-page, about 100 MB comic archive of photographic JPEG pages, stored and deflated:
 # zipx extract (the extraction worker) against `bsdtar -xf` and `unzip -o -qq` on the same files, in
 # one run; then the library's inflating against a plain zlib loop over the deflated members.
 #   bench/zip/extract-bench.sh [BUILD_DIR]   (default: build; zipx and zip_inflate_bench built there)
@@ -14,20 +14,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 - "$work" <<'PY'
-import os, random, sys, zipfile
-random.seed(7)
-work = sys.argv[1]
-# A page: a short repetitive header (markers, tables) and about 500 KB of entropy-coded bytes.
-pages = []
-for i in range(200):
-    header = bytes([0xFF, 0xD8, 0xFF, 0xE0]) + b"JFIF\0" + bytes(range(64)) * 20
-    pages.append(header + random.randbytes(500_000 + random.randrange(20_000)))
-for name, method in (("stored", zipfile.ZIP_STORED), ("deflated", zipfile.ZIP_DEFLATED)):
-    with zipfile.ZipFile(os.path.join(work, f"{name}.cbz"), "w", method) as z:
-        for i, page in enumerate(pages):
-            z.writestr(f"book/page-{i:03d}.jpg", page)
-PY
+"$here/../../tools/bench/make-photo-books.sh" "$work" 200
 ls -l "$work"/*.cbz | awk '{ printf "%s %.1f MB\n", $NF, $5 / 1e6 }'
 
 # Every run starts from an empty destination folder.
