@@ -1,5 +1,8 @@
 #include "catalogue/ProcessToolRunner.h"
 
+#include "Logging.h"
+#include "catalogue/BackgroundWork.h"
+
 #include <QProcess>
 
 #ifdef Q_OS_UNIX
@@ -9,12 +12,14 @@
 namespace {
 // How long a killed tool is given to be reaped.
 constexpr int kReapMs = 5000;
-} // namespace
 
-ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arguments,
-                                  const QString& workingFolder, int timeoutMs)
+// One run from start to end, blocking the calling thread.
+ToolResult runHere(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                   int timeoutMs)
 {
     ToolResult result;
+    result.program = program;
+    result.timeLimitMs = timeoutMs;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -25,8 +30,10 @@ ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arg
     process.setChildProcessModifier([] { ::setsid(); });
 #endif
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMs))
+    if (!process.waitForStarted(timeoutMs)) {
+        result.startError = process.errorString();
         return result;
+    }
     result.started = true;
     if (!process.waitForFinished(timeoutMs)) {
         result.timedOut = true;
@@ -35,7 +42,24 @@ ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arg
     }
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
-    if (!result.timedOut)
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (result.timedOut)
+        return result;
+    if (process.exitStatus() == QProcess::NormalExit) {
+        result.exitCode = process.exitCode();
+    } else {
+        result.crashed = true;
+        result.signal = process.exitCode(); // a crashed process's exit code is its signal
+    }
+    return result;
+}
+} // namespace
+
+ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arguments,
+                                  const QString& workingFolder, int timeoutMs)
+{
+    const ToolResult result =
+        BackgroundWork::run([=] { return runHere(program, arguments, workingFolder, timeoutMs); });
+    if (!result.exitedCleanly())
+        qCDebug(lcCatalogue).noquote() << result.reason();
     return result;
 }

@@ -4,6 +4,8 @@
 
 // The real runner: one child process per run, with no controlling terminal (so a tool cannot ask
 // for a password on the terminal), standard input at the null device and both outputs captured.
+// The run happens on a worker thread; a caller on the user-interface thread waits in a local event
+// loop meanwhile (see BackgroundWork). A run that does not end cleanly is logged with its reason.
 class ProcessToolRunner : public ToolRunner
 {
 public:

@@ -8,7 +8,36 @@ ToolRunner*& replacement()
     static ToolRunner* runner = nullptr;
     return runner;
 }
+
+QString withDetail(const QString& what, const QString& detail)
+{
+    return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+}
 } // namespace
+
+QString ToolResult::lastErrorLine() const
+{
+    const QList<QByteArray> lines = errors.split('\n');
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const QByteArray text = line->trimmed();
+        if (!text.isEmpty())
+            return QString::fromLocal8Bit(text);
+    }
+    return {};
+}
+
+QString ToolResult::reason() const
+{
+    if (!started)
+        return withDetail(program + QStringLiteral(" could not be started"), startError);
+    if (timedOut)
+        return program + QStringLiteral(" was stopped at its time limit of %1 ms").arg(timeLimitMs);
+    if (crashed)
+        return withDetail(program + QStringLiteral(" was ended by signal %1").arg(signal), lastErrorLine());
+    if (exitCode != 0)
+        return withDetail(program + QStringLiteral(" exited with code %1").arg(exitCode), lastErrorLine());
+    return {};
+}
 
 ToolRunner& ToolRunner::current()
 {

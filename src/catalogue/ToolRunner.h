@@ -7,17 +7,28 @@
 // What became of one run of an outside tool.
 struct ToolResult
 {
+    QString program;     // as it was given to the runner
+    int timeLimitMs = 0; // the time limit it ran under
     bool started = false;
+    QString startError;    // why it did not start (the process's own error text)
     bool timedOut = false; // killed at its time limit; the run counts as failed
-    int exitCode = -1;
-    QByteArray output; // standard output
-    QByteArray errors; // standard error
+    bool crashed = false;  // ended by a signal
+    int signal = 0;        // the signal that ended a crashed run
+    int exitCode = -1;     // -1 unless the tool exited by itself
+    QByteArray output;     // standard output
+    QByteArray errors;     // standard error
 
     // The tool ran to its own end (whatever its exit code says).
     bool finished() const { return started && !timedOut; }
     // Ran to its end with exit code 0. Many tools exit 0 on failure too, so callers still check
     // what the tool printed or made.
     bool exitedCleanly() const { return finished() && exitCode == 0; }
+    // The last non-empty line the tool wrote to standard error: where tools say what went wrong.
+    QString lastErrorLine() const;
+    // Why the run did not end cleanly, for the log: the program could not start (not installed, not
+    // executable), was stopped at its time limit, was ended by a signal or exited with a failure
+    // code, with the tool's last error line where it wrote one. Empty for a clean run.
+    QString reason() const;
 };
 
 // Time limits for each kind of run, in milliseconds. A tool that has not ended by then is killed.

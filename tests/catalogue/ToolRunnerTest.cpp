@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,64 @@ TEST(ToolRunner, ExitCodesAndMissingPrograms)
         ToolRunner::current().run(QStringLiteral("no-such-tool-here"), {}, QString(), 5000);
     EXPECT_FALSE(missing.started);
     EXPECT_FALSE(missing.exitedCleanly());
+}
+
+TEST(ToolRunner, ReasonTellsAMissingToolFromAFailingOne)
+{
+    struct Case
+    {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        int timeoutMs;
+        QString reason; // the whole reason, or its start when the system's own text follows
+    };
+    const Case cases[] = {
+        {"missing",
+         QStringLiteral("no-such-tool-here"),
+         {},
+         5000,
+         QStringLiteral("no-such-tool-here could not be started: ")},
+        {"failure code",
+         QStringLiteral("sh"),
+         {"-c", "echo first >&2; echo 'archive damaged' >&2; echo >&2; exit 3"},
+         5000,
+         QStringLiteral("sh exited with code 3: archive damaged")},
+        {"crash",
+         QStringLiteral("sh"),
+         {"-c", "echo dying >&2; kill -SEGV $$"},
+         5000,
+         QStringLiteral("sh was ended by signal 11: dying")},
+        {"time limit",
+         QStringLiteral("sleep"),
+         {"30"},
+         200,
+         QStringLiteral("sleep was stopped at its time limit of 200 ms")},
+        {"clean", QStringLiteral("true"), {}, 5000, QString()},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = ToolRunner::current().run(c.program, c.arguments, QString(), c.timeoutMs);
+        EXPECT_TRUE(r.reason().startsWith(c.reason)) << c.name << ": " << r.reason().toStdString();
+        EXPECT_EQ(r.reason().isEmpty(), c.reason.isEmpty()) << c.name;
+    }
+    // The system's own words say why a program did not start.
+    const ToolResult missing =
+        ToolRunner::current().run(QStringLiteral("no-such-tool-here"), {}, QString(), 5000);
+    EXPECT_TRUE(missing.reason().contains(QStringLiteral("No such file or directory")))
+        << missing.reason().toStdString();
+}
+
+TEST(ToolRunner, TimersKeepFiringWhileASlowToolRuns)
+{
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(16);
+    const ToolResult r =
+        ToolRunner::current().run(QStringLiteral("sleep"), {QStringLiteral("0.4")}, QString(), 5000);
+    const int ticksDuringRun = ticks;
+    EXPECT_TRUE(r.exitedCleanly());
+    // A run that blocked this thread would let the timer fire once at most, after the run.
+    EXPECT_GE(ticksDuringRun, 10);
 }

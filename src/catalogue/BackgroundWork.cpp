@@ -1,0 +1,30 @@
+#include "catalogue/BackgroundWork.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
+
+bool BackgroundWork::onUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+QThreadPool& BackgroundWork::pool()
+{
+    static QThreadPool threads;
+    return threads;
+}
+
+void BackgroundWork::waitFor(const QFuture<void>& future)
+{
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    // The watcher reports an end that comes after this test from inside the loop.
+    if (!future.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <type_traits>
+#include <utility>
+
+class QThreadPool;
+
+// Long work (unpacking a book, running a tool, copying a book file) done on a worker thread while
+// its caller waits for the result, so the caller's steps keep their order.
+//
+// On the user-interface thread the caller waits in a local event loop: timers fire and windows
+// repaint meanwhile, while the user's clicks and keys wait until the work is done, as they did when
+// the work ran in place. What a timer starts during the wait runs before the wait returns, so code
+// reached from timers must expect to run in the middle of a load. On any other thread the work
+// simply runs in the calling thread.
+class BackgroundWork
+{
+public:
+    template <typename Work> static std::invoke_result_t<Work> run(Work work)
+    {
+        if (!onUserInterfaceThread())
+            return work();
+        const auto future = QtConcurrent::run(&pool(), std::move(work));
+        waitFor(QFuture<void>(future));
+        if constexpr (!std::is_void_v<std::invoke_result_t<Work>>)
+            return future.result();
+    }
+
+    // The thread of the application object: the one that must never block.
+    static bool onUserInterfaceThread();
+
+private:
+    // Book work runs in a pool of its own, so it never queues behind other work on Qt's shared one.
+    static QThreadPool& pool();
+    static void waitFor(const QFuture<void>& future);
+};
