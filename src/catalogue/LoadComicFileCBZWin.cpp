@@ -1,5 +1,7 @@
 #include "catalogue/modComicHandler.h"
 
+#include "Logging.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -9,9 +11,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace modComicHandler {
 
@@ -28,28 +28,34 @@ TextEncoding selectedEncoding(const ZipArchive& archive)
     return archive.EncodedAsUnicode();
 }
 
-// Opens the copy and extracts it into the work folder with the library's worker, then shows what
-// went wrong. The worker's messages wait for the end of its task: message boxes belong to this
-// thread, and the user learns the same things in the same order.
-void unpackWithZipLibrary(const WorkFolder::Prepared& work)
+// What the user is told after an unpacking, in order.
+struct ZipUnpacking
 {
-    auto archive = std::make_shared<ZipArchive>();
-    if (!archive->Open(localPath(work.copy), selectedEncoding(*archive)))
-        Prompt::show(QString::fromStdString(archive->ErrorMessage()));
+    bool opened = false;
+    QStringList messages; // why the copy did not open, or each of the worker's messages
+};
 
-    std::mutex lock;
-    QStringList messages;
-    ZipThread worker([&](const std::string& msg) {
-        const std::lock_guard guard(lock);
-        messages << QString::fromStdString(msg);
-    });
-    worker.Decompress(archive, localPath(work.folder), /*decodeMacBinary=*/false);
-    archive.reset();
-    // The worker raises AllDone on every path by which its task ends.
-    while (!worker.AllDone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (const QString& message : messages)
-        Prompt::show(message);
+// Opens the copy and extracts it into the work folder with the library's worker; runs off the
+// user-interface thread. The worker's messages wait for the end of its task: message boxes
+// belong to the user-interface thread, and the user learns the same things in the same order.
+ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
+{
+    ZipUnpacking result;
+    auto archive = std::make_shared<ZipArchive>();
+    if (!archive->Open(localPath(copy), selectedEncoding(*archive))) {
+        result.messages << QString::fromStdString(archive->ErrorMessage());
+        return result;
+    }
+    result.opened = true;
+    std::mutex lock; // the worker reports from a thread of its own
+    {
+        ZipThread worker([&](const std::string& msg) {
+            const std::lock_guard guard(lock);
+            result.messages << QString::fromStdString(msg);
+        });
+        worker.Decompress(std::move(archive), localPath(folder), /*decodeMacBinary=*/false);
+    } // the worker's end waits for its task to end
+    return result;
 }
 
 } // namespace
@@ -62,8 +68,17 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
     if (!work.ok)
         return comic;
     // A folder that a reader still shows is read as it is, not unpacked again.
-    if (work.fresh)
-        unpackWithZipLibrary(work);
+    if (work.fresh) {
+        const ZipUnpacking unpacking =
+            BackgroundWork::run([&] { return unpackWithZipLibrary(work.copy, work.folder); });
+        for (const QString& message : unpacking.messages) {
+            qCDebug(lcCatalogue).noquote() << "Unpacking" << work.copy << "failed:" << message;
+            Prompt::show(message);
+        }
+        // A copy that did not open holds nothing to walk.
+        if (!unpacking.opened)
+            return comic;
+    }
     return LoadComicLooperLinux(comic, importFlag, work.folder);
 }
 

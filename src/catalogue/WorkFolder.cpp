@@ -1,5 +1,7 @@
 #include "catalogue/WorkFolder.h"
 
+#include "Logging.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modDB.h"
 
@@ -7,15 +9,32 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace {
-QHash<int, int>& shares()
+// What loads and readers share about work folders, on whichever thread they run.
+struct SharedState
 {
-    static QHash<int, int> counts;
-    return counts;
+    std::mutex lock;
+    QHash<int, int> shares; // readers holding each row's folder
+    QSet<int> preparing;    // rows whose folder a load is making, or a release deleting
+};
+
+SharedState& state()
+{
+    static SharedState shared;
+    return shared;
+}
+
+void unmark(int rowId)
+{
+    const std::lock_guard guard(state().lock);
+    state().preparing.remove(rowId);
 }
 
 std::filesystem::path nativePath(const QString& path)
@@ -28,9 +47,44 @@ std::filesystem::path nativePath(const QString& path)
 bool copyFile(const QString& from, const QString& to)
 {
     std::error_code ec;
-    return std::filesystem::copy_file(nativePath(from), nativePath(to), ec) && !ec;
+    if (std::filesystem::copy_file(nativePath(from), nativePath(to), ec) && !ec)
+        return true;
+    qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to
+                                   << "failed:" << QString::fromStdString(ec.message());
+    return false;
+}
+
+// Deletes the folder's old self and makes it anew with a copy of the book file; false when the
+// folder could not be made.
+bool makeAfresh(const QString& folder, const QString& bookFile, const QString& copy)
+{
+    if (!WorkFolder::removeFolder(folder)) {
+        qCDebug(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
+        return false;
+    }
+    if (!QDir().mkdir(folder)) {
+        qCDebug(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
+        return false;
+    }
+    // A book file that has gone away leaves the folder without a copy: the loaders then find
+    // nothing to unpack, as for a damaged archive.
+    if (!bookFile.isEmpty())
+        copyFile(bookFile, copy);
+    return true;
 }
 } // namespace
+
+WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
+    : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
+      m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
+{
+}
+
+WorkFolder::Prepared::~Prepared()
+{
+    if (m_markedRow)
+        unmark(*m_markedRow);
+}
 
 QString WorkFolder::tempFolder()
 {
@@ -48,23 +102,24 @@ QString WorkFolder::pathFor(int rowId)
 WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile)
 {
     Prepared result;
-    const QString temp = tempFolder();
-    result.folder = QDir(temp).filePath(QString::number(rowId));
+    result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
     result.copy = QDir(result.folder).filePath(QFileInfo(bookFile).fileName());
-    if (users(rowId) > 0) {
-        result.fresh = false;
-        result.ok = QFileInfo(result.folder).isDir();
-        return result;
+    {
+        const std::lock_guard guard(state().lock);
+        if (state().preparing.contains(rowId)) {
+            qCDebug(lcCatalogue).noquote()
+                << "The work folder" << result.folder << "is busy with another load";
+            return result;
+        }
+        if (state().shares.value(rowId, 0) > 0) {
+            result.fresh = false;
+            result.ok = QFileInfo(result.folder).isDir();
+            return result;
+        }
+        state().preparing.insert(rowId);
     }
-    if (!removeFolder(result.folder))
-        return result;
-    if (!QDir(temp).mkdir(QString::number(rowId)))
-        return result;
-    result.ok = true;
-    // A book file that has gone away leaves the folder without a copy: the loaders then find
-    // nothing to unpack, as for a damaged archive.
-    if (!bookFile.isEmpty())
-        copyFile(bookFile, result.copy);
+    result.m_markedRow = rowId;
+    result.ok = BackgroundWork::run([&] { return makeAfresh(result.folder, bookFile, result.copy); });
     return result;
 }
 
@@ -82,20 +137,32 @@ bool WorkFolder::removeFolder(const QString& folder, const RecursiveDeleter& del
 
 void WorkFolder::acquire(int rowId)
 {
-    ++shares()[rowId];
+    const std::lock_guard guard(state().lock);
+    ++state().shares[rowId];
 }
 
 bool WorkFolder::release(int rowId)
 {
-    auto it = shares().find(rowId);
-    if (it != shares().end() && --it.value() > 0)
-        return false;
-    if (it != shares().end())
-        shares().erase(it);
-    return removeFolder(pathFor(rowId));
+    {
+        const std::lock_guard guard(state().lock);
+        auto it = state().shares.find(rowId);
+        if (it != state().shares.end() && --it.value() > 0)
+            return false;
+        if (it != state().shares.end())
+            state().shares.erase(it);
+        if (state().preparing.contains(rowId))
+            return false; // a load is making the folder anew: it is not this reader's any more
+        // Loads keep away while it goes.
+        state().preparing.insert(rowId);
+    }
+    const QString folder = pathFor(rowId);
+    const bool gone = BackgroundWork::run([&] { return removeFolder(folder); });
+    unmark(rowId);
+    return gone;
 }
 
 int WorkFolder::users(int rowId)
 {
-    return shares().value(rowId, 0);
+    const std::lock_guard guard(state().lock);
+    return state().shares.value(rowId, 0);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class RecursiveDeleter;
 
 // The work folders of books: the child of the data folder's Temp named by a book's row id ("0"
@@ -10,6 +12,9 @@ class RecursiveDeleter;
 // A work folder is shared by every reader showing that book: readers take it with acquire() and
 // give it back with release(), and the folder is deleted only when the last of them lets go.
 // While any reader holds it, nothing else empties it: a new load of the same book reuses it.
+//
+// The shares and the marks of folders being prepared are guarded, so loads may run on any thread.
+// The slow file work (emptying a folder, copying a book file) runs off the user-interface thread.
 class WorkFolder
 {
 public:
@@ -21,19 +26,35 @@ public:
     // The work folder of a row id (not created).
     static QString pathFor(int rowId);
 
-    struct Prepared
+    // A book's work folder made ready for a load. While it lives, the folder counts as being
+    // prepared: every other load of that book is refused it instead of emptying it under this one
+    // (a timer may start a load while this one waits for its unpacking).
+    class Prepared
     {
+    public:
         QString folder;
         QString copy; // the copy of the book file inside the folder
         // False when the folder is in use by a reader and was kept as it is: the caller reads what
         // is already unpacked there instead of unpacking again.
         bool fresh = true;
-        // False when the folder could not be made afresh.
+        // False when the folder could not be made afresh, or is being prepared by another load.
         bool ok = false;
+
+        Prepared() = default;
+        Prepared(Prepared&& other) noexcept;
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        Prepared& operator=(Prepared&&) = delete;
+        ~Prepared();
+
+    private:
+        friend class WorkFolder;
+        std::optional<int> m_markedRow; // the row whose folder this one marks as being prepared
     };
 
     // Makes the book's work folder afresh (an old one emptied and deleted first, within a bounded
-    // number of tries) and copies the book file into it under its own name.
+    // number of tries) and copies the book file into it under its own name. The folder stays marked
+    // as being prepared until the result is gone.
     static Prepared prepare(int rowId, const QString& bookFile);
 
     // Deletes a folder tree, trying a bounded number of times; true once it is gone. Never
@@ -43,8 +64,8 @@ public:
 
     // Readers' share of a work folder.
     static void acquire(int rowId);
-    // Gives a share back; deletes the folder when it was the last one. Returns whether the folder
-    // is gone (false while others still hold it).
+    // Gives a share back; deletes the folder when it was the last one, unless a load is preparing
+    // it anew meanwhile. Returns whether the folder is gone (false while others still hold it).
     static bool release(int rowId);
     static int users(int rowId);
 };

@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QTimer>
 
 #include <limits>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -586,4 +588,91 @@ TEST(UnpackSpace, DeclaredTotalsFromTheToolsListings)
     };
     for (const auto& [listing, total] : unrar)
         EXPECT_EQ(UnpackSpace::unrarTotal(listing), total) << listing;
+}
+
+TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)
+{
+    // A timer fires while the first load waits for its tool: a second load of the same book and a
+    // reader letting go of it must not empty the folder the tool is filling.
+    bool firstLoading = false;
+    bool ranDuringFirst = false;
+    std::shared_ptr<theComic> second;
+    bool releaseRemoved = true;
+    QTimer::singleShot(0, [&] {
+        ranDuringFirst = firstLoading;
+        second = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 20), false, Platform::Linux);
+        WorkFolder::acquire(20);
+        releaseRemoved = WorkFolder::release(20);
+    });
+    firstLoading = true;
+    auto first = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 20), false, Platform::Linux);
+    firstLoading = false;
+
+    ASSERT_TRUE(ranDuringFirst);
+    EXPECT_EQ(pagesOf(*first), QStringList({"ch1/01.png", "ch1/02.png", "ch2/01.png"}));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->Pages.empty()) << "the folder was busy with the first load";
+    EXPECT_FALSE(releaseRemoved);
+    for (const auto& page : first->Pages)
+        EXPECT_TRUE(QFileInfo::exists(page->TheFile)) << page->TheFile.toStdString();
+
+    // Once the first load is done the book loads as ever.
+    EXPECT_EQ(LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 20), false, Platform::Linux)
+                  ->Pages.size(),
+              3u);
+}
+
+TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
+{
+    // Enough members that unpacking takes a while on any machine.
+    const QString source = home() + QStringLiteral("/many");
+    QDir().mkpath(source);
+    const QByteArray filler(4096, 'x');
+    for (int i = 0; i < 2000; ++i) {
+        QFile page(source + QStringLiteral("/%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(filler);
+    }
+    const QString book = home() + QStringLiteral("/many.cbz");
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-qr6"), book, QStringLiteral(".")});
+    ASSERT_TRUE(zip.waitForFinished(60000) && zip.exitCode() == 0);
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    auto comic = LoadComicFile(bookFor(book, 21), false, Platform::Windows);
+    const qint64 took = clock.elapsed();
+    const int ticksDuringLoad = ticks;
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(comic->Pages.size(), 2000u);
+    // A load that blocked this thread would let the timer fire once at most, after the load.
+    EXPECT_GE(ticksDuringLoad, 5) << "load took " << took << " ms";
+}
+
+TEST_F(BookLoaders, ReadersShareCountsFromManyThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i)
+                WorkFolder::acquire(22);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(WorkFolder::users(22), 8000);
+    threads.clear();
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i)
+                WorkFolder::release(22);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(WorkFolder::users(22), 0);
 }
