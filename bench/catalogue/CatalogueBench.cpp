@@ -3,6 +3,7 @@
 // fresh folder followed by `unzip -o -qq` there, measured in the same run. Goal: at most 1.15x the reference.
 // Then the walk and sort of a 10,000-page folder, beside `find -type f | sort` of the same folder.
 //   catalogue_bench [runs]      (default 5; needs ImageMagick, zip, unzip and find)
+#include "BenchBooks.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -21,32 +22,9 @@
 
 namespace {
 
-constexpr int kPages = 200;
+using namespace BenchBooks;
+
 constexpr int kWalkPages = 10000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void run(const QString& program, const QStringList& arguments, const QString& folder = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        std::fprintf(stderr, "%s failed\n", qPrintable(program));
-}
-
-// The shared generator's stored and deflated books of photographic pages.
-std::pair<QString, QString> makeBooks(const QString& folder)
-{
-    run(QStringLiteral(QUARVEL_SOURCE_DIR "/tools/bench/make-photo-books.sh"),
-        {folder, QString::number(kPages)});
-    return {folder + QStringLiteral("/stored.cbz"), folder + QStringLiteral("/deflated.cbz")};
-}
 
 double timeReference(const QString& book, const QString& scratch, int index)
 {
@@ -54,10 +32,7 @@ double timeReference(const QString& book, const QString& scratch, int index)
     QDir().mkpath(fresh);
     QElapsedTimer clock;
     clock.start();
-    run(QStringLiteral("cp"), {book, fresh + QLatin1Char('/')});
-    run(QStringLiteral("unzip"),
-        {QStringLiteral("-o"), QStringLiteral("-qq"), fresh + QLatin1Char('/') + QFileInfo(book).fileName(),
-         QStringLiteral("-d"), fresh});
+    copyAndUnzip(book, fresh);
     const double ms = clock.nsecsElapsed() / 1e6;
     QDir(fresh).removeRecursively();
     return ms;
@@ -138,7 +113,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     qputenv("HOME", scratch.path().toUtf8());
     std::printf("making the books...\n");
-    const auto [stored, deflated] = makeBooks(scratch.path());
+    const auto [stored, deflated] = makePhotoBooks(scratch.path());
     benchOpening(QStringLiteral("stored"), stored, scratch.path(), runs);
     benchOpening(QStringLiteral("deflated"), deflated, scratch.path(), runs);
     benchWalk(runs);
