@@ -132,7 +132,8 @@ bool WorkFolder::removeFolder(const QString& folder, const RecursiveDeleter& del
 {
     if (folder.isEmpty())
         return true;
-    return deleter.runWithRetries(nativePath(folder), kRemoveTries);
+    const std::filesystem::path tree = nativePath(folder);
+    return BackgroundWork::run([&] { return deleter.runWithRetries(tree, kRemoveTries); });
 }
 
 void WorkFolder::acquire(int rowId)
@@ -155,8 +156,7 @@ bool WorkFolder::release(int rowId)
         // Loads keep away while it goes.
         state().preparing.insert(rowId);
     }
-    const QString folder = pathFor(rowId);
-    const bool gone = BackgroundWork::run([&] { return removeFolder(folder); });
+    const bool gone = removeFolder(pathFor(rowId));
     unmark(rowId);
     return gone;
 }

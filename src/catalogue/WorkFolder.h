@@ -57,8 +57,9 @@ public:
     // as being prepared until the result is gone.
     static Prepared prepare(int rowId, const QString& bookFile);
 
-    // Deletes a folder tree, trying a bounded number of times; true once it is gone. Never
-    // follows a link out of the folder.
+    // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as
+    // a big book's folder takes a while); true once it is gone. Never follows a link out of the
+    // folder.
     static bool removeFolder(const QString& folder);
     static bool removeFolder(const QString& folder, const RecursiveDeleter& deleter);
 
