@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace BenchBooks {
 
@@ -24,8 +25,15 @@ void run(const QString& program, const QStringList& arguments, const QString& fo
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
 }
 
+int runsFrom(int argc, char** argv)
+{
+    return argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+}
+
 std::pair<QString, QString> makePhotoBooks(const QString& folder)
 {
+    qputenv("HOME", folder.toUtf8());
+    std::printf("making the books...\n");
     run(QStringLiteral(QUARVEL_SOURCE_DIR "/tools/bench/make-photo-books.sh"),
         {folder, QString::number(kPages)});
     return {folder + QStringLiteral("/stored.cbz"), folder + QStringLiteral("/deflated.cbz")};

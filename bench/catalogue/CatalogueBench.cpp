@@ -109,10 +109,8 @@ void benchWalk(int runs)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = runsFrom(argc, argv);
     QTemporaryDir scratch;
-    qputenv("HOME", scratch.path().toUtf8());
-    std::printf("making the books...\n");
     const auto [stored, deflated] = makePhotoBooks(scratch.path());
     benchOpening(QStringLiteral("stored"), stored, scratch.path(), runs);
     benchOpening(QStringLiteral("deflated"), deflated, scratch.path(), runs);

@@ -143,10 +143,8 @@ void bench(const QString& label, const QString& book, const QString& scratch, in
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = runsFrom(argc, argv);
     QTemporaryDir scratch;
-    qputenv("HOME", scratch.path().toUtf8());
-    std::printf("making the books...\n");
     const auto [stored, deflated] = makePhotoBooks(scratch.path());
     std::printf("a %d ms timer on the user-interface thread; goal: worst lateness <= 50 ms, load time as the "
                 "reference's\n",

@@ -54,7 +54,7 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
             result.messages << QString::fromStdString(msg);
         });
         worker.Decompress(std::move(archive), localPath(folder), /*decodeMacBinary=*/false);
-    } // the worker's end waits for its task to end
+    } // destroying the worker waits for its task to end
     return result;
 }
 

@@ -657,22 +657,18 @@ TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
 
 TEST_F(BookLoaders, ReadersShareCountsFromManyThreads)
 {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 2000; ++i)
-                WorkFolder::acquire(22);
-        });
-    for (auto& thread : threads)
-        thread.join();
+    const auto onFourThreads = [](void (*step)(int)) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([step] {
+                for (int i = 0; i < 2000; ++i)
+                    step(22);
+            });
+        for (auto& thread : threads)
+            thread.join();
+    };
+    onFourThreads(&WorkFolder::acquire);
     EXPECT_EQ(WorkFolder::users(22), 8000);
-    threads.clear();
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 2000; ++i)
-                WorkFolder::release(22);
-        });
-    for (auto& thread : threads)
-        thread.join();
+    onFourThreads([](int rowId) { WorkFolder::release(rowId); });
     EXPECT_EQ(WorkFolder::users(22), 0);
 }
