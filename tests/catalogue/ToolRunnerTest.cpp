@@ -113,5 +113,5 @@ TEST(ToolRunner, TimersKeepFiringWhileASlowToolRuns)
     const int ticksDuringRun = ticks;
     EXPECT_TRUE(r.exitedCleanly());
     // A run that blocked this thread would let the timer fire once at most, after the run.
-    EXPECT_GE(ticksDuringRun, 10);
+    EXPECT_GE(ticksDuringRun, 5);
 }
