@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QException>
 #include <QFutureWatcher>
 #include <QThread>
 #include <QThreadPool>
@@ -18,7 +19,7 @@ QThreadPool& BackgroundWork::pool()
     return threads;
 }
 
-void BackgroundWork::waitFor(const QFuture<void>& future)
+void BackgroundWork::waitFor(QFuture<void> future)
 {
     QEventLoop loop;
     QFutureWatcher<void> watcher;
@@ -27,4 +28,12 @@ void BackgroundWork::waitFor(const QFuture<void>& future)
     // The watcher reports an end that comes after this test from inside the loop.
     if (!future.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // What the work threw reaches the caller as it would have in place.
+    try {
+        future.waitForFinished();
+    } catch (const QUnhandledException& thrown) {
+        if (thrown.exception())
+            std::rethrow_exception(thrown.exception());
+        throw;
+    }
 }

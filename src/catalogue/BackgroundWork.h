@@ -15,7 +15,7 @@ class QThreadPool;
 // repaint meanwhile, while the user's clicks and keys wait until the work is done, as they did when
 // the work ran in place. What a timer starts during the wait runs before the wait returns, so code
 // reached from timers must expect to run in the middle of a load. On any other thread the work
-// simply runs in the calling thread.
+// simply runs in the calling thread. Either way, what the work throws reaches the caller.
 class BackgroundWork
 {
 public:
@@ -35,5 +35,5 @@ public:
 private:
     // Book work runs in a pool of its own, so it never queues behind other work on Qt's shared one.
     static QThreadPool& pool();
-    static void waitFor(const QFuture<void>& future);
+    static void waitFor(QFuture<void> future);
 };

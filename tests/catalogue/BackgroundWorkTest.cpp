@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 TEST(BackgroundWork, RunsOnAWorkerFromTheUserInterfaceThreadAndInPlaceElsewhere)
@@ -23,4 +24,11 @@ TEST(BackgroundWork, RunsOnAWorkerFromTheUserInterfaceThreadAndInPlaceElsewhere)
     int done = 0;
     BackgroundWork::run([&] { ++done; });
     EXPECT_EQ(done, 1) << "work without a result is waited for too";
+}
+
+TEST(BackgroundWork, WhatTheWorkThrowsReachesTheCaller)
+{
+    EXPECT_THROW(BackgroundWork::run([]() -> int { throw std::runtime_error("disk gone"); }),
+                 std::runtime_error);
+    EXPECT_THROW(BackgroundWork::run([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
 }
