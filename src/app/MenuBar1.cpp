@@ -1,50 +1,15 @@
 #include "app/MenuBar1.h"
 
+#include "controls/MenuTable.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVariant>
 
-#include <initializer_list>
-
 namespace {
 
-// One row of a menu: its item name, caption, shortcut text and kind. A caption of "-" is a separator.
-struct MenuItem
-{
-    const char* name;
-    const char* caption;
-    const char* shortcut;
-    QAction::MenuRole role = QAction::NoRole;
-};
-
-// A shortcut text as the menus write it ("Cmd+Shift+O", "DEL", empty for none) as a key sequence.
-QKeySequence keySequenceFor(const QString& text)
-{
-    if (text == QLatin1String("DEL"))
-        return QKeySequence(Qt::Key_Delete);
-    // Ctrl is the command key where the platform has one.
-    QString portable = text;
-    portable.replace(QLatin1String("Cmd+"), QLatin1String("Ctrl+"));
-    return QKeySequence(portable, QKeySequence::PortableText);
-}
-
-void buildMenu(QMenuBar* bar, const char* name, const char* caption, std::initializer_list<MenuItem> items)
-{
-    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
-    menu->setObjectName(QLatin1String(name));
-    menu->menuAction()->setObjectName(QLatin1String(name));
-    menu->menuAction()->setMenuRole(QAction::NoRole);
-    for (const MenuItem& row : items) {
-        QAction* action = menu->addAction(QString::fromUtf8(row.caption));
-        action->setObjectName(QLatin1String(row.name));
-        // Plain items keep their place: only the quit, preferences and about items move where the
-        // platform puts them.
-        action->setMenuRole(row.role);
-        action->setSeparator(action->text() == QLatin1String("-"));
-        action->setShortcut(keySequenceFor(QLatin1String(row.shortcut)));
-    }
-}
+using MenuTable::buildMenu;
 
 // An Edit item, the text-field slot that answers it (none: the Delete key's deletion) and whether
 // it changes the text, which a read-only field refuses.

@@ -12,12 +12,7 @@ namespace modPrefs {
 
 bool prefFirstRun = true;
 int prefZoom = 100;
-bool prefAutoBookmark = true;
-QColor prefReaderBGColor(0, 0, 0);
 bool prefUseCustomCollection = true;
-QColor prefeBookGBColor(228, 228, 228);
-QColor prefeBookTextColor(0, 0, 0);
-int prefeBookTextSize = 13;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ReaderPrefs.h"
+
 #include <QColor>
 
 // The preference globals that the rest of the program reads, and the two routines that move every
@@ -9,12 +11,8 @@ namespace modPrefs {
 
 extern bool prefFirstRun;
 extern int prefZoom;
-extern bool prefAutoBookmark;
-extern QColor prefReaderBGColor;
 extern bool prefUseCustomCollection;
-extern QColor prefeBookGBColor;
-extern QColor prefeBookTextColor;
-extern int prefeBookTextSize;
+// The readers' globals (prefReaderBGColor, prefAutoBookmark, prefeBook...) are in ReaderPrefs.h.
 
 // Reads every key, with its default, into its global or into the library window's grid.
 void ReadAllPrefs();

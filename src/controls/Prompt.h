@@ -3,18 +3,34 @@
 #include <QString>
 #include <functional>
 
-// The one way the program shows a plain message box. Tests replace the shower to record what the
-// user would have been told instead of blocking on a modal dialog.
+// The one way the program shows a message box. Tests replace the shower and the asker to record
+// what the user would have been told, and to answer questions, instead of blocking on a modal
+// dialog.
 class Prompt
 {
 public:
     using Shower = std::function<void(const QString& message)>;
 
-    static void show(const QString& message);
+    // A note-icon question with two buttons: the default action button and a cancel button.
+    struct Question
+    {
+        QString message;
+        QString explanation;
+        QString actionCaption;
+        QString cancelCaption;
+    };
+    // Answers true for the action button, false for the cancel button.
+    using Asker = std::function<bool(const Question& question)>;
 
-    // Replaces the shower; an empty one restores the real message box.
+    static void show(const QString& message);
+    // Asks application-modally and returns true when the user chose the action button.
+    static bool ask(const Question& question);
+
+    // Replace the shower or the asker; an empty one restores the real message box.
     static void setShower(Shower shower);
+    static void setAsker(Asker asker);
 
 private:
     static Shower& shower();
+    static Asker& asker();
 };
