@@ -1,0 +1,108 @@
+#pragma once
+
+#include "catalogue/WorkFolder.h"
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "controls/PictureResources.h"
+#include "controls/Prompt.h"
+#include "controls/ReaderPrefs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A reader test with a data folder and library of its own, the readers' preferences at their
+// defaults, and the resume question answered by the test (and recorded) instead of shown.
+class ReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_home->isValid());
+        qputenv("HOME", m_home->path().toUtf8());
+        Prompt::setShower([](const QString&) {});
+        Prompt::setAsker([this](const Prompt::Question& q) {
+            questions.push_back(q);
+            return answer;
+        });
+        PictureResources::setResourceFolder(QStringLiteral(QUARVEL_BINARY_DIR "/Resources"));
+        modPrefs::prefReaderBGColor = QColor(0, 0, 0);
+        modPrefs::prefAutoBookmark = true;
+        modPrefs::prefeBookGBColor = QColor(228, 228, 228);
+        modPrefs::prefeBookTextColor = QColor(0, 0, 0);
+        modPrefs::prefeBookTextSize = 13;
+        modDB::InitDB();
+        ASSERT_TRUE(modDB::isConnected());
+    }
+
+    void TearDown() override
+    {
+        // Windows closed by a test are deleted here, before the library goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        modDB::TheDB().close();
+        Prompt::setShower({});
+        Prompt::setAsker({});
+        PictureResources::setResourceFolder(QString());
+    }
+
+    static int insertBook(const QString& name, const QString& fullPath)
+    {
+        QSqlQuery q(modDB::TheDB());
+        q.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+        q.addBindValue(name);
+        q.addBindValue(fullPath);
+        EXPECT_TRUE(q.exec());
+        return q.lastInsertId().toInt();
+    }
+
+    // A comic whose pages are the given pictures, written as PNG files "page000.png", ... into the
+    // book's page folder, as the loader leaves them.
+    static std::shared_ptr<theComic> makeBook(const QString& name, const std::vector<QImage>& pages)
+    {
+        auto book = std::make_shared<theComic>();
+        book->Name = name;
+        book->BookType = BookTypeComic;
+        book->dbRowID = insertBook(name, QStringLiteral("/nowhere/") + name + QStringLiteral(".cbz"));
+        const QString folder = WorkFolder::pathFor(book->dbRowID);
+        QDir().mkpath(folder);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const QString file =
+                QDir(folder).filePath(QStringLiteral("page%1.png").arg(i, 3, 10, QLatin1Char('0')));
+            EXPECT_TRUE(pages[i].save(file, "PNG"));
+            book->AddPageFromFile(file);
+        }
+        return book;
+    }
+
+    // A page of one colour.
+    static QImage solid(QSize size, QColor colour = QColor(200, 30, 30))
+    {
+        QImage page(size, QImage::Format_RGB32);
+        page.fill(colour);
+        return page;
+    }
+
+    // Pages told apart by their width: page i is (100 + i) x 150.
+    static std::vector<QImage> numberedPages(int count)
+    {
+        std::vector<QImage> pages;
+        for (int i = 0; i < count; ++i)
+            pages.push_back(solid(QSize(100 + i, 150)));
+        return pages;
+    }
+
+    std::vector<Prompt::Question> questions;
+    bool answer = true;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+};
