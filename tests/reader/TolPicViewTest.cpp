@@ -95,8 +95,9 @@ TEST_F(TolPicViewTest, FitsAndCentresPagesAsPinned)
             {copy.bottom() + 1 < shot.height(), {copy.right(), copy.bottom() + 1}},
         };
         for (const auto& [inView, at] : outside) {
-            if (inView)
+            if (inView) {
                 EXPECT_EQ(QColor(shot.pixel(at)), kBackground) << at.x() << "," << at.y();
+            }
         }
     }
 }
