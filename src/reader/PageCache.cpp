@@ -1,0 +1,195 @@
+#include "reader/PageCache.h"
+
+#include "catalogue/theComic.h"
+#include "reader/ReaderLog.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
+    : QObject(parent), m_book(book), m_budget(budget)
+{
+}
+
+// Workers still running finish on their own copies of the page's path; nothing waits for them.
+PageCache::~PageCache() = default;
+
+QImage PageCache::decodePage(const QString& file)
+{
+    // The limit is the reader's, set once for every thread; it refuses a header claiming a huge
+    // picture before any memory is taken for it.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMB);
+        return true;
+    }();
+    Q_UNUSED(limited);
+    QImageReader reader(file);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        qCWarning(lcReader) << "Page not shown:" << file << reader.errorString();
+    return picture;
+}
+
+QImage PageCache::shownCopy(const QImage& page, int rotation)
+{
+    QImage copy;
+    if (page.hasAlphaChannel()) {
+        copy = QImage(page.size(), QImage::Format_RGB32);
+        if (copy.isNull())
+            return copy;
+        copy.fill(Qt::white);
+        QPainter g(&copy);
+        g.drawImage(QPoint(0, 0), page);
+    } else {
+        // Opaque pages draw onto a 32-bit picture exactly as they convert to one.
+        copy = page.convertToFormat(QImage::Format_RGB32);
+    }
+    // Quarter turns move pixels exactly; no turn at all leaves the copy as it is.
+    if (rotation % 360 == 0)
+        return copy;
+    return copy.transformed(QTransform().rotate(rotation));
+}
+
+PageCache::Decoded PageCache::decode(int index, const QString& file, int rotation,
+                                     const TolPicView::Mode& mode)
+{
+    Decoded result;
+    result.index = index;
+    result.rotation = rotation;
+    result.page = decodePage(file);
+    if (result.page.isNull())
+        return result;
+    result.shown = shownCopy(result.page, rotation);
+    const QSize zoomed = mode.zoomedSize(result.shown.size());
+    if (!zoomed.isEmpty())
+        result.zoomed = TolPicView::scaledCopy(result.shown, zoomed);
+    return result;
+}
+
+PageCache::Shown PageCache::shownPage(int index, int rotation)
+{
+    const auto job =
+        std::find_if(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; });
+    if (job != m_jobs.end()) {
+        // Waiting costs less than reading the page again: its decode is already under way.
+        job->watcher->waitForFinished();
+        finish(job->watcher.get(), /*emitDecoded=*/false);
+    }
+    if (m_ready.index == index && isLoaded(index)) {
+        touch(index);
+        if (m_ready.rotation == rotation)
+            return {m_ready.shown, m_ready.zoomed};
+    }
+    const QImage page = isLoaded(index) ? m_book.Pages[index]->TheImage() : readNow(index);
+    if (page.isNull())
+        return {};
+    touch(index);
+    return {shownCopy(page, rotation), QImage()};
+}
+
+QImage PageCache::readNow(int index)
+{
+    theComicPage& page = *m_book.Pages[index];
+    // A PDF page's file is rendered the first time its picture is asked for; the record does that.
+    const bool unrendered = m_book.BookType == BookTypePDF && !QFileInfo::exists(page.TheFile);
+    const QImage picture = unrendered ? page.TheImage() : decodePage(page.TheFile);
+    if (!picture.isNull())
+        remember(index, picture);
+    return picture;
+}
+
+void PageCache::setCurrent(int index)
+{
+    m_current = index;
+}
+
+void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mode)
+{
+    if (index < 0 || index >= static_cast<int>(m_book.Pages.size()) || isLoaded(index))
+        return;
+    if (std::any_of(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; }))
+        return;
+    // A page the size of the one on screen must fit beside it.
+    if (2 * m_bytes.value(m_current) > m_budget)
+        return;
+    auto watcher = std::make_unique<QFutureWatcher<Decoded>>();
+    QFutureWatcher<Decoded>* w = watcher.get();
+    connect(w, &QFutureWatcherBase::finished, this, [this, w] { finish(w, /*emitDecoded=*/true); });
+    w->setFuture(QtConcurrent::run(&PageCache::decode, index, m_book.Pages[index]->TheFile, rotation, mode));
+    m_jobs.push_back(Job{index, std::move(watcher)});
+}
+
+void PageCache::finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded)
+{
+    const auto job = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                  [watcher](const Job& j) { return j.watcher.get() == watcher; });
+    if (job == m_jobs.end())
+        return;
+    const Decoded result = watcher->result();
+    watcher->disconnect(this);
+    // The watcher may be the sender of the signal being handled: it goes once that has returned.
+    job->watcher.release()->deleteLater();
+    m_jobs.erase(job);
+    adopt(result);
+    if (emitDecoded)
+        emit decoded(result.index);
+}
+
+void PageCache::adopt(const Decoded& result)
+{
+    if (result.page.isNull() || result.index >= static_cast<int>(m_book.Pages.size()))
+        return;
+    if (!isLoaded(result.index))
+        remember(result.index, result.page);
+    m_ready = result;
+}
+
+void PageCache::waitForDecodes()
+{
+    while (!m_jobs.empty()) {
+        m_jobs.front().watcher->waitForFinished();
+        finish(m_jobs.front().watcher.get(), /*emitDecoded=*/true);
+    }
+}
+
+bool PageCache::isLoaded(int index) const
+{
+    return m_bytes.contains(index);
+}
+
+void PageCache::remember(int index, const QImage& picture)
+{
+    m_book.Pages[index]->setTheImage(picture);
+    m_loaded.append(index);
+    m_bytes.insert(index, picture.sizeInBytes());
+    m_held += picture.sizeInBytes();
+    evictBeyondBudget();
+}
+
+void PageCache::touch(int index)
+{
+    if (m_loaded.removeOne(index))
+        m_loaded.append(index);
+}
+
+void PageCache::evictBeyondBudget()
+{
+    // The page on screen and the page just read or shown stay, whatever they cost.
+    for (auto it = m_loaded.begin(); m_held > m_budget && it != m_loaded.end() - 1;) {
+        if (*it == m_current) {
+            ++it;
+            continue;
+        }
+        m_held -= m_bytes.take(*it);
+        // Set back to unread: the next read opens the file again.
+        m_book.Pages[*it]->setTheImage(QImage());
+        if (m_ready.index == *it)
+            m_ready = Decoded();
+        it = m_loaded.erase(it);
+    }
+}

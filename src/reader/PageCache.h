@@ -1,0 +1,96 @@
+#pragma once
+
+#include "reader/TolPicView.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class theComic;
+
+// The decoded pictures of one book's pages, kept in the page records as long as their bytes stay
+// within a budget: the least recently shown pages are set back to unread first, and the page on
+// screen always stays. Pages asked for ahead (the one after the page on screen) are decoded on a
+// worker, together with their turned and scaled copies, so turning to them only paints.
+class PageCache : public QObject
+{
+    Q_OBJECT
+public:
+    // Enough for a dozen 1600 x 2400 pages; a 500-page book would otherwise keep gigabytes.
+    static constexpr qint64 kDefaultBudget = 192LL * 1024 * 1024;
+    // A page file whose header claims a picture larger than this is refused before decoding.
+    static constexpr int kAllocationLimitMB = 128;
+
+    // What the page view is given for one page: the page turned, and its scaled copy when one was
+    // made ahead (null otherwise).
+    struct Shown
+    {
+        QImage picture;
+        QImage zoomed;
+    };
+
+    explicit PageCache(theComic& book, qint64 budget = kDefaultBudget, QObject* parent = nullptr);
+    ~PageCache() override;
+
+    // A page file decoded; null (its reason logged) when it is missing, no picture, or too large.
+    static QImage decodePage(const QString& file);
+    // The page as shown: copied into a 32-bit picture (transparency over white) and turned
+    // clockwise by rotation degrees, a multiple of 90.
+    static QImage shownCopy(const QImage& page, int rotation);
+
+    // The page at index made ready to show: its picture from its record, from a decode ahead
+    // (waiting for one under way), or read now. A null picture when there is none.
+    Shown shownPage(int index, int rotation);
+    // The page on screen, never set back to unread.
+    void setCurrent(int index);
+    // Starts decoding a page on a worker unless it is loaded, under way, out of range, or would
+    // not fit into the budget beside the page on screen.
+    void decodeAhead(int index, int rotation, const TolPicView::Mode& mode);
+
+    bool isLoaded(int index) const;
+    qint64 bytesHeld() const { return m_held; }
+    // Blocks until every decode under way has been taken in (tests and benchmarks).
+    void waitForDecodes();
+
+signals:
+    // A decode ahead has been taken in.
+    void decoded(int index);
+
+private:
+    struct Decoded
+    {
+        int index = -1;
+        int rotation = 0;
+        QImage page;
+        QImage shown;
+        QImage zoomed;
+    };
+    struct Job
+    {
+        int index;
+        std::unique_ptr<QFutureWatcher<Decoded>> watcher;
+    };
+
+    static Decoded decode(int index, const QString& file, int rotation, const TolPicView::Mode& mode);
+    void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
+    void adopt(const Decoded& result);
+    QImage readNow(int index);
+    // Stores a picture in its record as the most recently used and evicts beyond the budget.
+    void remember(int index, const QImage& picture);
+    void touch(int index);
+    void evictBeyondBudget();
+
+    theComic& m_book;
+    qint64 m_budget;
+    int m_current = -1;
+    QList<int> m_loaded;        // least recently used first
+    QHash<int, qint64> m_bytes; // of each loaded page
+    qint64 m_held = 0;
+    std::vector<Job> m_jobs;
+    Decoded m_ready; // the last decode ahead, with its shown and scaled copies
+};

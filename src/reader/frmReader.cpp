@@ -1,0 +1,250 @@
+#include "reader/frmReader.h"
+
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "controls/Prompt.h"
+#include "controls/ReaderPrefs.h"
+#include "controls/TolDBCanvas.h"
+#include "reader/PageCache.h"
+#include "reader/ReaderLog.h"
+#include "reader/TolPicView.h"
+#include "reader/menuReader.h"
+#include "reader/toolReader.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTimerPeriod = 500;
+constexpr int kResizePause = 40;
+constexpr QSize kContentSize(814, 522);
+
+QTimer* makeTimer(QObject* parent, bool singleShot, int interval)
+{
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(singleShot);
+    timer->setInterval(interval);
+    timer->setTimerType(Qt::PreciseTimer);
+    return timer;
+}
+
+} // namespace
+
+frmReader::frmReader(QWidget* parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Quarvel"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    // The toolbar is shown and hidden by its own command only.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    menu = new menuReader(this);
+    setMenuBar(menu);
+    createControls();
+    AddMenuHandlers();
+    picviewPage->Event_Open();
+    Event_Open();
+    resize(kContentSize.width(),
+           kContentSize.height() + menu->sizeHint().height() + toolReader1->sizeHint().height());
+    show();
+}
+
+// The pages' cache refers to the book record, so it goes first.
+frmReader::~frmReader()
+{
+    m_pages.reset();
+}
+
+void frmReader::createControls()
+{
+    // The page view's timers start before the window's, so its first visibility step comes first.
+    picviewPage = new TolPicView(this);
+    picviewPage->setObjectName(QStringLiteral("picviewPage"));
+    setCentralWidget(picviewPage);
+    connect(picviewPage, &TolPicView::ScrollPageUp, this, &frmReader::picviewPage_ScrollPageUp);
+    connect(picviewPage, &TolPicView::ScrollPageDown, this, &frmReader::picviewPage_ScrollPageDown);
+
+    toolReader1 = new toolReader(this);
+    toolReader1->setObjectName(QStringLiteral("toolReader1"));
+    addToolBar(Qt::TopToolBarArea, toolReader1);
+    connect(toolReader1, &toolReader::Action, this, &frmReader::toolReader1_Action);
+
+    Timer1 = makeTimer(this, true, kTimerPeriod);
+    connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
+    Timer1->start();
+    timePageCache = makeTimer(this, false, kTimerPeriod);
+    connect(timePageCache, &QTimer::timeout, this, &frmReader::timePageCache_Action);
+    timePageCache->start();
+    m_resizeSettled = makeTimer(this, true, kResizePause);
+    connect(m_resizeSettled, &QTimer::timeout, this, &frmReader::Event_Resized);
+}
+
+void frmReader::AddMenuHandlers()
+{
+    struct Handler
+    {
+        const char* item;
+        bool (frmReader::*action)();
+    };
+    static const Handler handlers[] = {
+        {"PageNextPage", &frmReader::_PageNextPage_Action},
+        {"PagePreviousPage", &frmReader::_PagePreviousPage_Action},
+    };
+    for (const Handler& h : handlers) {
+        QAction* item = menu->item(QLatin1String(h.item));
+        Q_ASSERT_X(item, "frmReader::AddMenuHandlers", h.item);
+        connect(item, &QAction::triggered, this, [this, action = h.action] { (this->*action)(); });
+    }
+    // A hidden menu bar disables its items' shortcuts; the window holding them keeps them working.
+    for (QAction* item : menu->findChildren<QAction*>()) {
+        if (!item->isSeparator() && !item->menu())
+            addAction(item);
+    }
+}
+
+void frmReader::Event_Open()
+{
+    initialLoad = true;
+    picviewPage->setZoom(100);
+    picviewPage->ScaleToFit = true;
+    picviewPage->setFocus();
+}
+
+void frmReader::initme()
+{
+    initialLoad = false;
+    if (!myComic)
+        return;
+    m_folder.hold(myComic->dbRowID);
+    m_pages = std::make_unique<PageCache>(*myComic);
+    theOldBookmark = modDB::GetBookMarkForComicRowID(myComic->dbRowID);
+    SetTitle();
+}
+
+int frmReader::pageCount() const
+{
+    return myComic ? static_cast<int>(myComic->Pages.size()) : 0;
+}
+
+void frmReader::SetTitle()
+{
+    setWindowTitle(QStringLiteral("Quarvel - ") + myComic->Name + QStringLiteral(" (") +
+                   QString::number(OnPage + 1) + QStringLiteral(" / ") + QString::number(pageCount()) +
+                   QStringLiteral(")"));
+}
+
+void frmReader::GoToPage(int n)
+{
+    if (!m_pages || n < 0 || n >= pageCount())
+        return;
+    const PageCache::Shown shown = m_pages->shownPage(n, Rotation);
+    // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
+    if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
+        return;
+    OnPage = n;
+    m_pages->setCurrent(n);
+    if (modPrefs::prefAutoBookmark)
+        modDB::AddUpdateBookmark(myComic->dbRowID, OnPage);
+    picviewPage->canPic->Redraw();
+    picviewPage->scrlHor->setValue(0);
+    picviewPage->scrlVer->setValue(0);
+    SetTitle();
+    // The next page is read and scaled on a worker while this one is read.
+    m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
+}
+
+void frmReader::Timer1_Action()
+{
+    if (theOldBookmark <= 1) {
+        GoToPage(0);
+        return;
+    }
+    const QPointer<frmReader> self(this);
+    const bool resume =
+        Prompt::ask({QStringLiteral("Start reading where you left off?"),
+                     QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +
+                         QStringLiteral(".  Do you want to resume reading from that page?"),
+                     QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
+    // The window may have been closed while the question was up.
+    if (!self || !myComic)
+        return;
+    GoToPage(resume ? theOldBookmark : 0);
+}
+
+void frmReader::timePageCache_Action()
+{
+    if (m_pages && OnPage >= 0 && OnPage < pageCount())
+        m_pages->decodeAhead(OnPage, Rotation, picviewPage->mode());
+}
+
+void frmReader::picviewPage_ScrollPageUp()
+{
+    GoToPage(OnPage - 1);
+}
+
+void frmReader::picviewPage_ScrollPageDown()
+{
+    GoToPage(OnPage + 1);
+}
+
+void frmReader::toolReader1_Action(QAction* item)
+{
+    struct Button
+    {
+        const char* name;
+        bool (frmReader::*command)();
+    };
+    static const Button buttons[] = {
+        {"toolNextPage", &frmReader::_PageNextPage_Action},
+        {"toolPreviousPage", &frmReader::_PagePreviousPage_Action},
+    };
+    for (const Button& b : buttons) {
+        if (item->objectName().compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0) {
+            (this->*b.command)();
+            return;
+        }
+    }
+}
+
+bool frmReader::_PageNextPage_Action()
+{
+    GoToPage(OnPage + 1);
+    return true;
+}
+
+bool frmReader::_PagePreviousPage_Action()
+{
+    GoToPage(OnPage - 1);
+    return true;
+}
+
+void frmReader::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // A size that arrives before initme (the one show() sends) shows nothing.
+    if (!initialLoad)
+        m_resizeSettled->start();
+}
+
+void frmReader::Event_Resized()
+{
+    if (!initialLoad)
+        GoToPage(OnPage);
+}
+
+void frmReader::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+void frmReader::Event_Close()
+{
+    m_pages.reset();
+    if (myComic)
+        m_folder.letGo(myComic->dbRowID);
+    myComic.reset();
+}

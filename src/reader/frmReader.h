@@ -1,0 +1,77 @@
+#pragma once
+
+#include "reader/PageFolderShare.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class PageCache;
+class QAction;
+class QTimer;
+class TolPicView;
+class menuReader;
+class theComic;
+class toolReader;
+
+// The comic reader window: one book, one page at a time, in a page view that fills the window,
+// with the reader's menu bar and toolbar. The creator sets myComic, sorts its pages and calls
+// initme; 500 ms after creation the first page is shown, or the bookmarked one after the resume
+// prompt. Closing the window gives back its share of the book's page folder.
+class frmReader : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Builds the window and shows it, in fit-to-page mode with no page yet.
+    explicit frmReader(QWidget* parent = nullptr);
+    ~frmReader() override;
+
+    // Reads the bookmark, sets the title and takes a share of the page folder.
+    void initme();
+    // Shows the page at a 0-based index; an index outside the book, or a page that cannot be
+    // shown, changes nothing.
+    void GoToPage(int n);
+
+    std::shared_ptr<theComic> myComic;
+    int OnPage = 0;
+    bool initialLoad = false;
+    int theOldBookmark = 0;
+    int Rotation = 0;
+
+    TolPicView* picviewPage = nullptr;
+    toolReader* toolReader1 = nullptr;
+    menuReader* menu = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* timePageCache = nullptr;
+
+    // The decoded pages; null until initme.
+    PageCache* pages() const { return m_pages.get(); }
+
+    void Timer1_Action();
+    void timePageCache_Action();
+    void picviewPage_ScrollPageUp();
+    void picviewPage_ScrollPageDown();
+    void toolReader1_Action(QAction* item);
+    bool _PageNextPage_Action();
+    bool _PagePreviousPage_Action();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createControls();
+    // Binds the menu items that have a handler, by item name, and lets every item's shortcut work
+    // while the menu bar is hidden.
+    void AddMenuHandlers();
+    void Event_Open();
+    void Event_Resized();
+    void Event_Close();
+    void SetTitle();
+    int pageCount() const;
+
+    std::unique_ptr<PageCache> m_pages;
+    PageFolderShare m_folder;
+    // Live resizing sends a stream of sizes; the page is fitted again once they pause.
+    QTimer* m_resizeSettled = nullptr;
+};
