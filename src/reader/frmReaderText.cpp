@@ -1,0 +1,232 @@
+#include "reader/frmReaderText.h"
+
+#include "catalogue/ToolRunner.h"
+#include "catalogue/WorkFolder.h"
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "controls/Prompt.h"
+#include "controls/ReaderPrefs.h"
+#include "reader/ReaderLog.h"
+#include "zip/TextCodec.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kStartDelay = 300;
+constexpr int kResumeDelay = 800;
+constexpr int kRefreshPeriod = 5000;
+// pdftotext on a long book on a slow disk.
+constexpr int kConversionTimeout = 2 * 60 * 1000;
+
+QTimer* makeTimer(QObject* parent, bool singleShot, int interval)
+{
+    auto* timer = new QTimer(parent);
+    timer->setSingleShot(singleShot);
+    timer->setInterval(interval);
+    return timer;
+}
+
+// The name's last four characters in lower case: the book file's kind.
+QString kindOf(const QString& file)
+{
+    return QFileInfo(file).fileName().right(4).toLower();
+}
+
+} // namespace
+
+frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Quarvel"));
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(486, 457);
+
+    txtBook = new QPlainTextEdit(this);
+    txtBook->setObjectName(QStringLiteral("txtBook"));
+    txtBook->setReadOnly(true);
+    txtBook->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtBook->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtBook->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtBook->setTabChangesFocus(true);
+    QPalette colours = txtBook->palette();
+    colours.setColor(QPalette::Base, QColor(228, 228, 228));
+    colours.setColor(QPalette::Text, QColor(0, 0, 0));
+    txtBook->setPalette(colours);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(txtBook);
+
+    Timer1 = makeTimer(this, true, kStartDelay);
+    connect(Timer1, &QTimer::timeout, this, &frmReaderText::Timer1_Action);
+    Timer1->start();
+    timeBookMark = makeTimer(this, false, kRefreshPeriod);
+    connect(timeBookMark, &QTimer::timeout, this, &frmReaderText::timeBookMark_Action);
+    timeBookMark->start();
+    Timer2 = makeTimer(this, true, kResumeDelay);
+    connect(Timer2, &QTimer::timeout, this, &frmReaderText::Timer2_Action);
+    show();
+}
+
+void frmReaderText::applyPreferences()
+{
+    QPalette colours = txtBook->palette();
+    colours.setColor(QPalette::Base, modPrefs::prefeBookGBColor);
+    colours.setColor(QPalette::Text, modPrefs::prefeBookTextColor);
+    txtBook->setPalette(colours);
+    QFont font = txtBook->font();
+    if (font.pointSize() != modPrefs::prefeBookTextSize) {
+        font.setPointSize(modPrefs::prefeBookTextSize);
+        txtBook->setFont(font);
+    }
+}
+
+void frmReaderText::SetTitleOfWindow()
+{
+    setWindowTitle(QStringLiteral("Quarvel - ") + myBook->Name);
+}
+
+void frmReaderText::Timer1_Action()
+{
+    if (!myBook)
+        return;
+    applyPreferences();
+    SetTitleOfWindow();
+    const QString kind = kindOf(myBook->File);
+    if (kind == QLatin1String(".txt"))
+        txtBook->setPlainText(readBookText(myBook->File));
+    if (kind == QLatin1String(".pdf"))
+        txtBook->setPlainText(readBookText(ProcessPDF()));
+    Timer2->start();
+}
+
+QString frmReaderText::readBookText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcReader) << "Text book not read:" << path << file.errorString();
+        return QString();
+    }
+    const QByteArray bytes = file.readAll();
+    // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    const std::u32string chars =
+        TextCodec::decode(std::string_view(bytes.constData(), bytes.size()), TextEncoding::MacRoman);
+    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+}
+
+QString frmReaderText::ProcessPDF()
+{
+    const QString book = myBook->File;
+    const WorkFolder::Prepared work = WorkFolder::prepare(myBook->dbRowID, book);
+    m_folder.hold(myBook->dbRowID);
+    const QString text =
+        QDir(work.folder).filePath(QFileInfo(book).fileName().chopped(4) + QStringLiteral(".txt"));
+    // A folder another reader holds is kept as it is and may lack the copy.
+    if (work.ok && !QFileInfo::exists(work.copy))
+        QFile::copy(book, work.copy);
+    // The text file is named on the command line: left to itself pdftotext only replaces a
+    // lower-case ".pdf", and "Book.PDF" would come out as "Book.PDF.txt".
+    const ToolResult run = ToolRunner::current().run(QStringLiteral("pdftotext"), {work.copy, text},
+                                                     work.folder, kConversionTimeout);
+    if (!run.exitedCleanly())
+        qCWarning(lcReader) << "pdftotext failed on" << work.copy << "exit code" << run.exitCode
+                            << (run.timedOut ? "(timed out)" : "") << run.errors.trimmed();
+    return text;
+}
+
+void frmReaderText::Timer2_Action()
+{
+    // Other windows' events run in these gaps, and this window may be closed in one of them: the
+    // step then ends without touching the book.
+    const QPointer<frmReaderText> self(this);
+    QCoreApplication::processEvents();
+    if (!self || !myBook)
+        return;
+    const int line = lineOfPosition(modDB::GetBookMarkForComicRowID(myBook->dbRowID));
+    QCoreApplication::processEvents();
+    if (!self || !myBook)
+        return;
+    if (line > 1) {
+        const bool turn =
+            Prompt::ask({QStringLiteral("Start reading where you left off?"),
+                         QStringLiteral("You have a bookmark at line ") + QString::number(line) +
+                             QStringLiteral(".  Do you want to resume reading from that point?"),
+                         QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
+        if (!self || !myBook)
+            return;
+        if (turn)
+            setTopLine(line);
+    }
+    initialLoad = false;
+}
+
+void frmReaderText::timeBookMark_Action()
+{
+    if (!initialLoad && myBook && modPrefs::prefAutoBookmark)
+        modDB::AddUpdateBookmark(myBook->dbRowID, positionOfLine(topLine()));
+    applyPreferences();
+}
+
+int frmReaderText::topLine() const
+{
+    return txtBook->verticalScrollBar()->value();
+}
+
+void frmReaderText::setTopLine(int line)
+{
+    txtBook->verticalScrollBar()->setValue(line);
+}
+
+int frmReaderText::lineOfPosition(int position) const
+{
+    const QTextDocument* text = txtBook->document();
+    QTextBlock block = text->findBlock(position);
+    if (!block.isValid())
+        block = text->lastBlock();
+    const QTextLayout* layout = block.layout();
+    const int inBlock = std::clamp(position - block.position(), 0, std::max(0, block.length() - 1));
+    if (!layout || layout->lineCount() == 0)
+        return block.firstLineNumber();
+    return block.firstLineNumber() + layout->lineForTextPosition(inBlock).lineNumber();
+}
+
+int frmReaderText::positionOfLine(int line) const
+{
+    const QTextBlock block = txtBook->document()->findBlockByLineNumber(line);
+    if (!block.isValid())
+        return 0;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0)
+        return block.position();
+    return block.position() + layout->lineAt(line - block.firstLineNumber()).textStart();
+}
+
+void frmReaderText::closeEvent(QCloseEvent* event)
+{
+    Event_Close();
+    QWidget::closeEvent(event);
+}
+
+void frmReaderText::Event_Close()
+{
+    if (myBook)
+        m_folder.letGo(myBook->dbRowID);
+    myBook.reset();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "reader/PageFolderShare.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QTimer;
+class theComic;
+
+// The text book reader: one read-only text field filling the window, in the text reader's colours
+// and size. The opener sets myBook and calls nothing else: 300 ms later the window reads the book,
+// 800 ms after that it offers the bookmark, and every 5 s it applies the preferences again and,
+// with auto-bookmark on, stores the position of its top line as the bookmark.
+class frmReaderText : public QWidget
+{
+    Q_OBJECT
+public:
+    // Builds the window and shows it, empty and titled "Quarvel".
+    explicit frmReaderText(QWidget* parent = nullptr);
+
+    std::shared_ptr<theComic> myBook;
+    // True until the resume step has ended; the bookmark is not stored before then.
+    bool initialLoad = true;
+
+    QPlainTextEdit* txtBook = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* timeBookMark = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    void Timer1_Action();
+    void Timer2_Action();
+    void timeBookMark_Action();
+    // Converts the book's PDF into text in its page folder; returns the text file's path, which
+    // exists only when the conversion worked.
+    QString ProcessPDF();
+    void SetTitleOfWindow();
+
+    // A text file's characters: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty
+    // (its reason logged) when the file cannot be read.
+    static QString readBookText(const QString& path);
+
+    // Lines as the field lays its text out, numbered from 0 at the top of the text.
+    int topLine() const;
+    void setTopLine(int line);
+    int lineOfPosition(int position) const;
+    int positionOfLine(int line) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Event_Close();
+    // The text reader's colours and text size, read afresh from the preferences.
+    void applyPreferences();
+
+    PageFolderShare m_folder;
+};

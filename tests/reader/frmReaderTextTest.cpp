@@ -1,0 +1,169 @@
+#include "ReaderTestSupport.h"
+
+#include "reader/frmReaderText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+class frmReaderTextTest : public ReaderTest
+{
+protected:
+    // A text book whose file holds these bytes.
+    std::shared_ptr<theComic> makeTextBook(const QString& fileName, const QByteArray& bytes)
+    {
+        const QString path = m_files.filePath(fileName);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        auto book = std::make_shared<theComic>();
+        book->Name = QFileInfo(fileName).completeBaseName();
+        book->File = path;
+        book->BookType = BookTypeText;
+        book->dbRowID = insertBook(book->Name, path);
+        return book;
+    }
+
+    // A reader opened as the library window opens one, with its start step run.
+    static frmReaderText* open(const std::shared_ptr<theComic>& book)
+    {
+        auto* reader = new frmReaderText;
+        reader->myBook = book;
+        reader->Timer1_Action();
+        return reader;
+    }
+
+    QTemporaryDir m_files;
+};
+
+} // namespace
+
+TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
+{
+    // A first paragraph long enough to wrap, so lines and paragraphs differ.
+    QByteArray text = QByteArray("word ").repeated(400) + '\n';
+    for (int i = 0; i < 300; ++i)
+        text += "Line " + QByteArray::number(i) + '\n';
+    auto book = makeTextBook(QStringLiteral("Novel.txt"), text);
+
+    QPointer<frmReaderText> reader = open(book);
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Novel"));
+    reader->setTopLine(60);
+    reader->timeBookMark_Action();
+    EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), 0) << "nothing stored before the resume step";
+    reader->Timer2_Action();
+    EXPECT_TRUE(questions.empty()) << "no bookmark, no question";
+    reader->setTopLine(60);
+    reader->timeBookMark_Action();
+    const int stored = modDB::GetBookMarkForComicRowID(book->dbRowID);
+    EXPECT_EQ(stored, reader->positionOfLine(60));
+    ASSERT_GT(stored, 400 * 5) << "past the wrapped first paragraph";
+    EXPECT_TRUE(reader->txtBook->toPlainText().mid(stored).startsWith(QStringLiteral("Line ")));
+    EXPECT_LT(reader->txtBook->document()->findBlock(stored).blockNumber(), 60) << "lines, not paragraphs";
+    EXPECT_EQ(reader->lineOfPosition(stored), 60);
+    reader->close();
+
+    QPointer<frmReaderText> again = open(book);
+    again->Timer2_Action();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].message, QStringLiteral("Start reading where you left off?"));
+    EXPECT_EQ(
+        questions[0].explanation,
+        QStringLiteral("You have a bookmark at line 60.  Do you want to resume reading from that point?"));
+    EXPECT_EQ(again->topLine(), 60);
+    EXPECT_EQ(again->positionOfLine(again->topLine()), stored);
+
+    modPrefs::prefAutoBookmark = false;
+    again->setTopLine(0);
+    again->timeBookMark_Action();
+    EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), stored)
+        << "without auto-bookmark nothing is stored";
+    again->close();
+}
+
+TEST_F(frmReaderTextTest, ReadsUtf8AsUtf8AndOtherBytesAsMacRoman)
+{
+    struct Case
+    {
+        const char* file;
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Utf8.txt", QByteArray("Caf\xc3\xa9 \xc3\xbc"), QStringLiteral("Caf\u00e9 \u00fc")},
+        {"Roman.TXT", QByteArray("Caf\x8e \x9f \xa5"), QStringLiteral("Caf\u00e9 \u00fc \u2022")},
+        {"Notes.rtf", QByteArray("{\\rtf1 text}"), QString()}, // neither .txt nor .pdf: an empty field
+    };
+    for (const Case& c : cases) {
+        QPointer<frmReaderText> reader = open(makeTextBook(QLatin1String(c.file), c.bytes));
+        EXPECT_EQ(reader->txtBook->toPlainText(), c.shown) << c.file;
+        reader->close();
+    }
+}
+
+TEST_F(frmReaderTextTest, AppliesItsPreferencesAtStartAndOnEveryRefresh)
+{
+    modPrefs::prefeBookGBColor = QColor(10, 20, 30);
+    modPrefs::prefeBookTextColor = QColor(250, 240, 230);
+    modPrefs::prefeBookTextSize = 21;
+    QPointer<frmReaderText> reader = open(makeTextBook(QStringLiteral("Colours.txt"), "text"));
+    EXPECT_EQ(reader->txtBook->palette().color(QPalette::Base), QColor(10, 20, 30));
+    EXPECT_EQ(reader->txtBook->palette().color(QPalette::Text), QColor(250, 240, 230));
+    EXPECT_EQ(reader->txtBook->font().pointSize(), 21);
+
+    modPrefs::prefeBookGBColor = QColor(1, 2, 3);
+    modPrefs::prefeBookTextSize = 9;
+    reader->timeBookMark_Action();
+    EXPECT_EQ(reader->txtBook->palette().color(QPalette::Base), QColor(1, 2, 3));
+    EXPECT_EQ(reader->txtBook->font().pointSize(), 9);
+    reader->close();
+}
+
+TEST_F(frmReaderTextTest, ClosingDuringTheResumeStepEndsIt)
+{
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "Line " + QByteArray::number(i) + '\n';
+    auto book = makeTextBook(QStringLiteral("Closed.txt"), text);
+    modDB::AddUpdateBookmark(book->dbRowID, 400);
+    QPointer<frmReaderText> reader = open(book);
+    // The close arrives while the step processes pending events.
+    QTimer::singleShot(0, reader, [reader] { reader->close(); });
+    reader->Timer2_Action();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(reader.isNull());
+    EXPECT_TRUE(questions.empty()) << "the prompt is not shown for a closed window";
+    EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), 400);
+}
+
+TEST_F(frmReaderTextTest, PdfBookIsConvertedInItsPageFolderWhateverTheCaseOfItsName)
+{
+    const QString pdf = m_files.filePath(QStringLiteral("Story.PDF"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter g(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSize(24);
+        g.setFont(font);
+        g.drawText(QPoint(200, 400), QStringLiteral("Hello from a PDF"));
+    }
+    auto book = std::make_shared<theComic>();
+    book->Name = QStringLiteral("Story");
+    book->File = pdf;
+    book->dbRowID = insertBook(book->Name, pdf);
+
+    QPointer<frmReaderText> reader = open(book);
+    EXPECT_TRUE(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")))
+        << reader->txtBook->toPlainText().toStdString();
+    const QString folder = WorkFolder::pathFor(book->dbRowID);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Story.txt"))));
+    reader->close();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "closing removes the page folder";
+}
