@@ -132,6 +132,8 @@ void PageCache::finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded)
         return;
     const Decoded result = watcher->result();
     watcher->disconnect(this);
+    // The future keeps its own copy of the pictures until it is dropped.
+    watcher->setFuture(QFuture<Decoded>());
     // The watcher may be the sender of the signal being handled: it goes once that has returned.
     job->watcher.release()->deleteLater();
     m_jobs.erase(job);

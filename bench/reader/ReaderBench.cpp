@@ -1,0 +1,325 @@
+// The comic reader on photographic 1600 x 2400 JPEG pages, in fit-to-page mode, each figure beside
+// its floor measured in the same run:
+//   (a) GoToPage to the page painted, turning forward every 300 ms through a 200-page book, beside a
+//       bare QImageReader decode plus smooth scale of the same page (goal: median <= 0.3x);
+//   (b) the same for jumps to random pages (goal: median <= 1.2x);
+//   (c) opening a 100 MB book, stored and deflated, to its first page painted, beside `cp` of the
+//       book plus `unzip -o -qq` (goal: <= 0.1x);
+//   (d) peak resident memory walking a 500-page book forward and back (goal: <= 400 MB).
+// Pages are made by ImageMagick (plasma, Gaussian noise, quality 85); a set of distinct pictures is
+// repeated through each book. Needs convert, zip, unzip and cp on the search path.
+//   reader_bench [picture folder]   (made once and reused; default: a folder in the temp folder)
+#include "catalogue/WorkFolder.h"
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "controls/Prompt.h"
+#include "controls/TolDBCanvas.h"
+#include "reader/PageCache.h"
+#include "reader/TolPicView.h"
+#include "reader/frmReader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDistinctPictures = 24;
+constexpr int kTurnPages = 200;
+constexpr int kWalkPages = 500;
+constexpr int kReadingPace = 300; // ms between turns
+constexpr int kJumps = 60;
+constexpr qint64 kBigBookBytes = 100LL * 1024 * 1024;
+
+struct Figures
+{
+    double median;
+    double worst;
+};
+
+Figures figures(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool run(const QString& program, const QStringList& arguments, const QString& folder = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+                    process.exitCode() == 0;
+    if (!ok)
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), qPrintable(process.errorString()));
+    return ok;
+}
+
+// The distinct photographic pictures, made once (four at a time) and kept in the folder.
+QStringList pictures(const QString& folder)
+{
+    QDir().mkpath(folder);
+    QStringList files;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        const QString file = QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        files << file;
+        if (QFile::exists(file))
+            continue;
+        auto process = std::make_unique<QProcess>();
+        process->start(QStringLiteral("convert"),
+                       {QStringLiteral("-size"), QStringLiteral("1600x2400"), QStringLiteral("-seed"),
+                        QString::number(i + 1), QStringLiteral("plasma:"), QStringLiteral("-attenuate"),
+                        QStringLiteral(".5"), QStringLiteral("+noise"), QStringLiteral("Gaussian"),
+                        QStringLiteral("-quality"), QStringLiteral("85"), file});
+        running.push_back(std::move(process));
+        if (running.size() == 4) {
+            for (auto& p : running)
+                p->waitForFinished(-1);
+            running.clear();
+        }
+    }
+    for (auto& p : running)
+        p->waitForFinished(-1);
+    return files;
+}
+
+int insertBook(const QString& name, const QString& path)
+{
+    QSqlQuery q(modDB::TheDB());
+    q.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+    q.addBindValue(name);
+    q.addBindValue(path);
+    q.exec();
+    return q.lastInsertId().toInt();
+}
+
+// A book whose pages are copies of the pictures, in turn, in its page folder.
+std::shared_ptr<theComic> pageFolderBook(const QStringList& sources, int pages)
+{
+    auto book = std::make_shared<theComic>();
+    book->Name = QStringLiteral("Bench");
+    book->BookType = BookTypeComic;
+    book->dbRowID = insertBook(book->Name, QStringLiteral("/bench.cbz"));
+    const QDir folder(WorkFolder::pathFor(book->dbRowID));
+    QDir().mkpath(folder.path());
+    for (int i = 0; i < pages; ++i) {
+        const QString file = folder.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(sources[i % sources.size()], file);
+        book->AddPageFromFile(file);
+    }
+    return book;
+}
+
+frmReader* openReader(const std::shared_ptr<theComic>& book)
+{
+    auto* reader = new frmReader;
+    reader->myComic = book;
+    book->AlphebatizePages();
+    reader->initme();
+    // The figures time page turns, not the start timer's wait: the first page is shown at once.
+    reader->Timer1->stop();
+    reader->picviewPage->SetScrollsVisible();
+    return reader;
+}
+
+// GoToPage to the page painted, in milliseconds.
+double turnTo(frmReader& reader, int page)
+{
+    QElapsedTimer clock;
+    clock.start();
+    reader.GoToPage(page);
+    reader.picviewPage->canPic->repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The floor: a bare decode of the page file and a smooth scale to the size the reader showed.
+double floorFor(const QString& file, QSize size)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QImageReader reader(file);
+    const QImage page = reader.read();
+    const QImage scaled = page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    return scaled.isNull() ? 0 : ms;
+}
+
+void printRow(const char* what, Figures reader, Figures floor)
+{
+    std::printf("%-34s reader median %7.1f ms  worst %7.1f ms | floor median %7.1f ms  worst %7.1f ms | "
+                "median %.2fx\n",
+                what, reader.median, reader.worst, floor.median, floor.worst, reader.median / floor.median);
+}
+
+void turning(const QStringList& sources)
+{
+    auto book = pageFolderBook(sources, kTurnPages);
+    frmReader* reader = openReader(book);
+    reader->GoToPage(0);
+    std::vector<double> forward, forwardFloor;
+    for (int page = 1; page < kTurnPages; ++page) {
+        waitMs(kReadingPace);
+        forward.push_back(turnTo(*reader, page));
+        forwardFloor.push_back(floorFor(book->Pages[page]->TheFile, reader->picviewPage->myZoomedPic.size()));
+    }
+    printRow("(a) forward every 300 ms", figures(forward), figures(forwardFloor));
+
+    QRandomGenerator random(15);
+    std::vector<double> jumps, jumpsFloor;
+    for (int i = 0; i < kJumps; ++i) {
+        waitMs(kReadingPace);
+        int page = reader->OnPage;
+        while (page == reader->OnPage || page == reader->OnPage + 1)
+            page = int(random.bounded(kTurnPages));
+        jumps.push_back(turnTo(*reader, page));
+        jumpsFloor.push_back(floorFor(book->Pages[page]->TheFile, reader->picviewPage->myZoomedPic.size()));
+    }
+    printRow("(b) random jumps", figures(jumps), figures(jumpsFloor));
+    reader->close();
+}
+
+// A 100 MB archive of the pictures in turn, made with zip at that compression level.
+QString bigBook(const QStringList& sources, const QString& folder, const QString& level)
+{
+    const QString name = QStringLiteral("Big%1.cbz").arg(level);
+    const QString archive = QDir(folder).filePath(name);
+    if (QFile::exists(archive))
+        return archive;
+    QTemporaryDir pages;
+    QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-") + level, archive};
+    qint64 total = 0;
+    for (int i = 0; total < kBigBookBytes; ++i) {
+        const QString file = pages.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(sources[i % sources.size()], file);
+        total += QFileInfo(file).size();
+        arguments << QFileInfo(file).fileName();
+    }
+    run(QStringLiteral("zip"), arguments, pages.path());
+    return archive;
+}
+
+void opening(const QStringList& sources, const QString& folder)
+{
+    for (const char* level : {"0", "6"}) {
+        const QString archive = bigBook(sources, folder, QLatin1String(level));
+        const int row = insertBook(QStringLiteral("Big"), archive);
+        std::vector<double> open, reference;
+        for (int runNumber = 0; runNumber < 3; ++runNumber) {
+            QElapsedTimer clock;
+            clock.start();
+            frmReader* reader = openReader(modDB::ReturnTheComicFromRowID(row));
+            reader->GoToPage(0);
+            reader->picviewPage->canPic->repaint();
+            open.push_back(clock.nsecsElapsed() / 1e6);
+            reader->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            QTemporaryDir target;
+            clock.restart();
+            run(QStringLiteral("cp"), {archive, target.path()});
+            run(QStringLiteral("unzip"),
+                {QStringLiteral("-o"), QStringLiteral("-qq"), QFileInfo(archive).fileName()}, target.path());
+            reference.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        const Figures o = figures(open);
+        const Figures r = figures(reference);
+        std::printf(
+            "(c) open to first page, zip -%s       reader median %7.1f ms | cp + unzip median %7.1f ms | "
+            "%.2fx  (+500 ms start timer before the page shows)\n",
+            level, o.median, r.median, o.median / r.median);
+    }
+}
+
+// A figure of /proc/self/status in megabytes: VmHWM is this process's own peak, not inherited
+// from the parent that started it.
+long statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
+// Run in a process of its own, so its peak is its own.
+void walking(const QStringList& sources)
+{
+    const long before = statusMegabytes("VmRSS:");
+    auto book = pageFolderBook(sources, kWalkPages);
+    frmReader* reader = openReader(book);
+    for (int page = 0; page < kWalkPages; ++page) {
+        reader->GoToPage(page);
+        reader->pages()->waitForDecodes();
+        QCoreApplication::processEvents();
+    }
+    for (int page = kWalkPages - 1; page >= 0; --page) {
+        reader->GoToPage(page);
+        reader->pages()->waitForDecodes();
+        QCoreApplication::processEvents();
+    }
+    std::printf("(d) peak RSS, 500 pages forward and back: %ld MB (%ld MB before opening) | goal 400 MB | "
+                "decoded pages held at the end %lld MB of a %lld MB budget\n",
+                statusMegabytes("VmHWM:"), before, reader->pages()->bytesHeld() / (1024 * 1024),
+                PageCache::kDefaultBudget / (1024 * 1024));
+    reader->close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const bool walkOnly = arguments.contains(QStringLiteral("--walk"));
+    const QStringList rest = arguments.mid(1).filter(QRegularExpression(QStringLiteral("^[^-]")));
+    const QString folder = rest.value(0, QDir::temp().filePath(QStringLiteral("quarvel-reader-bench")));
+    Prompt::setAsker([](const Prompt::Question&) { return false; });
+    modDB::InitDB();
+    const QStringList sources = pictures(folder);
+
+    if (walkOnly) {
+        walking(sources);
+        return 0;
+    }
+    std::printf("Pages: %d distinct 1600 x 2400 photographic JPEGs (ImageMagick plasma + noise, q85), "
+                "repeated through each book\n",
+                kDistinctPictures);
+    turning(sources);
+    opening(sources, folder);
+    std::fflush(stdout);
+    // The memory walk in a fresh process of this program, so earlier figures do not raise its peak.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--walk"), folder});
+    child.waitForFinished(-1);
+    return 0;
+}
