@@ -33,6 +33,8 @@ protected:
         reader->myComic = book;
         book->AlphebatizePages();
         reader->initme();
+        // The tests run the start step themselves, so a slow run cannot have it fire in between.
+        reader->Timer1->stop();
         return reader;
     }
 
@@ -76,7 +78,11 @@ QByteArray pngClaiming(quint32 width, quint32 height)
 
 TEST_F(frmReaderTest, OpensEmptyAtFitToPageWithTheBookInItsTitle)
 {
-    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Saga"), numberedPages(3)));
+    auto book = makeBook(QStringLiteral("Saga"), numberedPages(3));
+    QPointer<frmReader> reader = new frmReader;
+    EXPECT_TRUE(reader->Timer1->isActive()) << "the start timer runs from creation";
+    reader->myComic = book;
+    reader->initme();
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Saga (1 / 3)"));
     EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << "no page before the start timer";
     EXPECT_TRUE(reader->picviewPage->ScaleToFit);
@@ -84,7 +90,6 @@ TEST_F(frmReaderTest, OpensEmptyAtFitToPageWithTheBookInItsTitle)
     EXPECT_EQ(reader->picviewPage->size(), QSize(814, 522));
     EXPECT_TRUE(reader->Timer1->isSingleShot());
     EXPECT_EQ(reader->Timer1->interval(), 500);
-    EXPECT_TRUE(reader->Timer1->isActive());
     EXPECT_EQ(reader->timePageCache->interval(), 500);
     reader->close();
 }
