@@ -3,6 +3,7 @@
 #include "catalogue/modDB.h"
 #include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
+#include "reader/ReaderTimers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,7 +75,7 @@ TolPicView::TolPicView(QWidget* parent) : QWidget(parent)
     // Every paint covers the whole canvas, so nothing is erased first.
     canPic->setAutoFillBackground(false);
     canPic->setAttribute(Qt::WA_OpaquePaintEvent);
-    // The reader's keys arrive through the canvas and go on to the window, which handles them.
+    // The view holds the window's keyboard focus; the keys it does not use go on to the window.
     canPic->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(canPic);
     canPic->onPaint = [this](QPainter& g) { canPic_Paint(g); };
@@ -84,16 +85,11 @@ TolPicView::TolPicView(QWidget* parent) : QWidget(parent)
     canPic->onMouseExit = [this] { canPic_MouseExit(); };
     canPic->onMouseWheel = [this](int x, int y, int dx, int dy) { return canPic_MouseWheel(x, y, dx, dy); };
 
-    // The reader's start timer also fires at 500 ms: precise timers keep this one first, so the
-    // first page is fitted to the canvas the bars' first visibility step has sized.
-    timePageTurn = new QTimer(this);
-    timePageTurn->setSingleShot(true);
-    timePageTurn->setInterval(kTimerPeriod);
-    timePageTurn->setTimerType(Qt::PreciseTimer);
+    // Made before the reader's start timer, which also fires at 500 ms: so the bars' first
+    // visibility step sizes the canvas before the first page is fitted to it.
+    timePageTurn = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(timePageTurn, &QTimer::timeout, this, &TolPicView::timePageTurn_Action);
-    timerScrollbars = new QTimer(this);
-    timerScrollbars->setInterval(kTimerPeriod);
-    timerScrollbars->setTimerType(Qt::PreciseTimer);
+    timerScrollbars = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
     connect(timerScrollbars, &QTimer::timeout, this, &TolPicView::timerScrollbars_Action);
     timerScrollbars->start();
 

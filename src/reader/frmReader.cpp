@@ -7,6 +7,7 @@
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
 #include "reader/ReaderLog.h"
+#include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
 #include "reader/menuReader.h"
 #include "reader/toolReader.h"
@@ -21,15 +22,6 @@ namespace {
 constexpr int kTimerPeriod = 500;
 constexpr int kResizePause = 40;
 constexpr QSize kContentSize(814, 522);
-
-QTimer* makeTimer(QObject* parent, bool singleShot, int interval)
-{
-    auto* timer = new QTimer(parent);
-    timer->setSingleShot(singleShot);
-    timer->setInterval(interval);
-    timer->setTimerType(Qt::PreciseTimer);
-    return timer;
-}
 
 } // namespace
 
@@ -72,13 +64,13 @@ void frmReader::createControls()
     addToolBar(Qt::TopToolBarArea, toolReader1);
     connect(toolReader1, &toolReader::Action, this, &frmReader::toolReader1_Action);
 
-    Timer1 = makeTimer(this, true, kTimerPeriod);
+    Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
     Timer1->start();
-    timePageCache = makeTimer(this, false, kTimerPeriod);
+    timePageCache = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
     connect(timePageCache, &QTimer::timeout, this, &frmReader::timePageCache_Action);
     timePageCache->start();
-    m_resizeSettled = makeTimer(this, true, kResizePause);
+    m_resizeSettled = ReaderTimers::make(this, ReaderTimers::Kind::Once, kResizePause);
     connect(m_resizeSettled, &QTimer::timeout, this, &frmReader::Event_Resized);
 }
 

@@ -7,6 +7,7 @@
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
 #include "reader/ReaderLog.h"
+#include "reader/ReaderTimers.h"
 #include "zip/TextCodec.h"
 
 #include <QCloseEvent>
@@ -30,14 +31,6 @@ constexpr int kResumeDelay = 800;
 constexpr int kRefreshPeriod = 5000;
 // pdftotext on a long book on a slow disk.
 constexpr int kConversionTimeout = 2 * 60 * 1000;
-
-QTimer* makeTimer(QObject* parent, bool singleShot, int interval)
-{
-    auto* timer = new QTimer(parent);
-    timer->setSingleShot(singleShot);
-    timer->setInterval(interval);
-    return timer;
-}
 
 // The name's last four characters in lower case: the book file's kind.
 QString kindOf(const QString& file)
@@ -70,13 +63,13 @@ frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtBook);
 
-    Timer1 = makeTimer(this, true, kStartDelay);
+    Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kStartDelay);
     connect(Timer1, &QTimer::timeout, this, &frmReaderText::Timer1_Action);
     Timer1->start();
-    timeBookMark = makeTimer(this, false, kRefreshPeriod);
+    timeBookMark = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kRefreshPeriod);
     connect(timeBookMark, &QTimer::timeout, this, &frmReaderText::timeBookMark_Action);
     timeBookMark->start();
-    Timer2 = makeTimer(this, true, kResumeDelay);
+    Timer2 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kResumeDelay);
     connect(Timer2, &QTimer::timeout, this, &frmReaderText::Timer2_Action);
     show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../catalogue/CatalogueTestSupport.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -11,25 +12,21 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-// A reader test with a data folder and library of its own, the readers' preferences at their
-// defaults, and the resume question answered by the test (and recorded) instead of shown.
-class ReaderTest : public ::testing::Test
+// A reader test with a data folder and library of its own (CatalogueTest), the readers'
+// preferences at their defaults, and the resume question answered by the test (and recorded)
+// instead of shown.
+class ReaderTest : public CatalogueTest
 {
 protected:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toUtf8());
-        Prompt::setShower([](const QString&) {});
+        CatalogueTest::SetUp();
         Prompt::setAsker([this](const Prompt::Question& q) {
             questions.push_back(q);
             return answer;
@@ -40,28 +37,16 @@ protected:
         modPrefs::prefeBookGBColor = QColor(228, 228, 228);
         modPrefs::prefeBookTextColor = QColor(0, 0, 0);
         modPrefs::prefeBookTextSize = 13;
-        modDB::InitDB();
-        ASSERT_TRUE(modDB::isConnected());
+        openNewLibrary();
     }
 
     void TearDown() override
     {
         // Windows closed by a test are deleted here, before the library goes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        modDB::TheDB().close();
-        Prompt::setShower({});
         Prompt::setAsker({});
         PictureResources::setResourceFolder(QString());
-    }
-
-    static int insertBook(const QString& name, const QString& fullPath)
-    {
-        QSqlQuery q(modDB::TheDB());
-        q.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
-        q.addBindValue(name);
-        q.addBindValue(fullPath);
-        EXPECT_TRUE(q.exec());
-        return q.lastInsertId().toInt();
+        CatalogueTest::TearDown();
     }
 
     // A comic whose pages are the given pictures, written as PNG files "page000.png", ... into the

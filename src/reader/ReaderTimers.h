@@ -1,0 +1,19 @@
+#pragma once
+
+class QObject;
+class QTimer;
+
+// The readers' timers. They are precise: the page view's and the reader's both fire at 500 ms, and
+// their order decides which canvas size the first page is fitted to.
+namespace ReaderTimers {
+
+enum class Kind
+{
+    Once,
+    Repeating
+};
+
+// A stopped timer of that period.
+QTimer* make(QObject* parent, Kind kind, int intervalMs);
+
+} // namespace ReaderTimers
