@@ -21,8 +21,9 @@ class PageCache : public QObject
 {
     Q_OBJECT
 public:
-    // Enough for a dozen 1600 x 2400 pages; a 500-page book would otherwise keep gigabytes.
-    static constexpr qint64 kDefaultBudget = 192LL * 1024 * 1024;
+    // Eight 1600 x 2400 pages, for turning back a few; a 500-page book would otherwise keep
+    // gigabytes.
+    static constexpr qint64 kDefaultBudget = 128LL * 1024 * 1024;
     // A page file whose header claims a picture larger than this is refused before decoding.
     static constexpr int kAllocationLimitMB = 128;
 

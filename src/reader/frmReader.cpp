@@ -44,10 +44,11 @@ frmReader::frmReader(QWidget* parent) : QMainWindow(parent)
     show();
 }
 
-// The pages' cache refers to the book record, so it goes first.
+// A window deleted without being closed still gives back its page folder; after a close this
+// finds nothing left to do.
 frmReader::~frmReader()
 {
-    m_pages.reset();
+    Event_Close();
 }
 
 void frmReader::createControls()
@@ -235,6 +236,7 @@ void frmReader::closeEvent(QCloseEvent* event)
 
 void frmReader::Event_Close()
 {
+    // The pages' cache refers to the book record, so it goes first.
     m_pages.reset();
     if (myComic)
         m_folder.letGo(myComic->dbRowID);

@@ -74,6 +74,12 @@ frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
     show();
 }
 
+// A window deleted without being closed still gives back its page folder.
+frmReaderText::~frmReaderText()
+{
+    Event_Close();
+}
+
 void frmReaderText::applyPreferences()
 {
     QPalette colours = txtBook->palette();

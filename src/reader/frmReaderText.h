@@ -20,6 +20,7 @@ class frmReaderText : public QWidget
 public:
     // Builds the window and shows it, empty and titled "Quarvel".
     explicit frmReaderText(QWidget* parent = nullptr);
+    ~frmReaderText() override;
 
     std::shared_ptr<theComic> myBook;
     // True until the resume step has ended; the bookmark is not stored before then.
