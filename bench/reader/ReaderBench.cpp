@@ -13,6 +13,7 @@
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
+#include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
 #include "reader/TolPicView.h"
@@ -173,30 +174,43 @@ void printRow(const char* what, Figures reader, Figures floor)
                 what, reader.median, reader.worst, floor.median, floor.worst, reader.median / floor.median);
 }
 
+// Turns to each page after the pace, timing the reader and the floor on the same page.
+template <typename NextPage>
+void timeTurns(frmReader& reader, theComic& book, int turns, NextPage next, const char* what)
+{
+    std::vector<double> times, floors;
+    for (int i = 0; i < turns; ++i) {
+        waitMs(kReadingPace);
+        const int page = next();
+        times.push_back(turnTo(reader, page));
+        floors.push_back(floorFor(book.Pages[page]->TheFile, reader.picviewPage->myZoomedPic.size()));
+    }
+    printRow(what, figures(times), figures(floors));
+}
+
 void turning(const QStringList& sources)
 {
     auto book = pageFolderBook(sources, kTurnPages);
     frmReader* reader = openReader(book);
-    reader->GoToPage(0);
-    std::vector<double> forward, forwardFloor;
-    for (int page = 1; page < kTurnPages; ++page) {
-        waitMs(kReadingPace);
-        forward.push_back(turnTo(*reader, page));
-        forwardFloor.push_back(floorFor(book->Pages[page]->TheFile, reader->picviewPage->myZoomedPic.size()));
-    }
-    printRow("(a) forward every 300 ms", figures(forward), figures(forwardFloor));
-
     QRandomGenerator random(15);
-    std::vector<double> jumps, jumpsFloor;
-    for (int i = 0; i < kJumps; ++i) {
-        waitMs(kReadingPace);
+    const auto forward = [reader] { return reader->OnPage + 1; };
+    const auto jump = [reader, &random] {
         int page = reader->OnPage;
         while (page == reader->OnPage || page == reader->OnPage + 1)
             page = int(random.bounded(kTurnPages));
-        jumps.push_back(turnTo(*reader, page));
-        jumpsFloor.push_back(floorFor(book->Pages[page]->TheFile, reader->picviewPage->myZoomedPic.size()));
+        return page;
+    };
+    // Auto-bookmark (on by default) commits the page to the library on every turn; the second
+    // pair of rows shows the reader's own part without it.
+    for (bool bookmark : {true, false}) {
+        modPrefs::prefAutoBookmark = bookmark;
+        reader->GoToPage(0);
+        timeTurns(*reader, *book, bookmark ? kTurnPages - 1 : kTurnPages / 2, forward,
+                  bookmark ? "(a) forward every 300 ms" : "(a) same, auto-bookmark off");
+        timeTurns(*reader, *book, kJumps, jump,
+                  bookmark ? "(b) random jumps" : "(b) same, auto-bookmark off");
     }
-    printRow("(b) random jumps", figures(jumps), figures(jumpsFloor));
+    modPrefs::prefAutoBookmark = true;
     reader->close();
 }
 
