@@ -4,14 +4,13 @@
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
+#include "controls/Prompt.h"
 #include "controls/UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <algorithm>
 #include <cctype>
@@ -35,26 +34,6 @@ constexpr int kMaxPdfPages = 100000;
 
 const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
 const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
-
-GhostScriptDialog& ghostScriptDialog()
-{
-    static GhostScriptDialog dialog;
-    return dialog;
-}
-
-bool showGhostScriptDialog(const QString& message, const QString& explanation)
-{
-    if (ghostScriptDialog())
-        return ghostScriptDialog()(message, explanation);
-    QMessageBox box(QMessageBox::Warning, QString(), message);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(explanation);
-    QPushButton* get = box.addButton(QStringLiteral("Get GhostScript"), QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(get);
-    box.exec();
-    return box.clickedButton() == get;
-}
 
 QString extensionOf(const QString& file)
 {
@@ -224,18 +203,14 @@ void FindGhostScriptFileWindows()
 
 void NoGhostScriptMessage()
 {
-    const QString message = QStringLiteral("GhostScript required for PDF reading.");
-    const QString explanation =
+    const Prompt::Question question{
+        QStringLiteral("GhostScript required for PDF reading."),
         QStringLiteral("GhostScript (a free tool) is required to read PDF files.  It can be obtained from ") +
-        kGhostScriptSite + QLatin1Char('.');
-    if (!showGhostScriptDialog(message, explanation))
+            kGhostScriptSite + QLatin1Char('.'),
+        QStringLiteral("Get GhostScript"), QStringLiteral("Cancel"), /*caution=*/true};
+    if (!Prompt::ask(question))
         return;
     UrlOpener::open(kGhostScriptDownload);
-}
-
-void setGhostScriptDialog(GhostScriptDialog dialog)
-{
-    ghostScriptDialog() = std::move(dialog);
 }
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class theComic;
@@ -21,12 +20,9 @@ extern QString GhostScriptCMDExe;
 // path names no file, GhostScriptExists stays false and nothing is reported.
 void FindGhostScriptFileWindows();
 
-// Tells the user that reading PDF books needs GhostScript, offering its download page.
+// Tells the user that reading PDF books needs GhostScript (a question through Prompt), offering
+// its download page.
 void NoGhostScriptMessage();
-// The dialog behind NoGhostScriptMessage, replaceable for tests; it returns true when the user
-// chose to get GhostScript, whose page then opens through UrlOpener.
-using GhostScriptDialog = std::function<bool(const QString& message, const QString& explanation)>;
-void setGhostScriptDialog(GhostScriptDialog dialog);
 
 using ComicPtr = std::shared_ptr<theComic>;
 // Every loader takes the record and the import flag (which changes nothing) and returns the same

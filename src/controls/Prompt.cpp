@@ -30,7 +30,8 @@ bool Prompt::ask(const Question& question)
 {
     if (asker())
         return asker()(question);
-    QMessageBox box(QMessageBox::Information, QString(), question.message);
+    QMessageBox box(question.caution ? QMessageBox::Warning : QMessageBox::Information, QString(),
+                    question.message);
     box.setWindowModality(Qt::ApplicationModal);
     // Book names and numbers are never markup.
     box.setTextFormat(Qt::PlainText);

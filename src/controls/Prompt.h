@@ -11,13 +11,15 @@ class Prompt
 public:
     using Shower = std::function<void(const QString& message)>;
 
-    // A note-icon question with two buttons: the default action button and a cancel button.
+    // A question with two buttons: the default action button and a cancel button. It shows the
+    // note icon, or the caution icon for a warning.
     struct Question
     {
         QString message;
         QString explanation;
         QString actionCaption;
         QString cancelCaption;
+        bool caution = false;
     };
     // Answers true for the action button, false for the cancel button.
     using Asker = std::function<bool(const Question& question)>;

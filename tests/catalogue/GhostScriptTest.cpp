@@ -1,4 +1,5 @@
 #include "catalogue/modComicHandler.h"
+#include "controls/Prompt.h"
 #include "controls/UrlOpener.h"
 
 #include <QDir>
@@ -30,19 +31,21 @@ TEST(GhostScript, MessageOpensTheDownloadPageOnlyWhenAsked)
     QStringList shown;
     QList<QUrl> opened;
     for (bool getIt : {false, true}) {
-        setGhostScriptDialog([&](const QString& message, const QString& explanation) {
-            shown << message << explanation;
+        Prompt::setAsker([&](const Prompt::Question& question) {
+            shown << question.message << question.explanation << question.actionCaption;
+            EXPECT_TRUE(question.caution);
             return getIt;
         });
         UrlOpener::setOpener([&](const QUrl& url) { opened << url; });
         NoGhostScriptMessage();
     }
-    setGhostScriptDialog({});
+    Prompt::setAsker({});
     UrlOpener::setOpener({});
-    ASSERT_EQ(shown.size(), 4);
+    ASSERT_EQ(shown.size(), 6);
     EXPECT_EQ(shown[0], QStringLiteral("GhostScript required for PDF reading."));
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral(
         "GhostScript (a free tool) is required to read PDF files.  It can be obtained from ")));
+    EXPECT_EQ(shown[2], QStringLiteral("Get GhostScript"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
 }
