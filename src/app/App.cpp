@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 
@@ -30,11 +29,6 @@ void showNow(QWidget* window)
 {
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString tempFolder()
-{
-    return QDir(modDB::QuarvelFolder()).filePath(QStringLiteral("Temp"));
 }
 } // namespace
 
@@ -72,7 +66,7 @@ void App::Event_Open()
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
         QDir().mkdir(data); // one more try; a failure shows in the later steps
-    recursiveDelete(tempFolder());
+    recursiveDelete(modDB::tempFolderPath());
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
     showNow(frmMain::instance());
@@ -86,7 +80,7 @@ void App::Event_Open()
 
 void App::Event_Close()
 {
-    const QString temp = tempFolder();
+    const QString temp = modDB::tempFolderPath();
     if (QFileInfo::exists(temp))
         recursiveDelete(temp);
     modPrefs::WriteAllPrefs();
@@ -108,9 +102,7 @@ bool App::_EditPreferences_Action()
 
 void App::recursiveDelete(const QString& f)
 {
-    if (f.isEmpty())
-        return;
-    RecursiveDeleter().run(QFile::encodeName(f).toStdString());
+    RecursiveDeleter().remove(f);
 }
 
 void App::shutdown()

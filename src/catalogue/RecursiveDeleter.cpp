@@ -1,5 +1,7 @@
 #include "catalogue/RecursiveDeleter.h"
 
+#include "catalogue/NativePath.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -65,4 +67,14 @@ bool RecursiveDeleter::runWithRetries(const fs::path& item, int tries) const
         run(item);
     }
     return !fs::exists(fs::symlink_status(item, ec));
+}
+
+bool RecursiveDeleter::remove(const QString& item, int tries) const
+{
+    return runWithRetries(NativePath::fromQString(item), tries);
+}
+
+void RecursiveDeleter::empty(const QString& folder) const
+{
+    emptyFolder(NativePath::fromQString(folder));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 #include <functional>
 #include <vector>
 
-// Deletes a file or a folder with everything in it, natively. Links are deleted as links and their
+// Deletes a file or a folder with everything in it, natively: the one way the program removes or
+// empties a folder (App::recursiveDelete, modDB::DeleteFilesFromFolder, WorkFolder::removeFolder and
+// CleanUpTempZero are names for it). Links are deleted as links and their
 // targets are never visited, so a link inside the folder cannot lead the walk out of it. A delete
 // that fails leaves that item (and so every folder holding it) in place; the walk goes on with the
 // rest and nothing is reported.
@@ -25,6 +29,11 @@ public:
     // Deletes a file or folder tree, trying again up to the given number of times while anything
     // of it is left (a file still held open elsewhere may let go in between); true once it is gone.
     bool runWithRetries(const std::filesystem::path& item, int tries) const;
+
+    // The same for an item given by name (converted to the file system's own encoding); an empty
+    // name is nothing, so removing it succeeds at once.
+    bool remove(const QString& item, int tries = 1) const;
+    void empty(const QString& folder) const;
 
     static bool removeEntry(const std::filesystem::path& item);
 

@@ -2,11 +2,11 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modDB.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -37,17 +37,12 @@ void unmark(int rowId)
     state().preparing.remove(rowId);
 }
 
-std::filesystem::path nativePath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 // Copies with the system's own fast path (copy_file_range and the like) rather than a small
 // buffer loop: book files reach a hundred megabytes.
 bool copyFile(const QString& from, const QString& to)
 {
     std::error_code ec;
-    if (std::filesystem::copy_file(nativePath(from), nativePath(to), ec) && !ec)
+    if (std::filesystem::copy_file(NativePath::fromQString(from), NativePath::fromQString(to), ec) && !ec)
         return true;
     qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to
                                    << "failed:" << QString::fromStdString(ec.message());
@@ -88,15 +83,15 @@ WorkFolder::Prepared::~Prepared()
 
 QString WorkFolder::tempFolder()
 {
-    const QDir data(modDB::QuarvelFolder());
-    if (!data.exists(QStringLiteral("Temp")))
-        data.mkdir(QStringLiteral("Temp"));
-    return data.filePath(QStringLiteral("Temp"));
+    const QString temp = modDB::tempFolderPath();
+    if (!QFileInfo::exists(temp))
+        QDir().mkdir(temp);
+    return temp;
 }
 
 QString WorkFolder::pathFor(int rowId)
 {
-    return QDir(modDB::QuarvelFolder()).filePath(QStringLiteral("Temp/") + QString::number(rowId));
+    return QDir(modDB::tempFolderPath()).filePath(QString::number(rowId));
 }
 
 WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile)
@@ -130,10 +125,7 @@ bool WorkFolder::removeFolder(const QString& folder)
 
 bool WorkFolder::removeFolder(const QString& folder, const RecursiveDeleter& deleter)
 {
-    if (folder.isEmpty())
-        return true;
-    const std::filesystem::path tree = nativePath(folder);
-    return BackgroundWork::run([&] { return deleter.runWithRetries(tree, kRemoveTries); });
+    return BackgroundWork::run([&] { return deleter.remove(folder, kRemoveTries); });
 }
 
 void WorkFolder::acquire(int rowId)

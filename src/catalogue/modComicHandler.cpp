@@ -1,5 +1,7 @@
 #include "catalogue/modComicHandler.h"
 
+#include "catalogue/BookFiles.h"
+#include "catalogue/NativePath.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
@@ -9,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -35,11 +36,6 @@ constexpr int kMaxPdfPages = 100000;
 const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
 const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
 
-QString extensionOf(const QString& file)
-{
-    return QFileInfo(file).fileName().right(4).toLower();
-}
-
 // The last four characters of a file name, lower-cased, name a page picture. The extensions are
 // plain ASCII, so comparing the name's last four bytes is the same test.
 bool isPageName(const std::string& name)
@@ -49,11 +45,6 @@ bool isPageName(const std::string& name)
     std::string ext = name.substr(name.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".jpg" || ext == ".gif" || ext == ".png" || ext == ".bmp";
-}
-
-fs::path nativePath(const QString& path)
-{
-    return fs::path(QFile::encodeName(path).toStdString());
 }
 
 // One walk of a work folder: folders in name order, hidden and system entries included, links
@@ -101,7 +92,7 @@ private:
             return;
         const auto size = item.file_size(ec);
         if (!ec && size > 0)
-            m_comic.AddPageFromFile(QFile::decodeName(QByteArray::fromStdString(item.path().native())));
+            m_comic.AddPageFromFile(NativePath::toQString(item.path()));
     }
 
     void walkFolder(const fs::path& folder)
@@ -215,29 +206,29 @@ void NoGhostScriptMessage()
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)
 {
+    using BookFiles::Format;
     struct Row
     {
         Platform platform;
-        const char* extensions; // each four characters long
-        LoaderChoice choice;
+        Format format;
+        Loader first;
+        Loader fallback;
     };
     static const Row table[] = {
-        {Platform::MacOSX, ".cbz.zip", {LoadComicFileCBZWin, LoadComicFileCBRMac, BookTypeComic}},
-        {Platform::MacOSX, ".cbr.rar", {LoadComicFileCBRMac, LoadComicFileCBZWin, BookTypeComic}},
-        {Platform::Windows, ".cbz.zip", {LoadComicFileCBZWin, LoadComicFileCBRWin, BookTypeComic}},
-        {Platform::Windows, ".cbr.rar", {LoadComicFileCBRWin, LoadComicFileCBZWin, BookTypeComic}},
-        {Platform::Windows, ".pdf", {LoadComicFilePDFWin, nullptr, BookTypePDF}},
-        {Platform::Linux, ".cbz.zip", {LoadComicFileCBZLinux, LoadComicFileCBRLinux, BookTypeComic}},
-        {Platform::Linux, ".cbr.rar", {LoadComicFileCBRLinux, LoadComicFileCBZLinux, BookTypeComic}},
-        {Platform::Linux, ".pdf", {LoadComicFilePDFLinux, nullptr, BookTypePDF}},
-        {Platform::Linux, ".txt.rtf", {LoadComicFileTXTLinux, nullptr, BookTypeText}},
+        {Platform::MacOSX, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRMac},
+        {Platform::MacOSX, Format::RarArchive, LoadComicFileCBRMac, LoadComicFileCBZWin},
+        {Platform::Windows, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRWin},
+        {Platform::Windows, Format::RarArchive, LoadComicFileCBRWin, LoadComicFileCBZWin},
+        {Platform::Windows, Format::Pdf, LoadComicFilePDFWin, nullptr},
+        {Platform::Linux, Format::ZipArchive, LoadComicFileCBZLinux, LoadComicFileCBRLinux},
+        {Platform::Linux, Format::RarArchive, LoadComicFileCBRLinux, LoadComicFileCBZLinux},
+        {Platform::Linux, Format::Pdf, LoadComicFilePDFLinux, nullptr},
+        {Platform::Linux, Format::Text, LoadComicFileTXTLinux, nullptr},
     };
-    const QString ext = extensionOf(bookFile);
-    if (ext.size() != 4 || !ext.startsWith(QLatin1Char('.')))
-        return {};
+    const Format format = BookFiles::formatOf(bookFile);
     for (const Row& row : table) {
-        if (row.platform == platform && QLatin1String(row.extensions).contains(ext))
-            return row.choice;
+        if (row.platform == platform && row.format == format)
+            return {row.first, row.fallback, BookFiles::bookTypeOf(format)};
     }
     return {};
 }
@@ -263,11 +254,11 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
 ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
 {
     std::error_code ec;
-    const fs::path root = fs::canonical(nativePath(WorkFolder::pathFor(comic->dbRowID)), ec);
+    const fs::path root = fs::canonical(NativePath::fromQString(WorkFolder::pathFor(comic->dbRowID)), ec);
     if (ec)
         return comic;
     // The walk keeps canonical paths, so a link back into a folder is seen as a cycle.
-    fs::path start = nativePath(item);
+    fs::path start = NativePath::fromQString(item);
     if (!fs::is_symlink(fs::symlink_status(start, ec)))
         start = fs::canonical(start, ec);
     const fs::directory_entry entry(start, ec);
@@ -323,18 +314,7 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
         return comic;
     // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the
     // page count instead. It runs in the work folder, where a page it does render would land.
-    const QStringList arguments = {QStringLiteral("-dSAFER"),
-                                   QStringLiteral("-dBATCH"),
-                                   QStringLiteral("-dNOPAUSE"),
-                                   QStringLiteral("-sDEVICE=jpeg"),
-                                   QStringLiteral("-r150"),
-                                   QStringLiteral("-dFirstPage=5000"),
-                                   QStringLiteral("-dLastPage=5000"),
-                                   QStringLiteral("-dTextAlphaBits=4"),
-                                   QStringLiteral("-dGraphicsAlphaBits=4"),
-                                   QStringLiteral("-dMaxStripSize=8192"),
-                                   QStringLiteral("-sOutputFile=mafia_%d.jpg"),
-                                   work.copy};
+    const QStringList arguments = ghostScriptArguments(5000, QStringLiteral("mafia_%d.jpg"), work.copy);
     const ToolResult run =
         ToolRunner::current().run(GhostScriptCMDExe, arguments, work.folder, ToolTimeouts::kPageCount);
     if (!run.finished())
@@ -354,6 +334,23 @@ int pdfinfoPageCount(const QByteArray& output)
             count = leadingNumber(QString::fromLatin1(line.mid(6)).trimmed());
     }
     return count;
+}
+
+QStringList ghostScriptArguments(int page, const QString& output, const QString& bookFile)
+{
+    const QString number = QString::number(page);
+    return {QStringLiteral("-dSAFER"),
+            QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-sDEVICE=jpeg"),
+            QStringLiteral("-r150"),
+            QStringLiteral("-dFirstPage=") + number,
+            QStringLiteral("-dLastPage=") + number,
+            QStringLiteral("-dTextAlphaBits=4"),
+            QStringLiteral("-dGraphicsAlphaBits=4"),
+            QStringLiteral("-dMaxStripSize=8192"),
+            QStringLiteral("-sOutputFile=") + output,
+            bookFile};
 }
 
 int ghostScriptPageCount(const QByteArray& output)

@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -61,6 +62,10 @@ ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool importFlag);
 // The page count in pdfinfo's output, read from its own "Pages:" line only; 0 when there is none.
 int pdfinfoPageCount(const QByteArray& output);
+// GhostScript's arguments for rendering one page of the book file into a 150 dpi JPEG file. The
+// output name is passed as GhostScript reads it: "%d" there stands for the page number and "%%" for
+// a plain "%".
+QStringList ghostScriptArguments(int page, const QString& output, const QString& bookFile);
 // The page count in GhostScript's answer to a request for a page past the end; 0 when none.
 int ghostScriptPageCount(const QByteArray& output);
 

@@ -1,9 +1,11 @@
 #include "catalogue/modDB.h"
 
 #include "Logging.h"
+#include "catalogue/BookFiles.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
+#include "controls/FitToSize.h"
 #include "controls/Prompt.h"
 
 #include <QCoreApplication>
@@ -18,13 +20,13 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 
-#include <algorithm>
-
 namespace modDB {
 
 namespace {
 
 const QString kDatabaseName = QStringLiteral("TolDB.tdb");
+const QString kTempName = QStringLiteral("Temp");
+const QString kCoversName = QStringLiteral("Covers");
 const QString kConnectionName = QStringLiteral("TheDB");
 
 const char* const kSchema[] = {
@@ -171,16 +173,6 @@ bool selectComicRow(QSqlQuery& q, int rowId)
     return q.exec() && q.next();
 }
 
-QString coverTitle(const QString& name)
-{
-    static const QStringList extensions = {QStringLiteral(".txt"), QStringLiteral(".cbr"),
-                                           QStringLiteral(".cbz"), QStringLiteral(".pdf"),
-                                           QStringLiteral(".zip"), QStringLiteral(".rar")};
-    if (extensions.contains(name.right(4), Qt::CaseInsensitive))
-        return name.left(name.size() - 4);
-    return name;
-}
-
 // Draws the text wrapped at 500 pixels from x 10, its first baseline at the given y.
 void drawWrapped(QPainter& painter, const QString& text, const QFont& font, qreal firstBaseline)
 {
@@ -219,6 +211,16 @@ QString QuarvelFolder(Platform platform)
     return folder;
 }
 
+QString tempFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kTempName);
+}
+
+QString coversFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kCoversName);
+}
+
 bool isConnected()
 {
     return TheDB().isValid() && TheDB().isOpen();
@@ -232,9 +234,9 @@ void setBookImporter(BookImporter importer)
 void InitDB()
 {
     const QDir data(QuarvelFolder());
-    for (const char* child : {"Temp", "Covers"}) {
-        if (!data.exists(QLatin1String(child)))
-            data.mkdir(QLatin1String(child));
+    for (const QString& child : {kTempName, kCoversName}) {
+        if (!data.exists(child))
+            data.mkdir(child);
     }
     const QString path = databasePath();
     // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the
@@ -377,7 +379,7 @@ int DeterminBookType(const QString&)
 
 QString CoverFilePath(int rowId)
 {
-    return QDir(QuarvelFolder()).filePath(QStringLiteral("Covers/") + QString::number(rowId));
+    return QDir(coversFolderPath()).filePath(QString::number(rowId));
 }
 
 QImage getThumbPicForRowID(int rowId)
@@ -406,30 +408,16 @@ bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
 
 void DeleteFilesFromFolder(const QString& folder)
 {
-    if (folder.isEmpty())
-        return;
-    RecursiveDeleter().emptyFolder(std::filesystem::path(QFile::encodeName(folder).toStdString()));
+    RecursiveDeleter().empty(folder);
 }
 
 QImage ScaleComicPageTo(const QImage& picture, int size)
 {
     if (picture.isNull())
         return {};
-    const int w = picture.width();
-    const int h = picture.height();
-    if (w <= size && h <= size)
+    if (picture.width() <= size && picture.height() <= size)
         return picture;
-    // Divide first, in double precision, then truncate: 322 x 161 at 200 gives 200 x 99.
-    int newWidth = size;
-    int newHeight = size;
-    if (w > h)
-        newHeight = static_cast<int>(static_cast<double>(size) / w * h);
-    else
-        newWidth = static_cast<int>(static_cast<double>(size) / h * w);
-    // A very thin picture would truncate to a side of 0, which is no picture at all.
-    newWidth = std::max(newWidth, 1);
-    newHeight = std::max(newHeight, 1);
-    return picture.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(fitToSize(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage ScaleComicPage(const QImage& picture)
@@ -441,7 +429,7 @@ QImage MakeCoverPictureFromName(const QString& name)
 {
     QImage cover(500, 800, QImage::Format_RGB32);
     cover.fill(QColor(131, 61, 22));
-    const QString title = coverTitle(name);
+    const QString title = BookFiles::titleOf(name);
     if (title.isEmpty())
         return cover;
     QPainter painter(&cover);

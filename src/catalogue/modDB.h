@@ -24,6 +24,11 @@ QSqlDatabase& TheDB();
 // the creation worked; callers' own file operations then fail in their own ways.
 QString QuarvelFolder(Platform platform = kBuildPlatform);
 
+// The data folder's children: Temp, holding the books' work folders, and Covers, holding the cover
+// files. Neither is created here.
+QString tempFolderPath();
+QString coversFolderPath();
+
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
 // when nothing stands at its place, and making it again only from what a creation cut short leaves
 // (an empty file, or a first page without tables). Anything else that does not open whole as a

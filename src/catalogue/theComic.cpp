@@ -1,5 +1,7 @@
 #include "catalogue/theComic.h"
 
+#include "catalogue/BookFiles.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -36,12 +38,7 @@ void theComic::AlphebatizePages()
 
 void theComic::SetBookType()
 {
-    const QString ext = QFileInfo(File).fileName().right(4).toLower();
-    if (ext == QLatin1String(".cbr") || ext == QLatin1String(".cbz") || ext == QLatin1String(".zip") ||
-        ext == QLatin1String(".rar"))
-        BookType = BookTypeComic;
-    else if (ext == QLatin1String(".txt") || ext == QLatin1String(".rtf"))
-        BookType = BookTypeText;
-    else if (ext == QLatin1String(".pdf"))
-        BookType = BookTypePDF;
+    const int type = BookFiles::bookTypeOf(BookFiles::formatOf(File));
+    if (type != BookTypeNone)
+        BookType = type;
 }

@@ -11,26 +11,14 @@
 #include <algorithm>
 
 namespace {
-// The one-page render options, shared by the sections that render.
+// The one-page render, its paths made safe for GhostScript's command line.
 QStringList renderArguments(int pageNumber, const QString& pageFile, const QString& bookFile)
 {
-    const QString page = QString::number(pageNumber);
     // GhostScript reads "%" in an output name as a page-number placeholder; "%%" is a plain "%".
     QString output = pageFile;
     output.replace(QLatin1Char('%'), QLatin1String("%%"));
     // Both paths are absolute, so neither can be taken for an option.
-    return {QStringLiteral("-dSAFER"),
-            QStringLiteral("-dBATCH"),
-            QStringLiteral("-dNOPAUSE"),
-            QStringLiteral("-sDEVICE=jpeg"),
-            QStringLiteral("-r150"),
-            QStringLiteral("-dFirstPage=") + page,
-            QStringLiteral("-dLastPage=") + page,
-            QStringLiteral("-dTextAlphaBits=4"),
-            QStringLiteral("-dGraphicsAlphaBits=4"),
-            QStringLiteral("-dMaxStripSize=8192"),
-            QStringLiteral("-sOutputFile=") + output,
-            QFileInfo(bookFile).absoluteFilePath()};
+    return modComicHandler::ghostScriptArguments(pageNumber, output, QFileInfo(bookFile).absoluteFilePath());
 }
 } // namespace
 

@@ -1,32 +1,21 @@
 #include "controls/TolThumbnailPicture.h"
 
+#include "controls/FitToSize.h"
 #include "controls/PictureMask.h"
 
 #include <QPainter>
 #include <algorithm>
 
-namespace {
-// A side computed in double precision, quotient first, fraction dropped. A side that would come to
-// nothing keeps one pixel, so a very thin cover still makes a picture.
-int side(double value)
-{
-    return std::max(1, static_cast<int>(value));
-}
-} // namespace
-
 bool TolThumbnailPicture::setPicture(const QImage& value)
 {
     if (value.isNull())
         return false;
-    const int w = value.width();
-    const int h = value.height();
-    if (w <= kMaxSide && h <= kMaxSide) {
+    if (value.width() <= kMaxSide && value.height() <= kMaxSide) {
         OriginalPicture = value;
         return true;
     }
-    const QSize reduced = h < w ? QSize(kMaxSide, side((double(kMaxSide) / w) * h))
-                                : QSize(side((double(kMaxSide) / h) * w), kMaxSide);
-    const QImage scaled = value.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        value.scaled(fitToSize(value.size(), kMaxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     OriginalPicture = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                       : QImage::Format_RGB32);
     return true;
@@ -42,14 +31,9 @@ QRect TolThumbnailPicture::thumbRect(int size) const
     if (OriginalPicture.isNull())
         return {};
     const int s = thumbSide(size);
-    const double W = OriginalPicture.width();
-    const double H = OriginalPicture.height();
-    if (H < W) {
-        const int dh = side(H * (s / W));
-        return {0, static_cast<int>((s - dh) / 2.0), s, dh};
-    }
-    const int dw = side(W * (s / H));
-    return {static_cast<int>((s - dw) / 2.0), 0, dw, s};
+    const QSize fitted = fitToSize(OriginalPicture.size(), s);
+    // The fitted picture is centred along its shorter side, the offset's fraction dropped.
+    return {(s - fitted.width()) / 2, (s - fitted.height()) / 2, fitted.width(), fitted.height()};
 }
 
 QImage TolThumbnailPicture::fittedPicture(int size) const

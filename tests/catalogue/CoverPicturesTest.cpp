@@ -79,8 +79,10 @@ TEST(MakeCoverPictureFromName, DropsOnlyABookExtension)
     const QImage plain = MakeCoverPictureFromName(QStringLiteral("Issue 01"));
     EXPECT_EQ(MakeCoverPictureFromName(QStringLiteral("Issue 01.TXT")), plain);
     EXPECT_EQ(MakeCoverPictureFromName(QStringLiteral("Issue 01.cbz")), plain);
-    EXPECT_NE(MakeCoverPictureFromName(QStringLiteral("Notes.md")),
-              MakeCoverPictureFromName(QStringLiteral("Notes")));
+    for (const char* kept : {"Notes.md", "Notes.rtf"})
+        EXPECT_NE(MakeCoverPictureFromName(QString::fromLatin1(kept)),
+                  MakeCoverPictureFromName(QStringLiteral("Notes")))
+            << kept;
 }
 
 TEST(MakeCoverPictureFromName, EmptyNameAndLongNames)

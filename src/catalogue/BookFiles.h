@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The book files the program knows, told apart by the last four characters of the file's name,
+// letter case ignored. Every part of the program that looks at a book file's extension asks here.
+namespace BookFiles {
+
+enum class Format
+{
+    Unknown,
+    ZipArchive, // .cbz, .zip
+    RarArchive, // .cbr, .rar
+    Pdf,        // .pdf
+    Text        // .txt, .rtf
+};
+
+// The last four characters of the file's name, lower-cased.
+QString extensionOf(const QString& file);
+
+Format formatOf(const QString& file);
+
+// The book type (BookTypeComic, BookTypeText, BookTypePDF) of a format; BookTypeNone for Unknown.
+int bookTypeOf(Format format);
+
+// The name less its book extension, as a generated cover shows it. ".rtf" stays: a text book's
+// name never carries one, and the cover shows what it is given.
+QString titleOf(const QString& name);
+
+} // namespace BookFiles
