@@ -3,16 +3,22 @@
 #include <QLoggingCategory>
 
 // The reasons behind failures, one category per subsystem, so each can be turned on alone
-// (QT_LOGGING_RULES="quarvel.catalogue.debug=true"). Qt code only: the ZIP library reports through
-// its own messages.
+// (QT_LOGGING_RULES="quarvel.catalogue.debug=true"). Debug messages are off unless a rule turns
+// them on; warnings always show. Qt code only: the ZIP library reports through its own messages.
 inline const QLoggingCategory& lcApp()
 {
-    static const QLoggingCategory category("quarvel.app");
+    static const QLoggingCategory category("quarvel.app", QtInfoMsg);
     return category;
 }
 
 inline const QLoggingCategory& lcCatalogue()
 {
-    static const QLoggingCategory category("quarvel.catalogue");
+    static const QLoggingCategory category("quarvel.catalogue", QtInfoMsg);
+    return category;
+}
+
+inline const QLoggingCategory& lcLibrary()
+{
+    static const QLoggingCategory category("quarvel.library", QtInfoMsg);
     return category;
 }

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "Logging.h"
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
 #include "app/frmFirstRun.h"
@@ -102,7 +103,9 @@ bool App::_EditPreferences_Action()
 
 void App::recursiveDelete(const QString& f)
 {
-    RecursiveDeleter().remove(f);
+    // The start-up and the quit go on whatever is left; the log tells what was.
+    if (!RecursiveDeleter().remove(f))
+        qCWarning(lcApp) << "cannot delete all of" << f;
 }
 
 void App::shutdown()

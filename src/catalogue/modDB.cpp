@@ -41,6 +41,29 @@ const char* const kSchema[] = {
     "integer,CollectionsDBRowID integer)",
 };
 
+// Every statement outside the opening runs through these: a failure is logged with the engine's own
+// reason and the statement, and the caller goes on as it does for an empty result.
+void logFailure(const QSqlQuery& q)
+{
+    qCWarning(lcCatalogue) << "statement failed:" << q.lastQuery() << "-" << q.lastError().text();
+}
+
+bool execLogged(QSqlQuery& q)
+{
+    if (q.exec())
+        return true;
+    logFailure(q);
+    return false;
+}
+
+bool execLogged(QSqlQuery& q, const QString& statement)
+{
+    if (q.exec(statement))
+        return true;
+    logFailure(q);
+    return false;
+}
+
 BookImporter& bookImporter()
 {
     static BookImporter importer;
@@ -98,7 +121,7 @@ bool connectTo(const QString& path)
 bool holdsNoTables()
 {
     QSqlQuery q(TheDB());
-    return q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() &&
+    return execLogged(q, QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next() &&
            q.value(0).toInt() == 0;
 }
 
@@ -170,7 +193,7 @@ bool selectComicRow(QSqlQuery& q, int rowId)
         return false;
     q.prepare(QStringLiteral("select * from Comics where rowid=?"));
     q.addBindValue(rowId);
-    return q.exec() && q.next();
+    return execLogged(q) && q.next();
 }
 
 // Draws the text wrapped at 500 pixels from x 10, its first baseline at the given y.
@@ -293,7 +316,7 @@ QList<CollectionRow> CollectionRows()
 {
     QList<CollectionRow> rows;
     QSqlQuery q(TheDB());
-    if (!isConnected() || !q.exec(QStringLiteral("select * from Collections ORDER BY rowid")))
+    if (!isConnected() || !execLogged(q, QStringLiteral("select * from Collections ORDER BY rowid")))
         return rows;
     while (q.next())
         rows.append({q.value(QStringLiteral("rowid")).toInt(), q.value(QStringLiteral("Name")).toString()});
@@ -304,7 +327,8 @@ QList<BookmarkRow> BookmarkRows()
 {
     QList<BookmarkRow> rows;
     QSqlQuery q(TheDB());
-    if (!isConnected() || !q.exec(QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid")))
+    if (!isConnected() ||
+        !execLogged(q, QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid")))
         return rows;
     while (q.next()) {
         // Books whose file has gone are left out of the list, not removed from the library.
@@ -350,7 +374,7 @@ void RemoveComicFromDB(int rowId)
     QSqlQuery q(TheDB());
     q.prepare(QStringLiteral("DELETE FROM Comics WHERE rowid=?"));
     q.addBindValue(rowId);
-    q.exec(); // a row that is already gone changes nothing, as asked
+    execLogged(q); // a row that is already gone changes nothing, as asked
 }
 
 void AddUpdateBookmark(int rowId, int bookmark)
@@ -361,7 +385,7 @@ void AddUpdateBookmark(int rowId, int bookmark)
     q.prepare(QStringLiteral("UPDATE Comics SET BookMark=? WHERE rowid=?"));
     q.addBindValue(bookmark);
     q.addBindValue(rowId);
-    q.exec();
+    execLogged(q);
 }
 
 int GetBookMarkForComicRowID(int rowId)
@@ -389,7 +413,11 @@ QImage getThumbPicForRowID(int rowId)
         return {};
     QImageReader reader(path, "jpeg");
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QImage cover = reader.read();
+    // A cover not yet rewritten as JPEG is no cover for this reader; the next grid fill rewrites it.
+    if (cover.isNull())
+        qCDebug(lcCatalogue) << "cover" << path << "not read as JPEG:" << reader.errorString();
+    return cover;
 }
 
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
@@ -397,13 +425,19 @@ bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
     if (picture.isNull())
         return false;
     QSaveFile file(CoverFilePath(rowId));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcCatalogue) << "cannot write cover" << file.fileName() << "-" << file.errorString();
         return false;
+    }
     if (!picture.save(&file, format)) {
+        qCWarning(lcCatalogue) << "cannot encode cover" << file.fileName() << "as" << format;
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (file.commit())
+        return true;
+    qCWarning(lcCatalogue) << "cannot write cover" << file.fileName() << "-" << file.errorString();
+    return false;
 }
 
 void DeleteFilesFromFolder(const QString& folder)

@@ -1,4 +1,6 @@
 #include "CatalogueTestSupport.h"
+#include "LogCapture.h"
+#include "Logging.h"
 
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -375,4 +377,26 @@ TEST_F(CatalogueTest, CoverIsReadAsJpegOnly)
     EXPECT_TRUE(getThumbPicForRowID(2).isNull()) << "not a JPEG picture";
     EXPECT_TRUE(getThumbPicForRowID(3).isNull()) << "no file";
     EXPECT_FALSE(QFileInfo(CoverFilePath(1)).suffix().size()) << "cover files have no extension";
+}
+
+TEST_F(CatalogueTest, AFailedStatementIsLoggedWithTheEnginesReason)
+{
+    openNewLibrary();
+    QSqlQuery q(TheDB());
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE Collections")));
+    const LogCapture log("quarvel.catalogue");
+    EXPECT_TRUE(CollectionRows().isEmpty());
+    ASSERT_EQ(log.messages.size(), 1);
+    EXPECT_TRUE(log.messages[0].contains(QStringLiteral("select * from Collections")))
+        << log.messages[0].toStdString();
+    EXPECT_TRUE(log.messages[0].contains(QStringLiteral("no such table"))) << log.messages[0].toStdString();
+}
+
+TEST(Logging, EachSubsystemLogsWarningsButNoDebugMessagesUnlessAsked)
+{
+    for (const QLoggingCategory* category : {&lcApp(), &lcCatalogue(), &lcLibrary()}) {
+        EXPECT_TRUE(QLatin1String(category->categoryName()).startsWith(QLatin1String("quarvel.")));
+        EXPECT_TRUE(category->isWarningEnabled()) << category->categoryName();
+        EXPECT_FALSE(category->isDebugEnabled()) << category->categoryName();
+    }
 }
