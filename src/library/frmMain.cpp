@@ -1,5 +1,6 @@
 #include "library/frmMain.h"
 
+#include "Logging.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 
@@ -106,13 +107,13 @@ void frmMain::RefreshBookmarkListFromDB()
     refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false);
 }
 
-void frmMain::installMenuBar(QMenuBar* bar)
+QStringList frmMain::installMenuBar(QMenuBar* bar)
 {
     setMenuBar(bar);
-    AddMenuHandlers(bar);
+    return AddMenuHandlers(bar);
 }
 
-void frmMain::AddMenuHandlers(QMenuBar* bar)
+QStringList frmMain::AddMenuHandlers(QMenuBar* bar)
 {
     const struct
     {
@@ -128,10 +129,18 @@ void frmMain::AddMenuHandlers(QMenuBar* bar)
         {"HelpAbout", &frmMain::_HelpAbout_Action},
         {"FileAddFolderofBooks", &frmMain::_FileAddFolderofBooks_Action},
     };
+    QStringList missing;
     for (const auto& b : bindings) {
-        if (QAction* action = bar->findChild<QAction*>(QLatin1String(b.item)))
-            connect(action, &QAction::triggered, this, b.handler);
+        QAction* action = bar->findChild<QAction*>(QLatin1String(b.item));
+        if (!action) {
+            // A renamed item would leave its command silently dead.
+            qCCritical(lcLibrary) << "the menu bar has no item" << b.item << "to bind";
+            missing << QLatin1String(b.item);
+            continue;
+        }
+        connect(action, &QAction::triggered, this, b.handler);
     }
+    return missing;
 }
 
 // The library window's File and Help commands take the command and do nothing more until the

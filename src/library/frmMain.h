@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QListWidget;
 class QMenuBar;
@@ -25,7 +26,9 @@ public:
     void RefreshBookmarkListFromDB();
 
     // Installs the shared library menu bar and binds its File and Help items to this window.
-    void installMenuBar(QMenuBar* bar);
+    // Returns the names of the items it binds that the bar lacks (each also logged): none for the
+    // program's own bar.
+    QStringList installMenuBar(QMenuBar* bar);
 
     TolThumbnailView* theThumbnailView = nullptr;
     QListWidget* listCollections = nullptr;
@@ -51,8 +54,9 @@ private:
     void listCollections_Open();
     void listCollections_Change();
 
-    // Binds the File and Help items of the menu bar, by item name, to the handlers below.
-    void AddMenuHandlers(QMenuBar* bar);
+    // Binds the File and Help items of the menu bar, by item name, to the handlers below; returns
+    // the names it found no item for.
+    QStringList AddMenuHandlers(QMenuBar* bar);
     bool _FileAddComic_Action();
     bool _FileAddFolderofBooks_Action();
     bool _FileRemoveComic_Action();

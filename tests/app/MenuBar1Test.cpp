@@ -97,7 +97,7 @@ protected:
     void SetUp() override
     {
         window = frmMain::instance();
-        window->installMenuBar(MenuBar1::instance());
+        unbound = window->installMenuBar(MenuBar1::instance());
         field = new QLineEdit(window->centralWidget());
         field->show();
         window->show();
@@ -110,7 +110,13 @@ protected:
 
     frmMain* window = nullptr;
     QLineEdit* field = nullptr;
+    QStringList unbound;
 };
+
+TEST_F(MenuBarInWindow, EveryItemTheLibraryWindowBindsIsInTheBar)
+{
+    EXPECT_EQ(unbound, QStringList()) << "renamed or removed items leave their commands dead";
+}
 
 TEST_F(MenuBarInWindow, DeleteWhileTypingEditsTheTextAndRemovesNoBook)
 {

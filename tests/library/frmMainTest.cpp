@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -73,6 +75,16 @@ TEST(frmMain, TheAccessorCreatesTheWindowWithoutShowingIt)
     ASSERT_FALSE(frmMain::exists());
     EXPECT_FALSE(frmMain::instance()->isVisible());
     EXPECT_TRUE(frmMain::exists());
+}
+
+TEST(frmMain, AMenuBarWithoutAnItemItBindsIsReported)
+{
+    auto* bar = new QMenuBar;
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    for (const char* name : {"FileAddComic", "FileAddFolderofBooks", "FileRemoveComic", "FileAddCollection",
+                             "FileRemoveCollection", "FileReadComic", "HelpAbout"})
+        file->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+    EXPECT_EQ(frmMain::instance()->installMenuBar(bar), QStringList{QStringLiteral("FileComicInfo")});
 }
 
 TEST_F(frmMainLists, RefillsKeepTheSelectedRowAndSkipMissingBooks)
