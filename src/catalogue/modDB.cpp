@@ -178,10 +178,18 @@ void notConnected(const QString& reason)
     Prompt::show(QStringLiteral("Database not connected"));
 }
 
+QString& welcomeBookChoice()
+{
+    static QString path;
+    return path;
+}
+
 void importWelcomeBook()
 {
     const QString welcome =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"));
+        welcomeBookChoice().isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"))
+            : welcomeBookChoice();
     if (QFileInfo(welcome).isFile() && bookImporter())
         bookImporter()(welcome);
 }
@@ -247,6 +255,11 @@ QString coversFolderPath()
 bool isConnected()
 {
     return TheDB().isValid() && TheDB().isOpen();
+}
+
+void setWelcomeBook(const QString& path)
+{
+    welcomeBookChoice() = path;
 }
 
 void setBookImporter(BookImporter importer)

@@ -47,6 +47,10 @@ void CreateNewDB();
 // cannot show to the superuser.
 void setConnectOptions(const QString& options);
 
+// Points the welcome-book import at another file, for tests; an empty path restores Welcome.cbz
+// beside the program.
+void setWelcomeBook(const QString& path);
+
 // Whether TheDB is connected to a database.
 bool isConnected();
 

@@ -1,8 +1,10 @@
 #include "app/App.h"
+
+#include "HomeGuard.h"
+#include "PromptGuard.h"
 #include "app/MenuBar1.h"
 #include "app/frmPrefs.h"
 #include "catalogue/modDB.h"
-#include "controls/Prompt.h"
 #include "library/frmMain.h"
 
 #include <QApplication>
@@ -24,18 +26,10 @@ class AppRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_home.path().toUtf8());
-        Prompt::setShower([this](const QString& message) { m_messages << message; });
         if (!App::instance())
             App::startUp();
     }
-    void TearDown() override
-    {
-        Prompt::setShower({});
-        modDB::TheDB().close();
-        qputenv("HOME", m_oldHome);
-    }
+    void TearDown() override { modDB::TheDB().close(); }
 
     QString data(const QString& child = {}) const { return m_home.path() + "/.Quarvel/" + child; }
 
@@ -47,9 +41,9 @@ protected:
         file.write("page");
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_oldHome;
-    QStringList m_messages;
+    HomeGuard m_home;
+    PromptGuard m_prompt;
+    const QStringList& m_messages = m_prompt.shown;
 };
 
 } // namespace

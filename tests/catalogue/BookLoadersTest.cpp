@@ -1,4 +1,6 @@
 #include "CatalogueTestSupport.h"
+#include "GhostScriptGuard.h"
+#include "ToolRunnerGuard.h"
 
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
@@ -228,7 +230,7 @@ TEST_F(BookLoaders, NoLoaderMakesNoWorkFolder)
 TEST_F(BookLoaders, OtherSectionsFallBackToTheirRarTool)
 {
     MappingRunner runner;
-    ToolRunner::setCurrent(&runner);
+    const ToolRunnerGuard useRunner(runner);
     const QString programs = QCoreApplication::applicationDirPath();
     struct Case
     {
@@ -272,16 +274,14 @@ TEST_F(BookLoaders, PdfPageCountOnLinux)
 
 TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
 {
-    GhostScriptExists = false;
-    auto none = LoadComicFilePDFWin(bookFor(fixture(QStringLiteral("book12.pdf")), 15), false);
-    EXPECT_TRUE(none->Pages.empty());
-    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(15))) << "nothing is made without GhostScript";
-
-    GhostScriptExists = true;
-    GhostScriptCMDExe = QStringLiteral("gs"); // the same program under its Linux name
+    {
+        const GhostScriptGuard notFound(false, QString());
+        auto none = LoadComicFilePDFWin(bookFor(fixture(QStringLiteral("book12.pdf")), 15), false);
+        EXPECT_TRUE(none->Pages.empty());
+        EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(15))) << "nothing is made without GhostScript";
+    }
+    const GhostScriptGuard found(true, QStringLiteral("gs")); // the same program under its Linux name
     auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("book12.pdf")), 15), false, Platform::Windows);
-    GhostScriptExists = false;
-    GhostScriptCMDExe.clear();
     ASSERT_TRUE(comic);
     EXPECT_EQ(comic->Pages.size(), 12u);
     EXPECT_EQ(comic->BookType, BookTypePDF);

@@ -1,4 +1,6 @@
 #include "CatalogueTestSupport.h"
+#include "GhostScriptGuard.h"
+#include "ToolRunnerGuard.h"
 
 #include "catalogue/ToolRunner.h"
 #include "catalogue/modComicHandler.h"
@@ -126,19 +128,17 @@ TEST_F(CatalogueTest, PdfPageIsRenderedOnceByGhostScriptOnLinux)
 TEST_F(CatalogueTest, PdfRenderCommandPerSection)
 {
     RecordingRunner runner;
-    ToolRunner::setCurrent(&runner);
+    const ToolRunnerGuard useRunner(runner);
+    const GhostScriptGuard windowsGhostScript(true, QStringLiteral("C:/gs/gswin32c.exe"));
     theComic comic;
     comic.BookType = BookTypePDF;
     comic.File = QStringLiteral("/books/-50% off.pdf");
     comic.AddPageFromFile(home() + QStringLiteral("/100%/12.jpg"));
-    modComicHandler::GhostScriptCMDExe = QStringLiteral("C:/gs/gswin32c.exe");
 
     comic.Pages[0]->TheImage(Platform::MacOSX);
     EXPECT_TRUE(runner.runs.isEmpty()) << "Mac OS X renders nothing";
     comic.Pages[0]->TheImage(Platform::Linux);
     comic.Pages[0]->TheImage(Platform::Windows);
-    ToolRunner::setCurrent(nullptr);
-    modComicHandler::GhostScriptCMDExe.clear();
 
     const QStringList options = {"-dSAFER",
                                  "-dBATCH",

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "BookImporterGuard.h"
+#include "HomeGuard.h"
+#include "PromptGuard.h"
+#include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
-#include "controls/Prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,31 +15,24 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-// A test with a data folder of its own: HOME points at a fresh folder, message boxes are recorded
-// instead of shown, and the library connection is closed at the end.
+// A test with a data folder of its own: HOME points at a fresh folder, message boxes and imports
+// are recorded instead of shown and run, a welcome book of the test's own stands ready for a new
+// library, and the library connection is closed at the end.
 class CatalogueTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_home->isValid());
-        qputenv("HOME", m_home->path().toUtf8());
-        Prompt::setShower([this](const QString& message) { prompts << message; });
-        modDB::setBookImporter([this](const QString& file) { imported << file; });
+        ASSERT_TRUE(m_home.isValid());
+        QFile welcome(welcomeBook());
+        ASSERT_TRUE(welcome.open(QIODevice::WriteOnly));
     }
+    void TearDown() override { modDB::TheDB().close(); }
 
-    void TearDown() override
-    {
-        modDB::TheDB().close();
-        Prompt::setShower({});
-        modDB::setBookImporter({});
-    }
-
-    QString home() const { return m_home->path(); }
-    QString dataFolder() const { return home() + QStringLiteral("/.Quarvel"); }
+    QString home() const { return m_home.path(); }
+    QString dataFolder() const { return m_home.dataFolder(); }
+    // The welcome book a new library imports (the importer only records it).
+    QString welcomeBook() const { return home() + QStringLiteral("/Welcome.cbz"); }
 
     // Opens a new, empty library in the data folder.
     void openNewLibrary()
@@ -71,9 +67,13 @@ protected:
         return QDir(folder.path()).filePath(name);
     }
 
-    QStringList prompts;
-    QStringList imported;
-
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    HomeGuard m_home;
+    PromptGuard m_prompt;
+    BookImporterGuard m_importer;
+    WelcomeBookGuard m_welcome{welcomeBook()};
+
+protected:
+    QStringList& prompts = m_prompt.shown;
+    QStringList& imported = m_importer.imported;
 };

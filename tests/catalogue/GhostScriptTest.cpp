@@ -1,6 +1,8 @@
 #include "catalogue/modComicHandler.h"
-#include "controls/Prompt.h"
-#include "controls/UrlOpener.h"
+
+#include "GhostScriptGuard.h"
+#include "PromptGuard.h"
+#include "UrlOpenerGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,7 @@ TEST(GhostScript, LookupFindsNothingOutsideItsWindowsPath)
     ASSERT_TRUE(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder.path());
-    GhostScriptExists = true;
+    const GhostScriptGuard found(true, QString());
     FindGhostScriptFileWindows();
     QDir::setCurrent(before);
     EXPECT_FALSE(GhostScriptExists);
@@ -28,24 +30,19 @@ TEST(GhostScript, LookupFindsNothingOutsideItsWindowsPath)
 
 TEST(GhostScript, MessageOpensTheDownloadPageOnlyWhenAsked)
 {
-    QStringList shown;
-    QList<QUrl> opened;
+    PromptGuard prompt;
+    const UrlOpenerGuard browser;
     for (bool getIt : {false, true}) {
-        Prompt::setAsker([&](const Prompt::Question& question) {
-            shown << question.message << question.explanation << question.actionCaption;
-            EXPECT_TRUE(question.caution);
-            return getIt;
-        });
-        UrlOpener::setOpener([&](const QUrl& url) { opened << url; });
+        prompt.answer = getIt;
         NoGhostScriptMessage();
     }
-    Prompt::setAsker({});
-    UrlOpener::setOpener({});
-    ASSERT_EQ(shown.size(), 6);
-    EXPECT_EQ(shown[0], QStringLiteral("GhostScript required for PDF reading."));
-    EXPECT_TRUE(shown[1].startsWith(QStringLiteral(
+    ASSERT_EQ(prompt.asked.size(), 2);
+    const Prompt::Question& question = prompt.asked[0];
+    EXPECT_EQ(question.message, QStringLiteral("GhostScript required for PDF reading."));
+    EXPECT_TRUE(question.explanation.startsWith(QStringLiteral(
         "GhostScript (a free tool) is required to read PDF files.  It can be obtained from ")));
-    EXPECT_EQ(shown[2], QStringLiteral("Get GhostScript"));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(question.actionCaption, QStringLiteral("Get GhostScript"));
+    EXPECT_TRUE(question.caution);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened[0].scheme(), QStringLiteral("https"));
 }

@@ -5,7 +5,6 @@
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QSqlQuery>
@@ -53,9 +52,15 @@ TEST_F(CatalogueTest, NewLibraryHasTheFourTablesAndFolders)
              QStringLiteral("CREATE TABLE ComicsInCollection (rowid integer NOT NULL PRIMARY KEY "
                             "AUTOINCREMENT,comicsDBRowID integer,CollectionsDBRowID integer)")}));
     EXPECT_TRUE(prompts.isEmpty());
-    // The welcome book is imported only when it lies beside the program.
-    const QString welcome = QCoreApplication::applicationDirPath() + QStringLiteral("/Welcome.cbz");
-    EXPECT_EQ(imported, QFileInfo::exists(welcome) ? QStringList{welcome} : QStringList{});
+    EXPECT_EQ(imported, QStringList{welcomeBook()});
+}
+
+TEST_F(CatalogueTest, WithoutAWelcomeBookANewLibraryImportsNothing)
+{
+    ASSERT_TRUE(QFile::remove(welcomeBook()));
+    openNewLibrary();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(imported.isEmpty());
 }
 
 TEST_F(CatalogueTest, ExistingLibraryOpensUnchanged)
@@ -118,8 +123,7 @@ TEST_F(CatalogueTest, CreationCutShortIsMadeAgainAtTheNextStart)
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_TRUE(isConnected());
     EXPECT_EQ(tableStatements().size(), 4);
-    const QString welcome = QCoreApplication::applicationDirPath() + QStringLiteral("/Welcome.cbz");
-    EXPECT_EQ(imported, QFileInfo::exists(welcome) ? QStringList{welcome} : QStringList{});
+    EXPECT_EQ(imported, QStringList{welcomeBook()});
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "controls/PictureResources.h"
 
+#include "ResourceFolderGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,9 +16,6 @@ const QString kBuiltResources = QStringLiteral(QUARVEL_BINARY_DIR "/Resources");
 class PictureResourcesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { PictureResources::setResourceFolder(folder.path()); }
-    void TearDown() override { PictureResources::setResourceFolder(QString()); }
-
     void copy(const QString& name) const
     {
         ASSERT_TRUE(QFile::copy(QDir(kBuiltResources).filePath(name), QDir(folder.path()).filePath(name)))
@@ -24,13 +23,14 @@ protected:
     }
 
     QTemporaryDir folder;
+    ResourceFolderGuard resources{folder.path()};
 };
 
 } // namespace
 
 TEST(PictureResources, EveryBuiltPictureLoadsMaskedAtItsSize)
 {
-    PictureResources::setResourceFolder(kBuiltResources);
+    const ResourceFolderGuard resources(kBuiltResources);
     struct Case
     {
         const char* name;
@@ -110,10 +110,9 @@ TEST_F(PictureResourcesTest, AMissingMaskLeavesThePictureUnmasked)
 
 TEST(PictureResources, NoResourceFolderGivesNothing)
 {
-    PictureResources::setResourceFolder(QStringLiteral("/nonexistent/Resources"));
+    const ResourceFolderGuard resources(QStringLiteral("/nonexistent/Resources"));
     EXPECT_TRUE(PictureResources::Info().isNull());
     EXPECT_TRUE(PictureResources::mInfo().isNull());
-    PictureResources::setResourceFolder(QString());
 }
 
 TEST(PictureResources, DefaultFolderIsResourcesBesideTheExecutablesFolder)

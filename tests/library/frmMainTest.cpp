@@ -1,4 +1,7 @@
 #include "library/frmMain.h"
+
+#include "HomeGuard.h"
+#include "PromptGuard.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 
@@ -8,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,16 +28,10 @@ class frmMainLists : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_home.path().toUtf8());
         modDB::InitDB();
         ASSERT_TRUE(modDB::isConnected());
     }
-    void TearDown() override
-    {
-        modDB::TheDB().close();
-        qputenv("HOME", m_oldHome);
-    }
+    void TearDown() override { modDB::TheDB().close(); }
 
     static void exec(const QString& statement, const QVariantList& values = {})
     {
@@ -46,8 +42,8 @@ protected:
         ASSERT_TRUE(q.exec()) << statement.toStdString();
     }
 
-    QTemporaryDir m_home;
-    QByteArray m_oldHome;
+    HomeGuard m_home;
+    PromptGuard m_prompt;
 };
 } // namespace
 
@@ -104,11 +100,11 @@ TEST_F(frmMainLists, RefillsKeepTheSelectedRowAndSkipMissingBooks)
     window->RefreshCategoryListFromDB();
     EXPECT_EQ(collections->currentRow(), 0) << "the noted row is gone";
 
-    const QString present = m_home.filePath(QStringLiteral("here.cbz"));
+    const QString present = m_home.path() + QStringLiteral("/here.cbz");
     QFile(present).open(QIODevice::WriteOnly);
     const QString insert = QStringLiteral("Insert into Comics (Name,FullPath,BookMark) Values (?,?,?)");
     exec(insert, {QStringLiteral("Here"), present, 4});
-    exec(insert, {QStringLiteral("Gone"), m_home.filePath(QStringLiteral("gone.cbz")), 2});
+    exec(insert, {QStringLiteral("Gone"), m_home.path() + QStringLiteral("/gone.cbz"), 2});
     exec(insert, {QStringLiteral("Unmarked"), present, 0});
     window->RefreshBookmarkListFromDB();
     EXPECT_EQ(rowsOf(window->listBookmarks), QStringList{QStringLiteral("Here=1")});
