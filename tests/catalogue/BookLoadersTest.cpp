@@ -10,9 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <limits>
@@ -41,8 +43,20 @@ QStringList pagesOf(const theComic& comic)
     return pages;
 }
 
+// Every file under a folder, relative to it, sorted.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
 // Passes runs on to the real runner, putting the programs that exist only on other platforms'
-// installs (the bundled unrar, UnRAR.exe) on the real unrar, and records them.
+// installs (the bundled unrar, UnRAR.exe) on the real unrar, and records them with the files each
+// left in its working folder.
 class MappingRunner : public ToolRunner
 {
 public:
@@ -56,9 +70,13 @@ public:
         ToolResult result = ToolRunner::current().run(bundledUnrar ? QStringLiteral("unrar") : program,
                                                       arguments, folder, timeout);
         ToolRunner::setCurrent(this);
+        exitCodes << result.exitCode;
+        filesLeft << filesUnder(folder);
         return result;
     }
     QList<QStringList> runs;
+    QList<int> exitCodes;
+    QList<QStringList> filesLeft;
 };
 
 class BookLoaders : public CatalogueTest
@@ -67,6 +85,10 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
+        // A missing tool would pass every case that expects no pages: it fails here instead.
+        for (const char* tool : {"unzip", "unrar", "zip", "pdfinfo", "gs"})
+            ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                << tool << " is not installed (tools/install-deps.sh installs it)";
         openNewLibrary();
     }
     void TearDown() override
@@ -93,8 +115,6 @@ TEST_F(BookLoaders, LinuxOpensEveryArchiveKind)
         {"rar5.cbr", {"page1.png", "page2.png", "page3.png"}},
         {"rar-named.cbz", {"page1.png", "page2.png", "page3.png"}}, // unzip finds nothing, unrar does
         {"zip-named.cbr", {"page1.png", "page2.png", "page3.png"}}, // and the other way round
-        {"nopics.cbz", {}},
-        {"nopics.cbr", {}},
     };
     for (const Case& c : cases) {
         auto comic =
@@ -104,6 +124,30 @@ TEST_F(BookLoaders, LinuxOpensEveryArchiveKind)
         EXPECT_EQ(pagesOf(*comic), c.pages) << c.fixture;
         EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(3) + QLatin1Char('/') + QLatin1String(c.fixture)))
             << "the copy stays in the work folder";
+    }
+}
+
+TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedThem)
+{
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    struct Case
+    {
+        const char* fixture;
+        const char* tool;
+        const char* fallback;
+    };
+    for (const Case& c : {Case{"nopics.cbz", "unzip", "unrar"}, Case{"nopics.cbr", "unrar", "unzip"}}) {
+        runner.runs.clear();
+        runner.filesLeft.clear();
+        auto comic =
+            LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 3), false, Platform::Linux);
+        ASSERT_TRUE(comic) << c.fixture;
+        EXPECT_TRUE(comic->Pages.empty()) << c.fixture;
+        ASSERT_EQ(runner.runs.size(), 2) << c.fixture;
+        EXPECT_EQ(runner.runs[0][0], QLatin1String(c.tool)) << c.fixture;
+        EXPECT_EQ(runner.filesLeft[0], QStringList({c.fixture, "readme.txt"})) << "what the book holds";
+        EXPECT_EQ(runner.runs[1][0], QLatin1String(c.fallback)) << c.fixture;
     }
 }
 
@@ -267,9 +311,14 @@ TEST_F(BookLoaders, PdfPageCountOnLinux)
     for (const auto& page : comic->Pages)
         EXPECT_FALSE(QFileInfo::exists(page->TheFile));
 
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
     auto damaged = LoadComicFile(bookFor(fixture(QStringLiteral("damaged.pdf")), 14), false, Platform::Linux);
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->Pages.empty());
+    ASSERT_EQ(runner.runs.size(), 1);
+    EXPECT_EQ(runner.runs[0][0], QStringLiteral("pdfinfo"));
+    EXPECT_EQ(runner.exitCodes[0], 1) << "pdfinfo ran and refused the file";
 }
 
 TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
@@ -338,6 +387,8 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
 {
     // unzip asks for a password on the terminal; the runner gives it none, so it skips the member.
     // unrar then leaves an empty file for it, which is no page.
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
     const QString page = home() + QStringLiteral("/page.png");
     QImage(4, 4, QImage::Format_RGB32).save(page, "PNG");
     const QString book = home() + QStringLiteral("/locked.cbz");
@@ -348,6 +399,10 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     ASSERT_TRUE(comic);
     EXPECT_TRUE(comic->Pages.empty());
     EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_EQ(runner.runs.size(), 2);
+    EXPECT_EQ(runner.filesLeft[0], QStringList{"locked.cbz"}) << "unzip skipped the member";
+    EXPECT_EQ(runner.filesLeft[1], QStringList({"locked.cbz", "page.png"}));
+    EXPECT_EQ(QFileInfo(WorkFolder::pathFor(17) + QStringLiteral("/page.png")).size(), 0);
 }
 
 TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInTheOtherSections)
@@ -378,6 +433,11 @@ TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInTheOtherSections)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::tempFolder() + QStringLiteral("/escaped.png")));
+
+    // The book without pictures: the library did unpack it, and no page came of what it holds.
+    auto nopics = LoadComicFileCBZWin(bookFor(fixture(QStringLiteral("nopics.cbz")), 18), false);
+    EXPECT_TRUE(nopics->Pages.empty());
+    EXPECT_EQ(filesUnder(WorkFolder::pathFor(18)), QStringList({"nopics.cbz", "readme.txt"}));
 }
 
 TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
