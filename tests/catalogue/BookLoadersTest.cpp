@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "FreeSpaceGuard.h"
 #include "GhostScriptGuard.h"
 #include "ToolRunnerGuard.h"
 
@@ -54,9 +55,15 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
+// Whether a run only lists an archive, as the room check does before a tool unpacks it.
+bool isListing(const QStringList& arguments)
+{
+    return arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l");
+}
+
 // Passes runs on to the real runner, putting the programs that exist only on other platforms'
-// installs (the bundled unrar, UnRAR.exe) on the real unrar, and records them with the files each
-// left in its working folder.
+// installs (the bundled unrar, UnRAR.exe) on the real unrar, and records them; each run that is no
+// listing also with its exit code and the files it left in its working folder.
 class MappingRunner : public ToolRunner
 {
 public:
@@ -70,13 +77,19 @@ public:
         ToolResult result = ToolRunner::current().run(bundledUnrar ? QStringLiteral("unrar") : program,
                                                       arguments, folder, timeout);
         ToolRunner::setCurrent(this);
-        exitCodes << result.exitCode;
-        filesLeft << filesUnder(folder);
+        if (!isListing(arguments))
+            outcomes.append({program, result.exitCode, filesUnder(folder)});
         return result;
     }
+
+    struct Outcome
+    {
+        QString program;
+        int exitCode;
+        QStringList filesLeft;
+    };
     QList<QStringList> runs;
-    QList<int> exitCodes;
-    QList<QStringList> filesLeft;
+    QList<Outcome> outcomes;
 };
 
 class BookLoaders : public CatalogueTest
@@ -90,12 +103,6 @@ protected:
             ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
                 << tool << " is not installed (tools/install-deps.sh installs it)";
         openNewLibrary();
-    }
-    void TearDown() override
-    {
-        ToolRunner::setCurrent(nullptr);
-        UnpackSpace::setFreeSpace({});
-        CatalogueTest::TearDown();
     }
 };
 } // namespace
@@ -139,15 +146,17 @@ TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedTh
     };
     for (const Case& c : {Case{"nopics.cbz", "unzip", "unrar"}, Case{"nopics.cbr", "unrar", "unzip"}}) {
         runner.runs.clear();
-        runner.filesLeft.clear();
+        runner.outcomes.clear();
         auto comic =
             LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 3), false, Platform::Linux);
         ASSERT_TRUE(comic) << c.fixture;
         EXPECT_TRUE(comic->Pages.empty()) << c.fixture;
-        ASSERT_EQ(runner.runs.size(), 2) << c.fixture;
-        EXPECT_EQ(runner.runs[0][0], QLatin1String(c.tool)) << c.fixture;
-        EXPECT_EQ(runner.filesLeft[0], QStringList({c.fixture, "readme.txt"})) << "what the book holds";
-        EXPECT_EQ(runner.runs[1][0], QLatin1String(c.fallback)) << c.fixture;
+        ASSERT_FALSE(runner.outcomes.isEmpty()) << c.fixture;
+        EXPECT_EQ(runner.outcomes[0].program, QLatin1String(c.tool)) << c.fixture;
+        EXPECT_EQ(runner.outcomes[0].filesLeft, QStringList({c.fixture, "readme.txt"}))
+            << "what the book holds";
+        EXPECT_EQ(runner.runs.last().value(0), QLatin1String(c.fallback))
+            << "then the other tool had its turn";
     }
 }
 
@@ -316,9 +325,9 @@ TEST_F(BookLoaders, PdfPageCountOnLinux)
     auto damaged = LoadComicFile(bookFor(fixture(QStringLiteral("damaged.pdf")), 14), false, Platform::Linux);
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->Pages.empty());
-    ASSERT_EQ(runner.runs.size(), 1);
-    EXPECT_EQ(runner.runs[0][0], QStringLiteral("pdfinfo"));
-    EXPECT_EQ(runner.exitCodes[0], 1) << "pdfinfo ran and refused the file";
+    ASSERT_EQ(runner.outcomes.size(), 1);
+    EXPECT_EQ(runner.outcomes[0].program, QStringLiteral("pdfinfo"));
+    EXPECT_EQ(runner.outcomes[0].exitCode, 1) << "pdfinfo ran and refused the file";
 }
 
 TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
@@ -399,9 +408,9 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     ASSERT_TRUE(comic);
     EXPECT_TRUE(comic->Pages.empty());
     EXPECT_LT(clock.elapsed(), 20000);
-    ASSERT_EQ(runner.runs.size(), 2);
-    EXPECT_EQ(runner.filesLeft[0], QStringList{"locked.cbz"}) << "unzip skipped the member";
-    EXPECT_EQ(runner.filesLeft[1], QStringList({"locked.cbz", "page.png"}));
+    ASSERT_EQ(runner.outcomes.size(), 2);
+    EXPECT_EQ(runner.outcomes[0].filesLeft, QStringList{"locked.cbz"}) << "unzip skipped the member";
+    EXPECT_EQ(runner.outcomes[1].filesLeft, QStringList({"locked.cbz", "page.png"}));
     EXPECT_EQ(QFileInfo(WorkFolder::pathFor(17) + QStringLiteral("/page.png")).size(), 0);
 }
 
@@ -540,7 +549,7 @@ public:
     ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
                    int timeout) override
     {
-        if (arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l"))
+        if (isListing(arguments))
             return MappingRunner::run(program, arguments, folder, timeout);
         runs << (QStringList{program} + arguments);
         ToolResult unpacked;
@@ -556,9 +565,9 @@ TEST_F(BookLoaders, ZipBombIsRefusedBeforeAnythingIsWritten)
     const QString book = home() + QStringLiteral("/bomb.cbz");
     writeZerosBomb(book, 4608); // 4.5 GiB of zeros in about 4.5 MB
     const qint64 declared = qint64(4608) << 20;
-    UnpackSpace::setFreeSpace([](const QString&) { return qint64(1) << 30; });
+    FreeSpaceGuard freeSpace(qint64(1) << 30);
     ListingOnlyRunner runner;
-    ToolRunner::setCurrent(&runner);
+    const ToolRunnerGuard useRunner(runner);
     const QString copy = WorkFolder::pathFor(20) + QStringLiteral("/bomb.cbz");
     const QString refusal =
         QStringLiteral(
@@ -600,7 +609,7 @@ TEST_F(BookLoaders, ZipBombIsRefusedBeforeAnythingIsWritten)
     // With room for every byte it declares, the same book goes to the tool.
     runner.runs.clear();
     prompts.clear();
-    UnpackSpace::setFreeSpace([&](const QString&) { return declared; });
+    freeSpace.set(declared);
     LoadComicFile(bookFor(book, 20), false, Platform::Linux);
     EXPECT_TRUE(prompts.isEmpty());
     ASSERT_GE(runner.runs.size(), 2);

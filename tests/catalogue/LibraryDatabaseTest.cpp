@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "ConnectOptionsGuard.h"
 #include "LogCapture.h"
 #include "Logging.h"
 
@@ -241,10 +242,11 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
         if (c.readOnly)
             QFile::setPermissions(path,
                                   QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        setConnectOptions(c.readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
-
-        InitDB();
-        setConnectOptions(QString());
+        {
+            const ConnectOptionsGuard options(c.readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                                         : QString());
+            InitDB();
+        }
         EXPECT_EQ(prompts, c.prompt ? QStringList{QLatin1String(c.prompt)} : QStringList{}) << c.label;
         EXPECT_EQ(isConnected(), !c.prompt) << c.label;
         if (!c.prompt) {
