@@ -41,8 +41,8 @@ const char* const kSchema[] = {
     "integer,CollectionsDBRowID integer)",
 };
 
-// Every statement outside the opening runs through these: a failure is logged with the engine's own
-// reason and the statement, and the caller goes on as it does for an empty result.
+// Statements run through these: a failure is logged with the engine's own reason and the statement,
+// and the caller goes on as it does for an empty result. (The opening's checks log their own.)
 void logFailure(const QSqlQuery& q)
 {
     qCWarning(lcCatalogue) << "statement failed:" << q.lastQuery() << "-" << q.lastError().text();
@@ -131,14 +131,16 @@ bool holdsNoTables()
 bool endsWithinFirstPage(const QString& path)
 {
     QSqlQuery q(TheDB());
-    return q.exec(QStringLiteral("PRAGMA page_size")) && q.next() &&
+    return execLogged(q, QStringLiteral("PRAGMA page_size")) && q.next() &&
            QFileInfo(path).size() <= q.value(0).toLongLong();
 }
 
 bool createSchema()
 {
-    if (!TheDB().transaction())
+    if (!TheDB().transaction()) {
+        qCWarning(lcCatalogue) << "cannot begin creating the tables:" << TheDB().lastError().text();
         return false;
+    }
     QSqlQuery q(TheDB());
     for (const char* statement : kSchema) {
         if (!q.exec(QString::fromLatin1(statement))) {
@@ -147,7 +149,10 @@ bool createSchema()
             return false;
         }
     }
-    return TheDB().commit();
+    if (TheDB().commit())
+        return true;
+    qCWarning(lcCatalogue) << "cannot commit the tables:" << TheDB().lastError().text();
+    return false;
 }
 
 // The database file and the engine's side files that do not exist yet: the ones a creation that
