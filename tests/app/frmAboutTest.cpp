@@ -1,9 +1,10 @@
 #include "app/frmAbout.h"
+
+#include "UrlOpenerGuard.h"
 #include "app/frmFirstRun.h"
 #include "controls/PictureResources.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolLinkLabel.h"
-#include "controls/UrlOpener.h"
 #include "library/frmMain.h"
 
 #include <QApplication>
@@ -69,20 +70,16 @@ void clickLink(QWidget& window, const char* name, QPoint release = {10, 10})
 class AboutWindows : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        UrlOpener::setOpener([this](const QUrl& address) { m_opened << address; });
-    }
     void TearDown() override
     {
         for (QWidget* window :
              {static_cast<QWidget*>(frmAbout::instance()), static_cast<QWidget*>(frmFirstRun::instance())})
             window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UrlOpener::setOpener({});
     }
 
-    QList<QUrl> m_opened;
+    UrlOpenerGuard m_browser;
+    const QList<QUrl>& m_opened = m_browser.opened;
 };
 
 const QUrl kSite(QStringLiteral("https://example.org/quarvel"));

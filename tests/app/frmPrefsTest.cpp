@@ -1,3 +1,4 @@
+#include "ColorDialogGuard.h"
 #include "PrefsFixture.h"
 
 #include "app/frmPrefs.h"
@@ -32,18 +33,11 @@ TolThumbnailView& grid()
 class frmPrefsTest : public PrefsFixture
 {
 protected:
-    void SetUp() override
-    {
-        PrefsFixture::SetUp();
-        ColorsPicker::setColorDialog(
-            [this](const QColor&, const QString&) { return std::optional(m_answer); });
-    }
     void TearDown() override
     {
         if (m_window)
             m_window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ColorsPicker::setColorDialog({});
         if (frmMain::exists())
             delete frmMain::instance();
         PrefsFixture::TearDown();
@@ -78,7 +72,7 @@ protected:
     {
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window));
-        m_answer = colour;
+        m_colourDialog.answer = colour;
         QTest::mouseClick(&control<ColorsPicker>(well), Qt::LeftButton, {}, QPoint(26, 10));
     }
     // The value line after the key's line in the preferences file; null when the key is missing.
@@ -91,7 +85,7 @@ protected:
     // The user moving a slider: every position it passes is reported.
     void slide(const char* slider, int value) { control<QSlider>(slider).setValue(value); }
 
-    QColor m_answer;
+    ColorDialogGuard m_colourDialog;
     QPointer<frmPrefs> m_window;
 };
 

@@ -1,5 +1,7 @@
 #include "controls/ColorsPicker.h"
 
+#include "ColorDialogGuard.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -16,27 +18,11 @@ const QColor kGreen(0, 255, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kChosen(12, 34, 56);
 
-// One dialog request as the well made it.
-struct Asked
-{
-    QColor initial;
-    QString prompt;
-};
-
 // A shown well of the given size and mode, opened like a window opens it, with the colour dialog
 // replaced by one that records each request and answers with the test's colour (or cancels).
 class ColorsPickerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ColorsPicker::setColorDialog([this](const QColor& initial, const QString& prompt) {
-            asked.push_back({initial, prompt});
-            return answer;
-        });
-    }
-    void TearDown() override { ColorsPicker::setColorDialog({}); }
-
     ColorsPicker& well(QSize size, bool multi, const QList<QColor>& colours)
     {
         m_well = std::make_unique<ColorsPicker>();
@@ -71,8 +57,9 @@ protected:
     }
     int changes() const { return static_cast<int>(changed->count()); }
 
-    std::optional<QColor> answer = kChosen;
-    std::vector<Asked> asked;
+    ColorDialogGuard dialog{kChosen};
+    std::optional<QColor>& answer = dialog.answer;
+    std::vector<ColorDialogGuard::Asked>& asked = dialog.asked;
     std::unique_ptr<QSignalSpy> changed;
     std::unique_ptr<ColorsPicker> m_well;
 };
