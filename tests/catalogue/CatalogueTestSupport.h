@@ -69,7 +69,11 @@ protected:
 
 private:
     HomeGuard m_home;
+
+protected:
     PromptGuard m_prompt;
+
+private:
     BookImporterGuard m_importer;
     WelcomeBookGuard m_welcome{welcomeBook()};
 

@@ -36,7 +36,7 @@ TEST(GhostScript, MessageOpensTheDownloadPageOnlyWhenAsked)
         prompt.answer = getIt;
         NoGhostScriptMessage();
     }
-    ASSERT_EQ(prompt.asked.size(), 2);
+    ASSERT_EQ(prompt.asked.size(), 2u);
     const Prompt::Question& question = prompt.asked[0];
     EXPECT_EQ(question.message, QStringLiteral("GhostScript required for PDF reading."));
     EXPECT_TRUE(question.explanation.startsWith(QStringLiteral(

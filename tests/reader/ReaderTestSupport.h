@@ -1,10 +1,10 @@
 #pragma once
 
 #include "../catalogue/CatalogueTestSupport.h"
+#include "ResourceFolderGuard.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
-#include "controls/PictureResources.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
 
@@ -27,11 +27,7 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        Prompt::setAsker([this](const Prompt::Question& q) {
-            questions.push_back(q);
-            return answer;
-        });
-        PictureResources::setResourceFolder(QStringLiteral(QUARVEL_BINARY_DIR "/Resources"));
+        answer = true;
         modPrefs::prefReaderBGColor = QColor(0, 0, 0);
         modPrefs::prefAutoBookmark = true;
         modPrefs::prefeBookGBColor = QColor(228, 228, 228);
@@ -44,8 +40,6 @@ protected:
     {
         // Windows closed by a test are deleted here, before the library goes.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Prompt::setAsker({});
-        PictureResources::setResourceFolder(QString());
         CatalogueTest::TearDown();
     }
 
@@ -85,9 +79,9 @@ protected:
         return pages;
     }
 
-    std::vector<Prompt::Question> questions;
-    bool answer = true;
+    std::vector<Prompt::Question>& questions = m_prompt.asked;
+    bool& answer = m_prompt.answer;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    ResourceFolderGuard m_resources{QStringLiteral(QUARVEL_BINARY_DIR "/Resources")};
 };

@@ -2,8 +2,9 @@
 
 #include "controls/Prompt.h"
 
-#include <QList>
 #include <QStringList>
+
+#include <vector>
 
 // While it lives, every message box is recorded instead of shown and every question is recorded
 // and answered with `answer`; the real message boxes come back when it goes.
@@ -14,7 +15,7 @@ public:
     {
         Prompt::setShower([this](const QString& message) { shown << message; });
         Prompt::setAsker([this](const Prompt::Question& question) {
-            asked << question;
+            asked.push_back(question);
             return answer;
         });
     }
@@ -27,6 +28,6 @@ public:
     PromptGuard& operator=(const PromptGuard&) = delete;
 
     QStringList shown;
-    QList<Prompt::Question> asked;
+    std::vector<Prompt::Question> asked;
     bool answer = false;
 };
