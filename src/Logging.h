@@ -22,3 +22,9 @@ inline const QLoggingCategory& lcLibrary()
     static const QLoggingCategory category("quarvel.library", QtInfoMsg);
     return category;
 }
+
+inline const QLoggingCategory& lcReader()
+{
+    static const QLoggingCategory category("quarvel.reader", QtInfoMsg);
+    return category;
+}

@@ -1,7 +1,7 @@
 #include "reader/PageCache.h"
 
+#include "Logging.h"
 #include "catalogue/theComic.h"
-#include "reader/ReaderLog.h"
 
 #include <QFileInfo>
 #include <QImageReader>

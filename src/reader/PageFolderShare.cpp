@@ -1,7 +1,7 @@
 #include "reader/PageFolderShare.h"
 
+#include "Logging.h"
 #include "catalogue/WorkFolder.h"
-#include "reader/ReaderLog.h"
 
 #include <QFileInfo>
 

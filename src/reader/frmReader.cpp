@@ -1,12 +1,12 @@
 #include "reader/frmReader.h"
 
+#include "Logging.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
-#include "reader/ReaderLog.h"
 #include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
 #include "reader/menuReader.h"

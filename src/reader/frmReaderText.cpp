@@ -1,12 +1,13 @@
 #include "reader/frmReaderText.h"
 
+#include "Logging.h"
+#include "catalogue/BookFiles.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
-#include "reader/ReaderLog.h"
 #include "reader/ReaderTimers.h"
 #include "zip/TextCodec.h"
 
@@ -31,12 +32,6 @@ constexpr int kResumeDelay = 800;
 constexpr int kRefreshPeriod = 5000;
 // pdftotext on a long book on a slow disk.
 constexpr int kConversionTimeout = 2 * 60 * 1000;
-
-// The name's last four characters in lower case: the book file's kind.
-QString kindOf(const QString& file)
-{
-    return QFileInfo(file).fileName().right(4).toLower();
-}
 
 } // namespace
 
@@ -104,7 +99,7 @@ void frmReaderText::Timer1_Action()
         return;
     applyPreferences();
     SetTitleOfWindow();
-    const QString kind = kindOf(myBook->File);
+    const QString kind = BookFiles::extensionOf(myBook->File);
     if (kind == QLatin1String(".txt"))
         txtBook->setPlainText(readBookText(myBook->File));
     if (kind == QLatin1String(".pdf"))

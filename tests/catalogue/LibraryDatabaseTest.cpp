@@ -400,7 +400,7 @@ TEST_F(CatalogueTest, AFailedStatementIsLoggedWithTheEnginesReason)
 
 TEST(Logging, EachSubsystemLogsWarningsButNoDebugMessagesUnlessAsked)
 {
-    for (const QLoggingCategory* category : {&lcApp(), &lcCatalogue(), &lcLibrary()}) {
+    for (const QLoggingCategory* category : {&lcApp(), &lcCatalogue(), &lcLibrary(), &lcReader()}) {
         EXPECT_TRUE(QLatin1String(category->categoryName()).startsWith(QLatin1String("quarvel.")));
         EXPECT_TRUE(category->isWarningEnabled()) << category->categoryName();
         EXPECT_FALSE(category->isDebugEnabled()) << category->categoryName();

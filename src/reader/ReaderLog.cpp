@@ -1,3 +1,0 @@
-#include "reader/ReaderLog.h"
-
-Q_LOGGING_CATEGORY(lcReader, "quarvel.reader", QtInfoMsg)
