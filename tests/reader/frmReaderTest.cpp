@@ -1,4 +1,4 @@
-#include "ReaderTestSupport.h"
+#include "ComicReaderTest.h"
 
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
@@ -23,32 +23,7 @@
 
 namespace {
 
-class frmReaderTest : public ReaderTest
-{
-protected:
-    // A reader opened on the book as the library window opens one: book set, pages sorted, initme.
-    static frmReader* open(const std::shared_ptr<theComic>& book)
-    {
-        auto* reader = new frmReader;
-        reader->myComic = book;
-        book->AlphebatizePages();
-        reader->initme();
-        // The tests run the start step themselves, so a slow run cannot have it fire in between.
-        reader->Timer1->stop();
-        return reader;
-    }
-
-    static void storeBookmark(const std::shared_ptr<theComic>& book, int bookmark)
-    {
-        modDB::AddUpdateBookmark(book->dbRowID, bookmark);
-    }
-    static int bookmarkOf(const std::shared_ptr<theComic>& book)
-    {
-        return modDB::GetBookMarkForComicRowID(book->dbRowID);
-    }
-    // The width of the page in the view tells which page it is (numberedPages).
-    static int shownPage(const frmReader& reader) { return reader.picviewPage->Picture().width() - 100; }
-};
+using frmReaderTest = ComicReaderTest;
 
 void appendChunk(QByteArray& png, const char* kind, const QByteArray& payload)
 {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ReaderTestSupport.h"
+#include "reader/TolPicView.h"
+#include "reader/frmReader.h"
+
+#include <QTimer>
+
+// A reader test that opens comic reader windows.
+class ComicReaderTest : public ReaderTest
+{
+protected:
+    // A reader opened on the book as the library window opens one: book set, pages sorted, initme.
+    static frmReader* open(const std::shared_ptr<theComic>& book)
+    {
+        auto* reader = new frmReader;
+        reader->myComic = book;
+        book->AlphebatizePages();
+        reader->initme();
+        // The tests run the start step themselves, so a slow run cannot have it fire in between.
+        reader->Timer1->stop();
+        return reader;
+    }
+
+    static void storeBookmark(const std::shared_ptr<theComic>& book, int bookmark)
+    {
+        modDB::AddUpdateBookmark(book->dbRowID, bookmark);
+    }
+    static int bookmarkOf(const std::shared_ptr<theComic>& book)
+    {
+        return modDB::GetBookMarkForComicRowID(book->dbRowID);
+    }
+    // The width of the page in the view tells which page it is (numberedPages).
+    static int shownPage(const frmReader& reader) { return reader.picviewPage->Picture().width() - 100; }
+};
