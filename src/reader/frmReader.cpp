@@ -9,11 +9,14 @@
 #include "reader/PageCache.h"
 #include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
+#include "reader/frmGoToPage.h"
 #include "reader/menuReader.h"
 #include "reader/toolReader.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -22,6 +25,10 @@ namespace {
 constexpr int kTimerPeriod = 500;
 constexpr int kResizePause = 40;
 constexpr QSize kContentSize(814, 522);
+constexpr int kZoomStep = 20;
+constexpr int kZoomInBound = 360;   // zoom in only from below it
+constexpr int kZoomOutBound = 30;   // zoom out only from above it
+constexpr int kMenuRevealBand = 20; // pixels at the top of the screen that show the menu bar
 
 } // namespace
 
@@ -71,6 +78,9 @@ void frmReader::createControls()
     timePageCache = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
     connect(timePageCache, &QTimer::timeout, this, &frmReader::timePageCache_Action);
     timePageCache->start();
+    timerFullScreen = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
+    connect(timerFullScreen, &QTimer::timeout, this, &frmReader::timerFullScreen_Action);
+    timerFullScreen->start();
     m_resizeSettled = ReaderTimers::make(this, ReaderTimers::Kind::Once, kResizePause);
     connect(m_resizeSettled, &QTimer::timeout, this, &frmReader::Event_Resized);
 }
@@ -85,6 +95,17 @@ void frmReader::AddMenuHandlers()
     static const Handler handlers[] = {
         {"PageNextPage", &frmReader::_PageNextPage_Action},
         {"PagePreviousPage", &frmReader::_PagePreviousPage_Action},
+        {"PageGoToPage", &frmReader::_PageGoToPage_Action},
+        {"ZoomActualSize", &frmReader::_ZoomActualSize_Action},
+        {"ZoomFullScreen", &frmReader::_ZoomFullScreen_Action},
+        {"ZoomScaleToFit", &frmReader::_ZoomScaleToFit_Action},
+        {"ZoomScaleToHeight", &frmReader::_ZoomScaleToHeight_Action},
+        {"ZoomScaleToWidth", &frmReader::_ZoomScaleToWidth_Action},
+        {"ZoomZoomIn", &frmReader::_ZoomZoomIn_Action},
+        {"ZoomZoomOut", &frmReader::_ZoomZoomOut_Action},
+        {"PageBookmark", &frmReader::_PageBookmark_Action},
+        {"ViewShowHideToolbar", &frmReader::_ViewShowHideToolbar_Action},
+        {"ZoomRotateClockwise", &frmReader::_ZoomRotateClockwise_Action},
     };
     for (const Handler& h : handlers) {
         QAction* item = menu->item(QLatin1String(h.item));
@@ -193,6 +214,14 @@ void frmReader::toolReader1_Action(QAction* item)
     static const Button buttons[] = {
         {"toolNextPage", &frmReader::_PageNextPage_Action},
         {"toolPreviousPage", &frmReader::_PagePreviousPage_Action},
+        {"toolScaleToFit", &frmReader::_ZoomScaleToFit_Action},
+        {"toolScaleToWidth", &frmReader::_ZoomScaleToWidth_Action},
+        {"toolScaleToHeight", &frmReader::_ZoomScaleToHeight_Action},
+        {"toolActualSize", &frmReader::_ZoomActualSize_Action},
+        {"toolZoomIn", &frmReader::_ZoomZoomIn_Action},
+        {"toolZoomOut", &frmReader::_ZoomZoomOut_Action},
+        {"toolBookmark", &frmReader::_PageBookmark_Action},
+        {"toolFullScreen", &frmReader::_ZoomFullScreen_Action},
     };
     for (const Button& b : buttons) {
         if (item->objectName().compare(QLatin1String(b.name), Qt::CaseInsensitive) == 0) {
@@ -212,6 +241,122 @@ bool frmReader::_PagePreviousPage_Action()
 {
     GoToPage(OnPage - 1);
     return true;
+}
+
+// A new dialog each time, tied to this window; the command does not wait for it.
+bool frmReader::_PageGoToPage_Action()
+{
+    auto* dialog = new frmGoToPage(this);
+    dialog->myfrmReader = this;
+    dialog->DoInit();
+    return true;
+}
+
+bool frmReader::_ZoomActualSize_Action()
+{
+    picviewPage->setZoom(100);
+    applyFit(/*toFit=*/false, /*toWidth=*/false, /*toHeight=*/false);
+    return true;
+}
+
+bool frmReader::_ZoomFullScreen_Action()
+{
+    setFullScreen(!isFullScreen());
+    return true;
+}
+
+bool frmReader::_ZoomScaleToFit_Action()
+{
+    applyFit(/*toFit=*/true, /*toWidth=*/false, /*toHeight=*/false);
+    return true;
+}
+
+bool frmReader::_ZoomScaleToHeight_Action()
+{
+    applyFit(/*toFit=*/false, /*toWidth=*/false, /*toHeight=*/true);
+    return true;
+}
+
+bool frmReader::_ZoomScaleToWidth_Action()
+{
+    applyFit(/*toFit=*/false, /*toWidth=*/true, /*toHeight=*/false);
+    return true;
+}
+
+bool frmReader::_ZoomZoomIn_Action()
+{
+    stepZoom(kZoomStep);
+    return true;
+}
+
+bool frmReader::_ZoomZoomOut_Action()
+{
+    stepZoom(-kZoomStep);
+    return true;
+}
+
+// Stores the page on screen as the book's bookmark; a window without a book stores nothing.
+bool frmReader::_PageBookmark_Action()
+{
+    if (myComic)
+        modDB::AddUpdateBookmark(myComic->dbRowID, OnPage);
+    return true;
+}
+
+bool frmReader::_ViewShowHideToolbar_Action()
+{
+    toolReader1->setHidden(!toolReader1->isHidden());
+    return true;
+}
+
+// Every page shown from now on is turned a further quarter turn, this one at once.
+bool frmReader::_ZoomRotateClockwise_Action()
+{
+    Rotation += 90;
+    if (Rotation == 360)
+        Rotation = 0;
+    GoToPage(OnPage);
+    return true;
+}
+
+void frmReader::applyFit(bool toFit, bool toWidth, bool toHeight)
+{
+    picviewPage->ScaleToFit = toFit;
+    picviewPage->ScaleToWidth = toWidth;
+    picviewPage->ScaleToHeight = toHeight;
+    picviewPage->UpdatePicture();
+}
+
+// The bound is tested before the step, so a step may cross it once: 357 zooms in to 377.
+void frmReader::stepZoom(int step)
+{
+    const int zoom = picviewPage->Zoom();
+    if (step > 0 ? zoom < kZoomInBound : zoom > kZoomOutBound)
+        picviewPage->setZoom(zoom + step);
+    applyFit(/*toFit=*/false, /*toWidth=*/false, /*toHeight=*/false);
+}
+
+void frmReader::setFullScreen(bool on)
+{
+    setWindowState(on ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+}
+
+void frmReader::timerFullScreen_Action()
+{
+    SetMenuVisible();
+}
+
+void frmReader::SetMenuVisible()
+{
+    if (!isFullScreen()) {
+        menu->setVisible(true);
+        return;
+    }
+    // Measured from the top of the screen the window fills, which need not be at the top of the
+    // desktop.
+    const QScreen* shown = screen();
+    const int fromTop = QCursor::pos(shown).y() - shown->geometry().top();
+    menu->setVisible(fromTop < kMenuRevealBand);
 }
 
 void frmReader::resizeEvent(QResizeEvent* event)

@@ -31,6 +31,7 @@ public:
     // Shows the page at a 0-based index; an index outside the book, or a page that cannot be
     // shown, changes nothing.
     void GoToPage(int n);
+    int pageCount() const;
 
     std::shared_ptr<theComic> myComic;
     int OnPage = 0;
@@ -43,6 +44,7 @@ public:
     menuReader* menu = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* timePageCache = nullptr;
+    QTimer* timerFullScreen = nullptr;
 
     // The decoded pages; null until initme.
     PageCache* pages() const { return m_pages.get(); }
@@ -52,8 +54,23 @@ public:
     void picviewPage_ScrollPageUp();
     void picviewPage_ScrollPageDown();
     void toolReader1_Action(QAction* item);
+    void timerFullScreen_Action();
+    // In full screen the menu bar shows only while the pointer is near the top of the screen.
+    void SetMenuVisible();
+
     bool _PageNextPage_Action();
     bool _PagePreviousPage_Action();
+    bool _PageGoToPage_Action();
+    bool _ZoomActualSize_Action();
+    bool _ZoomFullScreen_Action();
+    bool _ZoomScaleToFit_Action();
+    bool _ZoomScaleToHeight_Action();
+    bool _ZoomScaleToWidth_Action();
+    bool _ZoomZoomIn_Action();
+    bool _ZoomZoomOut_Action();
+    bool _PageBookmark_Action();
+    bool _ViewShowHideToolbar_Action();
+    bool _ZoomRotateClockwise_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,7 +85,11 @@ private:
     void Event_Resized();
     void Event_Close();
     void SetTitle();
-    int pageCount() const;
+    // Sets the fit flags, then shows the page by them, or at the zoom when none is set.
+    void applyFit(bool toFit, bool toWidth, bool toHeight);
+    // Steps the zoom while it is within its bound, then shows the page at it with no fit flag.
+    void stepZoom(int step);
+    void setFullScreen(bool on);
 
     std::unique_ptr<PageCache> m_pages;
     PageFolderShare m_folder;

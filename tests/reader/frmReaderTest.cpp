@@ -203,8 +203,6 @@ TEST_F(frmReaderTest, TurnsPagesWithinTheBookOnly)
     emit reader->picviewPage->ScrollPageUp();
     reader->toolReader1->toolPreviousPage->trigger();
     EXPECT_EQ(reader->OnPage, 0);
-    reader->toolReader1->toolZoomIn->trigger(); // its command comes later: nothing happens yet
-    EXPECT_EQ(reader->OnPage, 0);
 
     modPrefs::prefAutoBookmark = false;
     next->trigger();
