@@ -6,6 +6,7 @@
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
+#include "reader/HeldKeys.h"
 #include "reader/PageCache.h"
 #include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
@@ -15,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -71,6 +73,7 @@ void frmReader::createControls()
     toolReader1->setObjectName(QStringLiteral("toolReader1"));
     addToolBar(Qt::TopToolBarArea, toolReader1);
     connect(toolReader1, &toolReader::Action, this, &frmReader::toolReader1_Action);
+    m_heldKeys = new HeldKeys(this);
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
@@ -357,6 +360,32 @@ void frmReader::SetMenuVisible()
     const QScreen* shown = screen();
     const int fromTop = QCursor::pos(shown).y() - shown->geometry().top();
     menu->setVisible(fromTop < kMenuRevealBand);
+}
+
+void frmReader::keyPressEvent(QKeyEvent* event)
+{
+    Event_KeyDown();
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmReader::Event_KeyDown()
+{
+    struct PageKey
+    {
+        Qt::Key key;
+        int step;
+    };
+    // Tested in this order on every key-down, each step from the page the one before it left.
+    static const PageKey pageKeys[] = {
+        {Qt::Key_PageDown, +1}, {Qt::Key_PageUp, -1}, {Qt::Key_Left, -1},
+        {Qt::Key_Right, +1},    {Qt::Key_Down, +1},   {Qt::Key_Up, -1},
+    };
+    for (const PageKey& k : pageKeys) {
+        if (m_heldKeys->isDown(k.key))
+            GoToPage(OnPage + k.step);
+    }
+    if (m_heldKeys->isDown(Qt::Key_Escape) && isFullScreen())
+        setFullScreen(false);
 }
 
 void frmReader::resizeEvent(QResizeEvent* event)

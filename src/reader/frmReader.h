@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class HeldKeys;
 class PageCache;
 class QAction;
 class QTimer;
@@ -75,6 +76,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
@@ -84,6 +86,9 @@ private:
     void Event_Open();
     void Event_Resized();
     void Event_Close();
+    // Turns pages by the keys held down, whichever key the event is for, and leaves full screen
+    // on Escape.
+    void Event_KeyDown();
     void SetTitle();
     // Sets the fit flags, then shows the page by them, or at the zoom when none is set.
     void applyFit(bool toFit, bool toWidth, bool toHeight);
@@ -93,6 +98,7 @@ private:
 
     std::unique_ptr<PageCache> m_pages;
     PageFolderShare m_folder;
+    HeldKeys* m_heldKeys = nullptr;
     // Live resizing sends a stream of sizes; the page is fitted again once they pause.
     QTimer* m_resizeSettled = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "ComicReaderTest.h"
 
+#include "controls/TolDBCanvas.h"
 #include "reader/frmGoToPage.h"
 #include "reader/menuReader.h"
 #include "reader/toolReader.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -68,6 +70,12 @@ protected:
     static QAction* button(const frmReader& reader, const char* name)
     {
         return reader.toolReader1->findChild<QAction*>(QLatin1String(name));
+    }
+
+    static void sendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(to, &event);
     }
 
     // A page's size at a zoom in percent, each side truncated as the view does.
@@ -193,6 +201,78 @@ TEST_F(frmReaderCommandsTest, ZoomStepsMayCrossTheirBoundOnce)
     }
 }
 
+TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
+{
+    enum Op
+    {
+        Press,
+        Release,
+        Repeat, // an auto-repeated press and release
+        Deactivate,
+    };
+    struct Step
+    {
+        Op op;
+        int key;
+    };
+    struct Case
+    {
+        const char* what;
+        int start;
+        std::vector<Step> steps;
+        int page;
+    };
+    const Case cases[] = {
+        {"Right held, Page Down pressed: two pages",
+         4,
+         {{Press, Qt::Key_Right}, {Press, Qt::Key_PageDown}},
+         7},
+        {"Left and Right held: back and forth", 4, {{Press, Qt::Key_Left}, {Press, Qt::Key_Right}}, 3},
+        {"Left and Right held on the first page", 0, {{Press, Qt::Key_Left}, {Press, Qt::Key_Right}}, 1},
+        {"Down then Up", 4, {{Press, Qt::Key_Down}, {Press, Qt::Key_Up}}, 5},
+        {"any key while an arrow is held", 4, {{Press, Qt::Key_Right}, {Press, Qt::Key_A}}, 6},
+        {"past the last page",
+         9,
+         {{Press, Qt::Key_PageDown}, {Press, Qt::Key_Right}, {Press, Qt::Key_Down}},
+         9},
+        {"before the first page",
+         0,
+         {{Press, Qt::Key_PageUp}, {Press, Qt::Key_Left}, {Press, Qt::Key_Up}},
+         0},
+        {"a released key is up",
+         4,
+         {{Press, Qt::Key_Right}, {Release, Qt::Key_Right}, {Press, Qt::Key_A}},
+         5},
+        {"auto-repeat turns and keeps the key held",
+         4,
+         {{Press, Qt::Key_Right}, {Repeat, Qt::Key_Right}, {Press, Qt::Key_A}},
+         7},
+        {"focus lost forgets held keys", 4, {{Press, Qt::Key_Right}, {Deactivate, 0}, {Press, Qt::Key_A}}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<frmReader> reader = openAt(10, c.start, {100, 150});
+        QWidget* focus = reader->picviewPage->canPic; // keys it does not use go on to the window
+        for (const Step& s : c.steps) {
+            if (s.op == Press)
+                sendKey(focus, QEvent::KeyPress, s.key);
+            if (s.op == Release)
+                sendKey(focus, QEvent::KeyRelease, s.key);
+            if (s.op == Repeat) {
+                sendKey(focus, QEvent::KeyRelease, s.key, /*autoRepeat=*/true);
+                sendKey(focus, QEvent::KeyPress, s.key, /*autoRepeat=*/true);
+            }
+            if (s.op == Deactivate) {
+                QEvent deactivate(QEvent::WindowDeactivate);
+                QCoreApplication::sendEvent(reader, &deactivate);
+            }
+        }
+        EXPECT_EQ(reader->OnPage, c.page);
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Commands (%1 / 10)").arg(c.page + 1));
+        reader->close();
+    }
+}
+
 TEST_F(frmReaderCommandsTest, FullScreenShowsTheMenuBarOnlyNearTheTopOfTheScreen)
 {
     QPointer<frmReader> reader = openAt(3, 1);
@@ -217,9 +297,14 @@ TEST_F(frmReaderCommandsTest, FullScreenShowsTheMenuBarOnlyNearTheTopOfTheScreen
     reader->timerFullScreen_Action();
     EXPECT_TRUE(reader->menu->isHidden());
 
-    reader->menu->item(QStringLiteral("ZoomFullScreen"))->trigger();
+    // Escape leaves full screen, and only that.
+    sendKey(reader->picviewPage->canPic, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_FALSE(reader->isFullScreen());
     reader->timerFullScreen_Action();
     EXPECT_FALSE(reader->menu->isHidden());
+    sendKey(reader->picviewPage->canPic, QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_FALSE(reader->isFullScreen());
+    EXPECT_EQ(reader->OnPage, 1);
     reader->close();
 }
 
