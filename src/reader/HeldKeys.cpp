@@ -23,6 +23,7 @@ bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
             m_down.remove(key->key());
         break;
     }
+    case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (watched == m_window)
             m_down.clear();

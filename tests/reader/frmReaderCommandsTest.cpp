@@ -209,6 +209,7 @@ TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
         Release,
         Repeat, // an auto-repeated press and release
         Deactivate,
+        Activate,
     };
     struct Step
     {
@@ -248,6 +249,7 @@ TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
          {{Press, Qt::Key_Right}, {Repeat, Qt::Key_Right}, {Press, Qt::Key_A}},
          7},
         {"focus lost forgets held keys", 4, {{Press, Qt::Key_Right}, {Deactivate, 0}, {Press, Qt::Key_A}}, 5},
+        {"focus regained starts afresh", 4, {{Press, Qt::Key_Right}, {Activate, 0}, {Press, Qt::Key_A}}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,9 +264,9 @@ TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
                 sendKey(focus, QEvent::KeyRelease, s.key, /*autoRepeat=*/true);
                 sendKey(focus, QEvent::KeyPress, s.key, /*autoRepeat=*/true);
             }
-            if (s.op == Deactivate) {
-                QEvent deactivate(QEvent::WindowDeactivate);
-                QCoreApplication::sendEvent(reader, &deactivate);
+            if (s.op == Deactivate || s.op == Activate) {
+                QEvent focus(s.op == Deactivate ? QEvent::WindowDeactivate : QEvent::WindowActivate);
+                QCoreApplication::sendEvent(reader, &focus);
             }
         }
         EXPECT_EQ(reader->OnPage, c.page);
@@ -298,11 +300,11 @@ TEST_F(frmReaderCommandsTest, FullScreenShowsTheMenuBarOnlyNearTheTopOfTheScreen
     EXPECT_TRUE(reader->menu->isHidden());
 
     // Escape leaves full screen, and only that.
-    sendKey(reader->picviewPage->canPic, QEvent::KeyPress, Qt::Key_Escape);
+    QTest::keyClick(reader->picviewPage->canPic, Qt::Key_Escape);
     EXPECT_FALSE(reader->isFullScreen());
     reader->timerFullScreen_Action();
     EXPECT_FALSE(reader->menu->isHidden());
-    sendKey(reader->picviewPage->canPic, QEvent::KeyPress, Qt::Key_Escape);
+    QTest::keyClick(reader->picviewPage->canPic, Qt::Key_Escape);
     EXPECT_FALSE(reader->isFullScreen());
     EXPECT_EQ(reader->OnPage, 1);
     reader->close();
