@@ -282,6 +282,12 @@ TEST_F(frmReaderCommandsTest, FullScreenShowsTheMenuBarOnlyNearTheTopOfTheScreen
     EXPECT_FALSE(reader->timerFullScreen->isSingleShot());
     EXPECT_EQ(reader->timerFullScreen->interval(), 500);
     const QRect screen = reader->screen()->geometry();
+    // The pointer goes back where it was, for the tests after this one.
+    struct PointerKeeper
+    {
+        QPoint at = QCursor::pos();
+        ~PointerKeeper() { QCursor::setPos(at); }
+    } keeper;
 
     QCursor::setPos(screen.left() + 300, screen.top() + 100);
     reader->timerFullScreen_Action();
