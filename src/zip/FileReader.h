@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zip/ForkHandle.h"
 #include "zip/SeqDataInputStream.h"
 
 #include <filesystem>
@@ -8,24 +9,22 @@
 class FileReader : public SeqDataInputStream
 {
 public:
-    explicit FileReader(std::filesystem::path f);
+    explicit FileReader(std::filesystem::path item);
     ~FileReader() override;
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
     std::string Read(int32_t n) override;
     bool IsEOF() override;
-    bool HadError() override { return m_error; }
+    bool HadError() override { return error; }
     bool Open() override;
     void Close() override;
     void GetErrorDescription(int32_t& code, std::string& msg) override;
     bool Skip(int32_t n) override;
-    void ClearError() override { m_error = false; }
+    void ClearError() override { error = false; }
 
 private:
-    void requireOpen() const;
-
-    std::filesystem::path m_f;
-    bool m_error = false;
-    int m_fd = -1;
+    std::filesystem::path f;
+    bool error = false;
+    ForkHandle bs{ForkHandle::Fork::Data};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zip/ForkHandle.h"
 #include "zip/SeqDataOutputStream.h"
 
 #include <filesystem>
@@ -10,7 +11,7 @@
 class FileWriter : public SeqDataOutputStream
 {
 public:
-    explicit FileWriter(std::filesystem::path f);
+    explicit FileWriter(std::filesystem::path item);
     ~FileWriter() override;
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -23,17 +24,17 @@ public:
     void ClearError() override;
     bool Flush() override;
 
-    int64_t written() const { return m_written; }
+    // Bytes written and skipped since the object was made.
+    int64_t writtenCount() const { return written; }
     // Whether Open ever succeeded, emptying the file.
-    bool wasOpened() const { return m_wasOpened; }
+    bool wasOpened() const { return everOpened; }
 
 private:
-    void requireOpen() const;
     bool lengthMatches() const;
 
-    std::filesystem::path m_f;
-    bool m_error = false;
-    int m_fd = -1;
-    int64_t m_written = 0;
-    bool m_wasOpened = false;
+    std::filesystem::path f;
+    bool error = false;
+    ForkHandle bs{ForkHandle::Fork::Data};
+    int64_t written = 0;
+    bool everOpened = false;
 };

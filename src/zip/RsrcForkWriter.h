@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zip/MacFileServices.h"
+#include "zip/ForkHandle.h"
 #include "zip/SeqDataOutputStream.h"
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 class RsrcForkWriter : public SeqDataOutputStream
 {
 public:
-    explicit RsrcForkWriter(std::filesystem::path f);
+    explicit RsrcForkWriter(std::filesystem::path item);
     ~RsrcForkWriter() override;
     RsrcForkWriter(const RsrcForkWriter&) = delete;
     RsrcForkWriter& operator=(const RsrcForkWriter&) = delete;
@@ -19,14 +19,11 @@ public:
     bool Close() override;
     void GetErrorDescription(int32_t& code, std::string& msg) override;
     bool Skip(int32_t n) override;
-    void ClearError() override { m_errCode = 0; }
+    void ClearError() override { errCode = 0; }
     bool Flush() override;
 
 private:
-    void requireOpen() const;
-
-    int32_t m_errCode = 0;
-    int32_t m_refnum = 0;
-    std::filesystem::path m_f;
-    std::shared_ptr<MacFileServices> m_services;
+    int32_t errCode = 0;
+    ForkHandle refnum{ForkHandle::Fork::Resource};
+    std::filesystem::path f;
 };

@@ -27,7 +27,7 @@ TEST(FileWriter, TruncatesOnceAndChecksTheLengthAtClose)
     EXPECT_TRUE(w.Flush());
     EXPECT_TRUE(w.Close());
     EXPECT_EQ(ZipTest::readFile(f), std::string("0123456789") + std::string(5, '\0') + "ab");
-    EXPECT_EQ(w.written(), 17);
+    EXPECT_EQ(w.writtenCount(), 17);
 }
 
 TEST(FileWriter, NotOpenAndRefusedOpens)
