@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class ForkSplitter;
 class SeqDataOutputStream;
 class ZipArchiveData;
 class ZipExtraField;
@@ -112,6 +113,18 @@ protected:
     void z_setup();
     bool z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, bool useRsrc, bool headerOnly,
                  std::optional<ByteBuffer>& mbHdr);
+    // The steps of z_unzip: the local header checked against the record, the data opened (inflated
+    // or stored), the copy pass by pass, the final check.
+    struct MemberData;
+    struct CopyState;
+    bool checkLocalHeader(const ZipRecords::LocalHeader& local);
+    bool openMemberData(const ZipRecords::LocalHeader& local, MemberData& data);
+    bool copyMember(MemberData& data, ForkSplitter& splitter, std::optional<ByteBuffer>& mbHdr,
+                    CopyState& copy);
+    bool readMemberData(MemberData& data, std::string& into, int32_t n);
+    bool memberIntact(MemberData& data, const ZipRecords::LocalHeader& local, CopyState& copy);
+    bool finishMember(MemberData& data, const ZipRecords::LocalHeader& local, bool useRsrc,
+                      std::optional<ByteBuffer>& mbHdr, CopyState& copy);
     bool z_unzipMBHdr(bool isAppleDouble, const std::string& data, std::optional<ByteBuffer>& mbHdr,
                       int32_t& rsrcOffset);
     int32_t z_MBHdrLevel(const ByteBuffer& header) const;

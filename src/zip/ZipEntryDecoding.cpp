@@ -3,6 +3,7 @@
 // fork, and the result verified against the recorded CRC-32 and size.
 #include "zip/ZipEntry.h"
 
+#include "zip/ForkSplitter.h"
 #include "zip/InflateStream.h"
 #include "zip/MacBinary.h"
 #include "zip/MacTime.h"
@@ -19,22 +20,8 @@
 namespace {
 
 constexpr int32_t kSmallestChunk = 2048;
-
-enum class HeaderTest
-{
-    None,
-    MacBinary,
-    AppleDouble
-};
-
-struct LocalHeader
-{
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t crc = 0;
-    int32_t compressedSize = 0;
-    int32_t size = 0;
-};
+const char* const kBadLocalSignature =
+    "Invalid Local File Header signature (archive appears to be severely corrupted)";
 
 std::string gzipTrailer(uint32_t crc, int32_t size)
 {
@@ -66,252 +53,253 @@ std::string deflateError(int32_t value)
 
 } // namespace
 
+// The member's data as it is read: inflated through the gzip wrapper, or stored and summed for the
+// CRC-32 check at the end.
+struct ZipEntry::MemberData
+{
+    BinaryStream* stream = nullptr;
+    std::unique_ptr<ZipBinaryStreamReader> source;
+    std::unique_ptr<InflateStream> inflater;
+    uint32_t crc = 0;
+};
+
+// One member's copy: where its bytes go and how far it got.
+struct ZipEntry::CopyState
+{
+    SeqDataOutputStream* out = nullptr;
+    SeqDataOutputStream* rsrcOut = nullptr;
+    SeqDataOutputStream* target = nullptr;  // the output of the current pass
+    ZipProgressNotifier* monitor = nullptr; // read once per call
+    bool headerOnly = false;
+    int32_t size = 0;
+    int32_t remaining = 0;
+    int32_t total = 0;
+    bool failed = false; // with its message already in errmsg
+    bool writeFailed = false;
+    bool abort = false;
+};
+
 bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, bool useRsrc, bool headerOnly,
                        std::optional<ByteBuffer>& mbHdr)
 {
-    using namespace ZipRecords;
     mbHdr.reset();
     BinaryStream* stream = d->zipStream.get();
     if (!stream) {
         errmsg = "Archive is closed";
         return false;
     }
-
-    // The local header, read in one piece; its name and extra field are skipped.
-    stream->setPosition(header.int32At(Central::LocalHeaderOffset));
-    const ByteBuffer localRecord(stream->read(kLocalHeaderSize), ByteBuffer::Order::LittleEndian);
-    if (localRecord.size() != kLocalHeaderSize ||
-        localRecord.uint32At(Local::Signature) != kLocalHeaderSignature) {
-        errmsg = "Invalid Local File Header signature (archive appears to be severely corrupted)";
+    std::optional<ZipRecords::LocalHeader> local =
+        ZipRecords::readLocalHeader(*stream, header.int32At(ZipRecords::Central::LocalHeaderOffset));
+    if (!local) {
+        errmsg = kBadLocalSignature;
         return false;
     }
-    LocalHeader lh;
-    lh.flags = localRecord.uint16At(Local::Flags);
-    lh.method = localRecord.uint16At(Local::Method);
-    lh.crc = localRecord.uint32At(Local::Crc);
-    lh.compressedSize = localRecord.int32At(Local::CompressedSize);
-    lh.size = localRecord.int32At(Local::Size);
-    stream->skip(int64_t(localRecord.uint16At(Local::NameLength)) + localRecord.uint16At(Local::ExtraLength));
 
-    HeaderTest pending = HeaderTest::None;
-    if (thisIsTheAppleDoubleEntry) {
-        pending = HeaderTest::AppleDouble;
-    } else if (useRsrc && !appleDoubleEntry) {
-        if (lh.size < int32_t(MacBinary::kHeaderSize)) {
-            if (headerOnly)
-                return true;
-        } else {
-            pending = HeaderTest::MacBinary;
-        }
-    }
-
-    if (lh.flags & kFlagDataDescriptor) {
-        lh.crc = header.uint32At(Central::Crc);
-        lh.compressedSize = CompressedSize();
-        lh.size = Size();
-    }
+    // Which Mac header the first read is tested for, decided on the local size as read.
+    const bool wantsMacBinary = useRsrc && !appleDoubleEntry && !thisIsTheAppleDoubleEntry;
+    const bool macBinarySized = local->size >= int32_t(MacBinary::kHeaderSize);
+    if (wantsMacBinary && !macBinarySized && headerOnly)
+        return true; // too short to start with a MacBinary header
+    const ForkSplitter::Test pending = thisIsTheAppleDoubleEntry          ? ForkSplitter::Test::AppleDouble
+                                       : wantsMacBinary && macBinarySized ? ForkSplitter::Test::MacBinary
+                                                                          : ForkSplitter::Test::None;
+    ZipRecords::takeCentralSizes(*local, header);
     // A companion too short for its header would have its header read run on past the member.
-    if (pending == HeaderTest::AppleDouble && lh.size < int32_t(MacBinary::kAppleDoubleHeaderSize)) {
+    if (pending == ForkSplitter::Test::AppleDouble &&
+        local->size < int32_t(MacBinary::kAppleDoubleHeaderSize)) {
         if (headerOnly)
             return true;
         errmsg = "The AppleDouble header is too short (<82 bytes)";
         return false;
     }
 
-    const bool fake = d->isFakeEntry(header, lh.flags);
-    if (lh.method != header.uint16At(Central::Method) || lh.crc != header.uint32At(Central::Crc) ||
-        lh.compressedSize != CompressedSize() || lh.size != Size() ||
-        (lh.flags != header.uint16At(Central::Flags) && !fake)) {
-        errmsg = "File Headers mismatch";
+    MemberData data;
+    data.stream = stream;
+    if (!checkLocalHeader(*local) || !openMemberData(*local, data))
         return false;
-    }
-    // Encrypted members are refused before their sizes are judged: a stored one is 12 bytes longer
-    // than its data.
-    if (lh.flags & kFlagEncrypted) {
-        errmsg = "Unsupported format (encrypted)";
-        return false;
-    }
-    // A stored member's two sizes must agree: reading by the larger one would run into the next member.
-    if (lh.method == kMethodStored && lh.compressedSize != lh.size) {
-        errmsg = "File Headers mismatch";
-        return false;
-    }
 
-    std::unique_ptr<ZipBinaryStreamReader> source;
-    std::unique_ptr<InflateStream> inflater;
-    if (lh.method == kMethodDeflated) {
-        source = std::make_unique<ZipBinaryStreamReader>(
-            [stream](char* into, std::size_t count) { return stream->read(into, count); }, lh.compressedSize,
-            zlib_prefix, gzipTrailer(lh.crc, lh.size));
-        inflater = std::make_unique<InflateStream>(*source, &copyBuffers().compressed);
-        if (inflater->ErrorValue() != 0) {
-            errmsg = deflateError(inflater->ErrorValue());
-            return false;
-        }
-    } else if (lh.method != kMethodStored) {
-        errmsg = "Unsupported compression method (" + std::to_string(lh.method) + ")";
-        return false;
-    }
-
-    SeqDataOutputStream* target = nullptr;
+    CopyState copy{out, rsrcOut, nullptr, d->monitor, headerOnly, local->size, local->size};
     if (out && !headerOnly) {
         if (!out->Open()) {
             errmsg = "Opening destination file failed";
             return false;
         }
-        target = out;
+        copy.target = out;
     }
+    ForkSplitter splitter(pending, std::max(kSmallestChunk, d->copyChunkSize));
+    if (!copyMember(data, splitter, mbHdr, copy))
+        return false;
+    return finishMember(data, *local, useRsrc, mbHdr, copy);
+}
 
-    const int32_t chunk = std::max(kSmallestChunk, d->copyChunkSize);
-    const int32_t size = lh.size;
-    int32_t remaining = size;
-    int32_t total = 0;
-    int32_t readAdjust = 0;
-    uint32_t crc = 0;
-    bool split = false;
-    int32_t dataLeft = 0;
-    int32_t forkLeft = 0;
+bool ZipEntry::checkLocalHeader(const ZipRecords::LocalHeader& local)
+{
+    if (!ZipRecords::agreesWith(local, header, d->isFakeEntry(header, local.flags))) {
+        errmsg = "File Headers mismatch";
+        return false;
+    }
+    // Encrypted members are refused before their sizes are judged: a stored one is 12 bytes longer
+    // than its data.
+    if (local.flags & ZipRecords::kFlagEncrypted) {
+        errmsg = "Unsupported format (encrypted)";
+        return false;
+    }
+    // A stored member's two sizes must agree: reading by the larger one would run into the next member.
+    if (local.method == ZipRecords::kMethodStored && local.compressedSize != local.size) {
+        errmsg = "File Headers mismatch";
+        return false;
+    }
+    return true;
+}
+
+bool ZipEntry::openMemberData(const ZipRecords::LocalHeader& local, MemberData& data)
+{
+    if (local.method == ZipRecords::kMethodStored)
+        return true;
+    if (local.method != ZipRecords::kMethodDeflated) {
+        errmsg = "Unsupported compression method (" + std::to_string(local.method) + ")";
+        return false;
+    }
+    BinaryStream* stream = data.stream;
+    data.source = std::make_unique<ZipBinaryStreamReader>(
+        [stream](char* into, std::size_t count) { return stream->read(into, count); }, local.compressedSize,
+        zlib_prefix, gzipTrailer(local.crc, local.size));
+    data.inflater = std::make_unique<InflateStream>(*data.source, &copyBuffers().compressed);
+    if (data.inflater->ErrorValue() != 0) {
+        errmsg = deflateError(data.inflater->ErrorValue());
+        return false;
+    }
+    return true;
+}
+
+// Reads the member pass by pass into the outputs, splitting a Mac member into its forks. False only
+// when the resource fork cannot be opened: that ends the call at once, without the final steps.
+bool ZipEntry::copyMember(MemberData& data, ForkSplitter& splitter, std::optional<ByteBuffer>& mbHdr,
+                          CopyState& copy)
+{
+    if (copy.monitor && !copy.headerOnly)
+        copy.monitor->zipProgress(this, copy.size, 0, copy.abort);
+
+    std::string& bytes = copyBuffers().data;
     int32_t rsrcOffset = 0;
-    bool forkOpened = false;
-    bool failed = false;
-    bool writeFailed = false;
-    bool abort = false;
-    ZipProgressNotifier* monitor = d->monitor;
-    if (monitor && !headerOnly)
-        monitor->zipProgress(this, size, 0, abort);
-
-    std::string& data = copyBuffers().data;
-    while (remaining > 0 && !abort) {
-        int32_t n = 0;
-        if (!split) {
-            n = std::min(chunk + readAdjust, remaining);
-        } else if (dataLeft > 0) {
-            n = std::min(chunk + readAdjust, dataLeft);
-            dataLeft -= n;
-        } else if (total < rsrcOffset) {
-            // Padding up to the resource fork, dropped; read in chunks, never in one large piece.
-            n = std::min(chunk, rsrcOffset - total);
-            target = nullptr;
-        } else if (forkLeft > 0) {
-            if (!forkOpened) {
-                forkOpened = true;
-                if (out && !out->Close()) {
-                    writeFailed = true;
-                    break;
-                }
-                if (rsrcOut && !rsrcOut->Open()) {
-                    errmsg = "Opening destination rsrc fork failed";
-                    return false;
-                }
-                target = rsrcOut;
-            }
-            n = std::min(chunk + readAdjust, forkLeft);
-            forkLeft -= n;
-        } else {
-            target = nullptr;
-            n = std::min(chunk + readAdjust, remaining);
-        }
-
-        readAdjust = 0;
-        if (pending == HeaderTest::AppleDouble) {
-            n = int32_t(MacBinary::kAppleDoubleHeaderSize);
-            readAdjust = -n;
-        } else if (pending == HeaderTest::MacBinary) {
-            n = int32_t(MacBinary::kHeaderSize);
-            readAdjust = -n;
-        }
-
-        if (inflater) {
-            inflater->ReadInto(data, n);
-            const int32_t e = inflater->ErrorValue();
-            if (e != 0 && e != 1) {
-                errmsg = deflateError(e);
-                failed = true;
+    while (copy.remaining > 0 && !copy.abort) {
+        const ForkSplitter::Pass pass = splitter.next(copy.remaining, copy.total);
+        if (pass.phase == ForkSplitter::Phase::Padding || pass.phase == ForkSplitter::Phase::Tail)
+            copy.target = nullptr;
+        if (pass.startsFork) {
+            if (copy.out && !copy.out->Close()) {
+                copy.writeFailed = true;
                 break;
             }
-        } else {
-            if (data.size() != static_cast<std::size_t>(n))
-                data.resize(static_cast<std::size_t>(n));
-            data.resize(stream->read(data.data(), data.size()));
-            crc = ZipChecksums::crc32(crc, data);
+            if (copy.rsrcOut && !copy.rsrcOut->Open()) {
+                errmsg = "Opening destination rsrc fork failed";
+                return false;
+            }
+            copy.target = copy.rsrcOut;
         }
-        total += static_cast<int32_t>(data.size());
-        if (static_cast<int32_t>(data.size()) != n)
+
+        if (!readMemberData(data, bytes, pass.size)) {
+            copy.failed = true;
+            break;
+        }
+        copy.total += static_cast<int32_t>(bytes.size());
+        if (static_cast<int32_t>(bytes.size()) != pass.size)
             break;
 
-        if (pending != HeaderTest::None) {
-            if (!z_unzipMBHdr(pending == HeaderTest::AppleDouble, data, mbHdr, rsrcOffset)) {
-                failed = true;
+        if (pass.phase == ForkSplitter::Phase::HeaderTest) {
+            if (!z_unzipMBHdr(splitter.pendingTest() == ForkSplitter::Test::AppleDouble, bytes, mbHdr,
+                              rsrcOffset)) {
+                copy.failed = true;
                 break;
             }
-            pending = HeaderTest::None;
+            splitter.testDone();
             if (mbHdr) {
-                data.clear();
-                split = true;
-                dataLeft = mbHdr->int32At(MacBinary::kDataForkLength);
-                forkLeft = mbHdr->int32At(MacBinary::kRsrcForkLength);
-                // Forks that reach beyond the member end the copy here (the offset read as unsigned):
-                // no padding read may then ask for more than the member holds.
-                if (int64_t(remaining) < int64_t(static_cast<uint32_t>(rsrcOffset)) + std::max(forkLeft, 0))
+                bytes.clear(); // the header goes to the caller, not to the data fork
+                if (!splitter.follow(*mbHdr, rsrcOffset, copy.remaining))
                     break;
             }
         }
-        if (headerOnly)
+        if (copy.headerOnly)
             break;
-        if (target && !target->Write(data)) {
-            writeFailed = true;
+        if (copy.target && !copy.target->Write(bytes)) {
+            copy.writeFailed = true;
             break;
         }
-        remaining -= n;
-        if (monitor && remaining > 0)
-            monitor->zipProgress(this, size, size - remaining, abort);
-        d->yield();
+        copy.remaining -= pass.size;
+        if (copy.monitor && copy.remaining > 0)
+            copy.monitor->zipProgress(this, copy.size, copy.size - copy.remaining, copy.abort);
     }
+    return true;
+}
 
-    // Everything read must be the member exactly: the recorded CRC-32 over the stored bytes, and a
-    // deflate stream (whose CRC-32 and length zlib checks) ending with the member's compressed data.
-    bool intact = true;
-    if (!failed && !abort && !writeFailed && !headerOnly && remaining == 0) {
-        if (inflater) {
-            const std::string beyond = inflater->Read(1);
-            const int32_t e = inflater->ErrorValue();
-            if (e != 0 && e != 1) {
-                errmsg = deflateError(e);
-                failed = true;
-            }
-            intact = beyond.empty() && inflater->EndedAtEndOfInput() && source->Remaining() == 0;
-        } else {
-            intact = crc == lh.crc;
-        }
+bool ZipEntry::readMemberData(MemberData& data, std::string& into, int32_t n)
+{
+    if (!data.inflater) {
+        if (into.size() != static_cast<std::size_t>(n))
+            into.resize(static_cast<std::size_t>(n));
+        into.resize(data.stream->read(into.data(), into.size()));
+        data.crc = ZipChecksums::crc32(data.crc, into);
+        return true;
     }
+    data.inflater->ReadInto(into, n);
+    const int32_t e = data.inflater->ErrorValue();
+    if (e == 0 || e == 1)
+        return true;
+    errmsg = deflateError(e);
+    return false;
+}
 
-    if (monitor && !headerOnly)
-        monitor->zipProgress(this, size, size, abort);
-    if (rsrcOut && !rsrcOut->Close())
-        writeFailed = true;
-    if (out && !out->Close())
-        writeFailed = true;
+// Everything read must be the member exactly: the recorded CRC-32 over the stored bytes, and a
+// deflate stream (whose CRC-32 and length zlib checks) ending with the member's compressed data.
+bool ZipEntry::memberIntact(MemberData& data, const ZipRecords::LocalHeader& local, CopyState& copy)
+{
+    if (!data.inflater)
+        return data.crc == local.crc;
+    const std::string beyond = data.inflater->Read(1);
+    const int32_t e = data.inflater->ErrorValue();
+    if (e != 0 && e != 1) {
+        errmsg = deflateError(e);
+        copy.failed = true;
+    }
+    return beyond.empty() && data.inflater->EndedAtEndOfInput() && data.source->Remaining() == 0;
+}
 
-    if (!failed && useRsrc && appleDoubleEntry) {
-        if (!appleDoubleEntry->z_unzip(nullptr, rsrcOut, true, headerOnly, mbHdr)) {
+// The final check, after the outputs are closed and the companion (which carries this entry's Mac
+// data) is decoded too.
+bool ZipEntry::finishMember(MemberData& data, const ZipRecords::LocalHeader& local, bool useRsrc,
+                            std::optional<ByteBuffer>& mbHdr, CopyState& copy)
+{
+    const bool complete =
+        !copy.failed && !copy.abort && !copy.writeFailed && !copy.headerOnly && copy.remaining == 0;
+    const bool intact = !complete || memberIntact(data, local, copy);
+
+    if (copy.monitor && !copy.headerOnly)
+        copy.monitor->zipProgress(this, copy.size, copy.size, copy.abort);
+    if (copy.rsrcOut && !copy.rsrcOut->Close())
+        copy.writeFailed = true;
+    if (copy.out && !copy.out->Close())
+        copy.writeFailed = true;
+
+    if (!copy.failed && useRsrc && appleDoubleEntry) {
+        if (!appleDoubleEntry->z_unzip(nullptr, copy.rsrcOut, true, copy.headerOnly, mbHdr)) {
             errmsg = appleDoubleEntry->errmsg;
-            failed = true;
+            copy.failed = true;
         } else if (mbHdr) {
             mbHdr->setUInt32At(MacBinary::kDataForkLength, static_cast<uint32_t>(Size()));
         }
     }
 
-    if (failed)
+    if (copy.failed)
         return false;
-    if (abort) {
+    if (copy.abort) {
         errmsg = "Aborted";
         return false;
     }
-    if (!writeFailed && !headerOnly && (total != size || !intact)) {
+    if (!copy.writeFailed && !copy.headerOnly && (copy.total != copy.size || !intact)) {
         errmsg = "Data appears to be corrupted";
         return false;
     }
-    if (writeFailed) {
+    if (copy.writeFailed) {
         errmsg = "File write error (disk full?)";
         return false;
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "zip/ByteBuffer.h"
+
 #include <cstdint>
 #include <optional>
+
+class BinaryStream;
 
 // The three ZIP records the library reads and writes, byte by byte (all little-endian), and the
 // DOS date and time.
@@ -66,5 +70,31 @@ struct ZipDateTime
 
 // The date and time of the DOS fields; none when both are 0.
 std::optional<ZipDateTime> decodeDosDateTime(uint16_t time, uint16_t date);
+
+// A local file header as read: its 30 bytes and the fields the library checks.
+struct LocalHeader
+{
+    ByteBuffer record;
+    uint16_t flags = 0; // as read, also when the CRC-32 and sizes were taken from the central record
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    int32_t compressedSize = 0;
+    int32_t size = 0;
+    uint16_t nameLength = 0;
+    uint16_t extraLength = 0;
+
+    bool sizesFollowData() const { return flags & kFlagDataDescriptor; }
+    // The header with its name and extra field: where the member's data begins.
+    int64_t length() const { return kLocalHeaderSize + nameLength + extraLength; }
+};
+
+// The local header at `offset`, the stream left at the member's data; none without the signature.
+std::optional<LocalHeader> readLocalHeader(BinaryStream& stream, int64_t offset);
+// A header whose sizes follow the data (flag bit 3) takes the CRC-32 and both sizes of the central
+// record: the data descriptor itself is never read.
+void takeCentralSizes(LocalHeader& local, const ByteBuffer& central);
+// Whether the header agrees with its central record: method, CRC-32, both sizes, and the flags
+// unless the record is a duplicate that shares another entry's member.
+bool agreesWith(const LocalHeader& local, const ByteBuffer& central, bool duplicate);
 
 } // namespace ZipRecords
