@@ -199,7 +199,6 @@ bool ZipArchive::findEndRecord(std::string& endRecord, int64_t& endRecordOffset)
     stream.setPosition(lowest);
     const std::string tail = stream.read(static_cast<std::size_t>(stream.length() - lowest));
     for (int64_t p = last; p >= lowest; --p) {
-        d->yield();
         const auto at = static_cast<std::size_t>(p - lowest);
         if (at + kEndRecordSize <= tail.size() && uint32In(tail, at) == kEndRecordSignature) {
             endRecord = tail.substr(at, kEndRecordSize);
@@ -269,7 +268,6 @@ void ZipArchive::readCentralRecords(int64_t start, int64_t size, int64_t limit, 
             centralDirCorrupted = true;
         else
             --count;
-        d->yield();
     } while (int64_t(pos) < size);
     stream.setPosition(start + int64_t(pos));
 }
@@ -324,10 +322,8 @@ std::vector<EncodedText> ZipArchive::AllEntriesAsRawPaths() const
 {
     std::vector<EncodedText> paths;
     paths.reserve(d->entries_1.size() - 1);
-    for (std::size_t i = 1; i < d->entries_1.size(); ++i) {
+    for (std::size_t i = 1; i < d->entries_1.size(); ++i)
         paths.push_back(d->entries_1[i]->RawPath());
-        d->yield();
-    }
     return paths;
 }
 

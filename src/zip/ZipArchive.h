@@ -79,7 +79,4 @@ private:
     int32_t startOfDirInArchive = 0;
     std::shared_ptr<ZipArchiveData> d;
     bool centralDirCorrupted = false;
-
-public:
-    bool AllDone = false;
 };

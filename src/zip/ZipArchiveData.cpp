@@ -74,17 +74,14 @@ void ZipArchiveData::checkDirectory(NameDictionary& names)
     for (std::size_t i = entries_1.size() - 1; i >= 1; --i) {
         const std::shared_ptr<ZipEntry> e = entries_1[i];
         const auto extra = e->ExtraFieldInCentralDir();
-        if (!(extra && extra->IsUnixType1Only() && e->z_hasDittoName)) {
-            yield();
+        if (!(extra && extra->IsUnixType1Only() && e->z_hasDittoName))
             continue;
-        }
         const std::string& name = e->z_origEncodedName();
         std::string rest = name;
         if (decodeFromZip(name.substr(0, 9)).sameText(kMacOSXFolder)) {
             rest = name.substr(9);
             if (rest.empty() || rest.back() == '/') {
                 entries_1.erase(entries_1.begin() + static_cast<std::ptrdiff_t>(i)); // a folder of the tree
-                yield();
                 continue;
             }
         }
@@ -101,17 +98,14 @@ void ZipArchiveData::checkDirectory(NameDictionary& names)
                 dittoFormat = true;
             }
         }
-        yield();
     }
 }
 
 int32_t ZipArchiveData::lastInStr(const std::string& text, const std::string& pattern) const
 {
     int32_t last = 0;
-    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1)) {
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
         last = static_cast<int32_t>(at) + 1;
-        yield();
-    }
     return last;
 }
 
@@ -121,7 +115,6 @@ int32_t ZipArchiveData::lookup(const std::string& storedName, int32_t first) con
     for (std::size_t i = static_cast<std::size_t>(first); i < entries_1.size(); ++i) {
         if (entries_1[i]->RawPath().sameText(wanted))
             return static_cast<int32_t>(i);
-        yield();
     }
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,13 +54,6 @@ public:
     // ignoring letter case); 0 when none.
     int32_t lookup(const std::string& storedName, int32_t first) const;
 
-    // Lets other work run: every long loop of the library calls it on each pass.
-    void yield() const
-    {
-        if (yielder)
-            yielder();
-    }
-
     const ZipPlatform& platform() const { return *m_platform; }
 
     bool dirty = false;
@@ -74,7 +66,6 @@ public:
     int32_t defaultOSMadeBy = 0;
     bool addUnixPerm = false;
     bool dittoFormat = false;
-    std::function<void()> yielder;
 
 private:
     TextEncoding findFileNameEncoding() const { return TextEncoding::UTF8; }

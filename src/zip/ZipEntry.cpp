@@ -54,7 +54,6 @@ void ZipEntry::z_checkRawPath()
     isFolder = parts.isFolder;
     if (parts.hasDittoName)
         z_hasDittoName = true;
-    d->yield();
 }
 
 void ZipEntry::z_setup()
@@ -85,10 +84,8 @@ std::optional<ZipRecords::ZipDateTime> ZipEntry::Time() const
 void ZipEntry::GetPath(std::vector<EncodedText>& components) const
 {
     components.resize(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
+    for (std::size_t i = 0; i < path.size(); ++i)
         components[i] = EncodedText(path[i], sysEncName.encoding());
-        d->yield();
-    }
 }
 
 EncodedText ZipEntry::Name() const

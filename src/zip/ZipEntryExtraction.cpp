@@ -131,7 +131,6 @@ fs::path ZipEntry::MakeDestination(const fs::path& root, bool followAliases)
             current = MakeDestinationChild(current, component, followAliases);
             ++depth;
         }
-        d->yield();
     }
     return current;
 }

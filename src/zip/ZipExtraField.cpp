@@ -40,8 +40,6 @@ void ZipExtraField::walkBlocks()
         if (size >= 12 && uint32At(pos + 4) == kZipItSignature && (id == kZipItLongId || id == kZipItShortId))
             m_zpitRec = static_cast<int32_t>(pos);
         pos += 4 + size;
-        if (m_d)
-            m_d->yield();
     }
 }
 

@@ -48,14 +48,9 @@ void ZipThread::Event_Run()
 
 void ZipThread::decompressTask()
 {
-    double sum = 0.0;
     int64_t needed = 0;
-    for (int32_t i = 1; i <= zar->EntryCount(); ++i) {
-        const int32_t size = zar->Entry(i)->Size();
-        sum += size;
-        needed += static_cast<uint32_t>(size);
-    }
-    setTotal(sum);
+    for (int32_t i = 1; i <= zar->EntryCount(); ++i)
+        needed += static_cast<uint32_t>(zar->Entry(i)->Size());
     // Declared sizes beyond the free space (a bomb of overlapping members, say) are refused before
     // anything is written.
     if (!enoughSpaceFor(needed))
@@ -89,17 +84,8 @@ bool ZipThread::enoughSpaceFor(int64_t bytes)
     return false;
 }
 
-void ZipThread::setTotal(double t)
-{
-    total = t;
-    finished = 0;
-}
-
-void ZipThread::zipProgress(ZipEntry*, int32_t entryTotal, int32_t done, bool&)
-{
-    if (done == entryTotal)
-        finished += entryTotal;
-}
+// The program shows no progress: the worker is never installed as an archive's monitor.
+void ZipThread::zipProgress(ZipEntry*, int32_t, int32_t, bool&) {}
 
 void ZipThread::ZipFileError(const fs::path&, int32_t, const std::string&, bool&) {}
 

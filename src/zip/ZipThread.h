@@ -37,14 +37,10 @@ public:
                       bool& abort) override;
     void ZipFileStarting(const std::filesystem::path& item, bool& skip) override;
 
-    // Kept for a progress display; the program has none.
-    double finished = 0;
-    double total = 0;
     std::atomic<bool> AllDone{false};
 
 protected:
     void decompressTask();
-    void setTotal(double t);
     void closeProgressWindow();
     bool enoughSpaceFor(int64_t bytes);
 
