@@ -5,6 +5,7 @@
 #include "zip/ZipEntry.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -32,22 +33,41 @@ void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& 
 
 void ZipThread::Event_Run()
 {
+    std::optional<std::string> unexpected;
     try {
         decompressTask();
         closeProgressWindow();
+    } catch (const std::exception& e) {
+        unexpected = e.what();
     } catch (...) {
-        // An archive that was never opened ends here too; its opener has already said why.
-        try {
-            closeProgressWindow();
-        } catch (...) {
-            zar.reset();
-        }
+        unexpected = "unknown exception";
     }
+    if (unexpected)
+        reportUnexpected(*unexpected);
     AllDone = true;
+}
+
+// A task that ends in an exception it did not expect still closes its archive and says why; the
+// reporter itself failing must not keep AllDone from being raised.
+void ZipThread::reportUnexpected(const std::string& what) noexcept
+{
+    try {
+        closeProgressWindow();
+    } catch (...) {
+        zar.reset();
+    }
+    try {
+        showError("Unexpected error (exception) while extracting: " + what);
+    } catch (...) {
+        // Nobody is left to tell.
+    }
 }
 
 void ZipThread::decompressTask()
 {
+    // An archive that never opened has already been reported by whoever opened it.
+    if (!zar || !zar->IsOpen())
+        return;
     int64_t needed = 0;
     for (int32_t i = 1; i <= zar->EntryCount(); ++i)
         needed += static_cast<uint32_t>(zar->Entry(i)->Size());

@@ -12,8 +12,9 @@
 class ZipArchive;
 
 // Extracts every entry of an opened archive into a folder on a thread of its own. The first entry
-// that fails ends the task with a message through the reporter; AllDone becomes true when the task
-// has ended, whichever way, after the archive was closed.
+// that fails ends the task with a message through the reporter, and so does an exception the task
+// did not expect; AllDone becomes true when the task has ended, whichever way, after the archive
+// was closed.
 class ZipThread : public ZipProgressNotifier
 {
 public:
@@ -43,6 +44,7 @@ protected:
     void decompressTask();
     void closeProgressWindow();
     bool enoughSpaceFor(int64_t bytes);
+    void reportUnexpected(const std::string& what) noexcept;
 
     std::shared_ptr<ZipArchive> zar;
     std::filesystem::path dest;

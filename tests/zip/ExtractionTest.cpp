@@ -139,6 +139,29 @@ TEST(Extraction, StoredAndDeflatedMembersBecomeTheirFiles)
     EXPECT_FALSE(archive->IsOpen());
 }
 
+TEST(ZipThread, ReportsAnExceptionItDidNotExpect)
+{
+    // The reporter fails on the entry's message: the task ends in an exception, which is reported
+    // in its turn, and the worker still ends with the archive closed.
+    ZipTest::TempDir box;
+    Member broken = stored("1.jpg", "a");
+    broken.flags = 1;
+    auto archive = openArchive(box, ZipTest::ArchiveBuilder().add(broken));
+    std::vector<std::string> messages;
+    ZipThread worker([&](const std::string& msg) {
+        messages.push_back(msg);
+        if (messages.size() == 1)
+            throw std::runtime_error("the message box is gone");
+    });
+    worker.Decompress(archive, box.path() / "W", false);
+    while (!worker.AllDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Extraction of \"1.jpg\" failed: Unsupported format (encrypted)",
+                            "Unexpected error (exception) while extracting: the message box is gone"}));
+    EXPECT_FALSE(archive->IsOpen());
+}
+
 TEST(Extraction, CorruptedOrUnreadableMembersFailAndLeaveNothing)
 {
     const std::string content = pattern(20000);
