@@ -2,16 +2,16 @@
 
 std::size_t BinaryStream::read(void* into, std::size_t count)
 {
-    const std::size_t n = m_file->readAt(m_position, into, count);
-    m_position += static_cast<int64_t>(n);
+    const std::size_t n = file->readAt(cursor, into, count);
+    cursor += static_cast<int64_t>(n);
     return n;
 }
 
 std::string BinaryStream::read(std::size_t count)
 {
     // Never allocate more than the file can give: a length field may claim anything.
-    const int64_t left = length() - m_position;
-    if (left <= 0 || m_position < 0)
+    const int64_t left = length() - cursor;
+    if (left <= 0 || cursor < 0)
         return {};
     if (static_cast<uint64_t>(left) < count)
         count = static_cast<std::size_t>(left);

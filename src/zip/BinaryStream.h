@@ -12,13 +12,13 @@
 class BinaryStream
 {
 public:
-    explicit BinaryStream(std::unique_ptr<RandomAccessFile> file) : m_file(std::move(file)) {}
+    explicit BinaryStream(std::unique_ptr<RandomAccessFile> file) : file(std::move(file)) {}
 
-    int64_t length() const { return m_file->length(); }
-    int64_t position() const { return m_position; }
-    void setPosition(int64_t position) { m_position = position; }
-    void skip(int64_t count) { m_position += count; }
-    bool eof() const { return m_position >= length(); }
+    int64_t length() const { return file->length(); }
+    int64_t position() const { return cursor; }
+    void setPosition(int64_t position) { cursor = position; }
+    void skip(int64_t count) { cursor += count; }
+    bool eof() const { return cursor >= length(); }
 
     // Reads up to `count` bytes from the position and moves past them.
     std::string read(std::size_t count);
@@ -29,6 +29,6 @@ public:
     int32_t readInt32() { return static_cast<int32_t>(readUInt32()); }
 
 private:
-    std::unique_ptr<RandomAccessFile> m_file;
-    int64_t m_position = 0;
+    std::unique_ptr<RandomAccessFile> file;
+    int64_t cursor = 0;
 };

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <stdexcept>
 
-ByteBuffer::ByteBuffer(std::size_t size, Order order) : m_bytes(size, 0), m_order(order) {}
+ByteBuffer::ByteBuffer(std::size_t size, Order order) : content(size, 0), byteOrder(order) {}
 
 ByteBuffer::ByteBuffer(std::string_view bytes, Order order)
-    : m_bytes(bytes.begin(), bytes.end()), m_order(order)
+    : content(bytes.begin(), bytes.end()), byteOrder(order)
 {
 }
 
@@ -19,15 +19,15 @@ void ByteBuffer::writeUnsigned(std::size_t offset, std::size_t width, uint32_t v
 {
     check(offset, width);
     for (std::size_t i = 0; i < width; ++i) {
-        const std::size_t at = m_order == Order::LittleEndian ? offset + i : offset + width - 1 - i;
-        m_bytes[at] = static_cast<uint8_t>(value >> (8 * i));
+        const std::size_t at = byteOrder == Order::LittleEndian ? offset + i : offset + width - 1 - i;
+        content[at] = static_cast<uint8_t>(value >> (8 * i));
     }
 }
 
 std::string ByteBuffer::stringAt(std::size_t offset, std::size_t length) const
 {
     check(offset, length);
-    return std::string(reinterpret_cast<const char*>(m_bytes.data()) + offset, length);
+    return std::string(reinterpret_cast<const char*>(content.data()) + offset, length);
 }
 
 void ByteBuffer::setByteAt(std::size_t offset, uint8_t value)
@@ -49,5 +49,5 @@ void ByteBuffer::setStringAt(std::size_t offset, std::string_view bytes)
 {
     check(offset, bytes.size());
     if (!bytes.empty())
-        std::memcpy(m_bytes.data() + offset, bytes.data(), bytes.size());
+        std::memcpy(content.data() + offset, bytes.data(), bytes.size());
 }

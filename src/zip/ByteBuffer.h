@@ -22,12 +22,12 @@ public:
     explicit ByteBuffer(std::size_t size, Order order = Order::LittleEndian);
     ByteBuffer(std::string_view bytes, Order order);
 
-    std::size_t size() const { return m_bytes.size(); }
-    Order order() const { return m_order; }
-    void setOrder(Order order) { m_order = order; }
+    std::size_t size() const { return content.size(); }
+    Order order() const { return byteOrder; }
+    void setOrder(Order order) { byteOrder = order; }
 
-    uint8_t* data() { return m_bytes.data(); }
-    const uint8_t* data() const { return m_bytes.data(); }
+    uint8_t* data() { return content.data(); }
+    const uint8_t* data() const { return content.data(); }
 
     uint8_t byteAt(std::size_t offset) const { return static_cast<uint8_t>(readUnsigned(offset, 1)); }
     uint16_t uint16At(std::size_t offset) const { return static_cast<uint16_t>(readUnsigned(offset, 2)); }
@@ -46,7 +46,7 @@ public:
 private:
     void check(std::size_t offset, std::size_t length) const
     {
-        if (offset > m_bytes.size() || length > m_bytes.size() - offset)
+        if (offset > content.size() || length > content.size() - offset)
             outOfRange();
     }
     [[noreturn]] static void outOfRange();
@@ -55,13 +55,13 @@ private:
         check(offset, width);
         uint32_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {
-            const std::size_t at = m_order == Order::LittleEndian ? offset + width - 1 - i : offset + i;
-            value = (value << 8) | m_bytes[at];
+            const std::size_t at = byteOrder == Order::LittleEndian ? offset + width - 1 - i : offset + i;
+            value = (value << 8) | content[at];
         }
         return value;
     }
     void writeUnsigned(std::size_t offset, std::size_t width, uint32_t value);
 
-    std::vector<uint8_t> m_bytes;
-    Order m_order = Order::LittleEndian;
+    std::vector<uint8_t> content;
+    Order byteOrder = Order::LittleEndian;
 };

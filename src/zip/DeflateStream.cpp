@@ -5,15 +5,16 @@ constexpr int kGzipWindow = 16 + MAX_WBITS;
 constexpr size_t kOutputPiece = 64 * 1024;
 } // namespace
 
-DeflateStream::DeflateStream(DeflateSink& sink) : m_sink(sink)
+DeflateStream::DeflateStream(DeflateSink& sink) : sink(sink)
 {
-    const int r = deflateInit2(&m_z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY);
-    m_status = r == Z_OK ? 0 : r;
+    const int r =
+        deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY);
+    status = r == Z_OK ? 0 : r;
 }
 
 DeflateStream::~DeflateStream()
 {
-    deflateEnd(&m_z);
+    deflateEnd(&stream);
 }
 
 void DeflateStream::pump(int flush)
@@ -21,33 +22,33 @@ void DeflateStream::pump(int flush)
     std::string out(kOutputPiece, '\0');
     int r = Z_OK;
     do {
-        m_z.next_out = reinterpret_cast<Bytef*>(out.data());
-        m_z.avail_out = static_cast<uInt>(out.size());
-        r = deflate(&m_z, flush);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        r = deflate(&stream, flush);
         if (r == Z_STREAM_ERROR) {
-            m_status = r;
+            status = r;
             return;
         }
-        const size_t produced = out.size() - m_z.avail_out;
+        const size_t produced = out.size() - stream.avail_out;
         if (produced > 0)
-            m_sink.Write(out.substr(0, produced));
-    } while (m_z.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
+            sink.Write(out.substr(0, produced));
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && r != Z_STREAM_END));
 }
 
 void DeflateStream::Write(const std::string& data)
 {
-    if (m_status != 0 || m_closed || data.empty())
+    if (status != 0 || closed || data.empty())
         return;
-    m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    m_z.avail_in = static_cast<uInt>(data.size());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
     pump(Z_NO_FLUSH);
 }
 
 void DeflateStream::Close()
 {
-    if (m_status != 0 || m_closed)
+    if (status != 0 || closed)
         return;
-    m_closed = true;
-    m_z.avail_in = 0;
+    closed = true;
+    stream.avail_in = 0;
     pump(Z_FINISH);
 }

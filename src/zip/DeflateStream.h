@@ -17,13 +17,13 @@ public:
     // Hands the rest of the output, the trailer included, to the sink. Nothing may be written after.
     void Close();
     // 0 while all is well, else zlib's error code.
-    int32_t ErrorValue() const { return m_status; }
+    int32_t ErrorValue() const { return status; }
 
 private:
     void pump(int flush);
 
-    DeflateSink& m_sink;
-    z_stream m_z{};
-    int32_t m_status = 0;
-    bool m_closed = false;
+    DeflateSink& sink;
+    z_stream stream{};
+    int32_t status = 0;
+    bool closed = false;
 };

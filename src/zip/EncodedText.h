@@ -11,16 +11,16 @@ class EncodedText
 public:
     EncodedText() = default;
     explicit EncodedText(std::string bytes, TextEncoding encoding = TextEncoding::None)
-        : m_bytes(std::move(bytes)), m_encoding(encoding)
+        : data(std::move(bytes)), charset(encoding)
     {
     }
     static EncodedText fromUtf8(std::string utf8) { return EncodedText(std::move(utf8), TextEncoding::UTF8); }
 
-    const std::string& bytes() const { return m_bytes; }
-    TextEncoding encoding() const { return m_encoding; }
-    bool empty() const { return m_bytes.empty(); }
+    const std::string& bytes() const { return data; }
+    TextEncoding encoding() const { return charset; }
+    bool empty() const { return data.empty(); }
 
-    EncodedText definedAs(TextEncoding encoding) const { return EncodedText(m_bytes, encoding); }
+    EncodedText definedAs(TextEncoding encoding) const { return EncodedText(data, encoding); }
     // Bytes without an encoding are only labelled, as there is nothing to convert from.
     EncodedText convertedTo(TextEncoding encoding) const;
     std::string toUtf8() const;
@@ -31,6 +31,6 @@ public:
     bool operator==(const EncodedText& other) const = default;
 
 private:
-    std::string m_bytes;
-    TextEncoding m_encoding = TextEncoding::None;
+    std::string data;
+    TextEncoding charset = TextEncoding::None;
 };

@@ -23,14 +23,14 @@ public:
     // nor clear memory).
     void ReadInto(std::string& out, int32_t n);
     // 0 while all is well, 1 once the member has ended, else zlib's error code.
-    int32_t ErrorValue() const { return m_status; }
+    int32_t ErrorValue() const { return status; }
     // True when the member has ended and every input byte was part of it.
     bool EndedAtEndOfInput() const;
 
 private:
-    DeflateSource& m_source;
-    z_stream m_z{};
-    std::string m_ownInput;
-    std::string& m_input;
-    int32_t m_status = 0;
+    DeflateSource& source;
+    z_stream stream{};
+    std::string ownInput;
+    std::string& input;
+    int32_t status = 0;
 };

@@ -7,8 +7,8 @@ std::size_t MemoryFile::readAt(int64_t offset, void* into, std::size_t count) co
 {
     if (offset < 0 || offset >= length())
         return 0;
-    const std::size_t n = std::min(count, m_bytes.size() - static_cast<std::size_t>(offset));
+    const std::size_t n = std::min(count, content.size() - static_cast<std::size_t>(offset));
     if (n > 0)
-        std::memcpy(into, m_bytes.data() + offset, n);
+        std::memcpy(into, content.data() + offset, n);
     return n;
 }

@@ -23,7 +23,7 @@ std::unique_ptr<PosixFile> PosixFile::openForReading(const std::filesystem::path
 
 PosixFile::~PosixFile()
 {
-    ::close(m_fd);
+    ::close(fd);
 }
 
 std::size_t PosixFile::readAt(int64_t offset, void* into, std::size_t count) const
@@ -33,7 +33,7 @@ std::size_t PosixFile::readAt(int64_t offset, void* into, std::size_t count) con
     auto* out = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

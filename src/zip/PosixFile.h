@@ -16,12 +16,12 @@ public:
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
-    int64_t length() const override { return m_length; }
+    int64_t length() const override { return size; }
     std::size_t readAt(int64_t offset, void* into, std::size_t count) const override;
 
 private:
-    PosixFile(int fd, int64_t length) : m_fd(fd), m_length(length) {}
+    PosixFile(int fd, int64_t length) : fd(fd), size(length) {}
 
-    int m_fd;
-    int64_t m_length;
+    int fd;
+    int64_t size;
 };

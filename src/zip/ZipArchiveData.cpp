@@ -7,9 +7,9 @@
 #include "zip/ZipRecords.h"
 
 ZipArchiveData::ZipArchiveData(std::shared_ptr<const ZipPlatform> platform)
-    : m_platform(platform ? std::move(platform) : std::make_shared<LinuxZipPlatform>())
+    : zipPlatform(platform ? std::move(platform) : std::make_shared<LinuxZipPlatform>())
 {
-    m_filenameEncoding = findFileNameEncoding();
+    filenameEncoding = findFileNameEncoding();
     setArchiveEncoding(TextEncoding::UTF8);
 }
 
@@ -24,21 +24,21 @@ std::string ZipArchiveData::encodeForZip(const EncodedText& text) const
 {
     EncodedText source = text;
     if (source.encoding() == TextEncoding::None)
-        source = source.definedAs(m_platform->defaultTextEncoding());
+        source = source.definedAs(zipPlatform->defaultTextEncoding());
     // Names bound for a DOS archive pass through the Windows ANSI encoding first.
-    if (m_archiveEncoding == TextEncoding::DOSLatinUS)
+    if (archiveEncoding == TextEncoding::DOSLatinUS)
         source = source.convertedTo(TextEncoding::WindowsLatin1);
-    return source.convertedTo(m_archiveEncoding).bytes();
+    return source.convertedTo(archiveEncoding).bytes();
 }
 
 EncodedText ZipArchiveData::decodeFromZip(std::string stored) const
 {
-    return EncodedText(std::move(stored), m_archiveEncoding);
+    return EncodedText(std::move(stored), archiveEncoding);
 }
 
 void ZipArchiveData::setArchiveEncoding(std::optional<TextEncoding> encoding)
 {
-    m_archiveEncoding = encoding ? *encoding : m_filenameEncoding;
+    archiveEncoding = encoding ? *encoding : filenameEncoding;
 }
 
 EncodedText ZipArchiveData::cleanName(const EncodedText& name, Platform section) const

@@ -36,7 +36,6 @@ public:
     // Stored bytes labelled with the archive's encoding; nothing is converted.
     EncodedText decodeFromZip(std::string stored) const;
     void setArchiveEncoding(std::optional<TextEncoding> encoding);
-    TextEncoding archiveEncoding() const { return m_archiveEncoding; }
 
     // A file name with the path separators it may not hold replaced.
     EncodedText cleanName(const EncodedText& name, Platform section = kBuildPlatform) const;
@@ -54,7 +53,7 @@ public:
     // ignoring letter case); 0 when none.
     int32_t lookup(const std::string& storedName, int32_t first) const;
 
-    const ZipPlatform& platform() const { return *m_platform; }
+    const ZipPlatform& platform() const { return *zipPlatform; }
 
     bool dirty = false;
     ZipProgressNotifier* monitor = nullptr;
@@ -70,7 +69,7 @@ public:
 private:
     TextEncoding findFileNameEncoding() const { return TextEncoding::UTF8; }
 
-    std::shared_ptr<const ZipPlatform> m_platform;
-    TextEncoding m_archiveEncoding = TextEncoding::UTF8;
-    TextEncoding m_filenameEncoding = TextEncoding::UTF8;
+    std::shared_ptr<const ZipPlatform> zipPlatform;
+    TextEncoding archiveEncoding = TextEncoding::UTF8;
+    TextEncoding filenameEncoding = TextEncoding::UTF8;
 };

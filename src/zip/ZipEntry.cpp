@@ -97,8 +97,7 @@ EncodedText ZipEntry::Name() const
 
 bool ZipEntry::SameRawPath(const EncodedText& rawPath) const
 {
-    const EncodedText stored(sysEncName.bytes(), d->archiveEncoding());
-    return EncodedText(d->encodeForZip(rawPath), d->archiveEncoding()).sameText(stored);
+    return d->decodeFromZip(d->encodeForZip(rawPath)).sameText(d->decodeFromZip(sysEncName.bytes()));
 }
 
 std::shared_ptr<ZipExtraField> ZipEntry::ExtraFieldInCentralDir() const

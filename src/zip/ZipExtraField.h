@@ -22,15 +22,15 @@ public:
     ZipExtraField(std::shared_ptr<ZipArchiveData> d, std::string bytes);
 
     // The field's bytes as given to the constructor.
-    const std::string& AsData() const { return m_data; }
-    bool IsLocked() const { return m_locked; }
-    void Lock() { m_locked = true; }
+    const std::string& AsData() const { return data; }
+    bool IsLocked() const { return locked; }
+    void Lock() { locked = true; }
 
     // The Finder type and creator (raw bytes) and the Mac name (in the archive's name encoding) of
     // the field's Mac block; false, leaving the arguments alone, when there is none.
     bool GetTypeCreatorName(std::string& type, std::string& creator, EncodedText& name) const;
     // The whole field is one 12-byte Unix block.
-    bool IsUnixType1Only() const { return m_hasUXonly; }
+    bool IsUnixType1Only() const { return hasUXonly; }
     // That block's times, in seconds since 1970 UTC; false when there are none (access time 0).
     bool GetUnixTimes(int32_t& accessTime, int32_t& modificationTime) const;
 
@@ -39,11 +39,11 @@ private:
     uint16_t uint16At(std::size_t offset) const;
     uint32_t uint32At(std::size_t offset) const;
 
-    std::string m_data;
-    bool m_locked = false;
-    int32_t m_zpitRec = -1;
-    std::shared_ptr<ZipArchiveData> m_d;
-    bool m_hasUXonly = false;
-    int32_t m_accTime = 0;
-    int32_t m_modTime = 0;
+    std::string data;
+    bool locked = false;
+    int32_t zpit_rec = -1;
+    std::shared_ptr<ZipArchiveData> d;
+    bool hasUXonly = false;
+    int32_t accTime = 0;
+    int32_t modTime = 0;
 };

@@ -9,26 +9,26 @@
 
 namespace fs = std::filesystem;
 
-ZipThread::ZipThread(Reporter reporter) : m_reporter(std::move(reporter))
+ZipThread::ZipThread(Reporter reporter) : reporter(std::move(reporter))
 {
     closeProgressWindow();
 }
 
 ZipThread::~ZipThread()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (thread.joinable())
+        thread.join();
     AllDone = false;
     zar = std::move(archive);
     dest = destination;
     decodeMacBinary = macBinary;
-    m_thread = std::thread([this] { Event_Run(); });
+    thread = std::thread([this] { Event_Run(); });
 }
 
 void ZipThread::Event_Run()
@@ -120,8 +120,8 @@ void ZipThread::closeProgressWindow()
 
 void ZipThread::showError(const std::string& msg)
 {
-    if (m_reporter)
-        m_reporter(msg);
+    if (reporter)
+        reporter(msg);
     else
         std::fprintf(stderr, "%s\n", msg.c_str());
 }

@@ -51,6 +51,6 @@ protected:
     bool decodeMacBinary = false;
 
 private:
-    Reporter m_reporter;
-    std::thread m_thread;
+    Reporter reporter;
+    std::thread thread;
 };

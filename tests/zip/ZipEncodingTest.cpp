@@ -38,10 +38,10 @@ TEST(ZipChecksums, MatchTheStandardCheckValues)
 TEST(ZipEncodings, ArchiveEncodingDefaultsToUtf8)
 {
     ZipArchiveData d;
-    EXPECT_EQ(d.archiveEncoding(), TextEncoding::UTF8);
+    EXPECT_EQ(d.decodeFromZip("x").encoding(), TextEncoding::UTF8);
     d.setArchiveEncoding(TextEncoding::MacRoman);
     d.setArchiveEncoding(std::nullopt);
-    EXPECT_EQ(d.archiveEncoding(), TextEncoding::UTF8);
+    EXPECT_EQ(d.decodeFromZip("x").encoding(), TextEncoding::UTF8);
 }
 
 TEST(ZipEncodings, DecodingOnlyLabelsTheStoredBytes)
