@@ -4,7 +4,6 @@
 
 #include "zip/MacBinary.h"
 #include "zip/ZipArchive.h"
-#include "zip/ZipChecksums.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipThread.h"
 
@@ -51,14 +50,14 @@ std::string pattern(size_t n, unsigned seed = 1)
 Member stored(std::string name, std::string content)
 {
     Member m{.name = std::move(name), .data = std::move(content)};
-    m.crc = ZipChecksums::crc32(0, m.data);
+    m.crc = ZipTest::zlibCrc32(m.data);
     return m;
 }
 
 Member deflated(std::string name, const std::string& content)
 {
     Member m{.name = std::move(name), .data = rawDeflate(content), .method = 8};
-    m.crc = ZipChecksums::crc32(0, content);
+    m.crc = ZipTest::zlibCrc32(content);
     m.size = static_cast<uint32_t>(content.size());
     return m;
 }
@@ -542,9 +541,7 @@ TEST(ZipThread, RefusesDeclaredSizesBeyondTheFreeSpace)
 
 TEST(Extraction, TreesMatchThoseOfUnzip)
 {
-    for (const char* tool : {"unzip", "zip", "python3", "bsdtar"})
-        if (!ZipTest::toolAvailable(tool))
-            GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(ZipTest::toolsInstalled({"unzip", "zip", "python3", "bsdtar"}));
     ZipTest::TempDir box;
     box.write("src/pages/001.jpg", pattern(70000, 7));
     box.write("src/pages/002.txt", std::string(5000, 'z'));

@@ -8,10 +8,23 @@
 // Mac headers for tests, built byte by byte.
 namespace MacFixtures {
 
+// The CRC-16 of MacBinary II headers (XMODEM: polynomial 0x1021, most significant bit first, from
+// 0), bit by bit: the fixtures' own, independent of the library's table-driven routine.
+inline uint16_t xmodemCrc16(const std::string& bytes)
+{
+    uint16_t crc = 0;
+    for (const unsigned char c : bytes) {
+        crc ^= static_cast<uint16_t>(c << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
 // Puts a correct CRC into a MacBinary header.
 inline void resign(ByteBuffer& h)
 {
-    h.setUInt16At(MacBinary::kCrc, static_cast<uint16_t>(MacBinary::crc(h, MacBinary::kCrc)));
+    h.setUInt16At(MacBinary::kCrc, xmodemCrc16(h.stringAt(0, MacBinary::kCrc)));
 }
 
 // A MacBinary II header with the given name, Finder type and creator, and fork lengths.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MacServicesGuard.h"
+
 #include "zip/NoMacFileServices.h"
 
 #include <filesystem>
@@ -67,10 +69,9 @@ private:
     std::map<int32_t, int32_t> m_position;
 };
 
-// Installs recording services for the life of the object.
+// Recording services, installed for the life of the object.
 struct InstalledMacServices
 {
     std::shared_ptr<RecordingMacServices> services = std::make_shared<RecordingMacServices>();
-    InstalledMacServices() { MacFileServices::install(services); }
-    ~InstalledMacServices() { MacFileServices::install(nullptr); }
+    MacServicesGuard guard{services};
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace ZipTest {
 
@@ -18,6 +19,12 @@ std::string le16(uint16_t v)
 std::string le32(uint32_t v)
 {
     return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16));
+}
+
+uint32_t zlibCrc32(std::string_view data)
+{
+    return static_cast<uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 namespace {
@@ -127,6 +134,15 @@ bool toolAvailable(const std::string& program)
         if (!dir.empty() && ::access((std::filesystem::path(dir) / program).c_str(), X_OK) == 0)
             return true;
     return false;
+}
+
+::testing::AssertionResult toolsInstalled(std::initializer_list<const char*> programs)
+{
+    for (const char* program : programs)
+        if (!toolAvailable(program))
+            return ::testing::AssertionFailure()
+                   << program << " is not installed (tools/install-deps.sh installs it)";
+    return ::testing::AssertionSuccess();
 }
 
 std::string readFile(const std::filesystem::path& path)

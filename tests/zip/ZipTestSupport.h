@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Helpers shared by the zip library's tests: crafted archives byte by byte, a private temporary
@@ -12,6 +15,9 @@ namespace ZipTest {
 
 std::string le16(uint16_t v);
 std::string le32(uint32_t v);
+
+// The CRC-32 of fixtures, from zlib itself: never from the library under test.
+uint32_t zlibCrc32(std::string_view data);
 
 // One member of a crafted archive. Data is stored as given (method only labels it).
 struct Member
@@ -80,6 +86,9 @@ struct ToolResult
 // Runs a program with an argument list in `folder`, stdin closed, and gathers its standard output.
 ToolResult runTool(const std::vector<std::string>& args, const std::filesystem::path& folder = {});
 bool toolAvailable(const std::string& program);
+// Fails (never skips) when a tool is missing: the checks against other tools are the only outside
+// check of the library, and tools/install-deps.sh installs them.
+::testing::AssertionResult toolsInstalled(std::initializer_list<const char*> programs);
 
 std::string readFile(const std::filesystem::path& path);
 

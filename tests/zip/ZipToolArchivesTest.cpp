@@ -55,9 +55,7 @@ class ToolArchives : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"zip", "zipinfo", "bsdtar", "python3"})
-            if (!toolAvailable(tool))
-                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(toolsInstalled({"zip", "zipinfo", "bsdtar", "python3"}));
         dir.write("book/cover.jpg", std::string(3000, 'c'));
         dir.write("book/pages/001.jpg", "one");
         dir.write("book/pages/002.jpg", std::string(70000, '2'));
