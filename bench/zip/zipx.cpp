@@ -2,6 +2,10 @@
 // separated by tabs. Exits with 1 and the library's message when the archive cannot be opened.
 // zipx extract ARCHIVE DEST: extracts every entry into DEST through the extraction worker, as the
 // book loader does. Exits with 1 and the message when the archive cannot be opened or an entry fails.
+// zipx add ARCHIVE FOLDER: creates the archive, or opens an existing one for writing, and adds the
+// folder's contents with names relative to the folder.
+// zipx compact ARCHIVE: packs the members of an archive, leaving out the bytes nothing refers to.
+// Both exit with 1 and the library's message when a step fails.
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipThread.h"
@@ -17,7 +21,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: zipx list ARCHIVE\n       zipx extract ARCHIVE DEST\n", stderr);
+    std::fputs("usage: zipx list ARCHIVE\n       zipx extract ARCHIVE DEST\n       zipx add ARCHIVE FOLDER\n"
+               "       zipx compact ARCHIVE\n",
+               stderr);
     return 2;
 }
 
@@ -61,15 +67,45 @@ int extract(const char* file, const char* destination)
         std::fprintf(stderr, "zipx: %s: %s\n", file, archive->ErrorMessage().c_str());
         return 1;
     }
-    bool failed = false;
+    bool reported = false;
     ZipThread worker([&](const std::string& msg) {
         std::fprintf(stderr, "zipx: %s\n", msg.c_str());
-        failed = true;
+        reported = true;
     });
     worker.Decompress(archive, std::filesystem::path(destination), false);
     while (!worker.AllDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return failed ? 1 : 0;
+    return reported ? 1 : 0;
+}
+
+int failed(const char* file, const ZipArchive& archive)
+{
+    std::fprintf(stderr, "zipx: %s: %s\n", file, archive.ErrorMessage().c_str());
+    return 1;
+}
+
+int add(const char* file, const char* folder)
+{
+    ZipArchive archive;
+    if (!archive.Open(std::filesystem::path(file), true, ZipArchive::EncodedAsUnicode()))
+        return failed(file, archive);
+    // As other Unix archivers do: the files keep their modes.
+    archive.PreserveUnixPermissions(true);
+    // The files added before a failure stay, as the walk leaves them.
+    if (!archive.AddFolderContents(std::filesystem::path(folder), EncodedText(), ZipArchive::MacBinarySmart(),
+                                   false))
+        return failed(file, archive);
+    return archive.Close() ? 0 : failed(file, archive);
+}
+
+int compact(const char* file)
+{
+    ZipArchive archive;
+    if (!archive.Open(std::filesystem::path(file), true, ZipArchive::EncodedAsUnicode()))
+        return failed(file, archive);
+    if (!archive.Compact())
+        return failed(file, archive);
+    return archive.Close() ? 0 : failed(file, archive);
 }
 
 } // namespace
@@ -80,5 +116,9 @@ int main(int argc, char** argv)
         return list(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "extract") == 0)
         return extract(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "add") == 0)
+        return add(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "compact") == 0)
+        return compact(argv[2]);
     return usage();
 }

@@ -33,3 +33,33 @@ uint32_t BinaryStream::readUInt32()
     read(b, sizeof b);
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
+
+bool BinaryStream::write(std::string_view bytes)
+{
+    if (!file->writeAt(cursor, bytes.data(), bytes.size())) {
+        failed = true;
+        return false;
+    }
+    cursor += static_cast<int64_t>(bytes.size());
+    return true;
+}
+
+bool BinaryStream::writeUInt16(uint16_t value)
+{
+    const char b[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    return write(std::string_view(b, sizeof b));
+}
+
+bool BinaryStream::writeUInt32(uint32_t value)
+{
+    return writeUInt16(static_cast<uint16_t>(value & 0xFFFF)) &&
+           writeUInt16(static_cast<uint16_t>(value >> 16));
+}
+
+bool BinaryStream::setLength(int64_t length)
+{
+    if (file->setLength(length))
+        return true;
+    failed = true;
+    return false;
+}

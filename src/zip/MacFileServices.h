@@ -33,6 +33,13 @@ public:
     virtual void setMacName(const std::filesystem::path& item, const std::string& macName) = 0;
     // The Finder type and creator that the user's settings give a file name; false when none.
     virtual bool mapFilename(const std::string& name, std::string& type, std::string& creator) = 0;
+    // What an item being added to an archive carries: its Finder type and creator, and from its
+    // catalog information its Finder flags (high and low byte) and the script code of its name.
+    // False where the file system keeps none.
+    virtual bool getTypeAndCreator(const std::filesystem::path& item, std::string& type,
+                                   std::string& creator) = 0;
+    virtual bool getFinderInfo(const std::filesystem::path& item, uint8_t& flagsHigh, uint8_t& flagsLow,
+                               uint8_t& script) = 0;
     virtual void beep() = 0;
 
     // The services extraction uses; the stand-in unless another was installed.

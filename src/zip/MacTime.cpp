@@ -28,4 +28,16 @@ std::time_t unixFromMacSeconds(uint32_t macSeconds)
     return std::mktime(&fields);
 }
 
+double macSecondsFromLocal(int year, int month, int day, int hour, int minute, int second)
+{
+    // Days from the civil date, counted in 400-year eras of the Gregorian calendar.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const int64_t daysSince1970 = int64_t(era) * 146097 + doe - 719468;
+    return double(daysSince1970 * 86400 + hour * 3600 + minute * 60 + second + kSecondsFrom1904To1970);
+}
+
 } // namespace MacTime

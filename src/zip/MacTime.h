@@ -25,6 +25,9 @@ uint32_t macSecondsFromUnix(int64_t unixTime, int32_t utcOffsetMinutes);
 // A Mac date (local time) as a Unix time, with the local offset in force at that date.
 std::time_t unixFromMacSeconds(uint32_t macSeconds);
 
+// Seconds since 1904-01-01 00:00 of a local date, counted on its calendar fields (no time zone).
+double macSecondsFromLocal(int year, int month, int day, int hour, int minute, int second);
+
 // A 32-bit field read as unsigned.
 constexpr double ulongToDouble(int32_t value)
 {

@@ -67,4 +67,14 @@ bool NoMacFileServices::mapFilename(const std::string&, std::string&, std::strin
     return false;
 }
 
+bool NoMacFileServices::getTypeAndCreator(const std::filesystem::path&, std::string&, std::string&)
+{
+    return false;
+}
+
+bool NoMacFileServices::getFinderInfo(const std::filesystem::path&, uint8_t&, uint8_t&, uint8_t&)
+{
+    return false;
+}
+
 void NoMacFileServices::beep() {}

@@ -4,7 +4,7 @@
 
 // The stand-in on systems without Mac file services: resource forks accept every byte and drop it
 // (so archives made on a Mac extract) and read as empty; Finder type, creator, flags and Mac names
-// are not kept; no file name maps to a type.
+// are neither kept nor known; no file name maps to a type.
 class NoMacFileServices : public MacFileServices
 {
 public:
@@ -21,5 +21,9 @@ public:
                         uint8_t extended) override;
     void setMacName(const std::filesystem::path& item, const std::string& macName) override;
     bool mapFilename(const std::string& name, std::string& type, std::string& creator) override;
+    bool getTypeAndCreator(const std::filesystem::path& item, std::string& type,
+                           std::string& creator) override;
+    bool getFinderInfo(const std::filesystem::path& item, uint8_t& flagsHigh, uint8_t& flagsLow,
+                       uint8_t& script) override;
     void beep() override;
 };

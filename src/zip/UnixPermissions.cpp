@@ -11,6 +11,17 @@ namespace {
 constexpr int32_t kNotAFile = -43;
 }
 
+int32_t getUnixPermissionsFromFile(const std::filesystem::path& item, int32_t& mode)
+{
+    struct stat st
+    {
+    };
+    if (::stat(item.c_str(), &st) != 0)
+        return kNotAFile;
+    mode = static_cast<int32_t>(st.st_mode & 0xFFFF);
+    return 0;
+}
+
 int32_t updateUnixPermissions(const std::filesystem::path& item, int32_t keepMask, int32_t added)
 {
     // Opened without following a link, so the mode lands on the file that was checked.

@@ -26,6 +26,10 @@ constexpr uint32_t safeMode(uint32_t mode)
     return (mode & 0777) | 0600;
 }
 
+// The mode of an item (file type and permission bits), through a link: 0, or a negative error code
+// leaving `mode` alone.
+int32_t getUnixPermissionsFromFile(const std::filesystem::path& item, int32_t& mode);
+
 // Sets the mode to (old And keepMask) Or added, kept to safe bits. 0 or a negative error code;
 // an item that is not a regular file is left alone and gives an error code.
 int32_t updateUnixPermissions(const std::filesystem::path& item, int32_t keepMask, int32_t added);

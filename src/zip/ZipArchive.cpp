@@ -1,5 +1,6 @@
 #include "zip/ZipArchive.h"
 
+#include "zip/ArchiveRewrite.h"
 #include "zip/ByteBuffer.h"
 #include "zip/PosixFile.h"
 #include "zip/ZipArchiveData.h"
@@ -11,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,11 @@ ZipArchive::~ZipArchive()
 
 bool ZipArchive::Open(const std::filesystem::path& file, std::optional<TextEncoding> encoding)
 {
+    return Open(file, false, encoding);
+}
+
+bool ZipArchive::Open(const std::filesystem::path& file, bool writable, std::optional<TextEncoding> encoding)
+{
     errmsg.clear();
     if (entriesRead) {
         errmsg = kUnexpected;
@@ -68,17 +75,56 @@ bool ZipArchive::Open(const std::filesystem::path& file, std::optional<TextEncod
         resetArchiveState();
         d->theFile = file;
         d->setArchiveEncoding(encoding);
-        auto source = PosixFile::openForReading(file);
-        if (!source) {
-            errmsg = "Opening the archive file failed";
-            return false;
-        }
-        return openSource(std::move(source));
+        std::error_code ec;
+        const bool result = writable && !std::filesystem::exists(file, ec) ? createArchive(file)
+                                                                           : openExisting(file, writable);
+        writeMode = writable && result && !centralDirCorrupted;
+        // An archive opened for writing always gets its directory written again.
+        d->dirty = writeMode;
+        if (!writeMode)
+            rewrite.reset();
+        return result;
     } catch (const std::exception&) {
-        closeAfterFailure();
+        closeStream();
         errmsg = kUnexpected;
         return false;
     }
+}
+
+// The new archive is built in a copy beside where it will stand; the file itself appears only
+// when its directory is written.
+bool ZipArchive::createArchive(const std::filesystem::path& file)
+{
+    rewrite = std::make_unique<ArchiveRewrite>(std::filesystem::absolute(file));
+    std::filesystem::path copyPath;
+    auto copy = rewrite->createCopy(copyPath);
+    if (!copy) {
+        errmsg = "Creating the archive file failed";
+        return false;
+    }
+    rewrite->use(copyPath);
+    d->zipStream = std::make_unique<BinaryStream>(std::move(copy));
+    entriesRead = true;
+    justCreated = true;
+    return true;
+}
+
+// An archive to be changed must be writable, and so must its folder, where the changed copy is
+// built. A linked archive is changed where the link points.
+bool ZipArchive::openExisting(const std::filesystem::path& file, bool writable)
+{
+    auto source = PosixFile::openForReading(file);
+    std::error_code ec;
+    const std::filesystem::path target = writable ? std::filesystem::canonical(file, ec) : file;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (!source || (writable && (ec || ::access(target.c_str(), R_OK | W_OK) != 0 ||
+                                 ::access(folder.c_str(), W_OK | X_OK) != 0))) {
+        errmsg = "Opening the archive file failed";
+        return false;
+    }
+    if (writable)
+        rewrite = std::make_unique<ArchiveRewrite>(target);
+    return openSource(std::move(source));
 }
 
 bool ZipArchive::Open(std::unique_ptr<RandomAccessFile> source, std::optional<TextEncoding> encoding)
@@ -98,7 +144,7 @@ bool ZipArchive::Open(std::unique_ptr<RandomAccessFile> source, std::optional<Te
         d->setArchiveEncoding(encoding);
         return openSource(std::move(source));
     } catch (const std::exception&) {
-        closeAfterFailure();
+        closeStream();
         errmsg = kUnexpected;
         return false;
     }
@@ -109,13 +155,18 @@ bool ZipArchive::openSource(std::unique_ptr<RandomAccessFile> source)
     d->zipStream = std::make_unique<BinaryStream>(std::move(source));
     z_readDirectory();
     if (!entriesRead)
-        closeAfterFailure();
+        closeStream();
     return entriesRead;
 }
 
 void ZipArchive::resetArchiveState()
 {
     d->entries_1.assign(1, nullptr);
+    d->macOSXFolders.clear();
+    writeMode = false;
+    justCreated = false;
+    marked = false;
+    rewrite.reset();
     comment_.clear();
     startOfDirInArchive = 0;
     centralDirCorrupted = false;
@@ -123,21 +174,26 @@ void ZipArchive::resetArchiveState()
     d->dirty = false;
 }
 
-void ZipArchive::closeAfterFailure()
+void ZipArchive::closeStream()
 {
     d->zipStream.reset();
     d->entries_1.assign(1, nullptr);
+    d->macOSXFolders.clear();
     entriesRead = false;
+    rewrite.reset();
 }
 
 bool ZipArchive::Close()
 {
     if (!d->zipStream)
         return true;
-    d->zipStream.reset();
-    d->entries_1.assign(1, nullptr);
-    entriesRead = false;
-    return true;
+    const bool result = z_writeDirectory();
+    // A change whose directory could not be written is dropped with its copy: the archive stays
+    // as it was (a new archive never appears).
+    closeStream();
+    justCreated = false;
+    marked = false;
+    return result;
 }
 
 void ZipArchive::z_readDirectory()

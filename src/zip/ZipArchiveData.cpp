@@ -81,6 +81,7 @@ void ZipArchiveData::checkDirectory(NameDictionary& names)
         if (decodeFromZip(name.substr(0, 9)).sameText(kMacOSXFolder)) {
             rest = name.substr(9);
             if (rest.empty() || rest.back() == '/') {
+                macOSXFolders.insert(macOSXFolders.begin(), e);
                 entries_1.erase(entries_1.begin() + static_cast<std::ptrdiff_t>(i)); // a folder of the tree
                 continue;
             }

@@ -36,6 +36,8 @@ public:
     // Stored bytes labelled with the archive's encoding; nothing is converted.
     EncodedText decodeFromZip(std::string stored) const;
     void setArchiveEncoding(std::optional<TextEncoding> encoding);
+    // Whether names are stored in UTF-8.
+    bool encodesInUtf8() const { return archiveEncoding == TextEncoding::UTF8; }
 
     // A file name with the path separators it may not hold replaced.
     EncodedText cleanName(const EncodedText& name, Platform section = kBuildPlatform) const;
@@ -65,6 +67,9 @@ public:
     int32_t defaultOSMadeBy = 0;
     bool addUnixPerm = false;
     bool dittoFormat = false;
+    // The "__MACOSX" folder entries that pairing took out of the list: not entries of their own, but
+    // kept in the directory when it is written again.
+    std::vector<std::shared_ptr<ZipEntry>> macOSXFolders;
 
 private:
     TextEncoding findFileNameEncoding() const { return TextEncoding::UTF8; }

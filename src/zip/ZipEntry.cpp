@@ -13,7 +13,8 @@ ZipEntry::ZipEntry(std::shared_ptr<ZipArchiveData> d_, std::optional<ByteBuffer>
     if (header_)
         header = std::move(*header_);
     sysEncName = d->decodeFromZip(std::move(name));
-    sysEncComment = d->decodeFromZip(std::move(comment));
+    zipEncComment = std::move(comment);
+    sysEncComment = d->decodeFromZip(zipEncComment);
     if (!extra) {
         extra = std::make_shared<ZipExtraField>(d, std::string());
         extra->Lock();
@@ -135,4 +136,40 @@ void ZipEntry::z_setAppleDoubleEntry(std::shared_ptr<ZipEntry> companion)
 {
     companion->thisIsTheAppleDoubleEntry = true;
     appleDoubleEntry = std::move(companion);
+}
+
+void ZipEntry::SetComment(const EncodedText& comment)
+{
+    sysEncComment = comment;
+    zipEncComment = d->encodeForZip(comment);
+    d->dirty = true;
+}
+
+void ZipEntry::SetTextFileFlag(bool flag)
+{
+    const uint16_t attributes = header.uint16At(ZipRecords::Central::InternalAttributes);
+    header.setUInt16At(ZipRecords::Central::InternalAttributes,
+                       flag ? attributes | 0x0001 : attributes & 0xFFFE);
+}
+
+void ZipEntry::SetOSMadeBy(int32_t code)
+{
+    header.setByteAt(ZipRecords::Central::HostSystem, static_cast<uint8_t>(code));
+}
+
+void ZipEntry::SetExtraFieldInCentralDir(std::shared_ptr<ZipExtraField> field)
+{
+    if (!field)
+        field = std::make_shared<ZipExtraField>(d, std::string());
+    field->Lock();
+    extra = std::move(field);
+    // The length written with the directory is checked against the field's bytes then; one that no
+    // 16-bit field holds is refused there.
+    header.setUInt16At(ZipRecords::Central::ExtraLength, static_cast<uint16_t>(extra->AsData().size()));
+    d->dirty = true;
+}
+
+void ZipEntry::SetExternalFileAttributes(int32_t attributes)
+{
+    header.setUInt32At(ZipRecords::Central::ExternalAttributes, static_cast<uint32_t>(attributes));
 }

@@ -64,7 +64,7 @@ public:
     const EncodedText& RawPath() const { return sysEncName; }
     const std::string& z_origEncodedName() const { return sysEncName.bytes(); }
     const EncodedText& Comment() const { return sysEncComment; }
-    const std::string& z_origEncodedComment() const { return sysEncComment.bytes(); }
+    const std::string& z_origEncodedComment() const { return zipEncComment; }
     void GetPath(std::vector<EncodedText>& components) const;
     // The last path component; throws std::out_of_range when the path has none.
     EncodedText Name() const;
@@ -80,6 +80,16 @@ public:
 
     // Pairs this entry with its AppleDouble companion.
     void z_setAppleDoubleEntry(std::shared_ptr<ZipEntry> companion);
+    // The AppleDouble companion pairing hid behind this entry; null when none.
+    const std::shared_ptr<ZipEntry>& companion() const { return appleDoubleEntry; }
+
+    // Changes to the central record, written with the next directory. SetComment and
+    // SetExtraFieldInCentralDir mark the directory changed; a null field installs an empty one.
+    void SetComment(const EncodedText& comment);
+    void SetTextFileFlag(bool flag);
+    void SetOSMadeBy(int32_t code);
+    void SetExtraFieldInCentralDir(std::shared_ptr<ZipExtraField> field);
+    void SetExternalFileAttributes(int32_t attributes);
 
     // Extraction into a folder. MakeDestination gives the item that the entry's path names below
     // `root` (never above it), creating the folders on the way; Extract makes that item from the
@@ -151,6 +161,7 @@ protected:
     // The stored name and comment: their bytes exactly as read (the stored form), labelled with the
     // archive's encoding (the text form). Labelling converts nothing, so one copy serves both.
     EncodedText sysEncName;
+    std::string zipEncComment;
     bool supportMB1 = false;
     bool lockFiles = false;
     std::shared_ptr<ZipEntry> appleDoubleEntry;

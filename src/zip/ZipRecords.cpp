@@ -2,6 +2,8 @@
 
 #include "zip/BinaryStream.h"
 
+#include <algorithm>
+
 namespace ZipRecords {
 
 std::optional<ZipDateTime> decodeDosDateTime(uint16_t time, uint16_t date)
@@ -16,6 +18,17 @@ std::optional<ZipDateTime> decodeDosDateTime(uint16_t time, uint16_t date)
     t.minute = (time & 0x7E0) / 32;
     t.second = (time & 31) * 2;
     return t;
+}
+
+uint16_t encodeDosTime(const ZipDateTime& t)
+{
+    return static_cast<uint16_t>(t.second / 2 + t.minute * 32 + t.hour * 2048);
+}
+
+uint16_t encodeDosDate(const ZipDateTime& t)
+{
+    const int years = std::clamp(t.year - 1980, 0, 127);
+    return static_cast<uint16_t>(t.day + t.month * 32 + years * 512);
 }
 
 std::optional<LocalHeader> readLocalHeader(BinaryStream& stream, int64_t offset)

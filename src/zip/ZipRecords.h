@@ -55,8 +55,8 @@ inline constexpr uint16_t kMethodDeflated = 8;
 // Host systems of the version-made-by field.
 inline constexpr int kHostMSDOS = 0, kHostUnix = 3, kHostMacintosh = 7;
 
-// A local date and time as the DOS fields hold it. The fields are kept exactly as computed, with no
-// calendar check: a month of 0 or 13 reaches the caller as it is.
+// A local date and time by its calendar fields, as the DOS fields hold it. Read fields are kept
+// exactly as computed, with no calendar check: a month of 0 or 13 reaches the caller as it is.
 struct ZipDateTime
 {
     int year = 0;
@@ -70,6 +70,10 @@ struct ZipDateTime
 
 // The date and time of the DOS fields; none when both are 0.
 std::optional<ZipDateTime> decodeDosDateTime(uint16_t time, uint16_t date);
+// The DOS fields of a date: seconds halved (the remainder dropped), years before 1980 as 1980 and
+// after 2107 as 2107, the last year the field holds.
+uint16_t encodeDosTime(const ZipDateTime& t);
+uint16_t encodeDosDate(const ZipDateTime& t);
 
 // A local file header as read: its 30 bytes and the fields the library checks.
 struct LocalHeader
