@@ -179,7 +179,7 @@ private:
     bool z_writeDirectory();
     std::vector<std::shared_ptr<ZipEntry>> directoryRecords() const;
     bool directoryFitsTheFormat(const std::vector<std::shared_ptr<ZipEntry>>& records);
-    void writeEndRecord(int64_t directoryEnd, std::size_t count);
+    std::string endRecord(std::size_t directorySize, std::size_t count) const;
     // Makes sure the change is built in a copy of the archive; false with the reason when no copy
     // can be made.
     bool beginChange();

@@ -39,9 +39,8 @@ bool ZipArchive::z_writeDirectory()
         const std::vector<std::shared_ptr<ZipEntry>> records = directoryRecords();
         if (!directoryFitsTheFormat(records) || !beginChange())
             return false;
-        BinaryStream& stream = *d->zipStream;
-        stream.clearWriteFailure();
-        stream.setPosition(startOfDirInArchive);
+        // The directory is put together in memory and written in one piece.
+        std::string directory;
         for (const auto& e : records) {
             ByteBuffer& record = e->z_Header();
             const std::string& name = e->z_origEncodedName();
@@ -53,12 +52,13 @@ bool ZipArchive::z_writeDirectory()
             }
             record.setUInt16At(Central::NameLength, static_cast<uint16_t>(name.size()));
             record.setUInt16At(Central::CommentLength, static_cast<uint16_t>(comment.size()));
-            stream.write(record.stringAt(0, kCentralRecordSize));
-            stream.write(name);
-            stream.write(extra);
-            stream.write(comment);
+            directory += record.stringAt(0, kCentralRecordSize) + name + extra + comment;
         }
-        writeEndRecord(stream.position(), records.size());
+        directory += endRecord(directory.size(), records.size());
+        BinaryStream& stream = *d->zipStream;
+        stream.clearWriteFailure();
+        stream.setPosition(startOfDirInArchive);
+        stream.write(directory);
         stream.setLength(stream.position());
         if (stream.writeFailed()) {
             errmsg = kWriteFailed;
@@ -124,19 +124,16 @@ bool ZipArchive::directoryFitsTheFormat(const std::vector<std::shared_ptr<ZipEnt
     return true;
 }
 
-void ZipArchive::writeEndRecord(int64_t directoryEnd, std::size_t count)
+std::string ZipArchive::endRecord(std::size_t directorySize, std::size_t count) const
 {
-    BinaryStream& stream = *d->zipStream;
     ByteBuffer end(kEndRecordSize);
     end.setUInt32At(End::Signature, kEndRecordSignature);
     end.setUInt16At(End::RecordsOnDisk, static_cast<uint16_t>(count));
     end.setUInt16At(End::RecordsTotal, static_cast<uint16_t>(count));
-    end.setUInt32At(End::DirectorySize, static_cast<uint32_t>(directoryEnd - startOfDirInArchive));
+    end.setUInt32At(End::DirectorySize, static_cast<uint32_t>(directorySize));
     end.setUInt32At(End::DirectoryOffset, static_cast<uint32_t>(startOfDirInArchive));
     end.setUInt16At(End::CommentLength, static_cast<uint16_t>(comment_.size()));
-    stream.setPosition(directoryEnd);
-    stream.write(end.stringAt(0, kEndRecordSize));
-    stream.write(comment_);
+    return end.stringAt(0, kEndRecordSize) + comment_;
 }
 
 bool ZipArchive::beginChange()

@@ -212,17 +212,16 @@ int32_t ZipArchive::writeMember(SeqDataInputStream* dataStream, int32_t dataLeng
     ByteBuffer& record = entry->z_Header();
     const std::string& name = entry->z_origEncodedName();
     const int64_t start = startOfDirInArchive;
+    ByteBuffer local(kLocalHeaderSize);
+    local.setUInt32At(Local::Signature, kLocalHeaderSignature);
+    local.setStringAt(Local::VersionNeeded, record.stringAt(Central::VersionNeeded, 10));
+    local.setUInt32At(Local::CompressedSize, total > 0 ? 0 : static_cast<uint32_t>(total));
+    local.setUInt32At(Local::Size, static_cast<uint32_t>(total));
+    local.setUInt16At(Local::NameLength, static_cast<uint16_t>(name.size()));
+    local.setUInt16At(Local::ExtraLength, static_cast<uint16_t>(extra.size()));
     stream.setPosition(start);
-    stream.writeUInt32(kLocalHeaderSignature);
-    stream.write(record.stringAt(Central::VersionNeeded, 10));
-    const int64_t crcField = stream.position();
-    stream.writeUInt32(0);
-    stream.writeUInt32(total > 0 ? 0 : static_cast<uint32_t>(total));
-    stream.writeUInt32(static_cast<uint32_t>(total));
-    stream.writeUInt16(static_cast<uint16_t>(name.size()));
-    stream.writeUInt16(static_cast<uint16_t>(extra.size()));
-    stream.write(name);
-    stream.write(extra);
+    stream.write(local.stringAt(0, kLocalHeaderSize) + name + extra);
+    const int64_t crcField = start + Local::Crc;
     const int64_t dataStart = stream.position();
     const int64_t headerLength = kLocalHeaderSize + int64_t(name.size() + extra.size());
 

@@ -22,12 +22,29 @@ ZipThread::~ZipThread()
 
 void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
 {
-    if (thread.joinable())
-        thread.join();
     AllDone = false;
     zar = std::move(archive);
     dest = destination;
     decodeMacBinary = macBinary;
+    doCompress = false;
+    start();
+}
+
+void ZipThread::Compress(std::shared_ptr<ZipArchive> archive, const fs::path& item, bool aliases,
+                         int32_t mbMode)
+{
+    zar = std::move(archive);
+    source = item;
+    followAliases = aliases;
+    mb_mode = mbMode;
+    doCompress = true;
+    start();
+}
+
+void ZipThread::start()
+{
+    if (thread.joinable())
+        thread.join();
     thread = std::thread([this] { Event_Run(); });
 }
 
@@ -35,7 +52,10 @@ void ZipThread::Event_Run()
 {
     std::optional<std::string> unexpected;
     try {
-        decompressTask();
+        if (doCompress)
+            compressTask();
+        else
+            decompressTask();
         closeProgressWindow();
     } catch (const std::exception& e) {
         unexpected = e.what();
@@ -57,7 +77,8 @@ void ZipThread::reportUnexpected(const std::string& what) noexcept
         zar.reset();
     }
     try {
-        showError("Unexpected error (exception) while extracting: " + what);
+        showError(std::string("Unexpected error (exception) while ") +
+                  (doCompress ? "packing: " : "extracting: ") + what);
     } catch (...) {
         // Nobody is left to tell.
     }
@@ -85,6 +106,36 @@ void ZipThread::decompressTask()
         }
     }
     if (!zar->Close())
+        showError(zar->ErrorMessage());
+}
+
+// Adds the item at the archive's root, then a folder's contents below it, and closes the archive,
+// which writes its directory.
+void ZipThread::compressTask()
+{
+    bool failed = false;
+    double size = zar->CalcItemSize(source, mb_mode);
+    const bool folder = fs::is_directory(source);
+    if (folder)
+        size += zar->CalcFolderSize(source, followAliases, mb_mode);
+    if (size < 0) {
+        showError("data exceeds archive limit of 2GB");
+        failed = true;
+    }
+    std::shared_ptr<ZipEntry> root;
+    if (!failed) {
+        const int32_t index = zar->AddItemToRoot(source, mb_mode);
+        failed = index < 1;
+        if (failed)
+            showError(zar->ErrorMessage());
+        else
+            root = zar->Entry(index);
+    }
+    if (!failed && folder && !zar->AddFolderContents(source, root->RawPath(), mb_mode, followAliases)) {
+        showError(zar->ErrorMessage());
+        failed = true;
+    }
+    if (!zar->Close() && !failed)
         showError(zar->ErrorMessage());
 }
 

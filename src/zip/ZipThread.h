@@ -11,10 +11,10 @@
 
 class ZipArchive;
 
-// Extracts every entry of an opened archive into a folder on a thread of its own. The first entry
-// that fails ends the task with a message through the reporter, and so does an exception the task
-// did not expect; AllDone becomes true when the task has ended, whichever way, after the archive
-// was closed.
+// Extracts every entry of an opened archive into a folder, or adds a file or folder to an archive
+// opened for writing, on a thread of its own. The first entry that fails ends the task with a
+// message through the reporter, and so does an exception the task did not expect; AllDone becomes
+// true when the task has ended, whichever way, after the archive was closed.
 class ZipThread : public ZipProgressNotifier
 {
 public:
@@ -30,6 +30,9 @@ public:
     // Starts extracting the archive into the folder and returns at once.
     void Decompress(std::shared_ptr<ZipArchive> archive, const std::filesystem::path& destination,
                     bool decodeMacBinary);
+    // Starts adding the item (a folder with everything below it) to the archive and returns at once.
+    void Compress(std::shared_ptr<ZipArchive> archive, const std::filesystem::path& item, bool followAliases,
+                  int32_t mbMode);
     void Event_Run();
     void showError(const std::string& msg);
 
@@ -42,12 +45,18 @@ public:
 
 protected:
     void decompressTask();
+    void compressTask();
+    void start();
     void closeProgressWindow();
     bool enoughSpaceFor(int64_t bytes);
     void reportUnexpected(const std::string& what) noexcept;
 
+    bool doCompress = false;
     std::shared_ptr<ZipArchive> zar;
     std::filesystem::path dest;
+    bool followAliases = false;
+    int32_t mb_mode = 0;
+    std::filesystem::path source;
     bool decodeMacBinary = false;
 
 private:

@@ -1,5 +1,8 @@
 #include "ZipTestSupport.h"
 
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -151,6 +154,58 @@ std::string readFile(const std::filesystem::path& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files[std::filesystem::relative(item.path(), folder).string()] = readFile(item.path());
+    return files;
+}
+
+std::string toolComplaints(const std::filesystem::path& archive)
+{
+    const std::string file = archive.string();
+    const std::string python = "import sys, zipfile\n"
+                               "bad = zipfile.ZipFile(sys.argv[1]).testzip()\n"
+                               "print('testzip:', bad)\n"
+                               "sys.exit(bad is not None)\n";
+    std::string complaints;
+    const ToolResult unzip = runTool({"unzip", "-t", file});
+    if (unzip.exitCode != 0 || unzip.out.find("No errors detected") == std::string::npos)
+        complaints += "unzip -t: " + unzip.out + "\n";
+    const ToolResult zipinfo = runTool({"zipinfo", "-v", file});
+    if (zipinfo.exitCode != 0 || zipinfo.out.find("error") != std::string::npos)
+        complaints += "zipinfo -v: exit " + std::to_string(zipinfo.exitCode) + "\n";
+    const ToolResult testzip = runTool({"python3", "-c", python, file});
+    if (testzip.exitCode != 0)
+        complaints += "python3 testzip: " + testzip.out + "\n";
+    if (runTool({"bsdtar", "-tf", file}).exitCode != 0)
+        complaints += "bsdtar -tf failed\n";
+    return complaints;
+}
+
+std::map<std::string, std::string> readBack(const std::filesystem::path& archive)
+{
+    std::map<std::string, std::string> members;
+    ZipArchive zip;
+    if (!zip.Open(archive)) {
+        members["(not opened)"] = zip.ErrorMessage();
+        return members;
+    }
+    for (int32_t i = 1; i <= zip.EntryCount(); ++i) {
+        const auto entry = zip.Entry(i);
+        if (entry->IsDirectory())
+            continue;
+        StringOutput out;
+        std::optional<ByteBuffer> header;
+        members[entry->RawPath().bytes()] = entry->Extract(false, &out, nullptr, header)
+                                                ? out.data
+                                                : "(failed: " + entry->ErrorMessage() + ")";
+    }
+    return members;
 }
 
 } // namespace ZipTest

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "zip/SeqDataInputStream.h"
+#include "zip/SeqDataOutputStream.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,5 +96,72 @@ bool toolAvailable(const std::string& program);
 ::testing::AssertionResult toolsInstalled(std::initializer_list<const char*> programs);
 
 std::string readFile(const std::filesystem::path& path);
+// Every regular file below a folder by its path relative to it.
+std::map<std::string, std::string> filesBelow(const std::filesystem::path& folder);
+
+// What the outside readers say of an archive: "" when `unzip -t`, `zipinfo -v`, Python's
+// zipfile.testzip() and `bsdtar -tf` all accept it, else each complaint on a line.
+std::string toolComplaints(const std::filesystem::path& archive);
+// Every file entry's bytes as the library reads them back, by raw path.
+std::map<std::string, std::string> readBack(const std::filesystem::path& archive);
+
+// A sink that keeps what it is given.
+class StringOutput : public SeqDataOutputStream
+{
+public:
+    std::string data;
+    bool Write(const std::string& bytes) override
+    {
+        data += bytes;
+        return true;
+    }
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    void GetErrorDescription(int32_t& code, std::string& msg) override
+    {
+        code = 0;
+        msg.clear();
+    }
+    bool Skip(int32_t n) override
+    {
+        data.append(static_cast<std::size_t>(n), '\0');
+        return true;
+    }
+    void ClearError() override {}
+    bool Flush() override { return true; }
+};
+
+// A source of bytes held in memory; `opens` false makes Open fail.
+class StringInput : public SeqDataInputStream
+{
+public:
+    explicit StringInput(std::string bytes, bool opens = true) : data(std::move(bytes)), opens(opens) {}
+    std::string Read(int32_t n) override
+    {
+        const std::string piece = data.substr(at, static_cast<std::size_t>(std::max(n, 0)));
+        at += piece.size();
+        return piece;
+    }
+    bool IsEOF() override { return at >= data.size(); }
+    bool HadError() override { return false; }
+    bool Open() override { return opens; }
+    void Close() override {}
+    void GetErrorDescription(int32_t& code, std::string& msg) override
+    {
+        code = 0;
+        msg.clear();
+    }
+    bool Skip(int32_t n) override
+    {
+        at += static_cast<std::size_t>(n);
+        return true;
+    }
+    void ClearError() override {}
+
+private:
+    std::string data;
+    bool opens;
+    std::size_t at = 0;
+};
 
 } // namespace ZipTest
