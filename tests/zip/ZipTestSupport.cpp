@@ -34,9 +34,10 @@ namespace {
 
 std::string localHeader(const Member& m)
 {
+    const bool zero = m.sizesFollowData;
     return le32(0x04034B50) + le16(m.versionNeeded) + le16(m.flags) + le16(m.method) + le16(m.time) +
-           le16(m.date) + le32(m.crc) + le32(static_cast<uint32_t>(m.data.size())) +
-           le32(m.localSize.value_or(m.size.value_or(static_cast<uint32_t>(m.data.size())))) +
+           le16(m.date) + le32(zero ? 0 : m.crc) + le32(zero ? 0 : static_cast<uint32_t>(m.data.size())) +
+           le32(zero ? 0 : m.localSize.value_or(m.size.value_or(static_cast<uint32_t>(m.data.size())))) +
            le16(static_cast<uint16_t>(m.name.size())) + le16(static_cast<uint16_t>(m.localExtra.size())) +
            m.name + m.localExtra;
 }
@@ -60,7 +61,7 @@ std::string ArchiveBuilder::build() const
     std::string directory;
     for (const Member& m : members) {
         directory += centralRecord(m, static_cast<uint32_t>(archive.size()));
-        archive += localHeader(m) + m.data;
+        archive += localHeader(m) + m.data + m.afterData;
     }
     const auto count = static_cast<uint16_t>(members.size());
     const auto offset = static_cast<uint32_t>(archive.size());

@@ -44,6 +44,8 @@ struct Member
     // Sizes other than the data's length (a deflated member's size, a crafted mismatch).
     std::optional<uint32_t> size{};
     std::optional<uint32_t> localSize{};
+    bool sizesFollowData = false; // the local header's CRC-32 and sizes are 0
+    std::string afterData{};      // bytes between the data and the next member (a data descriptor)
 };
 
 // Builds a whole archive: local headers and data, the central directory, the end record. The end
