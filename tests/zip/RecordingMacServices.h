@@ -18,6 +18,10 @@ public:
     std::map<std::string, std::string> forks;       // by file name
     std::map<std::string, std::string> typeCreator; // by file name: type followed by creator
     std::map<std::string, std::string> macNames;    // by file name
+    // What items being added carry, by file name: type followed by creator; Finder flags (high and
+    // low byte) and the name's script code.
+    std::map<std::string, std::string> itemTypeCreator;
+    std::map<std::string, std::vector<uint8_t>> catalog;
     std::string readableFork = "RESOURCEFORK";
     int32_t shortBy = 0; // every transfer moves this many bytes fewer than asked
 
@@ -60,6 +64,28 @@ public:
     void setMacName(const std::filesystem::path& item, const std::string& macName) override
     {
         macNames[item.filename().string()] = macName;
+    }
+
+    bool getTypeAndCreator(const std::filesystem::path& item, std::string& type,
+                           std::string& creator) override
+    {
+        const auto found = itemTypeCreator.find(item.filename().string());
+        if (found == itemTypeCreator.end())
+            return false;
+        type = found->second.substr(0, 4);
+        creator = found->second.substr(4);
+        return true;
+    }
+    bool getFinderInfo(const std::filesystem::path& item, uint8_t& flagsHigh, uint8_t& flagsLow,
+                       uint8_t& script) override
+    {
+        const auto found = catalog.find(item.filename().string());
+        if (found == catalog.end())
+            return false;
+        flagsHigh = found->second.at(0);
+        flagsLow = found->second.at(1);
+        script = found->second.at(2);
+        return true;
     }
 
 private:

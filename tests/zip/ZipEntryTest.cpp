@@ -193,3 +193,34 @@ TEST(ZipEntryExtraField, ReadsTheLocalHeadersField)
               "Invalid Local File Header signature (archive appears to be severely corrupted)");
     EXPECT_EQ(stream.position(), 7);
 }
+
+TEST(ZipEntryFields, SettersChangeTheCentralRecord)
+{
+    const auto entry = entryOf({.name = "page.jpg", .internalAttributes = 0x0002});
+    entry->SetTextFileFlag(true);
+    EXPECT_EQ(entry->z_Header().uint16At(36), 0x0003);
+    EXPECT_TRUE(entry->IsTextFile());
+    entry->SetTextFileFlag(false);
+    EXPECT_EQ(entry->z_Header().uint16At(36), 0x0002);
+
+    entry->SetOSMadeBy(3);
+    EXPECT_EQ(entry->OSMadeBy(), 3);
+    EXPECT_EQ(entry->z_Header().byteAt(4), 20) << "the version byte stays";
+    entry->SetExternalFileAttributes(static_cast<int32_t>(0100644u << 16));
+    EXPECT_EQ(static_cast<uint32_t>(entry->ExternalFileAttributes()), 0100644u << 16);
+    EXPECT_LT(entry->ExternalFileAttributes(), 0);
+
+    auto field = std::make_shared<ZipExtraField>(nullptr, std::string("\x05\x27\x0C\x00ZPITJPEGogle", 16));
+    entry->SetExtraFieldInCentralDir(field);
+    EXPECT_EQ(entry->ExtraFieldInCentralDir(), field);
+    EXPECT_TRUE(field->IsLocked());
+    EXPECT_EQ(entry->z_Header().uint16At(30), 16);
+    entry->SetExtraFieldInCentralDir(nullptr);
+    EXPECT_TRUE(entry->ExtraFieldInCentralDir()->AsData().empty());
+    EXPECT_TRUE(entry->ExtraFieldInCentralDir()->IsLocked());
+    EXPECT_EQ(entry->z_Header().uint16At(30), 0);
+
+    entry->SetComment(EncodedText::fromUtf8("é"));
+    EXPECT_EQ(entry->Comment(), EncodedText::fromUtf8("é"));
+    EXPECT_EQ(entry->z_origEncodedComment(), "\xC3\xA9");
+}
