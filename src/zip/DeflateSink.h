@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // Where a DeflateStream hands its compressed output.
 class DeflateSink
 {
 public:
     virtual ~DeflateSink() = default;
-    virtual void Write(const std::string& data) = 0;
+    virtual void Write(std::string_view data) = 0;
     // 0 while all is well.
     virtual int32_t LastError() = 0;
 };

@@ -23,10 +23,20 @@ bool FileReader::Open()
 
 std::string FileReader::Read(int32_t n)
 {
+    std::string data;
+    ReadInto(data, n);
+    return data;
+}
+
+void FileReader::ReadInto(std::string& data, int32_t n)
+{
     bs.requireOpen();
-    if (n <= 0)
-        return {};
-    std::string data(static_cast<size_t>(n), '\0');
+    if (n <= 0) {
+        data.clear();
+        return;
+    }
+    if (data.size() != static_cast<size_t>(n))
+        data.resize(static_cast<size_t>(n));
     size_t got = 0;
     while (got < data.size()) {
         const ssize_t r = ::read(bs.descriptor(), data.data() + got, data.size() - got);
@@ -35,7 +45,6 @@ std::string FileReader::Read(int32_t n)
         got += static_cast<size_t>(r);
     }
     data.resize(got);
-    return data;
 }
 
 bool FileReader::IsEOF()

@@ -15,6 +15,7 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     std::string Read(int32_t n) override;
+    void ReadInto(std::string& buffer, int32_t n) override;
     bool IsEOF() override;
     bool HadError() override { return error; }
     bool Open() override;

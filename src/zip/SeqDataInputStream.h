@@ -22,4 +22,7 @@ public:
     virtual void GetErrorDescription(int32_t& code, std::string& msg) = 0;
     virtual bool Skip(int32_t n) = 0;
     virtual void ClearError() = 0;
+    // The same as Read, into a buffer kept from call to call, so that steady reads of one size
+    // neither allocate nor clear memory.
+    virtual void ReadInto(std::string& buffer, int32_t n) { buffer = Read(n); }
 };

@@ -65,7 +65,7 @@ public:
             const int32_t n =
                 std::min(remaining, shortFirstRead ? chunk - int32_t(MacBinary::kHeaderSize) : chunk);
             shortFirstRead = false;
-            const std::string bytes = in.Read(n);
+            in.ReadInto(bytes, n);
             deflater.Write(bytes);
             remaining -= n;
             done += static_cast<int64_t>(bytes.size());
@@ -98,6 +98,7 @@ private:
     int64_t done = 0;
     bool abort = false;
     bool shortFirstRead = false;
+    std::string bytes; // kept from read to read
 };
 
 // Copies one fork into the feed; false when its stream does not open.

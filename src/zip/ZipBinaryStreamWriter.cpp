@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <string_view>
 
-void ZipBinaryStreamWriter::Write(const std::string& data)
+void ZipBinaryStreamWriter::Write(std::string_view data)
 {
     if (calcCRC)
         crc_ = ZipChecksums::crc32(crc_, data);
-    std::string_view rest(data);
+    std::string_view rest = data;
     if (discardLeadingBytes > 0) {
         const auto dropped =
             std::min<std::size_t>(rest.size(), static_cast<std::size_t>(discardLeadingBytes));

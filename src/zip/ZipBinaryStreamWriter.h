@@ -17,7 +17,7 @@ public:
     {
     }
 
-    void Write(const std::string& data) override;
+    void Write(std::string_view data) override;
     // Always 0: a write that fails shows in the stream's position, which the member writer checks.
     int32_t LastError() override { return 0; }
     int32_t ErrorValue() { return LastError(); }

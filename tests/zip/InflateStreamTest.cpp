@@ -26,7 +26,7 @@ struct ArchiveBytes
 struct StringSink : DeflateSink
 {
     std::string out;
-    void Write(const std::string& data) override { out += data; }
+    void Write(std::string_view data) override { out += data; }
     int32_t LastError() override { return 0; }
 };
 
