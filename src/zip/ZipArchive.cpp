@@ -6,6 +6,7 @@
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipMessages.h"
 #include "zip/ZipRecords.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ const char* const kCorrupted = "Central Directory is corrupted";
 const char* const kNoMemory = "There is not enough memory available to read the archive directory";
 const char* const kNewerFormat = "Archive was written in a newer format than what this software supports (it "
                                  "supports up to v2.0 archives)";
-const char* const kTooLarge = "Archives of 2 GB or more are not supported";
 const char* const kUnexpected = "Unexpected error (exception)";
 
 uint32_t uint32In(const std::string& bytes, std::size_t at)
@@ -201,7 +201,7 @@ void ZipArchive::z_readDirectory()
     BinaryStream& stream = *d->zipStream;
     // Sizes and offsets in the records are signed 32-bit numbers: a larger file cannot be described.
     if (stream.length() > std::numeric_limits<int32_t>::max()) {
-        errmsg = kTooLarge;
+        errmsg = ZipMessages::kArchiveTooLarge;
         return;
     }
     stream.setPosition(0);

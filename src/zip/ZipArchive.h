@@ -187,7 +187,7 @@ private:
 
     // Removing and compacting.
     struct MemberMove;
-    void requireChangeable(int32_t index) const;
+    void startEntryChange(int32_t index);
     void z_ArrayQuickSort();
     bool planMoves(std::vector<MemberMove>& moves);
     bool moveMembers(const std::vector<MemberMove>& moves);

@@ -5,6 +5,7 @@
 #include "zip/ArchiveRewrite.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipMessages.h"
 
 #include <limits>
 #include <stdexcept>
@@ -12,10 +13,6 @@
 using namespace ZipRecords;
 
 namespace {
-
-const char* const kNoCopy = "The archive cannot be changed: no file can be made beside it";
-const char* const kWriteFailed = "Writing the archive failed (disk full?)";
-const char* const kTooLarge = "Archives of 2 GB or more are not supported";
 
 std::string tooLong(const char* what, const std::string& name)
 {
@@ -61,7 +58,7 @@ bool ZipArchive::z_writeDirectory()
         stream.write(directory);
         stream.setLength(stream.position());
         if (stream.writeFailed()) {
-            errmsg = kWriteFailed;
+            errmsg = ZipMessages::kWriteFailed;
             return false;
         }
         if (!commitChange())
@@ -96,11 +93,11 @@ std::vector<std::shared_ptr<ZipEntry>> ZipArchive::directoryRecords() const
 bool ZipArchive::directoryFitsTheFormat(const std::vector<std::shared_ptr<ZipEntry>>& records)
 {
     if (records.size() > std::size_t(kMaxEntries)) {
-        errmsg = "The archive cannot hold more than 65,535 entries";
+        errmsg = ZipMessages::kTooManyEntries;
         return false;
     }
     if (comment_.size() > kMaxFieldLength) {
-        errmsg = "The archive comment is longer than 65,535 bytes";
+        errmsg = ZipMessages::kArchiveCommentTooLong;
         return false;
     }
     int64_t directorySize = kEndRecordSize + int64_t(comment_.size());
@@ -118,7 +115,7 @@ bool ZipArchive::directoryFitsTheFormat(const std::vector<std::shared_ptr<ZipEnt
         directorySize += kCentralRecordSize + int64_t(name.size() + extra + comment);
     }
     if (startOfDirInArchive + directorySize > std::numeric_limits<int32_t>::max()) {
-        errmsg = kTooLarge;
+        errmsg = ZipMessages::kArchiveTooLarge;
         return false;
     }
     return true;
@@ -147,7 +144,7 @@ bool ZipArchive::beginChange()
     const RandomAccessFile& original = d->zipStream->source();
     if (!copy || !ArchiveRewrite::copyBytes(original, 0, *copy, 0, original.length())) {
         ArchiveRewrite::remove(copyPath);
-        errmsg = kNoCopy;
+        errmsg = ZipMessages::kNoCopy;
         return false;
     }
     rewrite->use(copyPath);
@@ -159,7 +156,7 @@ bool ZipArchive::commitChange()
 {
     auto* copy = dynamic_cast<PosixFile*>(&d->zipStream->source());
     if (!copy || !rewrite->commit(*copy)) {
-        errmsg = kWriteFailed;
+        errmsg = ZipMessages::kWriteFailed;
         return false;
     }
     return true;
@@ -182,7 +179,7 @@ bool ZipArchive::SetComment(const EncodedText& comment)
         return false;
     }
     if (comment.bytes().size() > kMaxFieldLength) {
-        errmsg = "The archive comment is longer than 65,535 bytes";
+        errmsg = ZipMessages::kArchiveCommentTooLong;
         return false;
     }
     comment_ = comment.bytes();

@@ -5,6 +5,7 @@
 
 #include "zip/ArchiveRewrite.h"
 #include "zip/ZipEntry.h"
+#include "zip/ZipMessages.h"
 
 #include <algorithm>
 #include <numeric>
@@ -15,12 +16,9 @@ using namespace ZipRecords;
 
 namespace {
 
-const char* const kBadLocalSignature =
-    "Invalid Local File Header signature (archive appears to be severely corrupted)";
 const char* const kMismatch = "File Headers mismatch (archive appears to be severely corrupted)";
 const char* const kOverlap =
     "Members overlap or run past the end of the archive (archive appears to be severely corrupted)";
-const char* const kNoCopy = "The archive cannot be changed: no file can be made beside it";
 
 } // namespace
 
@@ -34,10 +32,16 @@ struct ZipArchive::MemberMove
     int64_t to = 0;
 };
 
-void ZipArchive::requireChangeable(int32_t index) const
+// The checks and marks of a change of the entry at `index`: an index below 1 fails before anything
+// changes, one above the entries after the mark was dropped and the directory marked changed.
+void ZipArchive::startEntryChange(int32_t index)
 {
     requireOpen();
     if (index < 1)
+        throw std::out_of_range("Entry index out of range");
+    marked = false;
+    d->dirty = true;
+    if (static_cast<std::size_t>(index) >= d->entries_1.size())
         throw std::out_of_range("Entry index out of range");
 }
 
@@ -47,11 +51,7 @@ bool ZipArchive::RemoveEntry(int32_t index)
         z_noWriteMsg();
         return false;
     }
-    requireChangeable(index);
-    marked = false;
-    d->dirty = true;
-    if (static_cast<std::size_t>(index) >= d->entries_1.size())
-        throw std::out_of_range("Entry index out of range");
+    startEntryChange(index);
     // The entry's AppleDouble companion goes with it.
     d->entries_1.erase(d->entries_1.begin() + index);
     return true;
@@ -63,11 +63,8 @@ std::shared_ptr<ZipEntry> ZipArchive::ReplaceEntry(int32_t index, std::shared_pt
         z_noWriteMsg();
         return nullptr;
     }
-    requireChangeable(index);
-    marked = false;
-    d->dirty = true;
-    std::shared_ptr<ZipEntry>& place = d->entries_1.at(static_cast<std::size_t>(index));
-    return std::exchange(place, std::move(entry));
+    startEntryChange(index);
+    return std::exchange(d->entries_1[static_cast<std::size_t>(index)], std::move(entry));
 }
 
 bool ZipArchive::Compact()
@@ -127,7 +124,7 @@ bool ZipArchive::planMoves(std::vector<MemberMove>& moves)
         const ByteBuffer& record = *compactEntries[k];
         std::optional<LocalHeader> local = readLocalHeader(stream, compactOffset[k]);
         if (!local) {
-            errmsg = kBadLocalSignature;
+            errmsg = ZipMessages::kBadLocalSignature;
             return false;
         }
         takeCentralSizes(*local, record);
@@ -163,7 +160,7 @@ bool ZipArchive::moveMembers(const std::vector<MemberMove>& moves)
     std::filesystem::path copyPath;
     auto copy = rewrite->createCopy(copyPath);
     if (!copy) {
-        errmsg = kNoCopy;
+        errmsg = ZipMessages::kNoCopy;
         return false;
     }
     const RandomAccessFile& from = d->zipStream->source();
@@ -172,7 +169,7 @@ bool ZipArchive::moveMembers(const std::vector<MemberMove>& moves)
             !ArchiveRewrite::copyBytes(from, m.from + kLocalHeaderSize, *copy, m.to + kLocalHeaderSize,
                                        m.length - kLocalHeaderSize)) {
             ArchiveRewrite::remove(copyPath);
-            errmsg = "Writing the archive failed (disk full?)";
+            errmsg = ZipMessages::kWriteFailed;
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include "zip/ZipBinaryStreamWriter.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipMessages.h"
 #include "zip/ZipProgressNotifier.h"
 
 #include <algorithm>
@@ -193,7 +194,7 @@ bool ZipArchive::memberFitsTheFormat(const std::string& name, const std::string&
         return false;
     }
     if (recordCount() >= std::size_t(kMaxEntries)) {
-        errmsg = "The archive cannot hold more than 65,535 entries";
+        errmsg = ZipMessages::kTooManyEntries;
         return false;
     }
     return true;
@@ -271,7 +272,7 @@ int32_t ZipArchive::writeMember(SeqDataInputStream* dataStream, int32_t dataLeng
         stream.writeUInt32(static_cast<uint32_t>(end - dataStart));
     }
     if (end > kLargestMember) {
-        errmsg = "Archives of 2 GB or more are not supported";
+        errmsg = ZipMessages::kArchiveTooLarge;
         return -2;
     }
     if (stream.writeFailed()) {

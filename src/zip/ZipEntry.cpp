@@ -2,6 +2,7 @@
 
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipMessages.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -119,7 +120,7 @@ std::shared_ptr<ZipExtraField> ZipEntry::ExtraField()
     stream->setPosition(header.int32At(ZipRecords::Central::LocalHeaderOffset));
     if (stream->readUInt32() != ZipRecords::kLocalHeaderSignature) {
         stream->setPosition(remembered);
-        errmsg = "Invalid Local File Header signature (archive appears to be severely corrupted)";
+        errmsg = ZipMessages::kBadLocalSignature;
         return nullptr;
     }
     stream->skip(ZipRecords::Local::NameLength - 4);

@@ -12,6 +12,7 @@
 #include "zip/ZipBinaryStreamReader.h"
 #include "zip/ZipChecksums.h"
 #include "zip/ZipExtraField.h"
+#include "zip/ZipMessages.h"
 #include "zip/ZipProgressNotifier.h"
 
 #include <algorithm>
@@ -20,8 +21,6 @@
 namespace {
 
 constexpr int32_t kSmallestChunk = 2048;
-const char* const kBadLocalSignature =
-    "Invalid Local File Header signature (archive appears to be severely corrupted)";
 
 std::string gzipTrailer(uint32_t crc, int32_t size)
 {
@@ -91,7 +90,7 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     std::optional<ZipRecords::LocalHeader> local =
         ZipRecords::readLocalHeader(*stream, header.int32At(ZipRecords::Central::LocalHeaderOffset));
     if (!local) {
-        errmsg = kBadLocalSignature;
+        errmsg = ZipMessages::kBadLocalSignature;
         return false;
     }
 
