@@ -9,18 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 zipx=$build/bin/zipx
 [ -x "$zipx" ] || { echo "zipx not built in $build (cmake --build $build --target zipx)" >&2; exit 1; }
-for tool in hyperfine zip bsdtar convert python3; do
+for tool in hyperfine zip bsdtar python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (tools/install-deps.sh)" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-mkdir pages
-# Photographic pages: ImageMagick plasma with noise, JPEG quality 85, about 500 KB each.
-seq 0 199 | xargs -P "$(nproc)" -I{} sh -c \
-  'convert -seed "$1" -size 1680x1240 plasma: -attenuate 0.5 +noise Gaussian -quality 85 \
-     "pages/page-$(printf %03d "$1").jpg"' _ {}
+"$here/../../tools/bench/make-photo-pages.sh" pages 200
 du -sb pages | awk '{ printf "pages: 200 files, %.1f MB\n", $1 / 1e6 }'
 
 size() { stat -c %s "$1"; }
