@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace BookFiles {
 
 namespace {
@@ -65,6 +67,12 @@ QString titleOf(const QString& name)
 {
     const Extension* e = find(name.right(4));
     return e && e->droppedFromTitle ? name.left(name.size() - 4) : name;
+}
+
+QString textFileNameOf(const QString& bookFile)
+{
+    const QString name = QFileInfo(bookFile).fileName();
+    return name.left(std::max<qsizetype>(name.size() - 4, 0)) + QStringLiteral(".txt");
 }
 
 } // namespace BookFiles

@@ -27,4 +27,8 @@ int bookTypeOf(Format format);
 // name never carries one, and the cover shows what it is given.
 QString titleOf(const QString& name);
 
+// The name of the text made from a PDF book file: the file's name less its last four characters,
+// plus ".txt" (Notes.PDF gives Notes.txt).
+QString textFileNameOf(const QString& bookFile);
+
 } // namespace BookFiles

@@ -37,6 +37,8 @@ inline constexpr int kUnpack = 10 * 60 * 1000; // a large archive on a slow disk
 inline constexpr int kPageCount = 60 * 1000;
 inline constexpr int kListing = 60 * 1000; // an archive's table of members, read before unpacking it
 inline constexpr int kPageRender = 2 * 60 * 1000;
+inline constexpr int kPdfToText = 2 * 60 * 1000;  // a long book's text on a slow disk
+inline constexpr int kGreyPages = 10 * 60 * 1000; // one run of mogrify over a batch of large pages
 } // namespace ToolTimeouts
 
 // Runs outside tools: a program and its argument list, never a shell, standard input closed, in a

@@ -7,10 +7,12 @@
 
 #include <memory>
 
+class QWidget;
 class theComic;
+struct ToolResult;
 
 // Book files: opening a book file into its work folder by format and platform section, the page
-// walk, and finding GhostScript.
+// walk, finding GhostScript, and converting and exporting books for e-book reader devices.
 namespace modComicHandler {
 
 // Whether GhostScript was found, and the program to run for it.
@@ -74,5 +76,42 @@ ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool importFlag);
 
 // Removes the import's work folder, Temp/0, within a bounded number of passes.
 void CleanUpTempZero();
+
+// Runs pdftotext on a PDF file, writing the text to the file named. Left to itself pdftotext only
+// replaces a lower-case ".pdf", and "Book.PDF" would come out as "Book.PDF.txt".
+ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder);
+
+// A name as a file name on a device: "/" and NUL, and the other characters that a device's FAT
+// file system refuses (control characters and \ : * ? " < > |), become "_".
+QString deviceFileName(const QString& name);
+
+// What a conversion for a device made.
+struct DeviceFile
+{
+    QString file;    // the converted book, named for the device; empty when the conversion failed
+    QString failure; // why it failed, for the user; empty when it worked
+    QString scratch; // the conversion's own folder inside the book's work folder; empty when none
+};
+
+// Conversions of a book record read without its pages, for e-book reader devices. Each works in
+// the book's work folder and writes its files into a scratch folder of its own there, so a reader
+// showing pages from that folder keeps them as they are.
+// A PDF book as plain text (for a Kindle), named by textFileNameOf.
+DeviceFile ConvertPDFToText(const ComicPtr& book);
+// A RAR or ZIP comic as one greyscale PDF named after the book's library name: the pages, in file
+// name order, greyed and brought to three quarters of their size by mogrify, at 288 dots per inch.
+// The book's Pages hold the pages found, sorted.
+DeviceFile ConvertComicCBRToPDF(const ComicPtr& book);
+DeviceFile ConvertComicCBZToPDF(const ComicPtr& book);
+
+// Exports of one book record, read without its pages, to a device's books folder, under the
+// progress window frmSync: a Kindle gets PDF books as text and text books as they are, into the
+// folder's "documents"; a Sony PR505 gets RAR and ZIP comics as greyscale PDF files and PDF and
+// text books as they are. Other books go nowhere. A copy replaces an older one of the same name
+// only once it is whole; a failed conversion or copy leaves nothing on the device and is told to
+// the user. The book's work folder is removed afterwards, unless a reader shows pages from it.
+// The Kindle export shows the busy indicator given while it works.
+void CopyComicToKindle(const ComicPtr& book, const QString& device, QWidget* progSync = nullptr);
+void CopyComicToSonyPR505(const ComicPtr& book, const QString& device);
 
 } // namespace modComicHandler

@@ -22,6 +22,8 @@ void Prompt::show(const QString& message)
         return;
     }
     QMessageBox box;
+    // Book names and tools' messages are never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(message);
     box.exec();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/BookFiles.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int kStartDelay = 300;
 constexpr int kResumeDelay = 800;
 constexpr int kRefreshPeriod = 5000;
-// pdftotext on a long book on a slow disk.
-constexpr int kConversionTimeout = 2 * 60 * 1000;
 
 } // namespace
 
@@ -130,15 +129,11 @@ QString frmReaderText::ProcessPDF()
     const QString book = myBook->File;
     const WorkFolder::Prepared work = WorkFolder::prepare(myBook->dbRowID, book);
     m_folder.hold(myBook->dbRowID);
-    const QString text =
-        QDir(work.folder).filePath(QFileInfo(book).fileName().chopped(4) + QStringLiteral(".txt"));
+    const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     // A folder another reader holds is kept as it is and may lack the copy.
     if (work.ok && !QFileInfo::exists(work.copy))
         QFile::copy(book, work.copy);
-    // The text file is named on the command line: left to itself pdftotext only replaces a
-    // lower-case ".pdf", and "Book.PDF" would come out as "Book.PDF.txt".
-    const ToolResult run = ToolRunner::current().run(QStringLiteral("pdftotext"), {work.copy, text},
-                                                     work.folder, kConversionTimeout);
+    const ToolResult run = modComicHandler::runPdfToText(work.copy, text, work.folder);
     if (!run.exitedCleanly())
         qCWarning(lcReader) << "pdftotext failed on" << work.copy << "exit code" << run.exitCode
                             << (run.timedOut ? "(timed out)" : "") << run.errors.trimmed();
