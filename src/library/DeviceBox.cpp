@@ -1,0 +1,111 @@
+#include "library/DeviceBox.h"
+
+#include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+
+namespace {
+const QString kKindle = QStringLiteral("Kindle");
+const QString kSony = QStringLiteral("Sony PR505");
+const QString kNotConnected = QStringLiteral("Not Connected");
+
+bool reads(const QLabel* label, const QString& text)
+{
+    return label->text().compare(text, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+DeviceBox::DeviceBox(QWidget* parent) : tolGroupBox(QStringLiteral("eBook Device"), parent)
+{
+    setObjectName(QStringLiteral("grpDevice"));
+    // Places inside the box; the window places the box.
+    lblDevice = new QLabel(kNotConnected, this);
+    lblDevice->setObjectName(QStringLiteral("lblDevice"));
+    lblDevice->setGeometry(6, 17, 82, 20);
+    QFont font = lblDevice->font();
+    font.setPixelSize(10);
+    lblDevice->setFont(font);
+    lblDevice->setStyleSheet(QStringLiteral("color: black"));
+    progSync = new QProgressBar(this);
+    progSync->setObjectName(QStringLiteral("progSync"));
+    progSync->setGeometry(100, 19, 16, 16);
+    progSync->setRange(0, 0); // spins while shown
+    progSync->setTextVisible(false);
+    progSync->hide();
+    grpDevice_Open();
+}
+
+void DeviceBox::grpDevice_Open()
+{
+    setAcceptDrops(true);
+}
+
+void DeviceBox::KindleMounted(bool mounted, const QString& kindleFolder)
+{
+    if (mounted)
+        showDevice(kKindle, kindleFolder);
+    else if (reads(lblDevice, kKindle))
+        showDevice(kNotConnected, QString());
+}
+
+void DeviceBox::SonyPR505Mounted(bool mounted, const QString& marker)
+{
+    if (mounted && !marker.isEmpty())
+        showDevice(kSony, QDir::cleanPath(marker + QStringLiteral("/../../../../database/media/books")));
+    else if (!mounted && reads(lblDevice, kSony))
+        showDevice(kNotConnected, QString());
+}
+
+void DeviceBox::showDevice(const QString& name, const QString& folder)
+{
+    lblDevice->setText(name);
+    Tag = folder.isEmpty() ? QVariant() : QVariant(folder);
+}
+
+QString DeviceBox::deviceFolder() const
+{
+    return Tag.toString();
+}
+
+void DeviceBox::exportBooks(const QList<int>& rowIds)
+{
+    // The device chosen now serves the whole drop, even if another one shows up meanwhile.
+    const bool kindle = reads(lblDevice, kKindle);
+    if (!kindle && !reads(lblDevice, kSony))
+        return;
+    for (const int rowId : rowIds) {
+        // The exports let the device poll run: each book takes the folder held at its turn.
+        const QString folder = deviceFolder();
+        if (folder.isEmpty())
+            continue;
+        const auto book = modDB::ReturnTheComicFromRowIDWithoutPages(rowId);
+        if (!book)
+            continue;
+        if (kindle)
+            modComicHandler::CopyComicToKindle(book, folder, progSync);
+        else
+            modComicHandler::CopyComicToSonyPR505(book, folder);
+    }
+}
+
+void DeviceBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void DeviceBox::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    // The export opens a modal window and waits on tools: it runs once the drop has ended, not
+    // inside the drag's own event loop.
+    QMetaObject::invokeMethod(this, &DeviceBox::DropObject, Qt::QueuedConnection);
+}
