@@ -2,13 +2,17 @@
 
 #include "Logging.h"
 #include "catalogue/modDB.h"
+#include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
+#include "library/DeviceBox.h"
+#include "library/DeviceDetector.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -76,6 +80,19 @@ void frmMain::createControls()
     listBookmarks = new QListWidget(central);
     listBookmarks->setObjectName(QStringLiteral("listBookmarks"));
     listBookmarks->setGeometry(0, 165, 123, 215);
+
+    // Left of the window's left edge, out of sight.
+    grpDevice = new DeviceBox(central);
+    grpDevice->setGeometry(-144, 345, 123, 41);
+    connect(grpDevice, &DeviceBox::DropObject, this, &frmMain::grpDevice_DropObject);
+    m_devices = new DeviceDetector(this);
+    connect(m_devices, &DeviceDetector::KindleMounted, grpDevice, &DeviceBox::KindleMounted);
+    connect(m_devices, &DeviceDetector::SonyPR505Mounted, grpDevice, &DeviceBox::SonyPR505Mounted);
+    timeKindle = new QTimer(this);
+    timeKindle->setObjectName(QStringLiteral("timeKindle"));
+    timeKindle->setInterval(1000);
+    connect(timeKindle, &QTimer::timeout, this, &frmMain::timeKindle_Action);
+    timeKindle->start();
 }
 
 void frmMain::Event_Open()
@@ -95,6 +112,21 @@ void frmMain::listCollections_Change()
     const int row = listCollections->currentRow();
     if (row != CurrentCategoryListIndex)
         CurrentCategoryListIndex = row;
+}
+
+void frmMain::timeKindle_Action()
+{
+    m_devices->poll();
+}
+
+void frmMain::grpDevice_DropObject()
+{
+    QList<int> rowIds;
+    for (const int index : theThumbnailView->SelectedThumbs()) {
+        if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(index))
+            rowIds << item->dbRowID;
+    }
+    grpDevice->exportBooks(rowIds);
 }
 
 void frmMain::RefreshCategoryListFromDB()

@@ -3,8 +3,11 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class DeviceBox;
+class DeviceDetector;
 class QListWidget;
 class QMenuBar;
+class QTimer;
 class TolThumbnailView;
 
 // The library window: the thumbnail grid of the books, the collections list and the bookmarks
@@ -33,6 +36,8 @@ public:
     TolThumbnailView* theThumbnailView = nullptr;
     QListWidget* listCollections = nullptr;
     QListWidget* listBookmarks = nullptr;
+    QTimer* timeKindle = nullptr;
+    DeviceBox* grpDevice = nullptr; // holds lblDevice and progSync
 
     int DisplayedThumbID = -1;
     int CurrentCategoryListIndex = -1;
@@ -53,6 +58,10 @@ private:
     void Event_Open();
     void listCollections_Open();
     void listCollections_Change();
+    // The device poll, every second.
+    void timeKindle_Action();
+    // Exports the books selected in the grid to the device the box shows.
+    void grpDevice_DropObject();
 
     // Binds the File and Help items of the menu bar, by item name, to the handlers below; returns
     // the names it found no item for.
@@ -65,4 +74,6 @@ private:
     bool _FileReadComic_Action();
     bool _FileComicInfo_Action();
     bool _HelpAbout_Action();
+
+    DeviceDetector* m_devices = nullptr;
 };

@@ -4,13 +4,22 @@
 #include "PromptGuard.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
+#include "library/DeviceBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,4 +128,44 @@ TEST_F(frmMainLists, WithoutAConnectionOnlyAllBooksIsListed)
     EXPECT_EQ(rowsOf(window->listCollections), QStringList{QStringLiteral("All Books=0")});
     EXPECT_EQ(window->listBookmarks->count(), 0);
     EXPECT_EQ(window->listCollections->currentRow(), 0);
+}
+
+TEST_F(frmMainLists, TheDeviceBoxExportsTheGridsSelectionAndThePollRunsEverySecond)
+{
+    frmMain* window = frmMain::instance();
+    EXPECT_EQ(window->timeKindle->interval(), 1000);
+    EXPECT_TRUE(window->timeKindle->isActive());
+    EXPECT_EQ(window->grpDevice->lblDevice->text(), QStringLiteral("Not Connected"));
+    EXPECT_TRUE(window->grpDevice->progSync->isHidden());
+    window->timeKindle->stop(); // the test's own Kindle is not at the Kindle's path
+
+    QTemporaryDir kindle;
+    ASSERT_TRUE(QDir(kindle.path()).mkdir(QStringLiteral("documents")));
+    window->grpDevice->KindleMounted(true, kindle.path());
+    const QString insert = QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)");
+    TolThumbnailView* grid = window->theThumbnailView;
+    grid->RemoveAllThumbs();
+    for (const QString name : {"a.txt", "b.txt", "c.txt"}) {
+        QFile book(m_home.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+        book.write("text");
+        exec(insert, {name, book.fileName()});
+        grid->AddNewPictureWithDBInfo(QImage(8, 8, QImage::Format_RGB32), name, grid->PictureCount() + 1);
+    }
+    grid->Selected(0, true);
+    grid->Selected(2, true);
+
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("1"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->grpDevice, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->grpDevice, &drop);
+    QApplication::processEvents();
+
+    EXPECT_EQ(QDir(kindle.path() + QStringLiteral("/documents")).entryList(QDir::Files, QDir::Name),
+              QStringList({"a.txt", "c.txt"}));
+    window->grpDevice->KindleMounted(false, kindle.path());
+    window->timeKindle->start();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
