@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -42,17 +41,6 @@ QStringList pagesOf(const theComic& comic)
     for (const auto& page : comic.Pages)
         pages << work.relativeFilePath(page->TheFile);
     return pages;
-}
-
-// Every file under a folder, relative to it, sorted.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 // Whether a run only lists an archive, as the room check does before a tool unpacks it.

@@ -7,6 +7,7 @@
 #include "catalogue/modDB.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -14,6 +15,17 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// Every file under a folder, relative to it, sorted.
+inline QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
 
 // A test with a data folder of its own: HOME points at a fresh folder, message boxes and imports
 // are recorded instead of shown and run, a welcome book of the test's own stands ready for a new

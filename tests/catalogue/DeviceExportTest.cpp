@@ -8,7 +8,6 @@
 #include "catalogue/theComic.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
@@ -62,17 +61,6 @@ public:
     QStringList statusLines;
     QString failProgram;
 };
-
-// Every file below a folder, as paths relative to it, sorted.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 QByteArray contentsOf(const QString& file)
 {
