@@ -55,7 +55,11 @@ DeviceDetector::DeviceDetector(QObject* parent) : DeviceDetector(kKindlePath, mo
 DeviceDetector::DeviceDetector(QString kindlePath, VolumeLister volumes, QObject* parent)
     : QObject(parent), m_kindlePath(std::move(kindlePath)), m_volumes(std::move(volumes))
 {
-    connect(&m_look, &QFutureWatcher<DeviceScan>::finished, this, [this] { report(m_look.result()); });
+    connect(&m_look, &QFutureWatcher<DeviceScan>::finished, this, [this] {
+        // Only a look that has ended: waiting here for one still running would block the window.
+        if (m_look.isFinished())
+            report(m_look.result());
+    });
 }
 
 QList<MountedVolume> DeviceDetector::mountedVolumes()

@@ -200,27 +200,40 @@ TEST_F(DeviceExport, KindleShowsTheBusyIndicatorWhileItWorks)
 
 TEST_F(DeviceExport, SonyGetsAComicAsOneGreyPdfOfItsPagesUnderASafeName)
 {
-    // Member names that would act as options or commands, and a library name with a path in it.
-    const QString file = bookFile(QStringLiteral("hostile-names.cbz"), QStringLiteral("x.cbz"));
-    const ComicPtr comic = book(QStringLiteral("../up/Spider: Tales #4"), file);
-
-    CopyComicToSonyPR505(comic, sonyBooks());
-
-    EXPECT_EQ(filesUnder(device()), QStringList({"database/media/books/.._up_Spider_ Tales #4.pdf"}))
-        << "only the PDF, named after the book, inside the books folder";
-    ASSERT_FALSE(comic->Pages.empty());
-    EXPECT_EQ(pdfPageCount(sonyBooks() + "/.._up_Spider_ Tales #4.pdf"),
-              static_cast<int>(comic->Pages.size()));
-    EXPECT_EQ(runner.statusLines.last(), QStringLiteral("Exporting ../up/Spider: Tales #4 to device..."));
+    struct Case
+    {
+        QString fixture;
+        QString name;   // the book's library name
+        QString onSony; // the PDF's name in the books folder
+        int pages;
+    };
+    const Case cases[] = {
+        // Member names that would act as options or commands, and a library name with a path in it.
+        {"hostile-names.cbz", "../up/Spider: Tales #4", ".._up_Spider_ Tales #4.pdf", 5},
+        {"rar4.cbr", "Issue 3", "Issue 3.pdf", 4}, // one page in a sub-folder
+    };
     const QRegularExpression madeUpPage(QStringLiteral("^(PNG|JPEG|GIF|BMP):\\d{6}\\.(png|jpg|gif|bmp)$"));
-    for (const QStringList& run : runner.runs) {
-        if (run.first() != QLatin1String("mogrify"))
-            continue;
-        for (const QString& argument : run.mid(9))
-            EXPECT_TRUE(madeUpPage.match(argument).hasMatch()) << argument.toStdString();
+    for (const Case& c : cases) {
+        runner.runs.clear();
+        const ComicPtr comic = book(c.name, bookFile(c.fixture, "book." + QFileInfo(c.fixture).suffix()));
+
+        CopyComicToSonyPR505(comic, sonyBooks());
+
+        EXPECT_EQ(filesUnder(device()), QStringList({"database/media/books/" + c.onSony}))
+            << "only the PDF, named after the book, inside the books folder";
+        EXPECT_EQ(static_cast<int>(comic->Pages.size()), c.pages) << c.fixture.toStdString();
+        EXPECT_EQ(pdfPageCount(sonyBooks() + "/" + c.onSony), c.pages) << c.fixture.toStdString();
+        EXPECT_EQ(runner.statusLines.last(), "Exporting " + c.name + " to device...");
+        for (const QStringList& run : runner.runs) {
+            if (run.first() != QLatin1String("mogrify"))
+                continue;
+            for (const QString& argument : run.mid(9))
+                EXPECT_TRUE(madeUpPage.match(argument).hasMatch()) << argument.toStdString();
+        }
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(comic->dbRowID)));
+        QFile::remove(sonyBooks() + "/" + c.onSony);
     }
-    EXPECT_TRUE(prompts.isEmpty()) << prompts.join('\n').toStdString();
-    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(comic->dbRowID)));
 }
 
 TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
