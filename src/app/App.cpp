@@ -9,6 +9,7 @@
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
+#include "catalogue/threadImport.h"
 #include "library/frmMain.h"
 #include "reader/FileTypePicture.h"
 
@@ -106,6 +107,11 @@ void App::recursiveDelete(const QString& f)
     // The start-up and the quit go on whatever is left; the log tells what was.
     if (!RecursiveDeleter().remove(f))
         qCWarning(lcApp) << "cannot delete all of" << f;
+}
+
+void App::DoTheImport()
+{
+    (new threadImport(this))->Start();
 }
 
 void App::shutdown()

@@ -24,6 +24,9 @@ public:
     // Deletes a file, or a folder with everything in it; an empty path does nothing.
     void recursiveDelete(const QString& f);
 
+    // Starts an import task over the books pending in the import window. Nothing calls it.
+    void DoTheImport();
+
     // Ends the run once, however the quit was asked for: the other windows close (running their
     // own close handling), then Event_Close, then the event loop stops.
     void shutdown();

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/FitToSize.h"
@@ -62,12 +63,6 @@ bool execLogged(QSqlQuery& q, const QString& statement)
         return true;
     logFailure(q);
     return false;
-}
-
-BookImporter& bookImporter()
-{
-    static BookImporter importer;
-    return importer;
 }
 
 // The platform's per-user application-data folder, for the sections that keep the data folder
@@ -191,12 +186,8 @@ QString& welcomeBookChoice()
 
 void importWelcomeBook()
 {
-    const QString welcome =
-        welcomeBookChoice().isEmpty()
-            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"))
-            : welcomeBookChoice();
-    if (QFileInfo(welcome).isFile() && bookImporter())
-        bookImporter()(welcome);
+    if (QFileInfo(welcomeBook()).isFile())
+        frmImport::importItems({welcomeBook()});
 }
 
 // Runs a select of one Comics row by id; positioned on the row when it returns true.
@@ -267,9 +258,11 @@ void setWelcomeBook(const QString& path)
     welcomeBookChoice() = path;
 }
 
-void setBookImporter(BookImporter importer)
+QString welcomeBook()
 {
-    bookImporter() = std::move(importer);
+    if (!welcomeBookChoice().isEmpty())
+        return welcomeBookChoice();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"));
 }
 
 void InitDB()

@@ -47,17 +47,20 @@ void CreateNewDB();
 // cannot show to the superuser.
 void setConnectOptions(const QString& options);
 
-// Points the welcome-book import at another file, for tests; an empty path restores Welcome.cbz
-// beside the program.
+// The welcome book a new library imports: Welcome.cbz beside the program, unless a test has
+// pointed the import at another file (an empty path restores it).
+QString welcomeBook();
 void setWelcomeBook(const QString& path);
 
 // Whether TheDB is connected to a database.
 bool isConnected();
 
-// Imports one book file through the import window. The import window registers it; until then
-// (or in tests) nothing is imported.
-using BookImporter = std::function<void(const QString& bookFile)>;
-void setBookImporter(BookImporter importer);
+// The import of one book file, run by the import window for each file of its list. A file whose
+// path is already in the library is skipped without a word; any other gets its row, its cover and
+// a thumbnail in the library window's grid together, or none of them, and a line in the window's
+// log. AddBookToDBFromFile is the twin for text books, whose cover shows their name.
+void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
+void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
 
 // The text with every single quote doubled.
 QString EscapeQuotes(const QString& text);

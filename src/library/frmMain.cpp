@@ -1,7 +1,10 @@
 #include "library/frmMain.h"
 
 #include "Logging.h"
+#include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modOpenSave.h"
+#include "controls/FileDialogs.h"
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
 #include "library/DeviceBox.h"
@@ -71,6 +74,8 @@ void frmMain::createControls()
     theThumbnailView = new TolThumbnailView(central);
     theThumbnailView->setObjectName(QStringLiteral("theThumbnailView"));
     theThumbnailView->setGeometry(kGridLeft, 0, 612, 380);
+    // Imported books appear in this grid whatever it shows.
+    frmImport::setLibraryGrid(theThumbnailView);
 
     listCollections = new QListWidget(central);
     listCollections->setObjectName(QStringLiteral("listCollections"));
@@ -175,17 +180,30 @@ QStringList frmMain::AddMenuHandlers(QMenuBar* bar)
     return missing;
 }
 
-// The library window's File and Help commands take the command and do nothing more until the
-// window's book, collection, import and About work is in place.
 bool frmMain::_FileAddComic_Action()
 {
+    modOpenSave::AddANewComic();
     return true;
 }
 
 bool frmMain::_FileAddFolderofBooks_Action()
 {
+    AddfolderOfBooks();
     return true;
 }
+
+void frmMain::AddfolderOfBooks()
+{
+    const QString folder = FileDialogs::chooseFolder(
+        QStringLiteral("Select a folder"),
+        QStringLiteral("Choose the folder that contains books or comics you would like to add to Quarvel."),
+        QStringLiteral("Select"));
+    if (!folder.isEmpty())
+        frmImport::importItems({folder});
+}
+
+// The library window's other File and Help commands take the command and do nothing more until
+// the window's book, collection and About work is in place.
 
 bool frmMain::_FileRemoveComic_Action()
 {

@@ -33,6 +33,9 @@ public:
     // program's own bar.
     QStringList installMenuBar(QMenuBar* bar);
 
+    // Asks for a folder and imports the books in it and below it through the import window.
+    void AddfolderOfBooks();
+
     TolThumbnailView* theThumbnailView = nullptr;
     QListWidget* listCollections = nullptr;
     QListWidget* listBookmarks = nullptr;

@@ -301,7 +301,7 @@ void ZipArchive::readCentralRecords(int64_t start, int64_t size, int64_t limit, 
             errmsg = kCorrupted;
             return;
         }
-        if (header.uint16At(Central::VersionNeeded) > kHighestVersionNeeded) {
+        if (header.byteAt(Central::VersionNeeded) > kHighestVersionNeeded) { // upper byte: host system
             errmsg = kNewerFormat;
             return;
         }

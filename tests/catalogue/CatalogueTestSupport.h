@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BookImporterGuard.h"
 #include "HomeGuard.h"
 #include "PromptGuard.h"
 #include "WelcomeBookGuard.h"
@@ -27,23 +26,21 @@ inline QStringList filesUnder(const QString& folder)
     return files;
 }
 
-// A test with a data folder of its own: HOME points at a fresh folder, message boxes and imports
-// are recorded instead of shown and run, a welcome book of the test's own stands ready for a new
-// library, and the library connection is closed at the end.
+// A test with a data folder of its own: HOME points at a fresh folder, message boxes are recorded
+// instead of shown, a new library imports no welcome book unless the test puts one in place, and
+// the library connection is closed at the end.
 class CatalogueTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_home.isValid());
-        QFile welcome(welcomeBook());
-        ASSERT_TRUE(welcome.open(QIODevice::WriteOnly));
     }
     void TearDown() override { modDB::TheDB().close(); }
 
     QString home() const { return m_home.path(); }
     QString dataFolder() const { return m_home.dataFolder(); }
-    // The welcome book a new library imports (the importer only records it).
+    // Where a new library takes its welcome book from; no book stands there unless a test puts one.
     QString welcomeBook() const { return home() + QStringLiteral("/Welcome.cbz"); }
 
     // Opens a new, empty library in the data folder.
@@ -79,6 +76,24 @@ protected:
         return QDir(folder.path()).filePath(name);
     }
 
+    // Puts a welcome book where a new library takes it from; returns its path.
+    QString putWelcomeBook() const
+    {
+        EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("chapters.cbz")), welcomeBook()));
+        return welcomeBook();
+    }
+
+    // The paths of the library's books, in row order.
+    static QStringList libraryPaths()
+    {
+        QStringList paths;
+        QSqlQuery q(modDB::TheDB());
+        q.exec(QStringLiteral("select FullPath from Comics ORDER BY rowid"));
+        while (q.next())
+            paths << q.value(0).toString();
+        return paths;
+    }
+
 private:
     HomeGuard m_home;
 
@@ -86,10 +101,8 @@ protected:
     PromptGuard m_prompt;
 
 private:
-    BookImporterGuard m_importer;
     WelcomeBookGuard m_welcome{welcomeBook()};
 
 protected:
     QStringList& prompts = m_prompt.shown;
-    QStringList& imported = m_importer.imported;
 };

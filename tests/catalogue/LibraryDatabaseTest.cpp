@@ -35,8 +35,9 @@ template <typename Row> QStringList rowsOf(const QList<Row>& rows)
 }
 } // namespace
 
-TEST_F(CatalogueTest, NewLibraryHasTheFourTablesAndFolders)
+TEST_F(CatalogueTest, NewLibraryHasTheFourTablesAndFoldersAndTheWelcomeBook)
 {
+    const QString welcome = putWelcomeBook();
     openNewLibrary();
     for (const char* child : {"Temp", "Covers", "TolDB.tdb"})
         EXPECT_TRUE(QFileInfo::exists(dataFolder() + QLatin1Char('/') + QLatin1String(child))) << child;
@@ -53,15 +54,15 @@ TEST_F(CatalogueTest, NewLibraryHasTheFourTablesAndFolders)
              QStringLiteral("CREATE TABLE ComicsInCollection (rowid integer NOT NULL PRIMARY KEY "
                             "AUTOINCREMENT,comicsDBRowID integer,CollectionsDBRowID integer)")}));
     EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_EQ(imported, QStringList{welcomeBook()});
+    EXPECT_EQ(libraryPaths(), QStringList{welcome});
+    EXPECT_TRUE(QFileInfo::exists(CoverFilePath(1)));
 }
 
-TEST_F(CatalogueTest, WithoutAWelcomeBookANewLibraryImportsNothing)
+TEST_F(CatalogueTest, NewLibraryWithoutWelcomeBookIsEmpty)
 {
-    ASSERT_TRUE(QFile::remove(welcomeBook()));
     openNewLibrary();
+    EXPECT_TRUE(libraryPaths().isEmpty());
     EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_TRUE(imported.isEmpty());
 }
 
 TEST_F(CatalogueTest, ExistingLibraryOpensUnchanged)
@@ -69,11 +70,11 @@ TEST_F(CatalogueTest, ExistingLibraryOpensUnchanged)
     openNewLibrary();
     const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
     TheDB().close();
-    imported.clear();
+    putWelcomeBook();
 
     InitDB();
     EXPECT_TRUE(isConnected());
-    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
     EXPECT_TRUE(prompts.isEmpty());
     auto comic = ReturnTheComicFromRowIDWithoutPages(id);
     ASSERT_TRUE(comic);
@@ -87,11 +88,12 @@ TEST_F(CatalogueTest, UnreadableLibraryIsNotConnectedAndGivesNoRows)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(4096, 'x'));
     garbage.close();
+    putWelcomeBook();
 
     InitDB();
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")});
     EXPECT_FALSE(isConnected());
-    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(CoverFilePath(1)));
     EXPECT_TRUE(CollectionRows().isEmpty());
     EXPECT_TRUE(BookmarkRows().isEmpty());
     EXPECT_EQ(GetBookMarkForComicRowID(1), 0);
@@ -102,10 +104,11 @@ TEST_F(CatalogueTest, FailedCreationLeavesNoFileAndNextStartRetries)
 {
     // The engine cannot write its journal where a folder stands, so the tables cannot be made.
     QDir().mkpath(dataFolder() + QStringLiteral("/TolDB.tdb-journal"));
+    putWelcomeBook();
     InitDB();
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not created")});
     EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/TolDB.tdb")));
-    EXPECT_TRUE(imported.isEmpty()) << "no import may run against a missing database";
+    EXPECT_FALSE(QFileInfo::exists(CoverFilePath(1))) << "no import may run against a missing database";
 
     QDir(dataFolder()).rmdir(QStringLiteral("TolDB.tdb-journal"));
     prompts.clear();
@@ -120,11 +123,12 @@ TEST_F(CatalogueTest, CreationCutShortIsMadeAgainAtTheNextStart)
     // The program was killed after the engine made the file and before the tables were committed.
     QDir().mkpath(dataFolder());
     QFile(dataFolder() + QStringLiteral("/TolDB.tdb")).open(QIODevice::WriteOnly);
+    const QString welcome = putWelcomeBook();
     InitDB();
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_TRUE(isConnected());
     EXPECT_EQ(tableStatements().size(), 4);
-    EXPECT_EQ(imported, QStringList{welcomeBook()});
+    EXPECT_EQ(libraryPaths(), QStringList{welcome});
 }
 
 namespace {
@@ -214,11 +218,13 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
         {"a pipe", Pipe, "", false, "Database not connected"},
     };
     const QString target = home() + QStringLiteral("/unmounted/TolDB.tdb");
+    putWelcomeBook();
+    const QString covers = dataFolder() + QStringLiteral("/Covers");
     for (const Case& c : cases) {
         QFile::remove(path);
         QDir(path).removeRecursively();
+        QDir(covers).removeRecursively();
         prompts.clear();
-        imported.clear();
         switch (c.kind) {
         case File: {
             QFile file(path);
@@ -253,7 +259,7 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
             EXPECT_EQ(tableStatements().size(), 4) << c.label;
             continue;
         }
-        EXPECT_TRUE(imported.isEmpty()) << c.label;
+        EXPECT_TRUE(QDir(covers).isEmpty()) << c.label << ": no import may run";
         const QFileInfo left(path);
         switch (c.kind) {
         case File:

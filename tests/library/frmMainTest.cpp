@@ -2,6 +2,7 @@
 
 #include "HomeGuard.h"
 #include "PromptGuard.h"
+#include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 #include "library/DeviceBox.h"
@@ -53,6 +54,7 @@ protected:
 
     HomeGuard m_home;
     PromptGuard m_prompt;
+    WelcomeBookGuard m_welcome{m_home.path() + QStringLiteral("/no-welcome.cbz")};
 };
 } // namespace
 

@@ -105,7 +105,8 @@ TEST(ZipArchiveOpen, RefusesDamagedArchivesWithTheirMessage)
          }),
          corrupted},
         {"version 21", with([](ArchiveBuilder& b) { b.members[1].versionNeeded = 21; }), newer},
-        {"version 0x0314", with([](ArchiveBuilder& b) { b.members[2].versionNeeded = 0x0314; }), newer},
+        // The upper byte names the host system; the lower one is the version.
+        {"version 0x0315", with([](ArchiveBuilder& b) { b.members[2].versionNeeded = 0x0315; }), newer},
     };
     for (const Case& c : cases) {
         ZipArchive archive;
@@ -114,6 +115,16 @@ TEST(ZipArchiveOpen, RefusesDamagedArchivesWithTheirMessage)
         EXPECT_FALSE(archive.IsOpen()) << c.what;
         EXPECT_THROW(archive.EntryCount(), std::runtime_error) << c.what;
     }
+}
+
+TEST(ZipArchiveOpen, VersionNeededWithAHostSystemIsAVersion20Archive)
+{
+    // 7-Zip on Unix writes 0x0314: host Unix, version 2.0.
+    ArchiveBuilder b = threeMembers();
+    b.members[2].versionNeeded = 0x0314;
+    ZipArchive archive;
+    EXPECT_TRUE(archive.Open(bytes(b.build()))) << archive.ErrorMessage();
+    EXPECT_EQ(archive.EntryCount(), 3);
 }
 
 TEST(ZipArchiveOpen, TruncatedArchivesAreRefusedWithoutReadingPastTheirEnd)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The first page of a ZIP book, read from the archive without unpacking it. The central directory
+// tells which members the page walk would take from an unpacked copy (picture names, regular
+// non-empty files) and which of them comes first after the page sort; only that member is read,
+// scaled down as it is decoded. When it does not decode, the next one in page order is tried.
+//
+// Anything the unpacked copy could show differently (links, Mac companions, names the extraction
+// would change, members the library cannot extract, two members on one path) makes the archive
+// refused, so the caller takes the unpacking path and the result never differs from it.
+class ZipFirstPage
+{
+public:
+    enum class Outcome
+    {
+        Refused,   // not a ZIP archive the library reads, or one this reading must leave to unpacking
+        NoPages,   // no member is a page
+        NoPicture, // pages, none of which decodes
+        Picture
+    };
+    struct Result
+    {
+        Outcome outcome = Outcome::Refused;
+        // The first page that decodes, its longer side brought down to no less than the minimum
+        // asked for (never enlarged).
+        QImage picture;
+        // That page's size before it was scaled.
+        QSize fullSize;
+        // Why the archive was refused.
+        QString reason;
+    };
+
+    // Reads the book's first page; the decoded picture keeps at least minSide pixels on its longer
+    // side. Safe to run on any thread.
+    static Result read(const QString& bookFile, int minSide);
+
+    // The size a picture of the given size is decoded at to keep at least minSide pixels on its
+    // longer side: the size itself when it is no larger.
+    static QSize decodeSize(QSize full, int minSide);
+};

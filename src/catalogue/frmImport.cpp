@@ -1,0 +1,304 @@
+#include "catalogue/frmImport.h"
+
+#include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
+#include "controls/TolDBCanvas.h"
+#include "controls/TolThumbnailView.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+QPointer<frmImport>& theWindow()
+{
+    static QPointer<frmImport> window;
+    return window;
+}
+
+QPointer<TolThumbnailView>& theGrid()
+{
+    static QPointer<TolThumbnailView> grid;
+    return grid;
+}
+
+// A child placed in window coordinates inside a group box, whose children Qt places relative to it.
+void placeInGroup(QWidget* child, const QGroupBox* group, int left, int top, int width, int height)
+{
+    child->setGeometry(left - group->x(), top - group->y(), width, height);
+}
+
+bool isTextBook(const QString& file)
+{
+    return QFileInfo(file).fileName().right(4).toLower() == QLatin1String(".txt");
+}
+
+} // namespace
+
+frmImport* frmImport::instance()
+{
+    if (!theWindow()) {
+        TolThumbnailView* grid = libraryGrid();
+        theWindow() = new frmImport(grid ? grid->window() : nullptr);
+    }
+    return theWindow();
+}
+
+frmImport* frmImport::existing()
+{
+    return theWindow();
+}
+
+void frmImport::importItems(const QStringList& items, Platform platform)
+{
+    frmImport* window = instance();
+    window->show();
+    for (const QString& item : items) {
+        window->rootFolderItem = item;
+        window->PrepareImportFileList(platform);
+    }
+    window->DoImport(platform);
+}
+
+void frmImport::setLibraryGrid(TolThumbnailView* grid)
+{
+    theGrid() = grid;
+}
+
+TolThumbnailView* frmImport::libraryGrid()
+{
+    return theGrid();
+}
+
+bool frmImport::isAcceptedBookFile(const QString& name, Platform platform)
+{
+    const QString ext = QFileInfo(name).fileName().right(4).toLower();
+    static const QStringList archives = {QStringLiteral(".cbr"), QStringLiteral(".cbz"),
+                                         QStringLiteral(".rar"), QStringLiteral(".zip")};
+    if (archives.contains(ext))
+        return true;
+    if (platform == Platform::Linux)
+        return ext == QLatin1String(".txt") || ext == QLatin1String(".pdf");
+    if (platform == Platform::Windows)
+        return ext == QLatin1String(".pdf") && modComicHandler::GhostScriptExists;
+    return false;
+}
+
+frmImport::frmImport(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImport"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Importing..."));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFixedSize(545, 273);
+    createControls();
+    Event_Open();
+}
+
+void frmImport::createControls()
+{
+    grpThisComic = new QGroupBox(QStringLiteral("This Book"), this);
+    grpThisComic->setGeometry(82, 14, 443, 53);
+    progThisComic = new QProgressBar(grpThisComic);
+    placeInGroup(progThisComic, grpThisComic, 93, 36, 421, 20);
+    progThisComic->setRange(0, 7);
+    progThisComic->setValue(0);
+
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setGeometry(445, 225, 80, 28);
+    btnCancel->setAutoDefault(false);
+    btnCancel->setDefault(false);
+    connect(btnCancel, &QPushButton::clicked, this, &frmImport::btnCancel_Action);
+
+    grpOverAll = new QGroupBox(QStringLiteral("0 / 1"), this);
+    grpOverAll->setGeometry(20, 79, 505, 53);
+    progOverall = new QProgressBar(grpOverAll);
+    placeInGroup(progOverall, grpOverAll, 31, 101, 483, 20);
+    progOverall->setRange(0, 100);
+    progOverall->setValue(0);
+
+    txtLog = new QTextEdit(this);
+    txtLog->setGeometry(20, 144, 505, 69);
+    txtLog->setReadOnly(true);
+    txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtLog->setTabChangesFocus(true);
+    QPalette colours = txtLog->palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    txtLog->setPalette(colours);
+
+    canThumb = new TolDBCanvas(this);
+    canThumb->setGeometry(20, 14, 50, 50);
+
+    setTabOrder(btnCancel, txtLog);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &frmImport::Timer1_Action);
+    Timer1->start();
+    canThumb->Event_Open();
+}
+
+void frmImport::Event_Open()
+{
+    Aborted = false;
+}
+
+void frmImport::btnCancel_Action()
+{
+    Aborted = true;
+    btnCancel->setEnabled(false);
+    btnCancel->setText(QStringLiteral("Closing"));
+    appendLogText(QStringLiteral("Cleaning up and closing..."));
+    scrollLogToEnd();
+    DoAWakeUp();
+}
+
+void frmImport::Timer1_Action()
+{
+    repaint();
+}
+
+void frmImport::DoAWakeUp()
+{
+    QCoreApplication::processEvents();
+    // The pending events may have closed and deleted the window.
+    if (theWindow() == this)
+        repaint();
+}
+
+void frmImport::PrepareImportFileList(Platform platform)
+{
+    ImportListLooper(rootFolderItem, platform);
+}
+
+void frmImport::ImportListLooper(const QString& item, Platform platform)
+{
+    QSet<QString> foldersOnTheWay;
+    collect(item, platform, foldersOnTheWay);
+}
+
+void frmImport::collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay)
+{
+    const QFileInfo info(item);
+    if (info.isDir()) {
+        const QString canonical = info.canonicalFilePath();
+        if (canonical.isEmpty() || foldersOnTheWay.contains(canonical))
+            return; // a link leading back up the walk
+        foldersOnTheWay.insert(canonical);
+        const QFileInfoList children = QDir(item).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& child : children) {
+            // A link stands for what it points to; one that points to nothing is left out.
+            const QString path = child.isSymLink() ? child.canonicalFilePath() : child.absoluteFilePath();
+            if (!path.isEmpty())
+                collect(path, platform, foldersOnTheWay);
+        }
+        foldersOnTheWay.remove(canonical);
+        return;
+    }
+    // Only a regular file can be a book: a pipe or a device named like one would hang the loaders.
+    if (info.isFile() && isAcceptedBookFile(info.fileName(), platform))
+        FilesToImport << info.absoluteFilePath();
+}
+
+void frmImport::DoImport(Platform platform)
+{
+    QPointer<frmImport> self(this);
+    m_importing = true;
+    txtLog->setPlainText(QStringLiteral("Commencing Book Import...\n"));
+    progOverall->setRange(0, FilesToImport.size());
+    progOverall->setValue(0);
+    setOverallCaption();
+    while (!FilesToImport.isEmpty()) {
+        progThisComic->setValue(1);
+        const QString file = FilesToImport.takeLast();
+        DoAWakeUp();
+        if (!self)
+            return;
+        appendLogLine(QStringLiteral("Initializing: ") + QFileInfo(file).fileName());
+        if (Aborted)
+            break;
+        importOne(file, platform);
+        if (!self)
+            return;
+        DoAWakeUp();
+        if (!self)
+            return;
+        scrollLogToEnd();
+        progOverall->setValue(progOverall->value() + 1);
+        setOverallCaption();
+        if (Aborted)
+            break;
+    }
+    m_importing = false;
+    // The next use of the accessor makes a fresh window even before this one is deleted.
+    theWindow() = nullptr;
+    close();
+}
+
+void frmImport::importOne(const QString& file, Platform platform)
+{
+    if (platform != Platform::MacOSX && isTextBook(file))
+        modDB::AddBookToDBFromFile(file, platform);
+    else
+        modDB::AddComicToDBFromFile(file, platform);
+}
+
+void frmImport::setOverallCaption()
+{
+    grpOverAll->setTitle(QString::number(progOverall->value()) + QStringLiteral(" / ") +
+                         QString::number(progOverall->maximum()));
+}
+
+void frmImport::appendLogLine(const QString& line)
+{
+    appendLogText(line + QLatin1Char('\n'));
+}
+
+void frmImport::appendLogText(const QString& text)
+{
+    // File names go in as plain text: a name that looks like markup is shown as it is.
+    QTextCursor end(txtLog->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+}
+
+void frmImport::scrollLogToEnd()
+{
+    txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+}
+
+// Escape acts as the Cancel button; the window never closes by it.
+void frmImport::reject()
+{
+    if (btnCancel->isEnabled())
+        btnCancel_Action();
+}
+
+// The close box during an import acts as Cancel: the window closes itself once the book in
+// progress is finished, so the import never works on a closed window.
+void frmImport::closeEvent(QCloseEvent* event)
+{
+    // Not the dialog's own handling, which would take the close for Escape and cancel instead.
+    if (!m_importing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (btnCancel->isEnabled())
+        btnCancel_Action();
+}

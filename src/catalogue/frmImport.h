@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QDialog>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QGroupBox;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class QTimer;
+class TolDBCanvas;
+class TolThumbnailView;
+
+// The import window: collects the book files below the items it is given, then imports them one
+// at a time, last found first, showing a log, a per-book bar, an overall bar and the new cover.
+// At most one exists; it closes itself when its import ends and is never used for a second one.
+//
+// The whole import runs inside the caller's call on the user-interface thread; the window stays
+// alive by letting pending events through after every step (DoAWakeUp). Cancel, Escape and the
+// close box all stop the import after the book in progress; the window never closes under it.
+class frmImport : public QDialog
+{
+    Q_OBJECT
+public:
+    // The one import window, created (not shown) on first use.
+    static frmImport* instance();
+    // The window when one exists, else null; never creates one.
+    static frmImport* existing();
+
+    // The import protocol for every caller: shows the window, collects each item (a file or a
+    // folder) in turn and imports what was collected. Returns once the window has closed.
+    static void importItems(const QStringList& items, Platform platform = kBuildPlatform);
+
+    // The grid that imported books are appended to: the library window's, registered as it is
+    // built. None registered, the books go into the library without a thumbnail.
+    static void setLibraryGrid(TolThumbnailView* grid);
+    static TolThumbnailView* libraryGrid();
+
+    // Whether a file is one this section's import takes, by its extension.
+    static bool isAcceptedBookFile(const QString& name, Platform platform = kBuildPlatform);
+
+    // The file or folder the next PrepareImportFileList walks.
+    QString rootFolderItem;
+    // The accepted files in the order found; DoImport takes them from the end.
+    QStringList FilesToImport;
+    // The stop flag, set by Cancel.
+    bool Aborted = false;
+
+    QGroupBox* grpThisComic = nullptr;
+    QProgressBar* progThisComic = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QGroupBox* grpOverAll = nullptr;
+    QProgressBar* progOverall = nullptr;
+    QTextEdit* txtLog = nullptr;
+    TolDBCanvas* canThumb = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    void btnCancel_Action();
+    void Timer1_Action();
+    void Event_Open();
+    // Appends the accepted files at or below rootFolderItem.
+    void PrepareImportFileList(Platform platform = kBuildPlatform);
+    // Appends the accepted files at or below an item: folders walked in name order, depth first,
+    // links taken for what they point to; a folder already on the way down is not entered again.
+    void ImportListLooper(const QString& item, Platform platform = kBuildPlatform);
+    // Imports the collected files, last first, until the list is empty or Cancel was pressed, then
+    // closes the window.
+    void DoImport(Platform platform = kBuildPlatform);
+    // Lets the pending events run, then repaints the window.
+    void DoAWakeUp();
+
+    // The log, as the one-book import writes it: a line, or text without a line end.
+    void appendLogLine(const QString& line);
+    void appendLogText(const QString& text);
+    // Brings the end of the log into view.
+    void scrollLogToEnd();
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit frmImport(QWidget* parent);
+    void createControls();
+    void collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay);
+    void importOne(const QString& file, Platform platform);
+    void setOverallCaption();
+
+    bool m_importing = false;
+};

@@ -1,0 +1,230 @@
+// The import of one book file: modDB's AddComicToDBFromFile and AddBookToDBFromFile.
+#include "catalogue/modDB.h"
+
+#include "catalogue/ZipFirstPage.h"
+#include "catalogue/frmImport.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+#include "controls/TolDBCanvas.h"
+#include "controls/TolThumbnailView.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace modDB {
+
+namespace {
+
+constexpr int kCoverSide = 200;
+constexpr int kPreviewSide = 50;
+
+const QString kOpenError = QStringLiteral("Error: There was an error openning this file: ");
+const QString kFileError = QStringLiteral("Error: There was an error with this file: ");
+const QString kSuccess = QStringLiteral("Successful import: ");
+
+// The import writes into the import window while it exists; once it is gone the book is still
+// finished, silently.
+void setBookProgress(int value)
+{
+    if (frmImport* window = frmImport::existing())
+        window->progThisComic->setValue(value);
+}
+
+void wakeUp()
+{
+    if (frmImport* window = frmImport::existing())
+        window->DoAWakeUp();
+}
+
+void logLine(const QString& line)
+{
+    if (frmImport* window = frmImport::existing())
+        window->appendLogLine(line);
+}
+
+// One step of the import: the bar moves on and the window lets the pending events through.
+void step(int value)
+{
+    setBookProgress(value);
+    wakeUp();
+}
+
+// Runs the work on a thread of its own while the window's events go on, and returns its result.
+template <typename Work> auto offTheUiThread(Work work) -> decltype(work())
+{
+    decltype(work()) result;
+    QEventLoop loop;
+    QThread* worker = QThread::create([&] { result = work(); });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    return result;
+}
+
+bool isInLibrary(const QString& path)
+{
+    QSqlQuery q(TheDB());
+    q.prepare(QStringLiteral("select * from Comics WHERE FullPath=?"));
+    q.addBindValue(path);
+    return q.exec() && q.next();
+}
+
+std::shared_ptr<theComic> newRecord(const QString& path)
+{
+    auto comic = std::make_shared<theComic>();
+    comic->File = path;
+    const QString fileName = QFileInfo(path).fileName();
+    comic->Name = fileName.left(std::max<qsizetype>(fileName.size() - 4, 0));
+    return comic;
+}
+
+// The picture of the first page that decodes, in page order after the sort; null when none does.
+QImage firstPicture(theComic& comic, Platform platform)
+{
+    comic.AlphebatizePages();
+    for (const auto& page : comic.Pages) {
+        const QImage picture = page->TheImage(platform);
+        if (!picture.isNull())
+            return picture;
+    }
+    return {};
+}
+
+QSize coverSizeOf(QSize full)
+{
+    return ScaleComicPage(QImage(full, QImage::Format_Mono)).size();
+}
+
+// A ZIP book's cover read straight from the archive; Refused when the book must be unpacked.
+ZipFirstPage::Outcome coverFromArchive(const QString& file, QImage& cover)
+{
+    const ZipFirstPage::Result read =
+        offTheUiThread([file] { return ZipFirstPage::read(file, 2 * kCoverSide); });
+    if (read.outcome == ZipFirstPage::Outcome::Picture)
+        cover = read.picture.size() == coverSizeOf(read.fullSize)
+                    ? read.picture
+                    : read.picture.scaled(coverSizeOf(read.fullSize), Qt::IgnoreAspectRatio,
+                                          Qt::SmoothTransformation);
+    return read.outcome;
+}
+
+// The book opened as far as its cover needs: the cover made from its first page that decodes,
+// null when no loader takes the file or no page decodes. A comic archive the ZIP library reads is
+// not unpacked at all.
+QImage coverOf(std::shared_ptr<theComic> comic, Platform platform)
+{
+    QImage cover;
+    if (modComicHandler::loadersFor(comic->File, platform).bookType == BookTypeComic &&
+        coverFromArchive(comic->File, cover) != ZipFirstPage::Outcome::Refused)
+        return cover;
+    comic = modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
+    if (!comic)
+        return {};
+    // A PDF page is rendered by a tool, which keeps the window alive by itself.
+    if (comic->BookType == BookTypePDF)
+        return ScaleComicPage(firstPicture(*comic, platform));
+    return ScaleComicPage(offTheUiThread([comic, platform] { return firstPicture(*comic, platform); }));
+}
+
+// Inserts the book's row and writes its cover before the row is committed, so that a run cut
+// short or a full disk never leaves a row without a cover: such a row is never shown and blocks
+// the book's import for ever. Nothing of the window runs in between, so no other statement joins
+// the transaction.
+struct Stored
+{
+    bool inserted = false;
+    bool committed = false;
+};
+Stored insertWithCover(theComic& comic, const QImage& cover, const char* format)
+{
+    Stored stored;
+    if (!TheDB().transaction())
+        return stored;
+    QSqlQuery insert(TheDB());
+    insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+    insert.addBindValue(comic.Name);
+    insert.addBindValue(comic.File);
+    stored.inserted = insert.exec();
+    if (stored.inserted) {
+        comic.dbRowID = insert.lastInsertId().toInt();
+        stored.committed = WriteCoverFile(comic.dbRowID, cover, format) && TheDB().commit();
+    }
+    if (!stored.committed) {
+        TheDB().rollback();
+        if (stored.inserted)
+            QFile::remove(CoverFilePath(comic.dbRowID));
+    }
+    return stored;
+}
+
+// The row and its cover, then the thumbnail and the preview; false (with the error line logged)
+// when the book could not be stored.
+bool storeBook(theComic& comic, const QImage& cover, const char* format)
+{
+    const Stored stored = insertWithCover(comic, cover, format);
+    step(3);
+    if (stored.inserted)
+        step(4);
+    if (!stored.committed) {
+        logLine(kFileError + QFileInfo(comic.File).fileName());
+        return false;
+    }
+    step(5);
+    if (TolThumbnailView* grid = frmImport::libraryGrid())
+        grid->AddNewPictureWithDBInfo(cover, comic.Name, comic.dbRowID);
+    if (frmImport* window = frmImport::existing())
+        window->canThumb->setBackdrop(ScaleComicPageTo(cover, kPreviewSide));
+    step(6);
+    return true;
+}
+
+void logSuccess(const QString& path)
+{
+    setBookProgress(7);
+    logLine(kSuccess + QFileInfo(path).fileName());
+    if (frmImport* window = frmImport::existing())
+        window->scrollLogToEnd();
+    wakeUp();
+}
+
+} // namespace
+
+void AddComicToDBFromFile(const QString& file, Platform platform)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (isInLibrary(path))
+        return;
+    auto comic = newRecord(path);
+    const QImage cover = coverOf(comic, platform);
+    step(2);
+    if (cover.isNull()) {
+        logLine(kOpenError + QFileInfo(path).fileName());
+        return;
+    }
+    if (!storeBook(*comic, cover, "JPEG"))
+        return;
+    modComicHandler::CleanUpTempZero();
+    logSuccess(path);
+}
+
+void AddBookToDBFromFile(const QString& file, Platform platform)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (isInLibrary(path))
+        return;
+    auto comic = newRecord(path);
+    // The text loader only names the type; the record is used as it comes.
+    modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
+    step(2);
+    if (!storeBook(*comic, ScaleComicPage(MakeCoverPictureFromName(comic->Name)), kDefaultPictureFormat))
+        return;
+    logSuccess(path);
+}
+
+} // namespace modDB
