@@ -1,0 +1,471 @@
+#include "CatalogueTestSupport.h"
+
+#include "catalogue/WorkFolder.h"
+#include "catalogue/frmImport.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/modOpenSave.h"
+#include "catalogue/theComic.h"
+#include "catalogue/threadImport.h"
+#include "controls/FileDialogs.h"
+#include "controls/TolDBCanvas.h"
+#include "controls/TolThumbnailPicture.h"
+#include "controls/TolThumbnailView.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
+
+#include <unistd.h>
+
+using namespace modDB;
+
+namespace {
+
+// What one import showed: its log line by line, the per-book bar's values, the overall caption at
+// each book's start and at the end.
+struct ImportRun
+{
+    QStringList log;
+    QList<int> bar;
+    QStringList captions;
+    QString finalCaption;
+    bool closed = false;
+};
+
+struct Row
+{
+    int id;
+    QString name;
+    QString path;
+};
+
+class Import : public CatalogueTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        openNewLibrary();
+        grid = std::make_unique<TolThumbnailView>();
+        frmImport::setLibraryGrid(grid.get());
+    }
+    void TearDown() override
+    {
+        frmImport::setLibraryGrid(nullptr);
+        FileDialogs::setFilePicker({});
+        FileDialogs::setFolderPicker({});
+        CatalogueTest::TearDown();
+    }
+
+    // The import protocol over the items, watched. `during` runs on every pass of the event loop
+    // while the import runs.
+    ImportRun import(const QStringList& items, Platform platform = Platform::Linux,
+                     std::function<void(frmImport&)> during = {})
+    {
+        ImportRun run;
+        QPointer<frmImport> window = frmImport::instance();
+        window->show();
+        QObject::connect(window->progThisComic, &QProgressBar::valueChanged, window, [&run, window](int v) {
+            run.bar << v;
+            if (v == 1)
+                run.captions << window->grpOverAll->title();
+        });
+        QTimer watcher;
+        if (during) {
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                if (window)
+                    during(*window);
+            });
+            watcher.start(0);
+        }
+        for (const QString& item : items) {
+            window->rootFolderItem = item;
+            window->PrepareImportFileList(platform);
+        }
+        window->DoImport(platform);
+        // The window is deleted by the event loop; until then its controls still tell what it showed.
+        EXPECT_TRUE(window) << "the window outlives its own import";
+        if (!window)
+            return run;
+        run.log = window->txtLog->toPlainText().split(QLatin1Char('\n'));
+        run.finalCaption = window->grpOverAll->title();
+        run.closed = !window->isVisible() && !frmImport::existing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window) << "closing the window deletes it";
+        return run;
+    }
+
+    static QList<Row> rows()
+    {
+        QList<Row> rows;
+        QSqlQuery q(TheDB());
+        q.exec(QStringLiteral("select rowid, Name, FullPath from Comics ORDER BY rowid"));
+        while (q.next())
+            rows << Row{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+        return rows;
+    }
+
+    // The cover file's format and size; an empty format when there is none.
+    static std::pair<QByteArray, QSize> cover(int id)
+    {
+        QImageReader reader(CoverFilePath(id));
+        return {reader.format(), reader.size()};
+    }
+
+    int coverFiles() const
+    {
+        return int(QDir(dataFolder() + QStringLiteral("/Covers")).entryList(QDir::Files).size());
+    }
+
+    QString folder(const QString& name) const
+    {
+        const QString path = home() + QLatin1Char('/') + name;
+        QDir().mkpath(path);
+        return path;
+    }
+
+    static void copy(const QString& fixtureName, const QString& to)
+    {
+        ASSERT_TRUE(QFile::copy(fixture(fixtureName), to)) << to.toStdString();
+    }
+
+    std::unique_ptr<TolThumbnailView> grid;
+};
+
+QStringList lines(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+} // namespace
+
+TEST_F(Import, FolderTreeIsImportedLastFoundFirst)
+{
+    const QString root = folder(QStringLiteral("books"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/a.cbz"));
+    copy(QStringLiteral("deflated.cbz"), root + QStringLiteral("/Story.CBZ"));
+    QDir().mkpath(root + QStringLiteral("/b"));
+    copy(QStringLiteral("rar4.cbr"), root + QStringLiteral("/b/c.cbr"));
+    copy(QStringLiteral("nopics.cbz"), root + QStringLiteral("/b/nopics.cbz"));
+    QFile text(root + QStringLiteral("/d.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("A text book.");
+    text.close();
+    for (const char* other : {"/cover.jpeg", "/cbz", "/notes.md", "/b/a.cbz.bak"})
+        QFile(root + QLatin1String(other)).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::symlink("..", QFile::encodeName(root + QStringLiteral("/b/up")).constData()), 0);
+
+    const ImportRun run = import({root});
+    EXPECT_EQ(
+        run.log,
+        lines({"Commencing Book Import...", "Initializing: d.txt", "Successful import: d.txt",
+               "Initializing: nopics.cbz", "Error: There was an error openning this file: nopics.cbz",
+               "Initializing: c.cbr", "Successful import: c.cbr", "Initializing: a.cbz",
+               "Successful import: a.cbz", "Initializing: Story.CBZ", "Successful import: Story.CBZ", ""}));
+    EXPECT_EQ(run.bar, QList<int>({1, 2, 3, 4, 5, 6, 7, 1, 2, 1, 2, 3, 4, 5, 6,
+                                   7, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(run.captions, QStringList({"0 / 5", "1 / 5", "2 / 5", "3 / 5", "4 / 5"}));
+    EXPECT_EQ(run.finalCaption, QStringLiteral("5 / 5"));
+    EXPECT_TRUE(run.closed);
+
+    const QList<Row> stored = rows();
+    ASSERT_EQ(stored.size(), 4);
+    const struct
+    {
+        const char* name;
+        const char* path;
+        QByteArray format;
+        QSize size;
+    } expected[] = {
+        {"d", "/d.txt", "png", {125, 200}},
+        {"c", "/b/c.cbr", "jpeg", {11, 8}},       // page1.png
+        {"a", "/a.cbz", "jpeg", {11, 8}},         // ch1/01.png
+        {"Story", "/Story.CBZ", "jpeg", {11, 8}}, // ._01.jpg is no picture; 1.png is
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(stored[i].name, QLatin1String(expected[i].name));
+        EXPECT_EQ(stored[i].path, root + QLatin1String(expected[i].path));
+        EXPECT_EQ(cover(stored[i].id), std::make_pair(expected[i].format, expected[i].size))
+            << expected[i].name;
+        auto item = grid->ThumbnailPictureAtIndex(i);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->Name, QLatin1String(expected[i].name));
+        EXPECT_EQ(item->dbRowID, stored[i].id);
+    }
+    EXPECT_EQ(grid->PictureCount(), 4);
+    EXPECT_EQ(coverFiles(), 4);
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(0))) << "the import's work folder is removed";
+
+    // The same tree again: every book is already there, so only the window's own lines appear.
+    const ImportRun again = import({root});
+    EXPECT_EQ(again.log,
+              lines({"Commencing Book Import...", "Initializing: d.txt", "Initializing: nopics.cbz",
+                     "Error: There was an error openning this file: nopics.cbz", "Initializing: c.cbr",
+                     "Initializing: a.cbz", "Initializing: Story.CBZ", ""}));
+    EXPECT_EQ(rows().size(), 4);
+    EXPECT_EQ(grid->PictureCount(), 4);
+}
+
+TEST_F(Import, PreviewIsTheCoverAtFiftyPixels)
+{
+    const QString root = folder(QStringLiteral("p"));
+    QImage page(1000, 1500, QImage::Format_RGB32);
+    page.fill(Qt::darkCyan);
+    ASSERT_TRUE(page.save(root + QStringLiteral("/01.png")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", root + "/tall.cbz", root + "/01.png"}), 0);
+    QSize preview;
+    import({root + QStringLiteral("/tall.cbz")}, Platform::Linux, [&](frmImport& window) {
+        if (!window.canThumb->backdrop().isNull())
+            preview = window.canThumb->backdrop().size();
+});
+EXPECT_EQ(cover(1).second, QSize(133, 200));
+EXPECT_EQ(preview, QSize(33, 50));
+}
+
+TEST_F(Import, NothingCollectedClosesAtOnce)
+{
+    const ImportRun run = import({folder(QStringLiteral("empty"))});
+    EXPECT_EQ(run.log, lines({"Commencing Book Import...", ""}));
+    EXPECT_EQ(run.finalCaption, QStringLiteral("0 / 0"));
+    EXPECT_TRUE(run.closed);
+}
+
+TEST_F(Import, ExtensionsAcceptedBySection)
+{
+    struct Case
+    {
+        const char* name;
+        bool mac, windows, windowsWithGhostScript, linux;
+    };
+    const Case cases[] = {
+        {"a.cbz", true, true, true, true},     {"A.CBR", true, true, true, true},
+        {"a.rar", true, true, true, true},     {"a.zip", true, true, true, true},
+        {"a.pdf", false, false, true, true},   {"a.txt", false, false, false, true},
+        {"a.rtf", false, false, false, false}, {"a.cbz.bak", false, false, false, false},
+        {"cbz", false, false, false, false},   {"a.jpeg", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(frmImport::isAcceptedBookFile(name, Platform::MacOSX), c.mac) << c.name;
+        EXPECT_EQ(frmImport::isAcceptedBookFile(name, Platform::Windows), c.windows) << c.name;
+        EXPECT_EQ(frmImport::isAcceptedBookFile(name, Platform::Linux), c.linux) << c.name;
+        modComicHandler::GhostScriptExists = true;
+        EXPECT_EQ(frmImport::isAcceptedBookFile(name, Platform::Windows), c.windowsWithGhostScript) << c.name;
+        modComicHandler::GhostScriptExists = false;
+    }
+}
+
+TEST_F(Import, FirstPageThatDecodesMakesTheCover)
+{
+    struct Case
+    {
+        const char* fixture;
+        bool imported;
+        QSize cover; // the first page that decodes
+    };
+    const Case cases[] = {
+        {"badfirst.cbz", true, {12, 8}}, // read from the archive
+        {"badfirst.cbr", true, {12, 8}}, // unpacked
+        {"nodecodable.cbz", false, {}},
+        {"samenames.cbz", true, {16, 8}}, // a/01.png comes before b/01.png
+    };
+    for (const Case& c : cases) {
+        const int before = int(rows().size());
+        const ImportRun run = import({fixture(QString::fromLatin1(c.fixture))});
+        const QString name = QString::fromLatin1(c.fixture);
+        ASSERT_EQ(run.log.size(), 4) << c.fixture;
+        EXPECT_EQ(run.log[2],
+                  (c.imported ? QStringLiteral("Successful import: ")
+                              : QStringLiteral("Error: There was an error openning this file: ")) +
+                      name);
+        EXPECT_EQ(int(rows().size()), before + (c.imported ? 1 : 0)) << c.fixture;
+        EXPECT_EQ(coverFiles(), int(rows().size())) << c.fixture;
+        if (c.imported) {
+            EXPECT_EQ(cover(rows().last().id).second, c.cover) << c.fixture;
+        }
+    }
+}
+
+TEST_F(Import, CoverThatCannotBeWrittenLeavesNoRow)
+{
+    // Where the cover would go stands a folder, as a full disk would refuse the file.
+    QDir().mkpath(CoverFilePath(1));
+    const ImportRun run = import({fixture(QStringLiteral("chapters.cbz"))});
+    EXPECT_EQ(run.log[2], QStringLiteral("Error: There was an error with this file: chapters.cbz"));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(grid->PictureCount(), 0);
+
+    // Once the cover can be written, the next import adds the book exactly once.
+    QDir().rmdir(CoverFilePath(1));
+    import({fixture(QStringLiteral("chapters.cbz"))});
+    import({fixture(QStringLiteral("chapters.cbz"))});
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(cover(rows()[0].id).first, QByteArray("jpeg"));
+}
+
+TEST_F(Import, CancelStopsAfterTheBookInProgress)
+{
+    const QString root = folder(QStringLiteral("four"));
+    for (const char* name : {"/1.cbz", "/2.cbz", "/3.cbz", "/4.cbz"})
+        copy(QStringLiteral("chapters.cbz"), root + QLatin1String(name));
+    const std::pair<const char*, std::function<void(frmImport&)>> ways[] = {
+        {"Cancel", [](frmImport& w) { QTest::mouseClick(w.btnCancel, Qt::LeftButton); }},
+        {"Escape", [](frmImport& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](frmImport& w) { w.close(); }},
+    };
+    for (const auto& [way, stop] : ways) {
+        bool stopped = false;
+        QString caption;
+        const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
+            if (stopped || !window.txtLog->toPlainText().contains(QStringLiteral("Successful import")))
+                return;
+            stopped = true;
+            stop(window);
+            caption = window.btnCancel->text() + (window.btnCancel->isEnabled() ? " enabled" : " disabled");
+        });
+        EXPECT_EQ(caption, QStringLiteral("Closing disabled")) << way;
+        EXPECT_EQ(run.log.mid(1),
+                  lines({"Initializing: 4.cbz", "Successful import: 4.cbz", "Cleaning up and closing..."}))
+            << way;
+        EXPECT_EQ(run.finalCaption, QStringLiteral("1 / 4")) << way;
+        EXPECT_TRUE(run.closed) << way;
+        EXPECT_EQ(rows().size(), 1) << way << ": the book in progress is finished, nothing else is begun";
+        EXPECT_EQ(coverFiles(), 1) << way;
+        QSqlQuery(TheDB()).exec(QStringLiteral("DELETE FROM Comics"));
+        QDir(dataFolder() + QStringLiteral("/Covers")).removeRecursively();
+        QDir(dataFolder()).mkdir(QStringLiteral("Covers"));
+    }
+}
+
+TEST_F(Import, CancelBeforeTheFirstBookStillNamesIt)
+{
+    const QString root = folder(QStringLiteral("two"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/1.cbz"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/2.cbz"));
+    bool stopped = false;
+    const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
+        if (!std::exchange(stopped, true))
+            window.btnCancel->click();
+    });
+    EXPECT_EQ(run.log,
+              lines({"Commencing Book Import...", "Cleaning up and closing...Initializing: 2.cbz", ""}));
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(Import, HostileFileNamesImportOnceAndRunNothing)
+{
+    const QString root = folder(QStringLiteral("-x $(touch pwned); 'q\""));
+    // Read from the archive (chapters.cbz), unpacked by the library or a tool (stored.cbz, rar5.cbr).
+    const std::pair<QString, const char*> books[] = {
+        {QStringLiteral("Bob's \"best\"; $(touch pwned) `touch pwned2`.cbz"), "stored.cbz"},
+        {QStringLiteral("-o+ -d .. 50%_x.cbr"), "rar5.cbr"},
+        {QStringLiteral("-x 50%_x.cbz"), "chapters.cbz"},
+        {QStringLiteral("abc.cbz"), "chapters.cbz"},
+        {QStringLiteral("a_c.cbz"), "chapters.cbz"}, // the wildcard of LIKE would take it for abc.cbz
+        {QStringLiteral("<b>bold<i> & ünïcødé 漫画.cbz"), "stored.cbz"},
+        {QString(246, QLatin1Char('x')) + QStringLiteral(".cbz"), "chapters.cbz"}, // 250 bytes
+    };
+    QStringList names;
+    for (const auto& [name, source] : books) {
+        copy(QString::fromLatin1(source), root + QLatin1Char('/') + name);
+        names << name;
+    }
+    const ImportRun run = import({root});
+    QStringList expectedPaths;
+    for (const Row& row : rows())
+        expectedPaths << row.path;
+    EXPECT_EQ(rows().size(), names.size());
+    for (const QString& name : names) {
+        EXPECT_TRUE(expectedPaths.contains(root + QLatin1Char('/') + name)) << name.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("Successful import: ") + name)) << name.toStdString();
+    }
+    const ImportRun again = import({root});
+    EXPECT_EQ(rows().size(), names.size()) << "each one is found as already there";
+    EXPECT_EQ(again.log.filter(QStringLiteral("import:")), QStringList());
+    for (const QString& where : {home(), root, dataFolder(), WorkFolder::tempFolder(), QDir::currentPath()})
+        for (const char* trap : {"pwned", "pwned2"})
+            EXPECT_FALSE(QFileInfo::exists(where + QLatin1Char('/') + QLatin1String(trap)))
+                << where.toStdString();
+}
+
+TEST_F(Import, SevenZipStyleArchiveIsReadByTheLibraryInEverySection)
+{
+    for (Platform section : {Platform::Linux, Platform::Windows, Platform::MacOSX}) {
+        QSqlQuery(TheDB()).exec(QStringLiteral("DELETE FROM Comics"));
+        const ImportRun run = import({fixture(QStringLiteral("sevenzip.cbz"))}, section);
+        EXPECT_EQ(run.log[2], QStringLiteral("Successful import: sevenzip.cbz")) << int(section);
+        auto comic = std::make_shared<theComic>();
+        comic->File = fixture(QStringLiteral("sevenzip.cbz"));
+        comic = modComicHandler::LoadComicFile(comic, false, section);
+        ASSERT_TRUE(comic);
+        EXPECT_EQ(comic->Pages.size(), 3u) << int(section);
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Import, WelcomeBookOnAFreshHome)
+{
+    TheDB().close();
+    QDir(dataFolder()).removeRecursively();
+    setWelcomeBook({}); // the one the build put beside the program
+    ASSERT_TRUE(QFileInfo::exists(modDB::welcomeBook())) << modDB::welcomeBook().toStdString();
+    InitDB();
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].id, 1);
+    EXPECT_EQ(rows()[0].name, QStringLiteral("Welcome"));
+    EXPECT_EQ(cover(1).first, QByteArray("jpeg"));
+    ASSERT_EQ(grid->PictureCount(), 1);
+    EXPECT_EQ(grid->ThumbnailPictureAtIndex(0)->dbRowID, 1);
+}
+
+TEST_F(Import, AddBookDialogFilterAndCancel)
+{
+    QStringList offered;
+    QString answer;
+    FileDialogs::setFilePicker([&](const QString& type, const QStringList& extensions) {
+        offered << type + QLatin1Char(':') + extensions.join(QLatin1Char(';'));
+        return answer;
+    });
+    modOpenSave::AddANewComic(Platform::MacOSX);
+    modOpenSave::AddANewComic(Platform::Windows);
+    EXPECT_EQ(offered, QStringList({"comics:cbr;cbz;zip;rar", "comics:cbr;cbz;zip;rar;txt;pdf"}));
+    EXPECT_FALSE(frmImport::existing()) << "a cancelled dialog opens no window";
+
+    answer = home() + QStringLiteral("/gone.cbz");
+    modOpenSave::AddANewComic(Platform::Linux);
+    EXPECT_FALSE(frmImport::existing());
+    EXPECT_TRUE(rows().isEmpty());
+
+    answer = home() + QStringLiteral("/BOOK.CBZ");
+    copy(QStringLiteral("chapters.cbz"), answer);
+    modOpenSave::AddANewComic(Platform::Linux);
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].path, answer);
+}
+
+TEST_F(Import, UnstartedImportTaskImportsThePendingBooks)
+{
+    frmImport* window = frmImport::instance();
+    window->FilesToImport = {fixture(QStringLiteral("chapters.cbz")), fixture(QStringLiteral("rar4.cbr"))};
+    threadImport task;
+    task.Run(Platform::Linux);
+    EXPECT_EQ(window->txtLog->toPlainText().split(QLatin1Char('\n')),
+              lines({"Commencing Comic Import...", "Initializing: rar4.cbr", "Successful import: rar4.cbr",
+                     "Initializing: chapters.cbz", "Successful import: chapters.cbz", ""}));
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(frmImport::existing(), window) << "the task leaves the window open";
+    delete window;
+}
