@@ -1,6 +1,7 @@
 #include "CatalogueTestSupport.h"
 
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipFirstPage.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modOpenSave.h"
@@ -11,6 +12,7 @@
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -18,11 +20,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <unistd.h>
@@ -468,4 +473,116 @@ TEST_F(Import, UnstartedImportTaskImportsThePendingBooks)
     EXPECT_EQ(rows().size(), 2);
     EXPECT_EQ(frmImport::existing(), window) << "the task leaves the window open";
     delete window;
+}
+
+namespace {
+
+// A page like a photograph: soft colour fields with grain.
+QImage photographicPage(QSize size, int seed)
+{
+    QImage page(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int grain = int(random.bounded(24)) - 12;
+            const auto channel = [&](double wave) {
+                return std::clamp(int(128 + 100 * wave) + grain, 0, 255);
+            };
+            line[x] = qRgb(channel(std::sin(x / 170.0 + seed)), channel(std::cos(y / 230.0 - seed)),
+                           channel(std::sin((x + y) / 310.0)));
+        }
+    }
+    return page;
+}
+
+// The picture as a JPEG cover file holds it.
+QImage throughJpeg(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    return QImage::fromData(bytes, "JPEG");
+}
+
+// The largest and the mean difference of two pictures of one size, over every colour channel.
+std::pair<int, double> difference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    double sum = 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                largest = std::max(largest, std::abs(d));
+                sum += std::abs(d);
+            }
+        }
+    }
+    return {largest, sum / (3.0 * x.width() * x.height())};
+}
+
+} // namespace
+
+TEST_F(Import, CoverReadFromTheArchiveIsTheUnpackedBooksCover)
+{
+    const QString made = folder(QStringLiteral("made"));
+    const struct
+    {
+        const char* book;
+        QSize page;
+        const char* format;
+    } pictures[] = {{"portrait.cbz", {1600, 2400}, "JPEG"},
+                    {"landscape.cbz", {2400, 1600}, "JPEG"},
+                    {"odd.cbz", {997, 1503}, "JPEG"},
+                    {"small.cbz", {300, 260}, "PNG"}};
+    QStringList books;
+    for (const auto& p : pictures) {
+        const QString pages = folder(QStringLiteral("pages-") + QLatin1String(p.book));
+        const QString ext =
+            QLatin1String(p.format) == QLatin1String("JPEG") ? QStringLiteral("jpg") : QStringLiteral("png");
+        for (int n : {2, 1}) // stored out of order
+            ASSERT_TRUE(photographicPage(p.page, n * 7 + p.page.width())
+                            .save(pages + QStringLiteral("/%1.%2").arg(n).arg(ext), p.format, 85));
+        const QString book = made + QLatin1Char('/') + QLatin1String(p.book);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("zip"), {"-qj", book, pages + "/2." + ext, pages + "/1." + ext}),
+            0);
+        books << book;
+    }
+    for (const char* name : {"chapters.cbz", "samenames.cbz", "badfirst.cbz", "sevenzip.cbz"})
+        books << fixture(QLatin1String(name));
+
+    for (const QString& book : books) {
+        const std::string label = QFileInfo(book).fileName().toStdString();
+        ASSERT_EQ(ZipFirstPage::read(book, 400).outcome, ZipFirstPage::Outcome::Picture) << label;
+        const int before = int(rows().size());
+        import({book});
+        ASSERT_EQ(int(rows().size()), before + 1) << label;
+        const Row row = rows().last();
+
+        auto unpacked = std::make_shared<theComic>();
+        unpacked->File = book;
+        unpacked = modComicHandler::LoadComicFile(unpacked, true, Platform::Linux);
+        ASSERT_TRUE(unpacked) << label;
+        unpacked->AlphebatizePages();
+        QImage first;
+        for (const auto& page : unpacked->Pages) {
+            if (!(first = page->TheImage()).isNull())
+                break;
+        }
+        const QImage expected = throughJpeg(ScaleComicPage(first));
+        const QImage stored(CoverFilePath(row.id), "JPEG");
+        ASSERT_EQ(stored.size(), expected.size()) << label;
+        const auto [largest, mean] = difference(stored, expected);
+        EXPECT_LE(largest, 24) << label;
+        EXPECT_LE(mean, 2.0) << label;
+        EXPECT_EQ(row.name, QFileInfo(book).completeBaseName()) << label;
+        EXPECT_EQ(row.path, book) << label;
+        modComicHandler::CleanUpTempZero();
+    }
 }
