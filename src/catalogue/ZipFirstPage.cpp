@@ -11,7 +11,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -216,15 +215,12 @@ QImage decode(const std::string& bytes, const QString& name, int minSide, QSize&
 
 QSize ZipFirstPage::decodeSize(QSize full, int minSide)
 {
+    // Halving steps, as a JPEG decoder shrinks a picture while it decodes it, for nearly nothing.
     const int longer = std::max(full.width(), full.height());
-    if (longer <= minSide)
-        return full;
-    // The shorter side is rounded up, so that it stays at least the minimum's share of it.
-    const auto shorter = [&](int side) {
-        return std::max(1, static_cast<int>(std::ceil(static_cast<double>(minSide) * side / longer)));
-    };
-    return full.width() >= full.height() ? QSize(minSide, shorter(full.height()))
-                                         : QSize(shorter(full.width()), minSide);
+    int step = 1;
+    while (step < 8 && longer / (step * 2) >= minSide)
+        step *= 2;
+    return step == 1 ? full : QSize(std::max(1, full.width() / step), std::max(1, full.height() / step));
 }
 
 ZipFirstPage::Result ZipFirstPage::read(const QString& bookFile, int minSide)

@@ -39,6 +39,7 @@ public:
     static Result read(const QString& bookFile, int minSide);
 
     // The size a picture of the given size is decoded at to keep at least minSide pixels on its
-    // longer side: the size itself when it is no larger.
+    // longer side: itself shrunk by the largest of the halving steps 2, 4 and 8 that keeps them,
+    // or itself when none does.
     static QSize decodeSize(QSize full, int minSide);
 };

@@ -1,5 +1,6 @@
 #include "catalogue/frmImport.h"
 
+#include "catalogue/ArchiveCover.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
@@ -176,8 +177,14 @@ void frmImport::DoAWakeUp()
 {
     QCoreApplication::processEvents();
     // The pending events may have closed and deleted the window.
-    if (theWindow() == this)
-        repaint();
+    if (theWindow() != this)
+        return;
+    // A screen shows a new picture once a frame: repaints closer together than that show nothing
+    // more, and the window's timer paints what the last step left.
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kFrameMs)
+        return;
+    repaint();
+    m_sincePaint.start();
 }
 
 void frmImport::PrepareImportFileList(Platform platform)
@@ -218,6 +225,11 @@ void frmImport::collect(const QString& item, Platform platform, QSet<QString>& f
 void frmImport::DoImport(Platform platform)
 {
     QPointer<frmImport> self(this);
+    // However the loop ends, no cover read ahead outlives it.
+    const struct ForgetReadAhead
+    {
+        ~ForgetReadAhead() { ArchiveCover::forgetReadAhead(); }
+    } forget;
     m_importing = true;
     txtLog->setPlainText(QStringLiteral("Commencing Book Import...\n"));
     progOverall->setRange(0, FilesToImport.size());
@@ -232,6 +244,8 @@ void frmImport::DoImport(Platform platform)
         appendLogLine(QStringLiteral("Initializing: ") + QFileInfo(file).fileName());
         if (Aborted)
             break;
+        if (!FilesToImport.isEmpty())
+            modDB::readCoverAhead(FilesToImport.constLast(), platform);
         importOne(file, platform);
         if (!self)
             return;

@@ -3,6 +3,7 @@
 #include "Platform.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -90,5 +91,9 @@ private:
     void importOne(const QString& file, Platform platform);
     void setOverallCaption();
 
+    // One frame of a 60 Hz screen.
+    static constexpr int kFrameMs = 16;
+
     bool m_importing = false;
+    QElapsedTimer m_sincePaint;
 };

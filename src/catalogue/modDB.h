@@ -61,6 +61,9 @@ bool isConnected();
 // log. AddBookToDBFromFile is the twin for text books, whose cover shows their name.
 void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
 void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
+// Starts reading the cover of a book the import comes to next, when it will need one, so that the
+// reading overlaps the import of the book before it.
+void readCoverAhead(const QString& file, Platform platform = kBuildPlatform);
 
 // The text with every single quote doubled.
 QString EscapeQuotes(const QString& text);

@@ -1,7 +1,7 @@
 // The import of one book file: modDB's AddComicToDBFromFile and AddBookToDBFromFile.
 #include "catalogue/modDB.h"
 
-#include "catalogue/ZipFirstPage.h"
+#include "catalogue/ArchiveCover.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -84,6 +84,13 @@ std::shared_ptr<theComic> newRecord(const QString& path)
     return comic;
 }
 
+// Whether the book's cover may come straight from its archive: a ZIP archive that the library
+// reads gives the same cover as the book's unpacked pages, and the others are refused by it.
+bool readsFromArchive(const QString& file, Platform platform)
+{
+    return modComicHandler::loadersFor(file, platform).bookType == BookTypeComic;
+}
+
 // The picture of the first page that decodes, in page order after the sort; null when none does.
 QImage firstPicture(theComic& comic, Platform platform)
 {
@@ -96,33 +103,16 @@ QImage firstPicture(theComic& comic, Platform platform)
     return {};
 }
 
-QSize coverSizeOf(QSize full)
-{
-    return ScaleComicPage(QImage(full, QImage::Format_Mono)).size();
-}
-
-// A ZIP book's cover read straight from the archive; Refused when the book must be unpacked.
-ZipFirstPage::Outcome coverFromArchive(const QString& file, QImage& cover)
-{
-    const ZipFirstPage::Result read =
-        offTheUiThread([file] { return ZipFirstPage::read(file, 2 * kCoverSide); });
-    if (read.outcome == ZipFirstPage::Outcome::Picture)
-        cover = read.picture.size() == coverSizeOf(read.fullSize)
-                    ? read.picture
-                    : read.picture.scaled(coverSizeOf(read.fullSize), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation);
-    return read.outcome;
-}
-
 // The book opened as far as its cover needs: the cover made from its first page that decodes,
 // null when no loader takes the file or no page decodes. A comic archive the ZIP library reads is
 // not unpacked at all.
 QImage coverOf(std::shared_ptr<theComic> comic, Platform platform)
 {
-    QImage cover;
-    if (modComicHandler::loadersFor(comic->File, platform).bookType == BookTypeComic &&
-        coverFromArchive(comic->File, cover) != ZipFirstPage::Outcome::Refused)
-        return cover;
+    if (readsFromArchive(comic->File, platform)) {
+        const ArchiveCover::Result read = ArchiveCover::read(comic->File);
+        if (read.outcome != ZipFirstPage::Outcome::Refused)
+            return read.cover;
+    }
     comic = modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     if (!comic)
         return {};
@@ -194,6 +184,13 @@ void logSuccess(const QString& path)
 }
 
 } // namespace
+
+void readCoverAhead(const QString& file, Platform platform)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    if (readsFromArchive(path, platform) && !isInLibrary(path))
+        ArchiveCover::readAhead(path);
+}
 
 void AddComicToDBFromFile(const QString& file, Platform platform)
 {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogue/ZipFirstPage.h"
+
+#include <QImage>
+#include <QString>
+
+// The cover of a ZIP book made from its first page read straight from the archive (ZipFirstPage),
+// on a worker thread while the caller's window goes on. The import asks ahead for the book it comes
+// to next, so that reading it overlaps storing the current one; asking for that book then takes
+// what was read.
+class ArchiveCover
+{
+public:
+    // The cover's longer side.
+    static constexpr int kSide = 200;
+
+    struct Result
+    {
+        ZipFirstPage::Outcome outcome = ZipFirstPage::Outcome::Refused;
+        // The cover: the first page that decodes, at the size the whole page would give it.
+        QImage cover;
+        QString reason; // why the archive was refused
+    };
+
+    // Starts reading the book's cover, unless it is being read already.
+    static void readAhead(const QString& bookFile);
+    // The book's cover: the one read ahead, once it is there, or one read now. Waits in a local
+    // event loop.
+    static Result read(const QString& bookFile);
+    // Waits for the covers still being read and drops them.
+    static void forgetReadAhead();
+};
