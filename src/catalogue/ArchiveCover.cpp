@@ -1,23 +1,14 @@
 #include "catalogue/ArchiveCover.h"
 
-#include <QEventLoop>
-#include <QHash>
-#include <QThread>
+#include "catalogue/BackgroundWork.h"
 
-#include <memory>
+#include <QHash>
 
 namespace {
 
-// One cover being read on a thread of its own.
-struct Reading
+QHash<QString, QFuture<ArchiveCover::Result>>& readings()
 {
-    std::unique_ptr<QThread> thread;
-    std::shared_ptr<ArchiveCover::Result> result = std::make_shared<ArchiveCover::Result>();
-};
-
-QHash<QString, std::shared_ptr<Reading>>& readings()
-{
-    static QHash<QString, std::shared_ptr<Reading>> started;
+    static QHash<QString, QFuture<ArchiveCover::Result>> started;
     return started;
 }
 
@@ -45,25 +36,9 @@ ArchiveCover::Result readCover(const QString& bookFile)
     return result;
 }
 
-std::shared_ptr<Reading> start(const QString& bookFile)
+QFuture<ArchiveCover::Result> start(const QString& bookFile)
 {
-    auto reading = std::make_shared<Reading>();
-    reading->thread.reset(
-        QThread::create([bookFile, result = reading->result] { *result = readCover(bookFile); }));
-    reading->thread->start();
-    return reading;
-}
-
-// Lets the window's events go on until the reading has ended.
-void waitFor(Reading& reading)
-{
-    if (!reading.thread->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reading.thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        if (!reading.thread->isFinished())
-            loop.exec();
-    }
-    reading.thread->wait();
+    return BackgroundWork::start([bookFile] { return readCover(bookFile); });
 }
 
 } // namespace
@@ -76,16 +51,14 @@ void ArchiveCover::readAhead(const QString& bookFile)
 
 ArchiveCover::Result ArchiveCover::read(const QString& bookFile)
 {
-    std::shared_ptr<Reading> reading = readings().take(bookFile);
-    if (!reading)
-        reading = start(bookFile);
-    waitFor(*reading);
-    return *reading->result;
+    const QFuture<Result> reading =
+        readings().contains(bookFile) ? readings().take(bookFile) : start(bookFile);
+    return BackgroundWork::resultOf(reading);
 }
 
 void ArchiveCover::forgetReadAhead()
 {
     const auto started = std::exchange(readings(), {});
     for (const auto& reading : started)
-        waitFor(*reading);
+        BackgroundWork::resultOf(reading);
 }

@@ -23,10 +23,22 @@ public:
     {
         if (!onUserInterfaceThread())
             return work();
-        const auto future = QtConcurrent::run(&pool(), std::move(work));
+        const auto future = start(std::move(work));
         waitFor(QFuture<void>(future));
         if constexpr (!std::is_void_v<std::invoke_result_t<Work>>)
             return future.result();
+    }
+
+    // Begins the work on a worker and returns at once, so that it runs while the caller does
+    // something else; resultOf waits for it as run() does.
+    template <typename Work> static QFuture<std::invoke_result_t<Work>> start(Work work)
+    {
+        return QtConcurrent::run(&pool(), std::move(work));
+    }
+    template <typename T> static T resultOf(QFuture<T> future)
+    {
+        waitFor(QFuture<void>(future));
+        return future.result();
     }
 
     // The thread of the application object: the one that must never block.

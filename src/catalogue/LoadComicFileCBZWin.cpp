@@ -58,6 +58,12 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
     return result;
 }
 
+// Unpacks a fresh work folder's copy off the user-interface thread.
+ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
+{
+    return BackgroundWork::run([&] { return unpackWithZipLibrary(work.copy, work.folder); });
+}
+
 } // namespace
 
 // The Mac OS X and Windows sections' ZIP loader: the program's own ZIP library unpacks the copy,
@@ -69,8 +75,7 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
         return comic;
     // A folder that a reader still shows is read as it is, not unpacked again.
     if (work.fresh) {
-        const ZipUnpacking unpacking =
-            BackgroundWork::run([&] { return unpackWithZipLibrary(work.copy, work.folder); });
+        const ZipUnpacking unpacking = unpackOffTheUiThread(work);
         for (const QString& message : unpacking.messages) {
             qCDebug(lcCatalogue).noquote() << "Unpacking" << work.copy << "failed:" << message;
             Prompt::show(message);
@@ -80,6 +85,24 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
             return comic;
     }
     return LoadComicLooperLinux(comic, importFlag, work.folder);
+}
+
+ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
+{
+    {
+        const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+        if (!work.ok)
+            return comic;
+        if (!work.fresh)
+            return LoadComicLooperLinux(comic, importFlag, work.folder);
+        const ZipUnpacking unpacking = unpackOffTheUiThread(work);
+        if (unpacking.opened && unpacking.messages.isEmpty())
+            return LoadComicLooperLinux(comic, importFlag, work.folder);
+        for (const QString& message : unpacking.messages)
+            qCDebug(lcCatalogue).noquote()
+                << "The ZIP library refused" << work.copy << "(" << message << "); unzip unpacks it";
+    } // the folder is let go, for unzip to make it afresh
+    return unpackWithUnzip(comic, importFlag);
 }
 
 } // namespace modComicHandler

@@ -267,7 +267,7 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
     return comic;
 }
 
-ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
+ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag)
 {
     return unpackWithTool(comic, importFlag, QStringLiteral("unzip"), unzipArguments,
                           UnpackSpace::Lister::Unzip);

@@ -52,7 +52,12 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBui
 ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& item);
 
 // The archive loaders.
+// The Linux section's ZIP loader: the program's own ZIP library, as in the other sections but
+// without a word to the user; when the library refuses the archive (or one of its members), the
+// unzip tool unpacks it afresh.
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
+// Unpacks the book with the unzip tool.
+ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag);

@@ -2,18 +2,17 @@
 #include "catalogue/modDB.h"
 
 #include "catalogue/ArchiveCover.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSqlQuery>
-#include <QThread>
 
 namespace modDB {
 
@@ -51,20 +50,6 @@ void step(int value)
 {
     setBookProgress(value);
     wakeUp();
-}
-
-// Runs the work on a thread of its own while the window's events go on, and returns its result.
-template <typename Work> auto offTheUiThread(Work work) -> decltype(work())
-{
-    decltype(work()) result;
-    QEventLoop loop;
-    QThread* worker = QThread::create([&] { result = work(); });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
-    delete worker;
-    return result;
 }
 
 bool isInLibrary(const QString& path)
@@ -119,7 +104,7 @@ QImage coverOf(std::shared_ptr<theComic> comic, Platform platform)
     // A PDF page is rendered by a tool, which keeps the window alive by itself.
     if (comic->BookType == BookTypePDF)
         return ScaleComicPage(firstPicture(*comic, platform));
-    return ScaleComicPage(offTheUiThread([comic, platform] { return firstPicture(*comic, platform); }));
+    return ScaleComicPage(BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); }));
 }
 
 // Inserts the book's row and writes its cover before the row is committed, so that a run cut

@@ -132,7 +132,16 @@ TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedTh
         const char* tool;
         const char* fallback;
     };
-    for (const Case& c : {Case{"nopics.cbz", "unzip", "unrar"}, Case{"nopics.cbr", "unrar", "unzip"}}) {
+    // The Linux section's ZIP library unpacks a ZIP book without a tool: what it holds is there.
+    const auto zipBook = LoadComicFileCBZLinux(bookFor(fixture(QStringLiteral("nopics.cbz")), 3), false);
+    EXPECT_TRUE(zipBook->Pages.empty());
+    EXPECT_EQ(QDir(WorkFolder::pathFor(3)).entryList(QDir::Files, QDir::Name),
+              QStringList({"nopics.cbz", "readme.txt"}));
+    EXPECT_TRUE(runner.runs.isEmpty());
+    LoadComicFile(bookFor(fixture(QStringLiteral("nopics.cbz")), 3), false, Platform::Linux);
+    ASSERT_FALSE(runner.runs.isEmpty());
+    EXPECT_EQ(runner.runs.last().value(0), QStringLiteral("unrar")) << "then the other tool had its turn";
+    for (const Case& c : {Case{"nopics.cbr", "unrar", "unzip"}}) {
         runner.runs.clear();
         runner.outcomes.clear();
         auto comic =
@@ -197,9 +206,10 @@ TEST_F(BookLoaders, HostileMemberNamesStayInsideTheWorkFolder)
 
 TEST_F(BookLoaders, WalkFollowsLinksOnlyInsideTheWorkFolder)
 {
-    // unzip restores the archive's links as they are: to /etc/passwd, to /etc, to a page beside
-    // them, back up to the folder holding them, and to nothing.
-    auto comic = LoadComicFile(bookFor(fixture(QStringLiteral("links.cbz")), 8), false, Platform::Linux);
+    // unzip, which unpacks what the ZIP library refuses, restores the archive's links as they are:
+    // to /etc/passwd, to /etc, to a page beside them, back up to the folder holding them, and to
+    // nothing.
+    auto comic = unpackWithUnzip(bookFor(fixture(QStringLiteral("links.cbz")), 8), false);
     ASSERT_TRUE(comic);
     EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "1.png", "sub/2.png"}));
 }
@@ -402,7 +412,7 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     EXPECT_EQ(QFileInfo(WorkFolder::pathFor(17) + QStringLiteral("/page.png")).size(), 0);
 }
 
-TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInTheOtherSections)
+TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInEverySection)
 {
     struct Case
     {
@@ -419,7 +429,7 @@ TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInTheOtherSections)
         {"links.cbz", {"1.png", "again.png", "gone.png", "passwd.png", "sub/2.png"}},
         {"nopics.cbz", {}},
     };
-    for (Platform section : {Platform::Windows, Platform::MacOSX}) {
+    for (Platform section : {Platform::Linux, Platform::Windows, Platform::MacOSX}) {
         for (const Case& c : cases) {
             auto comic = LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 18), false, section);
             ASSERT_TRUE(comic) << c.fixture;
@@ -728,4 +738,54 @@ TEST_F(BookLoaders, ReadersShareCountsFromManyThreads)
     EXPECT_EQ(WorkFolder::users(22), 8000);
     onFourThreads([](int rowId) { WorkFolder::release(rowId); });
     EXPECT_EQ(WorkFolder::users(22), 0);
+}
+
+TEST_F(BookLoaders, LinuxZipLibraryGivesThePagesUnzipGives)
+{
+    // Each page's path in the work folder and its bytes, in the record's order.
+    const auto pagesWithBytes = [](const theComic& comic) {
+        QStringList pages = pagesOf(comic);
+        for (std::size_t i = 0; i < comic.Pages.size(); ++i) {
+            QFile page(comic.Pages[i]->TheFile);
+            page.open(QIODevice::ReadOnly);
+            pages[int(i)] += QLatin1Char('=') + QString::fromLatin1(page.readAll().toHex());
+        }
+        return pages;
+    };
+    for (const char* name : {"deflated.cbz", "stored.cbz", "chapters.cbz", "hostile-names.cbz", "nopics.cbz",
+                             "badfirst.cbz", "samenames.cbz", "sevenzip.cbz", "zip-named.cbr"}) {
+        const QString book = fixture(QLatin1String(name));
+        const auto fromLibrary = LoadComicFileCBZLinux(bookFor(book, 21), false);
+        const auto fromUnzip = unpackWithUnzip(bookFor(book, 22), false);
+        EXPECT_EQ(pagesWithBytes(*fromLibrary), pagesWithBytes(*fromUnzip)) << name;
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BookLoaders, LinuxSendsWhatTheZipLibraryRefusesToUnzipSilently)
+{
+    // A damaged third page: the library stops there; unzip takes every member it can read.
+    const QString source = home() + QStringLiteral("/pages");
+    QDir().mkpath(source);
+    QStringList files;
+    for (int i = 1; i <= 4; ++i) {
+        files << source + QStringLiteral("/%1.png").arg(i);
+        QImage(4, 4, QImage::Format_RGB32).save(files.last(), "PNG");
+    }
+    const QString book = home() + QStringLiteral("/damaged.cbz");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), QStringList{"-qj0", book} + files), 0);
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const int third = bytes.indexOf("3.png") + 5 + 40;
+    bytes[third] = static_cast<char>(bytes[third] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto comic = LoadComicFile(bookFor(book, 23), false, Platform::Linux);
+    ASSERT_TRUE(comic);
+    QStringList pages = pagesOf(*comic);
+    EXPECT_TRUE(pages.contains(QStringLiteral("4.png"))) << pages.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
 }

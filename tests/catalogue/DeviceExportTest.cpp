@@ -248,8 +248,9 @@ TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
     const Case cases[] = {
         {"mogrify", "comic.cbz", false,
          "Exporting comic.cbz to device failed: mogrify exited with code 1: it broke"},
-        {"unzip", "comic.cbz", false,
-         "Exporting comic.cbz to device failed: No pages were found in the book."},
+        // A RAR book whose tool fails: no loader finds a page (the ZIP library and unzip refuse it).
+        {"unrar", "comic.cbr", false,
+         "Exporting comic.cbr to device failed: No pages were found in the book."},
         {"pdftotext", "book.pdf", true,
          "Exporting book.pdf to device failed: pdftotext exited with code 1: it broke"},
         {"", "empty.txt", false, "Exporting empty.txt to device failed: empty.txt is empty."},
@@ -258,6 +259,8 @@ TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
         const QString file = home() + "/" + c.name;
         if (c.name.endsWith(".cbz"))
             QFile::copy(fixture("chapters.cbz"), file);
+        else if (c.name.endsWith(".cbr"))
+            QFile::copy(fixture("rar4.cbr"), file);
         else if (c.name.endsWith(".pdf"))
             writeTextPdf(file, "text");
         else
