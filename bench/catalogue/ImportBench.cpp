@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,15 +56,25 @@ QStringList makeBooks(const QString& folder, int count)
     return made;
 }
 
-double timeUnzip(const QStringList& books, const QString& scratch)
+// Lets the disk catch up with what the last measurement wrote, so that neither measurement pays
+// for the other's writing.
+void settle(const QString& scratch)
 {
     QDir(scratch).removeRecursively();
+    ::sync();
+}
+
+double timeUnzip(const QStringList& books, const QString& scratch)
+{
     QDir().mkpath(scratch);
     QElapsedTimer clock;
     clock.start();
     for (const QString& book : books)
-        run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-qq"), book, QStringLiteral("-d"), scratch});
-    return clock.nsecsElapsed() / 1e9;
+        run(QStringLiteral("unzip"),
+            {QStringLiteral("-o"), QStringLiteral("-qq"), book, QStringLiteral("-d"), scratch});
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    settle(scratch);
+    return seconds;
 }
 
 // Imports the folder into a new library in a fresh data folder; returns the seconds and the number
@@ -88,6 +99,7 @@ double timeImport(const QString& folder, const QString& home, int* imported)
     window->PrepareImportFileList();
     window->DoImport();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    ::sync();
 
     QSqlQuery q(modDB::TheDB());
     *imported = q.exec(QStringLiteral("select count(*) from Comics")) && q.next() ? q.value(0).toInt() : 0;
@@ -120,12 +132,11 @@ int main(int argc, char** argv)
         unzip.push_back(timeUnzip(books, base.path() + QStringLiteral("/scratch")));
         import.push_back(timeImport(folder, base.path() + QStringLiteral("/home"), &imported));
     }
-    QDir(base.path() + QStringLiteral("/scratch")).removeRecursively();
     const double u = median(unzip), i = median(import);
     std::printf("%d CBZ books of %d pages, %.1f MB each (median of %d runs):\n", count, kPagesPerBook,
                 bytes / 1e6 / count, runs);
-    std::printf("  import (PrepareImportFileList + DoImport) %.2f s, %.1f books/s (%d imported)\n", i, count / i,
-                imported);
+    std::printf("  import (PrepareImportFileList + DoImport) %.2f s, %.1f books/s (%d imported)\n", i,
+                count / i, imported);
     std::printf("  unzip -o -qq, book by book             %.2f s, %.1f books/s\n", u, count / u);
     std::printf("  ratio %.3fx (goal <= 0.25x)\n", i / u);
     return 0;

@@ -1,6 +1,7 @@
 #include "catalogue/ArchiveCover.h"
 
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/CoverFile.h"
 
 #include <QHash>
 
@@ -29,10 +30,13 @@ QSize coverSizeOf(QSize full)
 ArchiveCover::Result readCover(const QString& bookFile)
 {
     ZipFirstPage::Result page = ZipFirstPage::read(bookFile, 2 * ArchiveCover::kSide);
-    ArchiveCover::Result result{page.outcome, page.picture, page.reason};
+    ArchiveCover::Result result{page.outcome, page.picture, {}, page.reason};
+    if (page.outcome != ZipFirstPage::Outcome::Picture)
+        return result;
     const QSize size = coverSizeOf(page.fullSize);
-    if (page.outcome == ZipFirstPage::Outcome::Picture && result.cover.size() != size)
+    if (result.cover.size() != size)
         result.cover = result.cover.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.coverFile = CoverFile::prepare(result.cover, "JPEG");
     return result;
 }
 
@@ -60,5 +64,5 @@ void ArchiveCover::forgetReadAhead()
 {
     const auto started = std::exchange(readings(), {});
     for (const auto& reading : started)
-        BackgroundWork::resultOf(reading);
+        CoverFile::discard(BackgroundWork::resultOf(reading).coverFile);
 }

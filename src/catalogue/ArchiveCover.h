@@ -20,6 +20,8 @@ public:
         ZipFirstPage::Outcome outcome = ZipFirstPage::Outcome::Refused;
         // The cover: the first page that decodes, at the size the whole page would give it.
         QImage cover;
+        // The cover written ahead as a JPEG cover file (CoverFile), or empty.
+        QString coverFile;
         QString reason; // why the archive was refused
     };
 
@@ -28,6 +30,6 @@ public:
     // The book's cover: the one read ahead, once it is there, or one read now. Waits in a local
     // event loop.
     static Result read(const QString& bookFile);
-    // Waits for the covers still being read and drops them.
+    // Waits for the covers still being read and drops them with their files.
     static void forgetReadAhead();
 };

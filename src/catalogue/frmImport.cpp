@@ -170,7 +170,7 @@ void frmImport::btnCancel_Action()
 
 void frmImport::Timer1_Action()
 {
-    repaint();
+    paintNow();
 }
 
 void frmImport::DoAWakeUp()
@@ -183,7 +183,17 @@ void frmImport::DoAWakeUp()
     // more, and the window's timer paints what the last step left.
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kFrameMs)
         return;
+    paintNow();
+}
+
+void frmImport::paintNow()
+{
+    // While an import runs, the controls' own repaints (a progress bar repaints itself at every
+    // value) are held back, and the whole window is painted here at once.
+    const bool held = !updatesEnabled();
+    setUpdatesEnabled(true);
     repaint();
+    setUpdatesEnabled(!held);
     m_sincePaint.start();
 }
 
@@ -231,6 +241,7 @@ void frmImport::DoImport(Platform platform)
         ~ForgetReadAhead() { ArchiveCover::forgetReadAhead(); }
     } forget;
     m_importing = true;
+    setUpdatesEnabled(false);
     txtLog->setPlainText(QStringLiteral("Commencing Book Import...\n"));
     progOverall->setRange(0, FilesToImport.size());
     progOverall->setValue(0);
@@ -259,6 +270,7 @@ void frmImport::DoImport(Platform platform)
             break;
     }
     m_importing = false;
+    setUpdatesEnabled(true);
     // The next use of the accessor makes a fresh window even before this one is deleted.
     theWindow() = nullptr;
     close();

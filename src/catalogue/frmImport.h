@@ -90,6 +90,7 @@ private:
     void collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay);
     void importOne(const QString& file, Platform platform);
     void setOverallCaption();
+    void paintNow();
 
     // One frame of a 60 Hz screen.
     static constexpr int kFrameMs = 16;

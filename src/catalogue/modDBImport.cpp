@@ -1,8 +1,10 @@
 // The import of one book file: modDB's AddComicToDBFromFile and AddBookToDBFromFile.
 #include "catalogue/modDB.h"
 
+#include "Logging.h"
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/CoverFile.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace modDB {
@@ -88,50 +91,76 @@ QImage firstPicture(theComic& comic, Platform platform)
     return {};
 }
 
+// A book's cover: the picture, and a file it was written to ahead of the row (none yet, or none
+// when writing it failed).
+struct Cover
+{
+    QImage picture;
+    QString file;
+};
+
 // The book opened as far as its cover needs: the cover made from its first page that decodes,
-// null when no loader takes the file or no page decodes. A comic archive the ZIP library reads is
+// none when no loader takes the file or no page decodes. A comic archive the ZIP library reads is
 // not unpacked at all.
-QImage coverOf(std::shared_ptr<theComic> comic, Platform platform)
+Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
 {
     if (readsFromArchive(comic->File, platform)) {
         const ArchiveCover::Result read = ArchiveCover::read(comic->File);
         if (read.outcome != ZipFirstPage::Outcome::Refused)
-            return read.cover;
+            return {read.cover, read.coverFile};
+        qCDebug(lcCatalogue).noquote()
+            << "The cover of" << comic->File << "is not read from its archive:" << read.reason;
     }
     comic = modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     if (!comic)
         return {};
     // A PDF page is rendered by a tool, which keeps the window alive by itself.
     if (comic->BookType == BookTypePDF)
-        return ScaleComicPage(firstPicture(*comic, platform));
-    return ScaleComicPage(BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); }));
+        return {ScaleComicPage(firstPicture(*comic, platform)), {}};
+    return {ScaleComicPage(BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); })),
+            {}};
 }
 
-// Inserts the book's row and writes its cover before the row is committed, so that a run cut
-// short or a full disk never leaves a row without a cover: such a row is never shown and blocks
-// the book's import for ever. Nothing of the window runs in between, so no other statement joins
-// the transaction.
+// Inserts the book's row and puts its cover file in place before the row is committed, so that a
+// run cut short or a full disk never leaves a row without a cover: such a row is never shown and
+// blocks the book's import for ever. Nothing of the window runs in between, so no other statement
+// joins the transaction.
 struct Stored
 {
     bool inserted = false;
     bool committed = false;
 };
-Stored insertWithCover(theComic& comic, const QImage& cover, const char* format)
+Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
 {
     Stored stored;
-    if (!TheDB().transaction())
+    if (!TheDB().transaction()) {
+        qCDebug(lcCatalogue).noquote()
+            << "No transaction for" << comic.File << ":" << TheDB().lastError().text();
         return stored;
+    }
     QSqlQuery insert(TheDB());
     insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
     insert.addBindValue(comic.Name);
     insert.addBindValue(comic.File);
     stored.inserted = insert.exec();
+    if (!stored.inserted)
+        qCDebug(lcCatalogue).noquote() << "Inserting" << comic.File << "failed:" << insert.lastError().text();
     if (stored.inserted) {
         comic.dbRowID = insert.lastInsertId().toInt();
-        stored.committed = WriteCoverFile(comic.dbRowID, cover, format) && TheDB().commit();
+        // Where the prepared file cannot be renamed into place, the cover is written there anew.
+        const bool placed = CoverFile::place(cover.file, comic.dbRowID) ||
+                            WriteCoverFile(comic.dbRowID, cover.picture, format);
+        if (!placed)
+            qCDebug(lcCatalogue).noquote()
+                << "The cover of" << comic.File << "could not be written to" << CoverFilePath(comic.dbRowID);
+        stored.committed = placed && TheDB().commit();
+        if (placed && !stored.committed)
+            qCDebug(lcCatalogue).noquote()
+                << "Committing" << comic.File << "failed:" << TheDB().lastError().text();
     }
     if (!stored.committed) {
         TheDB().rollback();
+        CoverFile::discard(cover.file);
         if (stored.inserted)
             QFile::remove(CoverFilePath(comic.dbRowID));
     }
@@ -140,8 +169,10 @@ Stored insertWithCover(theComic& comic, const QImage& cover, const char* format)
 
 // The row and its cover, then the thumbnail and the preview; false (with the error line logged)
 // when the book could not be stored.
-bool storeBook(theComic& comic, const QImage& cover, const char* format)
+bool storeBook(theComic& comic, Cover cover, const char* format)
 {
+    if (cover.file.isEmpty())
+        cover.file = BackgroundWork::run([&] { return CoverFile::prepare(cover.picture, format); });
     const Stored stored = insertWithCover(comic, cover, format);
     step(3);
     if (stored.inserted)
@@ -152,9 +183,9 @@ bool storeBook(theComic& comic, const QImage& cover, const char* format)
     }
     step(5);
     if (TolThumbnailView* grid = frmImport::libraryGrid())
-        grid->AddNewPictureWithDBInfo(cover, comic.Name, comic.dbRowID);
+        grid->AddNewPictureWithDBInfo(cover.picture, comic.Name, comic.dbRowID);
     if (frmImport* window = frmImport::existing())
-        window->canThumb->setBackdrop(ScaleComicPageTo(cover, kPreviewSide));
+        window->canThumb->setBackdrop(ScaleComicPageTo(cover.picture, kPreviewSide));
     step(6);
     return true;
 }
@@ -183,9 +214,9 @@ void AddComicToDBFromFile(const QString& file, Platform platform)
     if (isInLibrary(path))
         return;
     auto comic = newRecord(path);
-    const QImage cover = coverOf(comic, platform);
+    const Cover cover = coverOf(comic, platform);
     step(2);
-    if (cover.isNull()) {
+    if (cover.picture.isNull()) {
         logLine(kOpenError + QFileInfo(path).fileName());
         return;
     }
@@ -204,7 +235,8 @@ void AddBookToDBFromFile(const QString& file, Platform platform)
     // The text loader only names the type; the record is used as it comes.
     modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     step(2);
-    if (!storeBook(*comic, ScaleComicPage(MakeCoverPictureFromName(comic->Name)), kDefaultPictureFormat))
+    if (!storeBook(*comic, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}},
+                   kDefaultPictureFormat))
         return;
     logSuccess(path);
 }
