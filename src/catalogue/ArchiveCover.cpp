@@ -2,6 +2,7 @@
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/CoverFile.h"
+#include "controls/FitToSize.h"
 
 #include <QHash>
 
@@ -16,13 +17,7 @@ QHash<QString, QFuture<ArchiveCover::Result>>& readings()
 QSize coverSizeOf(QSize full)
 {
     const int side = ArchiveCover::kSide;
-    if (full.width() <= side && full.height() <= side)
-        return full;
-    const auto other = [side](double shorter, double longer) {
-        return std::max(1, static_cast<int>(double(side) / longer * shorter));
-    };
-    return full.height() < full.width() ? QSize(side, other(full.height(), full.width()))
-                                        : QSize(other(full.width(), full.height()), side);
+    return full.width() <= side && full.height() <= side ? full : fitToSize(full, side);
 }
 
 // The first page is decoded at no less than twice the cover's size, then brought to the size the

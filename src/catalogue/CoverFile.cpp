@@ -1,5 +1,6 @@
 #include "catalogue/CoverFile.h"
 
+#include "catalogue/NativePath.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 
@@ -11,13 +12,6 @@
 #include <system_error>
 
 #include <unistd.h>
-
-namespace {
-std::filesystem::path nativePath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-} // namespace
 
 QString CoverFile::prepare(const QImage& picture, const char* format)
 {
@@ -43,7 +37,8 @@ bool CoverFile::place(const QString& prepared, int rowId)
     if (prepared.isEmpty())
         return false;
     std::error_code ec;
-    std::filesystem::rename(nativePath(prepared), nativePath(modDB::CoverFilePath(rowId)), ec);
+    std::filesystem::rename(NativePath::fromQString(prepared),
+                            NativePath::fromQString(modDB::CoverFilePath(rowId)), ec);
     return !ec;
 }
 

@@ -1,5 +1,7 @@
 #include "catalogue/ZipFirstPage.h"
 
+#include "catalogue/NativePath.h"
+#include "catalogue/modComicHandler.h"
 #include "zip/SeqDataOutputStream.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
@@ -7,7 +9,6 @@
 #include "zip/ZipRecords.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -55,16 +56,6 @@ struct Page
     std::vector<std::string> components; // its path, which gives the walk's order
     int32_t index = 0;
 };
-
-// The page walk's picture names: the last four characters, lower-cased.
-bool isPageName(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string ext = name.substr(name.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".jpg" || ext == ".gif" || ext == ".png" || ext == ".bmp";
-}
 
 bool isValidUtf8(const std::string& bytes)
 {
@@ -186,7 +177,8 @@ QString listPages(const ZipArchive& archive, std::vector<Page>& pages)
         if (!paths.add(page.components, entry->IsDirectory()))
             return QStringLiteral("two members on one path");
         // An empty member is what extraction leaves of a failed one: never a page.
-        if (entry->IsDirectory() || entry->Size() == 0 || !isPageName(page.components.back()))
+        if (entry->IsDirectory() || entry->Size() == 0 ||
+            !modComicHandler::isPageName(page.components.back()))
             continue;
         page.key = QString::fromStdString(page.components.back());
         page.index = i;
@@ -227,7 +219,7 @@ ZipFirstPage::Result ZipFirstPage::read(const QString& bookFile, int minSide)
 {
     Result result;
     ZipArchive archive;
-    if (!archive.Open(std::filesystem::path(QFile::encodeName(bookFile).toStdString()))) {
+    if (!archive.Open(NativePath::fromQString(bookFile))) {
         result.reason = QString::fromStdString(archive.ErrorMessage());
         return result;
     }

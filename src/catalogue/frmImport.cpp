@@ -1,6 +1,7 @@
 #include "catalogue/frmImport.h"
 
 #include "catalogue/ArchiveCover.h"
+#include "catalogue/BookFiles.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
@@ -41,7 +42,7 @@ void placeInGroup(QWidget* child, const QGroupBox* group, int left, int top, int
 
 bool isTextBook(const QString& file)
 {
-    return QFileInfo(file).fileName().right(4).toLower() == QLatin1String(".txt");
+    return BookFiles::formatOf(file) == BookFiles::Format::Text;
 }
 
 } // namespace
@@ -83,15 +84,19 @@ TolThumbnailView* frmImport::libraryGrid()
 
 bool frmImport::isAcceptedBookFile(const QString& name, Platform platform)
 {
-    const QString ext = QFileInfo(name).fileName().right(4).toLower();
-    static const QStringList archives = {QStringLiteral(".cbr"), QStringLiteral(".cbz"),
-                                         QStringLiteral(".rar"), QStringLiteral(".zip")};
-    if (archives.contains(ext))
+    switch (BookFiles::formatOf(name)) {
+    case BookFiles::Format::ZipArchive:
+    case BookFiles::Format::RarArchive:
         return true;
-    if (platform == Platform::Linux)
-        return ext == QLatin1String(".txt") || ext == QLatin1String(".pdf");
-    if (platform == Platform::Windows)
-        return ext == QLatin1String(".pdf") && modComicHandler::GhostScriptExists;
+    case BookFiles::Format::Pdf:
+        return platform == Platform::Linux ||
+               (platform == Platform::Windows && modComicHandler::GhostScriptExists);
+    case BookFiles::Format::Text:
+        // Of the text books, the Linux walk alone takes any, and only ".txt" ones.
+        return platform == Platform::Linux && BookFiles::extensionOf(name) == QLatin1String(".txt");
+    case BookFiles::Format::Unknown:
+        break;
+    }
     return false;
 }
 

@@ -36,8 +36,9 @@ constexpr int kMaxPdfPages = 100000;
 const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
 const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
 
-// The last four characters of a file name, lower-cased, name a page picture. The extensions are
-// plain ASCII, so comparing the name's last four bytes is the same test.
+} // namespace
+
+// The extensions are plain ASCII, so comparing the name's last four bytes is the same test.
 bool isPageName(const std::string& name)
 {
     if (name.size() < 4)
@@ -46,6 +47,8 @@ bool isPageName(const std::string& name)
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".jpg" || ext == ".gif" || ext == ".png" || ext == ".bmp";
 }
+
+namespace {
 
 // One walk of a work folder: folders in name order, hidden and system entries included, links
 // followed only inside the folder, every folder visited once. It works on the directory entries'

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class QWidget;
 class theComic;
@@ -45,6 +46,10 @@ LoaderChoice loadersFor(const QString& bookFile, Platform platform = kBuildPlatf
 // Opens the book file into its work folder and returns the record with its pages and book type,
 // or null when the section has no loader for the file's extension (or the record has no file).
 ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBuildPlatform);
+
+// Whether a file name names a page picture: its last four characters, lower-cased, are ".jpg",
+// ".gif", ".png" or ".bmp".
+bool isPageName(const std::string& name);
 
 // The page walk: adds every .jpg, .gif, .png and .bmp regular file under the item as a page,
 // folders in name order, depth first. A link is followed only to a target inside the book's work

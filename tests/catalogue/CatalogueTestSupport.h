@@ -32,10 +32,7 @@ inline QStringList filesUnder(const QString& folder)
 class CatalogueTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
     void TearDown() override { modDB::TheDB().close(); }
 
     QString home() const { return m_home.path(); }
