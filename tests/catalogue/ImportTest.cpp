@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "FileDialogsGuard.h"
 
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFirstPage.h"
@@ -7,7 +8,6 @@
 #include "catalogue/modOpenSave.h"
 #include "catalogue/theComic.h"
 #include "catalogue/threadImport.h"
-#include "controls/FileDialogs.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
@@ -67,8 +67,6 @@ protected:
     void TearDown() override
     {
         frmImport::setLibraryGrid(nullptr);
-        FileDialogs::setFilePicker({});
-        FileDialogs::setFolderPicker({});
         CatalogueTest::TearDown();
     }
 
@@ -438,27 +436,23 @@ TEST_F(Import, WelcomeBookOnAFreshHome)
 
 TEST_F(Import, AddBookDialogFilterAndCancel)
 {
-    QStringList offered;
-    QString answer;
-    FileDialogs::setFilePicker([&](const QString& type, const QStringList& extensions) {
-        offered << type + QLatin1Char(':') + extensions.join(QLatin1Char(';'));
-        return answer;
-    });
+    FileDialogsGuard dialogs;
     modOpenSave::AddANewComic(Platform::MacOSX);
     modOpenSave::AddANewComic(Platform::Windows);
-    EXPECT_EQ(offered, QStringList({"comics:cbr;cbz;zip;rar", "comics:cbr;cbz;zip;rar;txt;pdf"}));
+    EXPECT_EQ(dialogs.fileRequests,
+              QStringList({"comics:cbr;cbz;zip;rar", "comics:cbr;cbz;zip;rar;txt;pdf"}));
     EXPECT_FALSE(frmImport::existing()) << "a cancelled dialog opens no window";
 
-    answer = home() + QStringLiteral("/gone.cbz");
+    dialogs.file = home() + QStringLiteral("/gone.cbz");
     modOpenSave::AddANewComic(Platform::Linux);
     EXPECT_FALSE(frmImport::existing());
     EXPECT_TRUE(rows().isEmpty());
 
-    answer = home() + QStringLiteral("/BOOK.CBZ");
-    copy(QStringLiteral("chapters.cbz"), answer);
+    dialogs.file = home() + QStringLiteral("/BOOK.CBZ");
+    copy(QStringLiteral("chapters.cbz"), dialogs.file);
     modOpenSave::AddANewComic(Platform::Linux);
     ASSERT_EQ(rows().size(), 1);
-    EXPECT_EQ(rows()[0].path, answer);
+    EXPECT_EQ(rows()[0].path, dialogs.file);
 }
 
 TEST_F(Import, UnstartedImportTaskImportsThePendingBooks)

@@ -1,9 +1,11 @@
 #include "library/frmMain.h"
 
+#include "FileDialogsGuard.h"
 #include "HomeGuard.h"
 #include "PromptGuard.h"
 #include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
+#include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
 #include "library/DeviceBox.h"
 
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -170,4 +173,54 @@ TEST_F(frmMainLists, TheDeviceBoxExportsTheGridsSelectionAndThePollRunsEverySeco
     window->grpDevice->KindleMounted(false, kindle.path());
     window->timeKindle->start();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(frmMainLists, AddBookAndAddFolderOfBooksAskThenImportIntoTheGrid)
+{
+    const QString folder = m_home.path() + QStringLiteral("/books");
+    QDir().mkpath(folder);
+    QImage page(30, 40, QImage::Format_RGB32);
+    page.fill(Qt::darkRed);
+    ASSERT_TRUE(page.save(folder + QStringLiteral("/01.png")));
+    for (const char* book : {"/a.cbz", "/b.cbz"})
+        ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", folder + QLatin1String(book),
+                                                            folder + QStringLiteral("/01.png")}),
+                  0);
+    auto* bar = new QMenuBar;
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    for (const char* name : {"FileAddComic", "FileAddFolderofBooks", "FileRemoveComic", "FileAddCollection",
+                             "FileRemoveCollection", "FileReadComic", "FileComicInfo", "HelpAbout"})
+        file->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+    frmMain* window = frmMain::instance();
+    window->installMenuBar(bar);
+    window->theThumbnailView->RemoveAllThumbs();
+    const auto trigger = [bar](const char* item) {
+        bar->findChild<QAction*>(QLatin1String(item))->trigger();
+    };
+    const auto books = [] {
+        QSqlQuery q(modDB::TheDB());
+        q.exec(QStringLiteral("select Name from Comics ORDER BY rowid"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+
+    FileDialogsGuard dialogs;
+    trigger("FileAddFolderofBooks"); // cancelled
+    EXPECT_EQ(
+        dialogs.folderRequests,
+        QStringList{QStringLiteral("Select a folder|Choose the folder that contains books or comics you "
+                                   "would like to add to Quarvel.|Select")});
+    EXPECT_TRUE(books().isEmpty());
+
+    dialogs.file = folder + QStringLiteral("/a.cbz");
+    trigger("FileAddComic");
+    EXPECT_EQ(books(), QStringList{QStringLiteral("a")});
+
+    dialogs.folder = folder;
+    trigger("FileAddFolderofBooks");
+    EXPECT_EQ(books(), QStringList({"a", "b"})) << "a.cbz is there already";
+    ASSERT_EQ(window->theThumbnailView->PictureCount(), 2);
+    EXPECT_EQ(window->theThumbnailView->ThumbnailPictureAtIndex(1)->Name, QStringLiteral("b"));
 }

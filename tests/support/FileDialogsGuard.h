@@ -1,0 +1,37 @@
+#pragma once
+
+#include "controls/FileDialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+// While it lives, the open-file and folder dialogs are not shown: each request is recorded and
+// answered with `file` or `folder` (empty: cancelled); the real dialogs come back when it goes.
+class FileDialogsGuard
+{
+public:
+    FileDialogsGuard()
+    {
+        FileDialogs::setFilePicker([this](const QString& typeName, const QStringList& extensions) {
+            fileRequests << typeName + QLatin1Char(':') + extensions.join(QLatin1Char(';'));
+            return file;
+        });
+        FileDialogs::setFolderPicker(
+            [this](const QString& title, const QString& prompt, const QString& button) {
+                folderRequests << title + QLatin1Char('|') + prompt + QLatin1Char('|') + button;
+                return folder;
+            });
+    }
+    ~FileDialogsGuard()
+    {
+        FileDialogs::setFilePicker({});
+        FileDialogs::setFolderPicker({});
+    }
+    FileDialogsGuard(const FileDialogsGuard&) = delete;
+    FileDialogsGuard& operator=(const FileDialogsGuard&) = delete;
+
+    QString file;
+    QString folder;
+    QStringList fileRequests;   // "type:ext;ext"
+    QStringList folderRequests; // "title|prompt|button"
+};
