@@ -34,10 +34,16 @@ QPointer<TolThumbnailView>& theGrid()
     return grid;
 }
 
-// A child placed in window coordinates inside a group box, whose children Qt places relative to it.
-void placeInGroup(QWidget* child, const QGroupBox* group, int left, int top, int width, int height)
+// A group box holding a progress bar at 0 of `maximum`, both placed in window coordinates (Qt
+// places a group box's children relative to it).
+QProgressBar* barInGroup(QGroupBox* group, const QRect& box, const QRect& bar, int maximum)
 {
-    child->setGeometry(left - group->x(), top - group->y(), width, height);
+    group->setGeometry(box);
+    auto* progress = new QProgressBar(group);
+    progress->setGeometry(bar.translated(-box.topLeft()));
+    progress->setRange(0, maximum);
+    progress->setValue(0);
+    return progress;
 }
 
 bool isTextBook(const QString& file)
@@ -116,11 +122,7 @@ frmImport::frmImport(QWidget* parent) : QDialog(parent)
 void frmImport::createControls()
 {
     grpThisComic = new QGroupBox(QStringLiteral("This Book"), this);
-    grpThisComic->setGeometry(82, 14, 443, 53);
-    progThisComic = new QProgressBar(grpThisComic);
-    placeInGroup(progThisComic, grpThisComic, 93, 36, 421, 20);
-    progThisComic->setRange(0, 7);
-    progThisComic->setValue(0);
+    progThisComic = barInGroup(grpThisComic, {82, 14, 443, 53}, {93, 36, 421, 20}, 7);
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setGeometry(445, 225, 80, 28);
@@ -129,11 +131,7 @@ void frmImport::createControls()
     connect(btnCancel, &QPushButton::clicked, this, &frmImport::btnCancel_Action);
 
     grpOverAll = new QGroupBox(QStringLiteral("0 / 1"), this);
-    grpOverAll->setGeometry(20, 79, 505, 53);
-    progOverall = new QProgressBar(grpOverAll);
-    placeInGroup(progOverall, grpOverAll, 31, 101, 483, 20);
-    progOverall->setRange(0, 100);
-    progOverall->setValue(0);
+    progOverall = barInGroup(grpOverAll, {20, 79, 505, 53}, {31, 101, 483, 20}, 100);
 
     txtLog = new QTextEdit(this);
     txtLog->setGeometry(20, 144, 505, 69);

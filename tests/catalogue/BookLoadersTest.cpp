@@ -472,6 +472,13 @@ TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
     ASSERT_TRUE(comic);
     EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "2.png"}));
     EXPECT_EQ(prompts, QStringList({"Extraction of \"3.png\" failed: Data appears to be corrupted"}));
+
+    // The Linux section says nothing and has unzip take every member it can read.
+    prompts.clear();
+    comic = LoadComicFile(bookFor(book, 19), false, Platform::Linux);
+    ASSERT_TRUE(comic);
+    EXPECT_TRUE(pagesOf(*comic).contains(QStringLiteral("5.png")));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
 }
 
 namespace {
@@ -759,33 +766,5 @@ TEST_F(BookLoaders, LinuxZipLibraryGivesThePagesUnzipGives)
         const auto fromUnzip = unpackWithUnzip(bookFor(book, 22), false);
         EXPECT_EQ(pagesWithBytes(*fromLibrary), pagesWithBytes(*fromUnzip)) << name;
     }
-    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
-}
-
-TEST_F(BookLoaders, LinuxSendsWhatTheZipLibraryRefusesToUnzipSilently)
-{
-    // A damaged third page: the library stops there; unzip takes every member it can read.
-    const QString source = home() + QStringLiteral("/pages");
-    QDir().mkpath(source);
-    QStringList files;
-    for (int i = 1; i <= 4; ++i) {
-        files << source + QStringLiteral("/%1.png").arg(i);
-        QImage(4, 4, QImage::Format_RGB32).save(files.last(), "PNG");
-    }
-    const QString book = home() + QStringLiteral("/damaged.cbz");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), QStringList{"-qj0", book} + files), 0);
-    QFile file(book);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const int third = bytes.indexOf("3.png") + 5 + 40;
-    bytes[third] = static_cast<char>(bytes[third] ^ 0x55);
-    file.seek(0);
-    file.write(bytes);
-    file.close();
-
-    auto comic = LoadComicFile(bookFor(book, 23), false, Platform::Linux);
-    ASSERT_TRUE(comic);
-    QStringList pages = pagesOf(*comic);
-    EXPECT_TRUE(pages.contains(QStringLiteral("4.png"))) << pages.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
 }
