@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
@@ -24,12 +25,14 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace modDB;
@@ -579,4 +582,65 @@ TEST_F(Import, CoverReadFromTheArchiveIsTheUnpackedBooksCover)
         EXPECT_EQ(row.path, book) << label;
         modComicHandler::CleanUpTempZero();
     }
+}
+
+namespace {
+// The child run of the killed-import test: the folder to import and the HOME to import it in.
+const char* const kChildFolder = "QUARVEL_TEST_IMPORT_FOLDER";
+const char* const kChildHome = "QUARVEL_TEST_IMPORT_HOME";
+} // namespace
+
+// Runs only as the child of KilledImportLeavesNoRowWithoutItsCover, which kills it mid-import.
+TEST(ImportChild, ImportsTheFolderItIsGiven)
+{
+    if (qEnvironmentVariableIsEmpty(kChildFolder))
+        GTEST_SKIP() << "run by KilledImportLeavesNoRowWithoutItsCover";
+    qputenv("HOME", qgetenv(kChildHome));
+    modDB::InitDB();
+    frmImport::importItems({qEnvironmentVariable(kChildFolder)}, Platform::Linux);
+}
+
+TEST_F(Import, KilledImportLeavesNoRowWithoutItsCover)
+{
+    const QString root = folder(QStringLiteral("many"));
+    constexpr int kBooks = 40;
+    for (int i = 1; i <= kBooks; ++i)
+        copy(i % 2 ? QStringLiteral("chapters.cbz") : QStringLiteral("rar4.cbr"),
+             root + QStringLiteral("/%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 2 ? "cbz" : "cbr"));
+    TheDB().close();
+    const QString covers = dataFolder() + QStringLiteral("/Covers");
+    // Each run is killed once it has stored a few more books; the next one goes on from there.
+    for (const int killAfter : {3, 11, 23}) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildFolder), root);
+        environment.insert(QLatin1String(kChildHome), home());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ImportChild.ImportsTheFolderItIsGiven")});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (QDir(covers).entryList(QDir::Files).size() < killAfter && waited.elapsed() < 60000 &&
+               child.state() == QProcess::Running)
+            QThread::msleep(2);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+
+        openNewLibrary();
+        const QList<Row> stored = rows();
+        EXPECT_GE(stored.size(), killAfter - 1) << killAfter;
+        for (const Row& row : stored)
+            EXPECT_FALSE(cover(row.id).first.isEmpty()) << "row " << row.id << " has no cover";
+        TheDB().close();
+    }
+    openNewLibrary();
+    import({root});
+    QStringList paths;
+    for (const Row& row : rows()) {
+        paths << row.path;
+        EXPECT_FALSE(cover(row.id).first.isEmpty()) << "row " << row.id << " has no cover";
+    }
+    EXPECT_EQ(paths.size(), kBooks);
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), kBooks) << "each book once";
 }
