@@ -217,6 +217,18 @@ QSize ZipFirstPage::decodeSize(QSize full, int minSide)
 
 ZipFirstPage::Result ZipFirstPage::read(const QString& bookFile, int minSide)
 {
+    // Whatever the library meets that it did not expect leaves the book to the unpacking path.
+    try {
+        return readPages(bookFile, minSide);
+    } catch (const std::exception& unexpected) {
+        Result refused;
+        refused.reason = QString::fromUtf8(unexpected.what());
+        return refused;
+    }
+}
+
+ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSide)
+{
     Result result;
     ZipArchive archive;
     if (!archive.Open(NativePath::fromQString(bookFile))) {

@@ -42,4 +42,7 @@ public:
     // longer side: itself shrunk by the largest of the halving steps 2, 4 and 8 that keeps them,
     // or itself when none does.
     static QSize decodeSize(QSize full, int minSide);
+
+private:
+    static Result readPages(const QString& bookFile, int minSide);
 };

@@ -21,7 +21,6 @@ namespace modDB {
 
 namespace {
 
-constexpr int kCoverSide = 200;
 constexpr int kPreviewSide = 50;
 
 const QString kOpenError = QStringLiteral("Error: There was an error openning this file: ");
@@ -133,18 +132,16 @@ struct Stored
 Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
 {
     Stored stored;
-    if (!TheDB().transaction()) {
-        qCDebug(lcCatalogue).noquote()
-            << "No transaction for" << comic.File << ":" << TheDB().lastError().text();
-        return stored;
-    }
     QSqlQuery insert(TheDB());
-    insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
-    insert.addBindValue(comic.Name);
-    insert.addBindValue(comic.File);
-    stored.inserted = insert.exec();
+    if (TheDB().transaction()) {
+        insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+        insert.addBindValue(comic.Name);
+        insert.addBindValue(comic.File);
+        stored.inserted = insert.exec();
+    }
     if (!stored.inserted)
-        qCDebug(lcCatalogue).noquote() << "Inserting" << comic.File << "failed:" << insert.lastError().text();
+        qCDebug(lcCatalogue).noquote() << "Inserting" << comic.File << "failed:" << TheDB().lastError().text()
+                                       << insert.lastError().text();
     if (stored.inserted) {
         comic.dbRowID = insert.lastInsertId().toInt();
         // Where the prepared file cannot be renamed into place, the cover is written there anew.
