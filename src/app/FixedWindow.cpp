@@ -1,6 +1,7 @@
 #include "app/FixedWindow.h"
 
 #include "controls/PictureResources.h"
+#include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 
 #include <QTextEdit>
@@ -27,17 +28,8 @@ void setTextSize(QWidget& widget, int size)
 
 QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, bool readOnly)
 {
-    auto* area = new QTextEdit(window);
+    QTextEdit* area = TextArea::make(window, place, readOnly);
     area->setObjectName(QLatin1String(name));
-    area->setGeometry(place);
-    area->setReadOnly(readOnly);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setTabChangesFocus(true);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    area->setPalette(palette);
     setTextSize(*area, 11);
     return area;
 }

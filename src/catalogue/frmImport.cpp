@@ -4,6 +4,7 @@
 #include "catalogue/BookFiles.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
+#include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 
@@ -133,16 +134,7 @@ void frmImport::createControls()
     grpOverAll = new QGroupBox(QStringLiteral("0 / 1"), this);
     progOverall = barInGroup(grpOverAll, {20, 79, 505, 53}, {31, 101, 483, 20}, 100);
 
-    txtLog = new QTextEdit(this);
-    txtLog->setGeometry(20, 144, 505, 69);
-    txtLog->setReadOnly(true);
-    txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtLog->setTabChangesFocus(true);
-    QPalette colours = txtLog->palette();
-    colours.setColor(QPalette::Base, Qt::white);
-    colours.setColor(QPalette::Text, Qt::black);
-    txtLog->setPalette(colours);
+    txtLog = TextArea::make(this, {20, 144, 505, 69}, /*readOnly=*/true);
 
     canThumb = new TolDBCanvas(this);
     canThumb->setGeometry(20, 14, 50, 50);

@@ -1,0 +1,13 @@
+#pragma once
+
+class QRect;
+class QTextEdit;
+class QWidget;
+
+// The program's multi-line text field: a vertical scroll bar always, no horizontal one, black text
+// on white, and Tab moving the focus on instead of going into the text.
+namespace TextArea {
+
+QTextEdit* make(QWidget* parent, const QRect& place, bool readOnly);
+
+} // namespace TextArea
