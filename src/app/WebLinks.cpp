@@ -1,6 +1,6 @@
 #include "app/WebLinks.h"
 
-#include "app/FixedWindow.h"
+#include "controls/FixedWindow.h"
 #include "controls/TolLinkLabel.h"
 #include "controls/UrlOpener.h"
 

@@ -1,7 +1,7 @@
 #include "app/frmAbout.h"
 
-#include "app/FixedWindow.h"
 #include "app/WebLinks.h"
+#include "controls/FixedWindow.h"
 #include "controls/PictureResources.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolLinkLabel.h"

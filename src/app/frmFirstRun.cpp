@@ -1,7 +1,7 @@
 #include "app/frmFirstRun.h"
 
-#include "app/FixedWindow.h"
 #include "app/WebLinks.h"
+#include "controls/FixedWindow.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolLinkLabel.h"
 #include "library/frmMain.h"

@@ -1,8 +1,8 @@
 #include "app/frmPrefs.h"
 
-#include "app/FixedWindow.h"
 #include "app/modPrefs.h"
 #include "controls/ColorsPicker.h"
+#include "controls/FixedWindow.h"
 #include "controls/TolThumbnailView.h"
 #include "controls/UpDownArrows.h"
 #include "library/frmMain.h"

@@ -1,4 +1,4 @@
-#include "app/FixedWindow.h"
+#include "controls/FixedWindow.h"
 
 #include "controls/PictureResources.h"
 #include "controls/TextArea.h"
