@@ -39,6 +39,7 @@ inline constexpr int kListing = 60 * 1000; // an archive's table of members, rea
 inline constexpr int kPageRender = 2 * 60 * 1000;
 inline constexpr int kPdfToText = 2 * 60 * 1000;  // a long book's text on a slow disk
 inline constexpr int kGreyPages = 10 * 60 * 1000; // one run of mogrify over a batch of large pages
+inline constexpr int kDesktopPicture = 30 * 1000; // one setting written by the desktop's tool
 } // namespace ToolTimeouts
 
 // Runs outside tools: a program and its argument list, never a shell, standard input closed, in a

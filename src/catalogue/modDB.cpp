@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QSqlError>
@@ -28,6 +29,7 @@ namespace {
 const QString kDatabaseName = QStringLiteral("TolDB.tdb");
 const QString kTempName = QStringLiteral("Temp");
 const QString kCoversName = QStringLiteral("Covers");
+const QString kBackgroundName = QStringLiteral("Background");
 const QString kConnectionName = QStringLiteral("TheDB");
 
 const char* const kSchema[] = {
@@ -248,6 +250,11 @@ QString coversFolderPath()
     return QDir(QuarvelFolder()).filePath(kCoversName);
 }
 
+QString backgroundFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kBackgroundName);
+}
+
 bool isConnected()
 {
     return TheDB().isValid() && TheDB().isOpen();
@@ -433,21 +440,27 @@ QImage getThumbPicForRowID(int rowId)
 
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
 {
+    return WritePictureFile(CoverFilePath(rowId), picture, format);
+}
+
+bool WritePictureFile(const QString& path, const QImage& picture, const char* format)
+{
     if (picture.isNull())
         return false;
-    QSaveFile file(CoverFilePath(rowId));
+    QSaveFile file(path);
+    QImageWriter writer(&file, format);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCatalogue) << "cannot write cover" << file.fileName() << "-" << file.errorString();
+        qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
         return false;
     }
-    if (!picture.save(&file, format)) {
-        qCWarning(lcCatalogue) << "cannot encode cover" << file.fileName() << "as" << format;
+    if (!writer.write(picture)) {
+        qCWarning(lcCatalogue) << "cannot encode" << path << "as" << format << "-" << writer.errorString();
         file.cancelWriting();
         return false;
     }
     if (file.commit())
         return true;
-    qCWarning(lcCatalogue) << "cannot write cover" << file.fileName() << "-" << file.errorString();
+    qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
     return false;
 }
 

@@ -24,10 +24,12 @@ QSqlDatabase& TheDB();
 // the creation worked; callers' own file operations then fail in their own ways.
 QString QuarvelFolder(Platform platform = kBuildPlatform);
 
-// The data folder's children: Temp, holding the books' work folders, and Covers, holding the cover
-// files. Neither is created here.
+// The data folder's children: Temp, holding the books' work folders, Covers, holding the cover
+// files, and Background, holding the copy of the page last made the desktop picture. None is
+// created here.
 QString tempFolderPath();
 QString coversFolderPath();
+QString backgroundFolderPath();
 
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
 // when nothing stands at its place, and making it again only from what a creation cut short leaves
@@ -110,6 +112,9 @@ QString CoverFilePath(int rowId);
 inline constexpr const char* kDefaultPictureFormat = "PNG";
 // Writes a cover file whole or not at all (through a temporary file renamed over the old one).
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
+// Writes a picture file in a format whole or not at all, as a cover file is written; false, with
+// the reason logged, when it could not be written.
+bool WritePictureFile(const QString& path, const QImage& picture, const char* format);
 
 // Deletes everything inside a folder, last item first, never following links; the folder stays.
 void DeleteFilesFromFolder(const QString& folder);

@@ -10,4 +10,9 @@ void _Initialize()
              QStringLiteral("prvw")};
 }
 
+QString All()
+{
+    return pJpeg.name + QLatin1Char(';');
+}
+
 } // namespace FileTypePicture

@@ -19,4 +19,7 @@ extern FileType pJpeg;
 // Creates the set's file types; called once at start-up.
 void _Initialize();
 
+// The set's filter for a file dialog: each type's name followed by a semicolon.
+QString All();
+
 } // namespace FileTypePicture

@@ -92,12 +92,21 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
     return {shownCopy(page, rotation), QImage()};
 }
 
+QImage PageCache::readPage(theComic& book, const QString& file)
+{
+    if (book.BookType != BookTypePDF || QFileInfo::exists(file))
+        return decodePage(file);
+    // A PDF page's file is rendered the first time its picture is asked for; a page record does
+    // that, here one of our own so that the book's records keep nothing.
+    theComicPage page;
+    page.TheFile = file;
+    page.myComic = &book;
+    return page.TheImage();
+}
+
 QImage PageCache::readNow(int index)
 {
-    theComicPage& page = *m_book.Pages[index];
-    // A PDF page's file is rendered the first time its picture is asked for; the record does that.
-    const bool unrendered = m_book.BookType == BookTypePDF && !QFileInfo::exists(page.TheFile);
-    const QImage picture = unrendered ? page.TheImage() : decodePage(page.TheFile);
+    const QImage picture = readPage(m_book, m_book.Pages[index]->TheFile);
     if (!picture.isNull())
         remember(index, picture);
     return picture;
