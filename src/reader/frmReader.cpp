@@ -8,6 +8,7 @@
 #include "controls/TolDBCanvas.h"
 #include "reader/HeldKeys.h"
 #include "reader/PageCache.h"
+#include "reader/PagePrinter.h"
 #include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
 #include "reader/frmGoToPage.h"
@@ -108,6 +109,8 @@ void frmReader::AddMenuHandlers()
         {"ZoomZoomOut", &frmReader::_ZoomZoomOut_Action},
         {"PageBookmark", &frmReader::_PageBookmark_Action},
         {"ViewShowHideToolbar", &frmReader::_ViewShowHideToolbar_Action},
+        {"FilePrint", &frmReader::_FilePrint_Action},
+        {"FilePrintPage", &frmReader::_FilePrintPage_Action},
         {"ZoomRotateClockwise", &frmReader::_ZoomRotateClockwise_Action},
     };
     for (const Handler& h : handlers) {
@@ -415,4 +418,18 @@ void frmReader::Event_Close()
     if (myComic)
         m_folder.letGo(myComic->dbRowID);
     myComic.reset();
+}
+
+// The commands below hand the book on by value and touch the window no more once they have: it may
+// close while they wait for their work.
+bool frmReader::_FilePrint_Action()
+{
+    PagePrinter::PrintBook(myComic);
+    return true;
+}
+
+bool frmReader::_FilePrintPage_Action()
+{
+    PagePrinter::PrintPage(myComic, OnPage);
+    return true;
 }

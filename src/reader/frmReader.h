@@ -73,6 +73,10 @@ public:
     bool _ViewShowHideToolbar_Action();
     bool _ZoomRotateClockwise_Action();
 
+    // Printing: the page or book as its files hold it.
+    bool _FilePrint_Action();
+    bool _FilePrintPage_Action();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,0 +1,117 @@
+#include "reader/PagePrinter.h"
+
+#include "Logging.h"
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+#include "reader/PageCache.h"
+#include "reader/PrinterDialog.h"
+#include "reader/frmPrinting.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProgressBar>
+
+#include <functional>
+
+namespace PagePrinter {
+
+namespace {
+
+// Page pictures are placed pixel for point, as the sheet's height is counted in points.
+constexpr int kSheetResolution = 72;
+
+using Printed = std::function<void(int sheet)>;
+
+QString printerName(const QPrinter& printer)
+{
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+// Draws one page file to a sheet, on the calling thread; printed is told each sheet's index.
+void printOn(QPrinter& printer, theComic& book, const QStringList& files, const Printed& printed)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        qCWarning(lcReader) << "Nothing printed: the printer could not be started:" << printerName(printer);
+        return;
+    }
+    const int height = printer.height();
+    for (int i = 0; i < files.size(); ++i) {
+        const QImage sheet = modDB::ScaleComicPageTo(PageCache::readPage(book, files[i]), height);
+        if (!sheet.isNull())
+            painter.drawImage(QPoint(0, 0), sheet);
+        if (i < files.size() - 1 && !printer.newPage()) {
+            qCWarning(lcReader) << "Printing stopped after sheet" << i + 1 << "of" << files.size() << "on"
+                                << printerName(printer);
+            break;
+        }
+        printed(i);
+    }
+    painter.end();
+    if (printer.printerState() == QPrinter::Error)
+        qCWarning(lcReader) << "Printing failed on" << printerName(printer);
+}
+
+// The printer dialog, for a printer with the platform's defaults; false when the user cancelled.
+bool askForPrinter(QPrinter& printer)
+{
+    if (!PrinterDialog::exec(printer))
+        return false;
+    printer.setResolution(kSheetResolution);
+    return true;
+}
+
+// Prints the files on a worker while this thread waits.
+void print(QPrinter& printer, theComic& book, const QStringList& files, const Printed& printed)
+{
+    BackgroundWork::run([&] { printOn(printer, book, files, printed); });
+}
+
+} // namespace
+
+// The book is taken by value, as are the others below: its reader may close during the wait, and
+// the pages being printed are still read from the book.
+void PrintBook(std::shared_ptr<theComic> book)
+{
+    if (!book || book->Pages.empty())
+        return;
+    QPrinter printer;
+    if (!askForPrinter(printer))
+        return;
+    QStringList files;
+    for (const auto& page : book->Pages)
+        files << page->TheFile;
+    QPointer<frmPrinting> progress = frmPrinting::instance();
+    progress->show();
+    progress->ProgPrint->setMaximum(files.size() - 1);
+    // Lives on this thread: the worker's sheet counts reach the window through it, and those still
+    // on their way when it goes are dropped with it.
+    QObject relay;
+    print(printer, *book, files, [&relay, &progress](int sheet) {
+        QMetaObject::invokeMethod(
+            &relay,
+            [&progress, sheet] {
+                if (!progress)
+                    return; // the user closed it
+                progress->ProgPrint->setValue(sheet);
+                progress->repaint();
+            },
+            Qt::QueuedConnection);
+    });
+    if (progress)
+        progress->close();
+}
+
+void PrintPage(std::shared_ptr<theComic> book, int index)
+{
+    if (!book || index < 0 || index >= static_cast<int>(book->Pages.size()))
+        return;
+    QPrinter printer;
+    if (!askForPrinter(printer))
+        return;
+    print(printer, *book, {book->Pages[index]->TheFile}, [](int) {});
+}
+
+} // namespace PagePrinter

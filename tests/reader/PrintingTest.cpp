@@ -1,0 +1,146 @@
+#include "ComicReaderTest.h"
+#include "PrinterDialogGuard.h"
+
+#include "reader/TolPicView.h"
+#include "reader/frmPrinting.h"
+#include "reader/menuReader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+namespace {
+
+// One picture embedded in a PDF: the sheet it is on (from 1) and its size in pixels.
+struct Embedded
+{
+    int sheet;
+    QSize size;
+    bool operator==(const Embedded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Embedded& e)
+{
+    return out << "sheet " << e.sheet << ": " << e.size.width() << "x" << e.size.height();
+}
+
+QString pdfTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString() << " did not run";
+    EXPECT_EQ(process.exitCode(), 0) << tool.toStdString() << ": "
+                                     << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int sheetsIn(const QString& pdf)
+{
+    for (const QString& line : pdfTool(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+// The pictures the PDF holds, sheet by sheet, as pdfimages lists them (transparency masks aside).
+std::vector<Embedded> picturesIn(const QString& pdf)
+{
+    std::vector<Embedded> pictures;
+    const QStringList lines = pdfTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.value(2) == QLatin1String("image"))
+            pictures.push_back({f[0].toInt(), QSize(f[3].toInt(), f[4].toInt())});
+    }
+    return pictures;
+}
+
+class PrintingTest : public ComicReaderTest
+{
+protected:
+    // The sheet's height in the units pictures are placed in: points, on the default paper.
+    static int sheetHeight()
+    {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(72);
+        return printer.height();
+    }
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("printed.pdf"));
+    PrinterDialogGuard dialog{pdf};
+};
+
+} // namespace
+
+TEST_F(PrintingTest, PrintBookPrintsEveryPageUprightOnASheetOfItsOwnCountingThem)
+{
+    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Twelve"), numberedPages(12)));
+    reader->Rotation = 90;
+    reader->GoToPage(5);
+    reader->picviewPage->setZoom(250);
+    // The progress window printing will use, watched from before it opens.
+    QPointer<frmPrinting> progress = frmPrinting::instance();
+    QList<int> shown;
+    QObject::connect(progress->ProgPrint, &QProgressBar::valueChanged, [&shown](int v) { shown << v; });
+
+    reader->menu->item(QStringLiteral("FilePrint"))->trigger();
+
+    EXPECT_EQ(sheetsIn(pdf), 12);
+    std::vector<Embedded> expected;
+    for (int i = 0; i < 12; ++i)
+        expected.push_back({i + 1, QSize(100 + i, 150)}); // page i on sheet i + 1, as its file holds it
+    EXPECT_EQ(picturesIn(pdf), expected);
+    ASSERT_TRUE(progress) << "the window goes only once it is deleted";
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Printing"));
+    EXPECT_EQ(progress->ProgPrint->maximum(), 11);
+    EXPECT_EQ(shown, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_FALSE(progress->isVisible()) << "closed after the last page";
+    EXPECT_EQ(reader->OnPage, 5) << "the reader's page is left as it was";
+    reader->close();
+}
+
+TEST_F(PrintingTest, PrintPagePrintsTheShownPageAloneScaledByTheSheetsHeight)
+{
+    std::vector<QImage> pages = numberedPages(3);
+    pages.push_back(solid(QSize(300, 3000))); // taller than any sheet
+    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Tall"), pages));
+    const int height = sheetHeight();
+    const struct
+    {
+        int page;
+        QSize printed;
+    } cases[] = {
+        {1, QSize(101, 150)},                                              // smaller: its own size
+        {3, QSize(static_cast<int>(double(height) / 3000 * 300), height)}, // as high as the sheet
+    };
+    for (const auto& c : cases) {
+        reader->GoToPage(c.page);
+        reader->menu->item(QStringLiteral("FilePrintPage"))->trigger();
+        EXPECT_EQ(sheetsIn(pdf), 1) << "page " << c.page;
+        EXPECT_EQ(picturesIn(pdf), std::vector<Embedded>({{1, c.printed}})) << "page " << c.page;
+        EXPECT_FALSE(frmPrinting::instance()->isVisible()) << "no progress window for one page";
+    }
+    reader->close();
+}
+
+TEST_F(PrintingTest, CancellingThePrinterDialogPrintsNothing)
+{
+    dialog.pdf.clear(); // the user cancels
+    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Kept"), numberedPages(2)));
+    reader->GoToPage(0);
+    EXPECT_TRUE(reader->_FilePrint_Action());
+    EXPECT_TRUE(reader->_FilePrintPage_Action());
+    EXPECT_EQ(dialog.shown, 2);
+    EXPECT_FALSE(QFile::exists(pdf));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmPrinting*>(window) && window->isVisible()) << "no progress window";
+    reader->close();
+}
