@@ -9,6 +9,7 @@
 #include "reader/HeldKeys.h"
 #include "reader/PageCache.h"
 #include "reader/PagePrinter.h"
+#include "reader/PageSaver.h"
 #include "reader/ReaderTimers.h"
 #include "reader/TolPicView.h"
 #include "reader/frmGoToPage.h"
@@ -111,6 +112,7 @@ void frmReader::AddMenuHandlers()
         {"ViewShowHideToolbar", &frmReader::_ViewShowHideToolbar_Action},
         {"FilePrint", &frmReader::_FilePrint_Action},
         {"FilePrintPage", &frmReader::_FilePrintPage_Action},
+        {"PageSavePageasImage", &frmReader::_PageSavePageasImage_Action},
         {"ZoomRotateClockwise", &frmReader::_ZoomRotateClockwise_Action},
     };
     for (const Handler& h : handlers) {
@@ -431,5 +433,11 @@ bool frmReader::_FilePrint_Action()
 bool frmReader::_FilePrintPage_Action()
 {
     PagePrinter::PrintPage(myComic, OnPage);
+    return true;
+}
+
+bool frmReader::_PageSavePageasImage_Action()
+{
+    PageSaver::SavePage(myComic, OnPage);
     return true;
 }

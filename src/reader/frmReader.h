@@ -73,9 +73,10 @@ public:
     bool _ViewShowHideToolbar_Action();
     bool _ZoomRotateClockwise_Action();
 
-    // Printing: the page or book as its files hold it.
+    // Printing and saving: the page or book as its files hold it.
     bool _FilePrint_Action();
     bool _FilePrintPage_Action();
+    bool _PageSavePageasImage_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

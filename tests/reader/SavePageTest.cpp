@@ -1,0 +1,80 @@
+#include "ComicReaderTest.h"
+#include "SaveFileDialogGuard.h"
+
+#include "reader/FileTypePicture.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace {
+
+class SavePageTest : public ComicReaderTest
+{
+protected:
+    void SetUp() override
+    {
+        ComicReaderTest::SetUp();
+        FileTypePicture::_Initialize();
+    }
+
+    // The format the file's bytes are in (not its name), and the picture they hold.
+    static std::pair<QByteArray, QImage> readBack(const QString& file)
+    {
+        QImageReader reader(file);
+        reader.setDecideFormatFromContent(true);
+        const QByteArray format = reader.format();
+        return {format, reader.read()};
+    }
+
+    QTemporaryDir out;
+    SaveFileDialogGuard dialog;
+};
+
+} // namespace
+
+TEST_F(SavePageTest, WritesTheShownPageAsJpegWhateverTheNameSays)
+{
+    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Saved"), numberedPages(12)));
+    reader->Rotation = 90;
+    reader->GoToPage(11);
+    reader->picviewPage->setZoom(250);
+    QFile stale(out.filePath(QStringLiteral("page.png")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly) && stale.write("an older file") > 0);
+    stale.close();
+    // An existing PNG name, no suffix at all, and a name a shell would take apart.
+    for (const char* name : {"page.png", "page", "-rf a b;$(touch x)|`y`\n.png"}) {
+        dialog.chosen = out.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(reader->_PageSavePageasImage_Action());
+        const auto [format, picture] = readBack(dialog.chosen);
+        EXPECT_EQ(format, "jpeg") << name;
+        EXPECT_EQ(picture.size(), QSize(111, 150)) << name << ": upright, unzoomed, at its own size";
+    }
+    EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("x"))));
+    ASSERT_EQ(dialog.requests.size(), 3u);
+    const SaveFileDialog::Request& asked = dialog.requests.front();
+    EXPECT_EQ(asked.prompt, QStringLiteral("Choose a file to save this page as."));
+    EXPECT_EQ(asked.suggestedName, QStringLiteral("Page11.jpg")) << "the page the title calls 12";
+    EXPECT_EQ(asked.title, QStringLiteral("Save Page as Image"));
+    EXPECT_EQ(asked.filter, QStringLiteral("image/jpeg;"));
+    reader->close();
+}
+
+TEST_F(SavePageTest, CancelWritesNothingAndSeeThroughPartsComeOutWhite)
+{
+    QImage clear(40, 30, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Clear"), {clear}));
+    reader->GoToPage(0);
+    dialog.chosen.clear();
+    EXPECT_TRUE(reader->_PageSavePageasImage_Action());
+    EXPECT_EQ(dialog.requests.back().suggestedName, QStringLiteral("Page0.jpg"));
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    dialog.chosen = out.filePath(QStringLiteral("clear.jpg"));
+    EXPECT_TRUE(reader->_PageSavePageasImage_Action());
+    const QColor corner = readBack(dialog.chosen).second.pixelColor(0, 0);
+    EXPECT_GT(corner.lightness(), 245) << "not black";
+    reader->close();
+}
