@@ -6,6 +6,7 @@
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
+#include "reader/DesktopPicture.h"
 #include "reader/HeldKeys.h"
 #include "reader/PageCache.h"
 #include "reader/PagePrinter.h"
@@ -101,6 +102,7 @@ void frmReader::AddMenuHandlers()
         {"PageNextPage", &frmReader::_PageNextPage_Action},
         {"PagePreviousPage", &frmReader::_PagePreviousPage_Action},
         {"PageGoToPage", &frmReader::_PageGoToPage_Action},
+        {"PageSetPageAsDesktopBackground", &frmReader::_PageSetPageAsDesktopBackground_Action},
         {"ZoomActualSize", &frmReader::_ZoomActualSize_Action},
         {"ZoomFullScreen", &frmReader::_ZoomFullScreen_Action},
         {"ZoomScaleToFit", &frmReader::_ZoomScaleToFit_Action},
@@ -440,4 +442,16 @@ bool frmReader::_PageSavePageasImage_Action()
 {
     PageSaver::SavePage(myComic, OnPage);
     return true;
+}
+
+bool frmReader::_PageSetPageAsDesktopBackground_Action()
+{
+    SetPageAsBackground();
+    return true;
+}
+
+void frmReader::SetPageAsBackground()
+{
+    if (OnPage >= 0 && OnPage < pageCount())
+        DesktopPicture::SetPageAsBackground(myComic->Pages[OnPage]->TheFile);
 }

@@ -73,10 +73,12 @@ public:
     bool _ViewShowHideToolbar_Action();
     bool _ZoomRotateClockwise_Action();
 
-    // Printing and saving: the page or book as its files hold it.
+    // Printing, saving and the desktop picture: the page or book as its files hold it.
     bool _FilePrint_Action();
     bool _FilePrintPage_Action();
     bool _PageSavePageasImage_Action();
+    bool _PageSetPageAsDesktopBackground_Action();
+    void SetPageAsBackground();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "GhostScriptGuard.h"
+#include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
 
 #include "catalogue/ToolRunner.h"
@@ -18,23 +19,6 @@ QStringList pageNames(const theComic& comic, const QString& base = {})
                                  : QDir(base).relativeFilePath(page->TheFile));
     return names;
 }
-
-// Records the runs asked for and runs nothing.
-class RecordingRunner : public ToolRunner
-{
-public:
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int) override
-    {
-        runs << (QStringList{program} + arguments);
-        folders << folder;
-        ToolResult result;
-        result.started = true;
-        result.exitCode = 0;
-        return result;
-    }
-    QList<QStringList> runs;
-    QStringList folders;
-};
 } // namespace
 
 TEST(AlphebatizePages, PlainCharacterOrderStableForEqualNames)
