@@ -9,6 +9,7 @@
 // Pages are made by ImageMagick (plasma, Gaussian noise, quality 85); a set of distinct pictures is
 // repeated through each book. Needs convert, zip, unzip and cp on the search path.
 //   reader_bench [picture folder]   (made once and reused; default: a folder in the temp folder)
+#include "ProcessMemory.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -264,20 +265,6 @@ void opening(const QStringList& sources, const QString& folder)
             "%.2fx  (+500 ms start timer before the page shows)\n",
             level, o.median, r.median, o.median / r.median);
     }
-}
-
-// A figure of /proc/self/status in megabytes: VmHWM is this process's own peak, not inherited
-// from the parent that started it.
-long statusMegabytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
 }
 
 // Run in a process of its own, so its peak is its own.

@@ -19,7 +19,7 @@ PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
 // Workers still running finish on their own copies of the page's path; nothing waits for them.
 PageCache::~PageCache() = default;
 
-QImage PageCache::decodePage(const QString& file)
+QImage PageCache::decodePage(const QString& file, QImage spare)
 {
     // The limit is the reader's, set once for every thread; it refuses a header claiming a huge
     // picture before any memory is taken for it.
@@ -29,10 +29,11 @@ QImage PageCache::decodePage(const QString& file)
     }();
     Q_UNUSED(limited);
     QImageReader reader(file);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        qCWarning(lcReader) << "Page not shown:" << file << reader.errorString();
-    return picture;
+    QImage picture = std::move(spare);
+    if (reader.read(&picture))
+        return picture;
+    qCWarning(lcReader) << "Page not shown:" << file << reader.errorString();
+    return QImage();
 }
 
 QImage PageCache::shownCopy(const QImage& page, int rotation)
@@ -92,10 +93,10 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
     return {shownCopy(page, rotation), QImage()};
 }
 
-QImage PageCache::readPage(theComic& book, const QString& file)
+QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
 {
     if (book.BookType != BookTypePDF || QFileInfo::exists(file))
-        return decodePage(file);
+        return decodePage(file, std::move(spare));
     // A PDF page's file is rendered the first time its picture is asked for; a page record does
     // that, here one of our own so that the book's records keep nothing.
     theComicPage page;

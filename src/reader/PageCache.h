@@ -39,10 +39,12 @@ public:
     ~PageCache() override;
 
     // A page file decoded; null (its reason logged) when it is missing, no picture, or too large.
-    static QImage decodePage(const QString& file);
+    // A spare picture no longer needed lends its memory when it has the page's size and format, as
+    // pages in a row mostly do: a walk through a whole book then reuses one picture's memory.
+    static QImage decodePage(const QString& file, QImage spare = QImage());
     // A page's picture as its file holds it, kept nowhere (a PDF page whose file is not there yet
     // is rendered into it first). Reads only the book's fields, so it may run on a worker.
-    static QImage readPage(theComic& book, const QString& file);
+    static QImage readPage(theComic& book, const QString& file, QImage spare = QImage());
     // The page as shown: copied into a 32-bit picture (transparency over white) and turned
     // clockwise by rotation degrees, a multiple of 90.
     static QImage shownCopy(const QImage& page, int rotation);

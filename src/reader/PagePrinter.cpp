@@ -38,8 +38,12 @@ void printOn(QPrinter& printer, theComic& book, const QStringList& files, const 
         return;
     }
     const int height = printer.height();
+    QImage page;
     for (int i = 0; i < files.size(); ++i) {
-        const QImage sheet = modDB::ScaleComicPageTo(PageCache::readPage(book, files[i]), height);
+        // Each page is decoded into the memory of the one before: fresh memory for every page
+        // costs more than decoding it.
+        page = PageCache::readPage(book, files[i], std::move(page));
+        const QImage sheet = modDB::ScaleComicPageTo(page, height);
         if (!sheet.isNull())
             painter.drawImage(QPoint(0, 0), sheet);
         if (i < files.size() - 1 && !printer.newPage()) {
