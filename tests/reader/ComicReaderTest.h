@@ -22,6 +22,17 @@ protected:
         return reader;
     }
 
+    // A reader showing page n turned a quarter and zoomed in: what it prints, saves or hands to the
+    // desktop must still be the page as its file holds it.
+    static frmReader* openTurnedAndZoomed(const std::shared_ptr<theComic>& book, int n)
+    {
+        frmReader* reader = open(book);
+        reader->Rotation = 90;
+        reader->GoToPage(n);
+        reader->picviewPage->setZoom(250);
+        return reader;
+    }
+
     static void storeBookmark(const std::shared_ptr<theComic>& book, int bookmark)
     {
         modDB::AddUpdateBookmark(book->dbRowID, bookmark);

@@ -106,9 +106,7 @@ TEST_F(DesktopPictureTest, TheShownPageIsCopiedThenOlderCopiesGoThenGconfGetsItA
     book->AddPageFromFile(pageFile(QStringLiteral("a b;$(x).jpg")));
     QDir().mkpath(background());
     QFile::copy(pageFile(QStringLiteral("older.jpg")), background() + QStringLiteral("/older.jpg"));
-    QPointer<frmReader> reader = open(book);
-    reader->Rotation = 90;
-    reader->GoToPage(0);
+    QPointer<frmReader> reader = openTurnedAndZoomed(book, 0);
 
     EXPECT_TRUE(reader->_PageSetPageAsDesktopBackground_Action());
 

@@ -1,7 +1,6 @@
 #include "ComicReaderTest.h"
 #include "PrinterDialogGuard.h"
 
-#include "reader/TolPicView.h"
 #include "reader/frmPrinting.h"
 #include "reader/menuReader.h"
 
@@ -82,10 +81,8 @@ protected:
 
 TEST_F(PrintingTest, PrintBookPrintsEveryPageUprightOnASheetOfItsOwnCountingThem)
 {
-    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Twelve"), numberedPages(12)));
-    reader->Rotation = 90;
-    reader->GoToPage(5);
-    reader->picviewPage->setZoom(250);
+    QPointer<frmReader> reader =
+        openTurnedAndZoomed(makeBook(QStringLiteral("Twelve"), numberedPages(12)), 5);
     // The progress window printing will use, watched from before it opens.
     QPointer<frmPrinting> progress = frmPrinting::instance();
     QList<int> shown;

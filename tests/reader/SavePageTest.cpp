@@ -36,10 +36,8 @@ protected:
 
 TEST_F(SavePageTest, WritesTheShownPageAsJpegWhateverTheNameSays)
 {
-    QPointer<frmReader> reader = open(makeBook(QStringLiteral("Saved"), numberedPages(12)));
-    reader->Rotation = 90;
-    reader->GoToPage(11);
-    reader->picviewPage->setZoom(250);
+    QPointer<frmReader> reader =
+        openTurnedAndZoomed(makeBook(QStringLiteral("Saved"), numberedPages(12)), 11);
     QFile stale(out.filePath(QStringLiteral("page.png")));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly) && stale.write("an older file") > 0);
     stale.close();
