@@ -15,14 +15,11 @@ QString openFileDialog(const QString& typeName, const QStringList& extensions)
     return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
 }
 
-// The toolkit's own folder dialog, which takes an accept-button text and room for the prompt.
-QString folderDialog(const QString& title, const QString& prompt, const QString& actionButton)
+// Shows the toolkit's own dialog, which has room for a prompt under its buttons; the chosen path,
+// or empty when it was cancelled.
+QString chosenWithPrompt(QFileDialog& dialog, const QString& prompt)
 {
-    QFileDialog dialog(nullptr, title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, actionButton);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         auto* label = new QLabel(prompt, &dialog);
         label->setWordWrap(true);
@@ -31,6 +28,26 @@ QString folderDialog(const QString& title, const QString& prompt, const QString&
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+// A folder dialog with an accept-button text of its own.
+QString folderDialog(const QString& title, const QString& prompt, const QString& actionButton)
+{
+    QFileDialog dialog(nullptr, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, actionButton);
+    return chosenWithPrompt(dialog, prompt);
+}
+
+QString saveDialog(const QString& prompt, const QString& suggestedName, const QString& title,
+                   const QString& filter)
+{
+    QFileDialog dialog(nullptr, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setMimeTypeFilters(filter.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    dialog.selectFile(suggestedName);
+    return chosenWithPrompt(dialog, prompt);
 }
 } // namespace
 
@@ -46,6 +63,12 @@ FileDialogs::FolderPicker& FileDialogs::folderPicker()
     return picker;
 }
 
+FileDialogs::SavePicker& FileDialogs::savePicker()
+{
+    static SavePicker picker;
+    return picker;
+}
+
 QString FileDialogs::chooseFile(const QString& typeName, const QStringList& extensions)
 {
     return filePicker() ? filePicker()(typeName, extensions) : openFileDialog(typeName, extensions);
@@ -57,6 +80,13 @@ QString FileDialogs::chooseFolder(const QString& title, const QString& prompt, c
                           : folderDialog(title, prompt, actionButton);
 }
 
+QString FileDialogs::chooseSaveFile(const QString& prompt, const QString& suggestedName, const QString& title,
+                                    const QString& filter)
+{
+    return savePicker() ? savePicker()(prompt, suggestedName, title, filter)
+                        : saveDialog(prompt, suggestedName, title, filter);
+}
+
 void FileDialogs::setFilePicker(FilePicker picker)
 {
     filePicker() = std::move(picker);
@@ -65,4 +95,9 @@ void FileDialogs::setFilePicker(FilePicker picker)
 void FileDialogs::setFolderPicker(FolderPicker picker)
 {
     folderPicker() = std::move(picker);
+}
+
+void FileDialogs::setSavePicker(SavePicker picker)
+{
+    savePicker() = std::move(picker);
 }

@@ -3,9 +3,9 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
+#include "controls/FileDialogs.h"
 #include "reader/FileTypePicture.h"
 #include "reader/PageCache.h"
-#include "reader/SaveFileDialog.h"
 
 namespace PageSaver {
 
@@ -26,9 +26,9 @@ void SavePage(std::shared_ptr<theComic> book, int index)
     if (!book || index < 0 || index >= static_cast<int>(book->Pages.size()))
         return;
     const QString file =
-        SaveFileDialog::choose({QStringLiteral("Choose a file to save this page as."),
-                                QStringLiteral("Page") + QString::number(index) + QStringLiteral(".jpg"),
-                                QStringLiteral("Save Page as Image"), FileTypePicture::All()});
+        FileDialogs::chooseSaveFile(QStringLiteral("Choose a file to save this page as."),
+                                    QStringLiteral("Page") + QString::number(index) + QStringLiteral(".jpg"),
+                                    QStringLiteral("Save Page as Image"), FileTypePicture::All());
     if (file.isEmpty())
         return;
     const QString page = book->Pages[index]->TheFile;

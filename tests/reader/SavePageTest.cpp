@@ -1,5 +1,5 @@
 #include "ComicReaderTest.h"
-#include "SaveFileDialogGuard.h"
+#include "FileDialogsGuard.h"
 
 #include "reader/FileTypePicture.h"
 
@@ -29,7 +29,7 @@ protected:
     }
 
     QTemporaryDir out;
-    SaveFileDialogGuard dialog;
+    FileDialogsGuard dialog;
 };
 
 } // namespace
@@ -43,19 +43,18 @@ TEST_F(SavePageTest, WritesTheShownPageAsJpegWhateverTheNameSays)
     stale.close();
     // An existing PNG name, no suffix at all, and a name a shell would take apart.
     for (const char* name : {"page.png", "page", "-rf a b;$(touch x)|`y`\n.png"}) {
-        dialog.chosen = out.filePath(QString::fromUtf8(name));
+        dialog.saveFile = out.filePath(QString::fromUtf8(name));
         EXPECT_TRUE(reader->_PageSavePageasImage_Action());
-        const auto [format, picture] = readBack(dialog.chosen);
+        const auto [format, picture] = readBack(dialog.saveFile);
         EXPECT_EQ(format, "jpeg") << name;
         EXPECT_EQ(picture.size(), QSize(111, 150)) << name << ": upright, unzoomed, at its own size";
     }
     EXPECT_FALSE(QFile::exists(out.filePath(QStringLiteral("x"))));
-    ASSERT_EQ(dialog.requests.size(), 3u);
-    const SaveFileDialog::Request& asked = dialog.requests.front();
-    EXPECT_EQ(asked.prompt, QStringLiteral("Choose a file to save this page as."));
-    EXPECT_EQ(asked.suggestedName, QStringLiteral("Page11.jpg")) << "the page the title calls 12";
-    EXPECT_EQ(asked.title, QStringLiteral("Save Page as Image"));
-    EXPECT_EQ(asked.filter, QStringLiteral("image/jpeg;"));
+    ASSERT_EQ(dialog.saveRequests.size(), 3);
+    // Page 11 is the one the title calls 12.
+    EXPECT_EQ(
+        dialog.saveRequests.front(),
+        QStringLiteral("Choose a file to save this page as.|Page11.jpg|Save Page as Image|image/jpeg;"));
     reader->close();
 }
 
@@ -65,14 +64,14 @@ TEST_F(SavePageTest, CancelWritesNothingAndSeeThroughPartsComeOutWhite)
     clear.fill(Qt::transparent);
     QPointer<frmReader> reader = open(makeBook(QStringLiteral("Clear"), {clear}));
     reader->GoToPage(0);
-    dialog.chosen.clear();
+    dialog.saveFile.clear();
     EXPECT_TRUE(reader->_PageSavePageasImage_Action());
-    EXPECT_EQ(dialog.requests.back().suggestedName, QStringLiteral("Page0.jpg"));
+    EXPECT_TRUE(dialog.saveRequests.back().contains(QStringLiteral("|Page0.jpg|")));
     EXPECT_TRUE(QDir(out.path()).isEmpty());
 
-    dialog.chosen = out.filePath(QStringLiteral("clear.jpg"));
+    dialog.saveFile = out.filePath(QStringLiteral("clear.jpg"));
     EXPECT_TRUE(reader->_PageSavePageasImage_Action());
-    const QColor corner = readBack(dialog.chosen).second.pixelColor(0, 0);
+    const QColor corner = readBack(dialog.saveFile).second.pixelColor(0, 0);
     EXPECT_GT(corner.lightness(), 245) << "not black";
     reader->close();
 }
