@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/modDB.h"
@@ -20,18 +21,13 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1024 * 1024;
 
-std::filesystem::path nativePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 // Removes whatever stands at path unless it is a real folder (a link is removed as a link), then
 // makes the folder; true when a real folder stands there.
 bool makeRealFolder(const QString& path)
 {
     const QFileInfo folder(path);
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
-        RecursiveDeleter().runWithRetries(nativePath(path), kClearTries);
+        RecursiveDeleter().runWithRetries(NativePath::fromQString(path), kClearTries);
     QDir().mkdir(path);
     const QFileInfo made(path);
     return made.isDir() && !made.isSymLink();
@@ -74,7 +70,7 @@ QString copyIntoBackground(const QString& pageFile)
     // elsewhere or refuse it.
     const QFileInfo old(copy);
     if (old.isSymLink() || (old.exists() && !old.isFile()))
-        RecursiveDeleter().runWithRetries(nativePath(copy), kClearTries);
+        RecursiveDeleter().runWithRetries(NativePath::fromQString(copy), kClearTries);
     return copyWhole(pageFile, copy) ? copy : QString();
 }
 
@@ -132,7 +128,7 @@ void ClearBGFolder(const QString& keep)
     for (const QString& name : names) {
         if (name == kept)
             continue;
-        if (!RecursiveDeleter().runWithRetries(nativePath(folder.filePath(name)), kClearTries))
+        if (!RecursiveDeleter().runWithRetries(NativePath::fromQString(folder.filePath(name)), kClearTries))
             qCWarning(lcReader) << "Older desktop picture left:" << folder.filePath(name);
     }
 }
