@@ -26,12 +26,19 @@ ThumbCache::Caption ThumbCache::caption(const QString& text, int width, const QF
 
 QImage ThumbCache::fitted(const TolThumbnailPicture& item, int size)
 {
-    const auto key = std::make_pair(item.Picture().cacheKey(), TolThumbnailPicture::thumbSide(size));
+    const QImage stored = item.Picture();
+    const auto key = std::make_pair(stored.cacheKey(), TolThumbnailPicture::thumbSide(size));
     if (const QImage* cached = m_images.object(key))
         return *cached;
-    QImage picture = item.fittedPicture(size);
-    m_images.insert(key, new QImage(picture), std::max<qint64>(1, picture.sizeInBytes() / 1024));
+    QImage picture = TolThumbnailPicture::fittedPicture(stored, size);
+    insertFitted(stored, size, picture);
     return picture;
+}
+
+void ThumbCache::insertFitted(const QImage& stored, int size, const QImage& fitted)
+{
+    const auto key = std::make_pair(stored.cacheKey(), TolThumbnailPicture::thumbSide(size));
+    m_images.insert(key, new QImage(fitted), std::max<qint64>(1, fitted.sizeInBytes() / 1024));
 }
 
 void ThumbCache::reserve(qint64 cells, int thumbSide)

@@ -31,6 +31,8 @@ public:
 
     // The item's picture fitted for a thumbnail of size (TolThumbnailPicture::fittedPicture).
     QImage fitted(const TolThumbnailPicture& item, int size);
+    // Keeps a fitted picture made elsewhere (on a worker) for the stored picture it came from.
+    void insertFitted(const QImage& stored, int size, const QImage& fitted);
     // Grows the budget to hold the covers and captions of at least that many cells with
     // thumbnails of that side; it never shrinks.
     void reserve(qint64 cells, int thumbSide);

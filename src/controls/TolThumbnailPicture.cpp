@@ -6,19 +6,54 @@
 #include <QPainter>
 #include <algorithm>
 
+QImage TolThumbnailPicture::Picture() const
+{
+    if (!m_ready) {
+        OriginalPicture = storedForm(m_loader());
+        m_ready = true;
+    }
+    return OriginalPicture;
+}
+
+QImage TolThumbnailPicture::storedForm(const QImage& value)
+{
+    if (value.isNull() || (value.width() <= kMaxSide && value.height() <= kMaxSide))
+        return value;
+    const QImage scaled =
+        value.scaled(fitToSize(value.size(), kMaxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
+}
+
 bool TolThumbnailPicture::setPicture(const QImage& value)
 {
     if (value.isNull())
         return false;
-    if (value.width() <= kMaxSide && value.height() <= kMaxSide) {
-        OriginalPicture = value;
-        return true;
-    }
-    const QImage scaled =
-        value.scaled(fitToSize(value.size(), kMaxSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    OriginalPicture = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                      : QImage::Format_RGB32);
+    OriginalPicture = storedForm(value);
+    m_loader = nullptr;
+    m_ready = true;
     return true;
+}
+
+void TolThumbnailPicture::setPictureLoader(PictureLoader loader)
+{
+    m_loader = std::move(loader);
+    OriginalPicture = QImage();
+    m_ready = !m_loader;
+}
+
+void TolThumbnailPicture::takeLoadedPicture(const QImage& stored)
+{
+    OriginalPicture = stored;
+    m_ready = true;
+}
+
+void TolThumbnailPicture::dropPicture()
+{
+    if (!m_loader)
+        return;
+    OriginalPicture = QImage();
+    m_ready = false;
 }
 
 int TolThumbnailPicture::thumbSide(int size)
@@ -28,34 +63,45 @@ int TolThumbnailPicture::thumbSide(int size)
 
 QRect TolThumbnailPicture::thumbRect(int size) const
 {
-    if (OriginalPicture.isNull())
+    return thumbRect(Picture(), size);
+}
+
+QRect TolThumbnailPicture::thumbRect(const QImage& stored, int size)
+{
+    if (stored.isNull())
         return {};
     const int s = thumbSide(size);
-    const QSize fitted = fitToSize(OriginalPicture.size(), s);
+    const QSize fitted = fitToSize(stored.size(), s);
     // The fitted picture is centred along its shorter side, the offset's fraction dropped.
     return {(s - fitted.width()) / 2, (s - fitted.height()) / 2, fitted.width(), fitted.height()};
 }
 
 QImage TolThumbnailPicture::fittedPicture(int size) const
 {
-    if (OriginalPicture.isNull())
+    return fittedPicture(Picture(), size);
+}
+
+QImage TolThumbnailPicture::fittedPicture(const QImage& stored, int size)
+{
+    if (stored.isNull())
         return {};
-    return OriginalPicture.scaled(thumbRect(size).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return stored.scaled(thumbRect(stored, size).size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage TolThumbnailPicture::GetThumb(int size) const
 {
-    if (OriginalPicture.isNull())
+    const QImage stored = Picture();
+    if (stored.isNull())
         return {};
     const int s = thumbSide(size);
-    const QRect drawn = thumbRect(size);
+    const QRect drawn = thumbRect(stored, size);
 
     // A new picture starts opaque white, so a cover with transparent parts shows white there.
     QImage p(s, s, QImage::Format_ARGB32_Premultiplied);
     p.fill(Qt::white);
     {
         QPainter g(&p);
-        g.drawImage(drawn.topLeft(), fittedPicture(size));
+        g.drawImage(drawn.topLeft(), fittedPicture(stored, size));
     }
     QImage mask(s, s, QImage::Format_Grayscale8);
     mask.fill(255);

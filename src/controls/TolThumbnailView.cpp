@@ -85,6 +85,12 @@ TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
     canThumb->onMouseDown = [this](QMouseEvent& e) { return canThumb_MouseDown(e); };
     canThumb->onMouseUp = [this](QMouseEvent& e) { canThumb_MouseUp(e); };
 
+    // Reading ahead and letting go follow the view once the paint is done, not inside it.
+    m_pictureTimer = new QTimer(this);
+    m_pictureTimer->setSingleShot(true);
+    m_pictureTimer->setInterval(0);
+    connect(m_pictureTimer, &QTimer::timeout, this, [this] { keepPicturesNear(m_viewFirst, m_viewEnd); });
+
     timeDrag = new QTimer(this);
     timeDrag->setObjectName(QStringLiteral("timeDrag"));
     timeDrag->setSingleShot(true);
@@ -123,11 +129,26 @@ bool TolThumbnailView::AddNewPictureWithDBInfo(const QImage& p, const QString& n
         return false;
     item->Name = name;
     item->dbRowID = rowID;
+    appendItem(std::move(item));
+    return true;
+}
+
+void TolThumbnailView::addLazyPicture(TolThumbnailPicture::PictureLoader loader, const QString& name,
+                                      qint32 rowID)
+{
+    auto item = std::make_shared<TolThumbnailPicture>();
+    item->setPictureLoader(std::move(loader));
+    item->Name = name;
+    item->dbRowID = rowID;
+    appendItem(std::move(item));
+}
+
+void TolThumbnailView::appendItem(std::shared_ptr<TolThumbnailPicture> item)
+{
     myThumbs.push_back(std::move(item));
     if (mySelected.size() < myThumbs.size())
         mySelected.resize(myThumbs.size(), false);
     fullRefresh();
-    return true;
 }
 
 void TolThumbnailView::RemovePictureAtIndex(int index)
@@ -138,6 +159,7 @@ void TolThumbnailView::RemovePictureAtIndex(int index)
     mySelected.erase(mySelected.begin() + index);
     if (mySelected.size() < kMinFlagCount)
         mySelected.resize(kMinFlagCount, false);
+    forgetPictureRequests();
     fullRefresh();
 }
 
@@ -147,7 +169,17 @@ void TolThumbnailView::RemoveAllThumbs()
         return;
     std::fill_n(mySelected.begin(), myThumbs.size(), false);
     myThumbs.clear();
+    forgetPictureRequests();
     fullRefresh();
+}
+
+// The indexes change, so requests and the record of read pictures no longer name the same items.
+// Pictures still held stay with their items until those are removed.
+void TolThumbnailView::forgetPictureRequests()
+{
+    m_prefetch.forget();
+    m_resident.clear();
+    m_viewFirst = m_viewEnd = -1;
 }
 
 int TolThumbnailView::PictureCount() const
@@ -323,15 +355,77 @@ void TolThumbnailView::drawThumbFullViewAtScroll(QPainter& g)
     if (bottom <= top)
         return;
     const QSize size(m_rendered.width, bottom - top);
-    // Enough covers for three canvases full of cells stay scaled, so scrolling back and forth
-    // within them scales nothing again.
+    // Enough covers for five canvases full of cells stay scaled: those in view and those read
+    // ahead on either side, so scrolling back and forth within them scales nothing again.
     const int side = TolThumbnailPicture::thumbSide(m_rendered.zoom);
     const qint64 cellsInView = qint64(m_rendered.columns) * (canThumb->height() / m_rendered.rowPitch + 2);
-    m_thumbCache.reserve(3 * cellsInView, side);
+    m_thumbCache.reserve(kPicturesAhead * 2 * cellsInView + 1, side);
     if (m_rowsInView.size() != size)
         m_rowsInView = QImage(size, QImage::Format_RGB32);
+    takeArrivedPictures();
     renderRows(m_rowsInView, top);
     g.drawImage(QPoint(0, 0), m_rowsInView);
+    const auto [first, end] = itemsReaching(top, size.height(), QFontMetrics(QFont()).height());
+    if (first != m_viewFirst || end != m_viewEnd) {
+        m_viewFirst = first;
+        m_viewEnd = end;
+        m_pictureTimer->start();
+    }
+}
+
+void TolThumbnailView::takeArrivedPictures()
+{
+    for (ThumbPrefetcher::Arrival& a : m_prefetch.takeArrivals()) {
+        const std::shared_ptr<TolThumbnailPicture> item = a.item.lock();
+        // A picture read meanwhile for painting stays: its scaled copies are cached under it.
+        if (!a.read || !item || item != ThumbnailPictureAtIndex(a.index) || item->pictureReady())
+            continue;
+        item->takeLoadedPicture(a.stored);
+        if (!a.fitted.isNull())
+            m_thumbCache.insertFitted(a.stored, a.size, a.fitted);
+        m_resident.insert(a.index);
+    }
+}
+
+void TolThumbnailView::keepPicturesNear(qint64 first, qint64 end)
+{
+    if (first < 0)
+        return; // the items changed since the paint; the next paint plans again
+    end = std::min<qint64>(end, PictureCount());
+    first = std::min(first, end);
+    const qint64 inView = std::max<qint64>(end - first, m_rendered.columns);
+    const qint64 wantedFirst = std::max<qint64>(0, first - kPicturesAhead * inView);
+    const qint64 wantedEnd = std::min<qint64>(PictureCount(), end + kPicturesAhead * inView);
+    m_prefetch.setWanted(static_cast<int>(wantedFirst), static_cast<int>(wantedEnd));
+
+    for (qint64 i = first; i < end; ++i) {
+        if (myThumbs[i]->pictureLoader())
+            m_resident.insert(static_cast<int>(i));
+    }
+    // Nearest first, alternating below and above the view.
+    const auto ask = [this](qint64 i) {
+        const auto& item = myThumbs[i];
+        if (item->pictureLoader() && !item->pictureReady())
+            m_prefetch.request(static_cast<int>(i), item, m_rendered.zoom);
+    };
+    for (qint64 d = 0; end + d < wantedEnd || first - 1 - d >= wantedFirst; ++d) {
+        if (end + d < wantedEnd)
+            ask(end + d);
+        if (first - 1 - d >= wantedFirst)
+            ask(first - 1 - d);
+    }
+
+    const qint64 keepFirst = first - kPicturesKept * inView;
+    const qint64 keepEnd = end + kPicturesKept * inView;
+    for (auto it = m_resident.begin(); it != m_resident.end();) {
+        if (*it >= keepFirst && *it < keepEnd && *it < PictureCount()) {
+            ++it;
+            continue;
+        }
+        if (*it < PictureCount())
+            myThumbs[*it]->dropPicture();
+        it = m_resident.erase(it);
+    }
 }
 
 QImage TolThumbnailView::gridPicture() const
@@ -356,20 +450,24 @@ void TolThumbnailView::renderRows(QImage& picture, int top) const
 
     // Items are drawn in index order, as onto one picture of the whole grid; an item is left out
     // only when nothing it draws (highlight, shadow, thumbnail, caption) can reach these rows.
-    const int textHeight = g.fontMetrics().height();
     const QString fontKey = g.font().key();
+    const auto [first, end] = itemsReaching(top, picture.height(), g.fontMetrics().height());
+    const QRect band(0, top, picture.width(), picture.height());
+    for (qint64 i = first; i < end; ++i)
+        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)), fontKey, band);
+}
+
+std::pair<qint64, qint64> TolThumbnailView::itemsReaching(int top, int height, int textHeight) const
+{
+    const ThumbGridLayout& l = m_rendered;
     const qint64 shadowReach = std::abs(qint64(myShadowDistance));
     const qint64 reachAbove = 10 + shadowReach + textHeight + std::max<qint64>(0, -qint64(l.zoom));
     const qint64 reachBelow = std::max(l.zoom, 5) + qint64(25) + shadowReach + textHeight;
     const qint64 firstRow =
         std::max<qint64>(0, (qint64(top) - ThumbGridLayout::kMargin - reachBelow) / l.rowPitch);
-    const qint64 lastRow =
-        (qint64(top) + picture.height() - ThumbGridLayout::kMargin + reachAbove) / l.rowPitch;
-    const qint64 first = firstRow * l.columns;
+    const qint64 lastRow = (qint64(top) + height - ThumbGridLayout::kMargin + reachAbove) / l.rowPitch;
     const qint64 end = std::min<qint64>({(lastRow + 1) * l.columns, l.count, PictureCount()});
-    const QRect band(0, top, picture.width(), picture.height());
-    for (qint64 i = first; i < end; ++i)
-        drawItem(g, static_cast<int>(i), l.cellAt(static_cast<int>(i)), fontKey, band);
+    return {std::min(firstRow * l.columns, end), end};
 }
 
 void TolThumbnailView::drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey,

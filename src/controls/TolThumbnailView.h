@@ -2,6 +2,7 @@
 
 #include "controls/ThumbCache.h"
 #include "controls/ThumbGridLayout.h"
+#include "controls/ThumbPrefetcher.h"
 #include "controls/TickClock.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QMouseEvent;
@@ -26,7 +28,8 @@ class TolThumbnailPicture;
 // Every change of the items, the selection or the look ends with a full refresh: lay out again,
 // reset the scroll range, repaint. The grid paints exactly the pixels that one picture of all its
 // rows would show at the scroll offset, but renders only the rows in view, so any number of books
-// fits.
+// fits. Items whose pictures arrive later are read as they come near the view (on worker threads
+// ahead of it, at once for what is painted) and let go again once they are far from it.
 class TolThumbnailView : public QWidget
 {
     Q_OBJECT
@@ -43,6 +46,8 @@ public:
     // Items. A null picture is refused: nothing is added and the answer is false.
     bool AddNewPicture(const QImage& p, const QString& name);
     bool AddNewPictureWithDBInfo(const QImage& p, const QString& name, qint32 rowID);
+    // Adds an item whose picture the loader reads when the item comes near the view.
+    void addLazyPicture(TolThumbnailPicture::PictureLoader loader, const QString& name, qint32 rowID);
     // An index outside 0 to PictureCount() - 1 changes nothing.
     void RemovePictureAtIndex(int index);
     void RemoveAllThumbs();
@@ -112,6 +117,8 @@ public:
     QPoint thumbPos(int index) const;
     // How many layouts have run (suspended calls not counted).
     int renderCount() const { return m_renderCount; }
+    // The reader of pictures ahead of the view, for tests and benchmarks to wait on.
+    ThumbPrefetcher& prefetcher() { return m_prefetch; }
 
 signals:
     void Open();
@@ -128,6 +135,10 @@ private:
     static constexpr int kScrollBarWidth = 16;
     // Indexes that take a selection flag on any grid.
     static constexpr int kMinFlagCount = 10001;
+    // How many views' worth of items on either side of the view have their pictures read ahead,
+    // and how many keep pictures already read.
+    static constexpr int kPicturesAhead = 2;
+    static constexpr int kPicturesKept = 3;
 
     void fullRefresh();
     void setScrollMax();
@@ -143,6 +154,15 @@ private:
 
     // Renders the grid picture's rows top to top + picture's height - 1 into picture.
     void renderRows(QImage& picture, int top) const;
+    // The indexes first to end - 1 of the items that can draw into the rows top to top + height - 1.
+    std::pair<qint64, qint64> itemsReaching(int top, int height, int textHeight) const;
+    void appendItem(std::shared_ptr<TolThumbnailPicture> item);
+    // Takes the pictures the workers have read for items still in the grid.
+    void takeArrivedPictures();
+    // Asks for the pictures of the items around those in view and lets go of those far away; runs
+    // after each paint that reached other items.
+    void keepPicturesNear(qint64 first, qint64 end);
+    void forgetPictureRequests();
     void drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey, const QRect& band) const;
 
     int GetIndexAtXY(int x, int y) const;
@@ -178,6 +198,13 @@ private:
     // Reused for each paint: the rows in view, never more than the canvas.
     QImage m_rowsInView;
     mutable ThumbCache m_thumbCache;
+    ThumbPrefetcher m_prefetch;
+    // Items holding a picture their loader read, which are let go once far from the view.
+    std::set<int> m_resident;
+    // The items the last paint reached, and the timer that reads ahead around them.
+    qint64 m_viewFirst = -1;
+    qint64 m_viewEnd = -1;
+    QTimer* m_pictureTimer = nullptr;
     int m_renderCount = 0;
     TickClock::Source m_ticks = &TickClock::now;
     DragStarter m_startDrag;
