@@ -192,6 +192,14 @@ void importWelcomeBook()
         frmImport::importItems({welcomeBook()});
 }
 
+ComicRow comicRowAt(const QSqlQuery& q)
+{
+    return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+            q.value(4).toString()};
+}
+
+const QString kComicRowColumns = QStringLiteral("select rowid, Name, FullPath, Publisher, Notes from Comics");
+
 // Runs a select of one Comics row by id; positioned on the row when it returns true.
 bool selectComicRow(QSqlQuery& q, int rowId)
 {
@@ -498,6 +506,61 @@ QImage MakeCoverPictureFromName(const QString& name)
     painter.setPen(QColor(0, 0, 0));
     drawWrapped(painter, title, font, 69);
     return cover;
+}
+
+QString theSearchString;
+
+QList<ComicRow> ComicRows(const QString& search)
+{
+    QList<ComicRow> rows;
+    if (!isConnected())
+        return rows;
+    QSqlQuery q(TheDB());
+    q.setForwardOnly(true);
+    if (search.isEmpty()) {
+        q.prepare(kComicRowColumns + QStringLiteral(" ORDER BY rowid"));
+    } else {
+        q.prepare(kComicRowColumns +
+                  QStringLiteral(" WHERE Name LIKE ? OR Publisher LIKE ? OR Notes LIKE ? OR "
+                                 "PublishDate LIKE ? ORDER BY rowid"));
+        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+        for (int i = 0; i < 4; ++i)
+            q.addBindValue(pattern);
+    }
+    if (!execLogged(q))
+        return rows;
+    while (q.next())
+        rows.append(comicRowAt(q));
+    return rows;
+}
+
+std::optional<ComicRow> ComicRowFromRowID(int rowId)
+{
+    if (!isConnected())
+        return std::nullopt;
+    QSqlQuery q(TheDB());
+    q.prepare(kComicRowColumns + QStringLiteral(" WHERE rowid=?"));
+    q.addBindValue(rowId);
+    if (!execLogged(q) || !q.next())
+        return std::nullopt;
+    return comicRowAt(q);
+}
+
+QList<int> CollectionMemberRowIDs(int collectionRowId)
+{
+    QList<int> ids;
+    if (!isConnected())
+        return ids;
+    QSqlQuery q(TheDB());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "select comicsDBRowID from ComicsInCollection WHERE CollectionsDBRowID=? ORDER BY rowid"));
+    q.addBindValue(collectionRowId);
+    if (!execLogged(q))
+        return ids;
+    while (q.next())
+        ids.append(q.value(0).toInt());
+    return ids;
 }
 
 } // namespace modDB

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class theComic;
 
@@ -127,5 +128,26 @@ QImage ScaleComicPageTo(const QImage& picture, int size);
 QImage ScaleComicPage(const QImage& picture);
 // A 500 x 800 cover showing the name (less a book extension) on a brown ground.
 QImage MakeCoverPictureFromName(const QString& name);
+
+// The search text the grid fills apply, as typed; empty for no search.
+extern QString theSearchString;
+
+// One book as the thumbnail grid shows and searches it.
+struct ComicRow
+{
+    int rowId = 0;
+    QString name;
+    QString fullPath;
+    QString publisher;
+    QString notes;
+};
+// Every book in row id order; with a search text, those whose Name, Publisher, Notes or
+// PublishDate holds it, compared as a LIKE pattern (ASCII letters in either case, and % and _ in
+// the text standing for any characters and any one character). None without a connection.
+QList<ComicRow> ComicRows(const QString& search);
+// One book's row; none when it is gone or there is no connection.
+std::optional<ComicRow> ComicRowFromRowID(int rowId);
+// The book row ids of a collection's memberships, in the order they were made.
+QList<int> CollectionMemberRowIDs(int collectionRowId);
 
 } // namespace modDB

@@ -2,25 +2,38 @@
 
 #include "Logging.h"
 #include "catalogue/frmImport.h"
-#include "catalogue/modDB.h"
+#include "catalogue/modComicHandler.h"
 #include "catalogue/modOpenSave.h"
+#include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"
-#include "controls/TolThumbnailPicture.h"
+#include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
+#include "library/CoverFiles.h"
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
+#include "library/KeptSelectionList.h"
+#include "library/toolMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QListWidget>
+#include <QCursor>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
-const int kGridLeft = 128;
+// The content size the window is designed at, and its smallest and largest.
+constexpr QSize kDesignSize(740, 400);
+constexpr QSize kMaximumSize(32000, 32000);
 
 QPointer<frmMain>& theWindow()
 {
@@ -28,17 +41,104 @@ QPointer<frmMain>& theWindow()
     return window;
 }
 
-// Refills a list with the rows, each row's id kept in its item, and selects the row noted before
-// (a negative index counts as 0) when it is still there, else row 0.
-template <typename Row> void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks)
+frmMain::ReaderWindows& readerWindows()
+{
+    static frmMain::ReaderWindows readers;
+    return readers;
+}
+
+frmMain::ItemImporter& itemImporter()
+{
+    static frmMain::ItemImporter importer;
+    return importer;
+}
+
+frmMain::MenuPopper& menuPopper()
+{
+    static frmMain::MenuPopper popper;
+    return popper;
+}
+
+void setTextColour(QWidget* control, QPalette::ColorRole role, QColor colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(role, colour);
+    control->setPalette(palette);
+}
+
+// A text field in black on white.
+template <typename Field> Field* textField(QWidget* area, const char* name, QRect place)
+{
+    auto* field = new Field(area);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(place);
+    setTextColour(field, QPalette::Text, Qt::black);
+    setTextColour(field, QPalette::Base, Qt::white);
+    return field;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect place)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(place);
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(l, QPalette::WindowText, Qt::black);
+    return l;
+}
+
+QListWidget* prepareList(QListWidget* list, const char* name, QRect place)
+{
+    list->setObjectName(QLatin1String(name));
+    list->setGeometry(place);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return list;
+}
+
+QTimer* timer(QObject* parent, const char* name, int period, bool repeating)
+{
+    auto* t = new QTimer(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(period);
+    t->setSingleShot(!repeating);
+    return t;
+}
+
+QMenu* contextMenu(QWidget* parent, const char* name)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+// Refills a list with the rows, each row's id kept in its item (row 0 of the collections list,
+// "All Books", has none), and selects the row noted before (a negative index counts as 0) when it
+// is still there, else row 0.
+template <typename Row>
+void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks, int rowHeight = 0)
 {
     const int noted = std::max(list->currentRow(), 0);
     list->clear();
     if (withAllBooks)
-        (new QListWidgetItem(QStringLiteral("All Books"), list))->setData(Qt::UserRole, 0);
-    for (const Row& row : rows)
-        (new QListWidgetItem(row.name, list))->setData(Qt::UserRole, row.rowId);
+        new QListWidgetItem(QStringLiteral("All Books"), list);
+    for (const Row& row : rows) {
+        auto* item = new QListWidgetItem(row.name, list);
+        item->setData(Qt::UserRole, row.rowId);
+        if (rowHeight > 0)
+            item->setSizeHint(QSize(0, rowHeight));
+    }
     list->setCurrentRow(noted < list->count() ? noted : 0);
+}
+
+// The collection view's search: plain text found in the name, the publisher or the notes.
+bool containsSearch(const modDB::ComicRow& row, const QString& search)
+{
+    return search.isEmpty() || row.name.contains(search, Qt::CaseInsensitive) ||
+           row.publisher.contains(search, Qt::CaseInsensitive) ||
+           row.notes.contains(search, Qt::CaseInsensitive);
 }
 } // namespace
 
@@ -54,55 +154,200 @@ bool frmMain::exists()
     return !theWindow().isNull();
 }
 
+void frmMain::setReaderWindows(ReaderWindows readers)
+{
+    readerWindows() = std::move(readers);
+}
+
+void frmMain::setItemImporter(ItemImporter importer)
+{
+    itemImporter() = std::move(importer);
+}
+
+void frmMain::setMenuPopper(MenuPopper popper)
+{
+    menuPopper() = std::move(popper);
+}
+
 frmMain::frmMain()
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quarvel"));
-    resize(740, 380);
     createControls();
     theThumbnailView->Event_Open();
     listCollections_Open();
     Event_Open();
 }
 
+// ---- Building the window
+
 void frmMain::createControls()
 {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    central->installEventFilter(this);
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("content"));
+    area->setMinimumSize(kDesignSize);
+    area->setMaximumSize(kMaximumSize);
+    setCentralWidget(area);
+    area->installEventFilter(this);
+    m_laidOutFor = kDesignSize;
 
-    theThumbnailView = new TolThumbnailView(central);
+    theThumbnailView = new TolThumbnailView(area);
     theThumbnailView->setObjectName(QStringLiteral("theThumbnailView"));
-    theThumbnailView->setGeometry(kGridLeft, 0, 612, 380);
+    theThumbnailView->setGeometry(128, 0, 612, 380);
     // Imported books appear in this grid whatever it shows.
     frmImport::setLibraryGrid(theThumbnailView);
+    // The grid's design values; its own opening and then the preferences set its look.
+    theThumbnailView->setBackGroundColor(Qt::black);
+    theThumbnailView->setTextColor(Qt::black);
+    theThumbnailView->setSelectionColor(Qt::black);
+    theThumbnailView->setSelectionTextColor(Qt::black);
+    theThumbnailView->setThumbShadowColor(Qt::black);
+    theThumbnailView->setDrawThumbShadow(false);
+    theThumbnailView->DoubleClickTime = 15;
+    lock(theThumbnailView, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    connect(theThumbnailView, &TolThumbnailView::DoubleClickOnThumb, this,
+            &frmMain::theThumbnailView_DoubleClickOnThumb);
+    connect(theThumbnailView, &TolThumbnailView::ThumbSelected, this,
+            &frmMain::theThumbnailView_ThumbSelected);
+    connect(theThumbnailView, &TolThumbnailView::Open, this, &frmMain::theThumbnailView_Open);
+    theThumbnailView->installEventFilter(this);
+    connect(theThumbnailView, &TolThumbnailView::ContextualClickOnThumb, this,
+            &frmMain::theThumbnailView_ContextualClickOnThumb);
 
-    listCollections = new QListWidget(central);
-    listCollections->setObjectName(QStringLiteral("listCollections"));
-    listCollections->setGeometry(0, 0, 123, 160);
+    listCollections = prepareList(new KeptSelectionList(area), "listCollections", QRect(0, 0, 123, 160));
+    QFont listFont = listCollections->font();
+    listFont.setPixelSize(14);
+    listCollections->setFont(listFont);
+    listCollections->setAttribute(Qt::WA_MacShowFocusRect, false);
+    lock(listCollections, Qt::LeftEdge | Qt::TopEdge | Qt::BottomEdge);
     connect(listCollections, &QListWidget::currentRowChanged, this, &frmMain::listCollections_Change);
 
-    listBookmarks = new QListWidget(central);
-    listBookmarks->setObjectName(QStringLiteral("listBookmarks"));
-    listBookmarks->setGeometry(0, 165, 123, 215);
+    // The toolbar sits above the content area, where the window keeps its toolbar.
+    toolMain1 = new toolMain(this);
+    toolMain1->setObjectName(QStringLiteral("toolMain1"));
+    addToolBar(toolMain1);
 
-    // Left of the window's left edge, out of sight.
-    grpDevice = new DeviceBox(central);
+    listBookmarks = prepareList(new QListWidget(area), "listBookmarks", QRect(0, 166, 123, 214));
+    listBookmarks->setAttribute(Qt::WA_MacShowFocusRect, false);
+    lock(listBookmarks, Qt::LeftEdge | Qt::BottomEdge);
+
+    createDetailFields(area);
+
+    txtSearch = textField<QLineEdit>(area, "txtSearch", QRect(135, -126, 156, 22));
+    txtSearch->hide();
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_TextChange);
+    lblResults = label(area, "lblResults", QStringLiteral("Results"), QRect(303, -124, 165, 20));
+    lblResults->hide();
+
+    createDeviceBox(area);
+    createMenusAndTimers();
+    chainTabOrder();
+}
+
+// The cover canvas and the book-detail fields, 60 px beyond the right edge at every width.
+void frmMain::createDetailFields(QWidget* area)
+{
+    canThumb = new TolDBCanvas(area);
+    canThumb->setObjectName(QStringLiteral("canThumb"));
+    canThumb->setGeometry(800, 2, 115, 114);
+    lock(canThumb, Qt::TopEdge | Qt::RightEdge);
+
+    txtComicName = textField<QLineEdit>(area, "txtComicName", QRect(800, 128, 115, 22));
+    txtComicIssue = textField<QLineEdit>(area, "txtComicIssue", QRect(800, 162, 115, 22));
+    txtComicPublisher = textField<QLineEdit>(area, "txtComicPublisher", QRect(800, 196, 115, 22));
+    txtComicPublishDate = textField<QLineEdit>(area, "txtComicPublishDate", QRect(800, 230, 115, 22));
+    for (QLineEdit* field : {txtComicName, txtComicIssue, txtComicPublisher, txtComicPublishDate})
+        lock(field, Qt::TopEdge | Qt::RightEdge);
+    txtComicNotes = textField<QPlainTextEdit>(area, "txtComicNotes", QRect(800, 264, 115, 87));
+    txtComicNotes->setTabChangesFocus(true);
+    txtComicNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lock(txtComicNotes, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+}
+
+// The device list and the device box, left of the left edge at every size.
+void frmMain::createDeviceBox(QWidget* area)
+{
+    listDevices = prepareList(new QListWidget(area), "listDevices", QRect(-166, 462, 123, 28));
+    lock(listDevices, Qt::LeftEdge | Qt::BottomEdge);
+
+    grpDevice = new DeviceBox(area);
     grpDevice->setGeometry(-144, 345, 123, 41);
+    lock(grpDevice, Qt::LeftEdge | Qt::BottomEdge);
     connect(grpDevice, &DeviceBox::DropObject, this, &frmMain::grpDevice_DropObject);
     m_devices = new DeviceDetector(this);
     connect(m_devices, &DeviceDetector::KindleMounted, grpDevice, &DeviceBox::KindleMounted);
     connect(m_devices, &DeviceDetector::SonyPR505Mounted, grpDevice, &DeviceBox::SonyPR505Mounted);
-    timeKindle = new QTimer(this);
-    timeKindle->setObjectName(QStringLiteral("timeKindle"));
-    timeKindle->setInterval(1000);
-    connect(timeKindle, &QTimer::timeout, this, &frmMain::timeKindle_Action);
-    timeKindle->start();
 }
+
+void frmMain::createMenusAndTimers()
+{
+    timeKindle = timer(this, "timeKindle", 1000, /*repeating=*/true);
+    connect(timeKindle, &QTimer::timeout, this, &frmMain::timeKindle_Action);
+    cmmCollection = contextMenu(this, "cmmCollection");
+    cmmThumb = contextMenu(this, "cmmThumb");
+    cmmCollection1 = contextMenu(this, "cmmCollection1");
+    timeSearch = timer(this, "timeSearch", 500, /*repeating=*/false);
+    connect(timeSearch, &QTimer::timeout, this, &frmMain::timeSearch_Action);
+    timerBookmarks = timer(this, "timerBookmarks", 2000, /*repeating=*/true);
+    connect(timerBookmarks, &QTimer::timeout, this, &frmMain::timerBookmarks_Action);
+    cmmBookmarks = contextMenu(this, "cmmBookmarks");
+    timeKindle->start();
+    timerBookmarks->start();
+}
+
+// The grid and the cover canvas take no focus; the Tab key walks the lists, the book-detail fields
+// (outside the visible area), the search field while it is shown and the device list.
+void frmMain::chainTabOrder()
+{
+    QWidget* const order[] = {listCollections, listBookmarks,     txtComicName,
+                              txtComicIssue,   txtComicPublisher, txtComicPublishDate,
+                              txtComicNotes,   txtSearch,         listDevices};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmMain::lock(QWidget* control, Qt::Edges edges)
+{
+    m_locked.push_back({control, edges});
+}
+
+// Each control keeps its distance to the edges it is locked to, and grows with the window between
+// two opposite locked edges. Worked by difference, so a control moved meanwhile (the grid under
+// the search row) keeps its own place.
+void frmMain::followResize(QSize area)
+{
+    const QSize delta = area - m_laidOutFor;
+    m_laidOutFor = area;
+    if (delta.isNull())
+        return;
+    for (const LockedEdges& l : m_locked) {
+        QRect r = l.control->geometry();
+        if (l.edges & Qt::RightEdge) {
+            if (l.edges & Qt::LeftEdge)
+                r.setWidth(r.width() + delta.width());
+            else
+                r.translate(delta.width(), 0);
+        }
+        if (l.edges & Qt::BottomEdge) {
+            if (l.edges & Qt::TopEdge)
+                r.setHeight(r.height() + delta.height());
+            else
+                r.translate(0, delta.height());
+        }
+        l.control->setGeometry(r);
+    }
+}
+
+// ---- Opening and resizing
 
 void frmMain::Event_Open()
 {
     DisplayedThumbID = -1;
+}
+
+void frmMain::Event_Resized()
+{
+    theThumbnailView->createThumbFullView();
 }
 
 void frmMain::listCollections_Open()
@@ -115,8 +360,28 @@ void frmMain::listCollections_Open()
 void frmMain::listCollections_Change()
 {
     const int row = listCollections->currentRow();
-    if (row != CurrentCategoryListIndex)
-        CurrentCategoryListIndex = row;
+    if (row == CurrentCategoryListIndex)
+        return;
+    CurrentCategoryListIndex = row;
+    if (row == 0)
+        LoadAllComicsToThumbView();
+    else if (row > 0)
+        LoadComicsForCatToThumbView(listCollections->item(row)->data(Qt::UserRole).toInt());
+}
+
+void frmMain::txtSearch_TextChange()
+{
+    timeSearch->start();
+}
+
+void frmMain::timeSearch_Action()
+{
+    modDB::theSearchString = txtSearch->text();
+    const int row = listCollections->currentRow();
+    if (row == 0)
+        LoadAllComicsToThumbView();
+    else if (row > 0)
+        LoadComicsForCatToThumbView(listCollections->item(row)->data(Qt::UserRole).toInt());
 }
 
 void frmMain::timeKindle_Action()
@@ -134,6 +399,13 @@ void frmMain::grpDevice_DropObject()
     grpDevice->exportBooks(rowIds);
 }
 
+void frmMain::timerBookmarks_Action()
+{
+    RefreshBookmarkListFromDB();
+}
+
+// ---- Lists and grid fills
+
 void frmMain::RefreshCategoryListFromDB()
 {
     refill(listCollections, modDB::CollectionRows(), /*withAllBooks=*/true);
@@ -141,8 +413,176 @@ void frmMain::RefreshCategoryListFromDB()
 
 void frmMain::RefreshBookmarkListFromDB()
 {
-    refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false);
+    refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false, /*rowHeight=*/25);
 }
+
+void frmMain::LoadAllComicsToThumbView()
+{
+    const QList<modDB::ComicRow> rows = modDB::ComicRows(modDB::theSearchString);
+    theThumbnailView->RemoveAllThumbs();
+    DisplayedThumbID = -1;
+    theThumbnailView->setSuspendDrawing(true);
+    showRows(rows);
+    theThumbnailView->setSuspendDrawing(false);
+    showResultCount();
+}
+
+void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
+{
+    const QList<int> members = modDB::CollectionMemberRowIDs(collectionRowId);
+    theThumbnailView->RemoveAllThumbs();
+    DisplayedThumbID = -1;
+    theThumbnailView->setSuspendDrawing(true);
+    for (const int rowId : members)
+        LoadComicToThumbViewFromRowID(rowId);
+    theThumbnailView->setSuspendDrawing(false);
+    showResultCount();
+}
+
+void frmMain::LoadComicToThumbViewFromRowID(int rowId)
+{
+    const std::optional<modDB::ComicRow> row = modDB::ComicRowFromRowID(rowId);
+    theThumbnailView->setSuspendDrawing(true);
+    if (row && containsSearch(*row, modDB::theSearchString))
+        showRows({*row});
+}
+
+void frmMain::showRows(const QList<modDB::ComicRow>& rows)
+{
+    for (const CoverFiles::Shown& shown : CoverFiles::shownRows(rows)) {
+        const modDB::ComicRow& row = rows[shown.index];
+        // A cover the fill read whole (to rewrite it as JPEG) keeps that picture until the next
+        // fill, which reads the JPEG like any other.
+        if (shown.picture.isNull())
+            theThumbnailView->addLazyPicture([file = shown.coverFile] { return CoverFiles::read(file); },
+                                             row.name, row.rowId);
+        else
+            theThumbnailView->AddNewPictureWithDBInfo(shown.picture, row.name, row.rowId);
+    }
+}
+
+void frmMain::showResultCount()
+{
+    lblResults->setText(QString::number(theThumbnailView->PictureCount()) + QStringLiteral(" Results"));
+}
+
+// ---- Grid events and opening a book
+
+void frmMain::theThumbnailView_DoubleClickOnThumb(int index)
+{
+    if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(index))
+        ReadComicFromRowID(item->dbRowID);
+}
+
+void frmMain::theThumbnailView_ThumbSelected(int index)
+{
+    DisplayedThumbID = index;
+}
+
+void frmMain::theThumbnailView_Open()
+{
+    theThumbnailView->setAcceptDrops(true);
+}
+
+void frmMain::theThumbnailView_DropObject(const QList<QUrl>& items)
+{
+    if (items.isEmpty() || !items.first().isLocalFile())
+        return;
+    QStringList files;
+    for (const QUrl& item : items) {
+        if (item.isLocalFile())
+            files.append(item.toLocalFile());
+    }
+    if (!itemImporter()) {
+        qCWarning(lcLibrary) << "no import window to import the dropped items" << files;
+        return;
+    }
+    itemImporter()(files);
+}
+
+void frmMain::theThumbnailView_ContextualClickOnThumb(int)
+{
+    if (menuPopper())
+        menuPopper()(cmmThumb);
+    else
+        cmmThumb->popup(QCursor::pos());
+}
+
+void frmMain::ReadSelectedComic()
+{
+    if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID))
+        ReadComicFromRowID(item->dbRowID);
+}
+
+void frmMain::ReadComicFromRowID(int rowId, Platform platform)
+{
+    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowID(rowId);
+    if (!comic) {
+        qCInfo(lcLibrary) << "book" << rowId << "has no record or no loader; nothing opens";
+        return;
+    }
+    const ReaderWindows& readers = readerWindows();
+    switch (comic->BookType) {
+    case BookTypeComic:
+        comic->AlphebatizePages();
+        if (readers.newComicReader)
+            readers.newComicReader(comic);
+        break;
+    case BookTypeText:
+        if (readers.newTextReader)
+            readers.newTextReader(comic);
+        break;
+    case BookTypePDF:
+        // The loader lists a PDF's pages in page order: a sort by name would put page 10 before 2.
+        if (platform == Platform::Windows && !modComicHandler::GhostScriptExists)
+            modComicHandler::NoGhostScriptMessage();
+        else if (platform != Platform::MacOSX && readers.newComicReader)
+            readers.newComicReader(comic);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Window events
+
+bool frmMain::acceptsDrop(const QEvent* event) const
+{
+    const QMimeData* mime = static_cast<const QDropEvent*>(event)->mimeData();
+    return mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        followResize(static_cast<QResizeEvent*>(event)->size());
+        Event_Resized();
+    }
+    if (watched != theThumbnailView)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        event->setAccepted(acceptsDrop(event));
+        return true;
+    case QEvent::Drop:
+        if (!acceptsDrop(event))
+            return true;
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+        theThumbnailView_DropObject(static_cast<QDropEvent*>(event)->mimeData()->urls());
+        return true;
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    emit closing();
+    event->accept();
+}
+
+// ---- Menu commands
 
 QStringList frmMain::installMenuBar(QMenuBar* bar)
 {
@@ -178,6 +618,12 @@ QStringList frmMain::AddMenuHandlers(QMenuBar* bar)
         connect(action, &QAction::triggered, this, b.handler);
     }
     return missing;
+}
+
+bool frmMain::_FileReadComic_Action()
+{
+    ReadSelectedComic();
+    return true;
 }
 
 bool frmMain::_FileAddComic_Action()
@@ -220,11 +666,6 @@ bool frmMain::_FileRemoveCollection_Action()
     return true;
 }
 
-bool frmMain::_FileReadComic_Action()
-{
-    return true;
-}
-
 bool frmMain::_FileComicInfo_Action()
 {
     return true;
@@ -233,20 +674,4 @@ bool frmMain::_FileComicInfo_Action()
 bool frmMain::_HelpAbout_Action()
 {
     return true;
-}
-
-// The grid is locked to all four edges of the window: it keeps its left offset and takes the rest.
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        const QSize area = centralWidget()->size();
-        theThumbnailView->setGeometry(kGridLeft, 0, std::max(area.width() - kGridLeft, 0), area.height());
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void frmMain::closeEvent(QCloseEvent* event)
-{
-    emit closing();
-    event->accept();
 }

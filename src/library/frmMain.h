@@ -1,17 +1,34 @@
 #pragma once
 
+#include "Platform.h"
+#include "catalogue/modDB.h"
+
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class DeviceBox;
 class DeviceDetector;
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QMenu;
 class QMenuBar;
+class QPlainTextEdit;
 class QTimer;
+class TolDBCanvas;
 class TolThumbnailView;
+class theComic;
+class toolMain;
 
-// The library window: the thumbnail grid of the books, the collections list and the bookmarks
-// list. One exists for the whole run, reached through instance().
+// The library window: the thumbnail grid of the books right of the collections and bookmarks
+// lists, the toolbar above them, the search row that the toolbar shows over the grid, and the
+// book-detail fields and device box that the layout keeps outside the visible area. One exists for
+// the whole run, reached through instance().
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -22,11 +39,50 @@ public:
     // Whether the window exists, for callers that must not create it.
     static bool exists();
 
+    // How the window opens reader windows it does not know itself: the program registers a maker
+    // for each kind of reader. A kind without a maker opens nothing.
+    struct ReaderWindows
+    {
+        // Creates and shows a new comic reader window, hands it the book and runs its initme.
+        std::function<void(std::shared_ptr<theComic> comic)> newComicReader;
+        // Creates and shows a new text reader window and hands it the book; nothing more.
+        std::function<void(std::shared_ptr<theComic> book)> newTextReader;
+    };
+    static void setReaderWindows(ReaderWindows readers);
+
+    // Imports files and folders (as dropped on the grid) in one run of the import window. The
+    // import window registers itself; until it does, a drop imports nothing.
+    using ItemImporter = std::function<void(const QStringList& items)>;
+    static void setItemImporter(ItemImporter importer);
+
+    // Shows a context menu at the pointer without waiting for a choice; replaceable for tests.
+    using MenuPopper = std::function<void(QMenu* menu)>;
+    static void setMenuPopper(MenuPopper popper);
+
     // Refill the collections and bookmarks lists from the catalogue, keeping the selected row (row 0
     // when the list has become shorter). Without a connection the collections list keeps only
     // "All Books" and the bookmarks list is empty.
     void RefreshCategoryListFromDB();
     void RefreshBookmarkListFromDB();
+
+    // Grid fills. Each empties the grid, shows the books whose book file and cover file exist, in
+    // order, and writes their number into lblResults; each sets DisplayedThumbID to -1, as the
+    // grid's indexes then name other books.
+    // Every book, or with a search text those whose name, publisher, notes or publishing date
+    // match it as a LIKE pattern.
+    void LoadAllComicsToThumbView();
+    // The member books of a collection in membership order, with a search text those whose name,
+    // publisher or notes contain it (plain text, letter case ignored).
+    void LoadComicsForCatToThumbView(int collectionRowId);
+    // Appends one book when it passes the collection's search test and can be shown; leaves the
+    // grid's drawing suspended for the caller to end.
+    void LoadComicToThumbViewFromRowID(int rowId);
+
+    // Opens a book in the reader that suits its type and the platform section; a row without a
+    // record opens nothing.
+    void ReadComicFromRowID(int rowId, Platform platform = kBuildPlatform);
+    // Opens the book of the thumbnail last reported selected, when that index names an item.
+    void ReadSelectedComic();
 
     // Installs the shared library menu bar and binds its File and Help items to this window.
     // Returns the names of the items it binds that the bar lacks (each also logged): none for the
@@ -36,16 +92,45 @@ public:
     // Asks for a folder and imports the books in it and below it through the import window.
     void AddfolderOfBooks();
 
+    // The controls, in the order the window makes them.
     TolThumbnailView* theThumbnailView = nullptr;
-    QListWidget* listCollections = nullptr;
+    QListWidget* listCollections = nullptr; // keeps its selection once made
+    toolMain* toolMain1 = nullptr;
     QListWidget* listBookmarks = nullptr;
+    TolDBCanvas* canThumb = nullptr;
+    QLineEdit* txtComicName = nullptr;
+    QLineEdit* txtComicIssue = nullptr;
+    QLineEdit* txtComicPublisher = nullptr;
+    QLineEdit* txtComicPublishDate = nullptr;
+    QPlainTextEdit* txtComicNotes = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QLabel* lblResults = nullptr;
     QTimer* timeKindle = nullptr;
+    QListWidget* listDevices = nullptr;
     DeviceBox* grpDevice = nullptr; // holds lblDevice and progSync
+    QMenu* cmmCollection = nullptr;
+    QMenu* cmmThumb = nullptr;
+    QMenu* cmmCollection1 = nullptr;
+    QTimer* timeSearch = nullptr;
+    QTimer* timerBookmarks = nullptr;
+    QMenu* cmmBookmarks = nullptr;
 
+    int DisplayedRowID = 0;
     int DisplayedThumbID = -1;
-    int CurrentCategoryListIndex = -1;
     int CategoryDragOverListIndex = -1;
     int CategoryMouseOverListIndex = -1;
+    int CurrentCategoryListIndex = -1;
+
+    // Grid events, raised by the grid (or, for a drop, by the window's filter of the grid's events).
+    void theThumbnailView_DoubleClickOnThumb(int index);
+    void theThumbnailView_ThumbSelected(int index);
+    void theThumbnailView_Open();
+    void theThumbnailView_DropObject(const QList<QUrl>& items);
+    void theThumbnailView_ContextualClickOnThumb(int index);
+
+    // The search delay and the bookmarks refresh.
+    void timeSearch_Action();
+    void timerBookmarks_Action();
 
 signals:
     // The user is closing the window, which ends the program.
@@ -56,15 +141,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A control and the window edges whose distances it keeps when the window is resized.
+    struct LockedEdges
+    {
+        QWidget* control;
+        Qt::Edges edges;
+    };
+
     frmMain();
     void createControls();
+    void createDetailFields(QWidget* area);
+    void createDeviceBox(QWidget* area);
+    void createMenusAndTimers();
+    void chainTabOrder();
+    void lock(QWidget* control, Qt::Edges edges);
+    void followResize(QSize area);
     void Event_Open();
+    void Event_Resized();
     void listCollections_Open();
     void listCollections_Change();
+    void txtSearch_TextChange();
     // The device poll, every second.
     void timeKindle_Action();
     // Exports the books selected in the grid to the device the box shows.
     void grpDevice_DropObject();
+
+    // Appends the rows that can be shown to the grid, their covers read as they come into view.
+    void showRows(const QList<modDB::ComicRow>& rows);
+    void showResultCount();
+    bool acceptsDrop(const QEvent* event) const;
 
     // Binds the File and Help items of the menu bar, by item name, to the handlers below; returns
     // the names it found no item for.
@@ -79,4 +184,7 @@ private:
     bool _HelpAbout_Action();
 
     DeviceDetector* m_devices = nullptr;
+    std::vector<LockedEdges> m_locked;
+    // The content size the controls' places were last worked out for.
+    QSize m_laidOutFor;
 };

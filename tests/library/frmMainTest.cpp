@@ -5,6 +5,7 @@
 #include "PromptGuard.h"
 #include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
+#include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
 #include "library/DeviceBox.h"
@@ -15,14 +16,17 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -33,6 +37,21 @@ QStringList rowsOf(QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         rows << list->item(i)->text() + QLatin1Char('=') + list->item(i)->data(Qt::UserRole).toString();
     return rows;
+}
+
+QRect placeOf(frmMain* window, const char* name)
+{
+    auto* control = window->findChild<QWidget*>(QLatin1String(name));
+    return control ? control->geometry() : QRect();
+}
+
+// Shows the window with its content area at the size (or as close as the window allows).
+QSize showWithContent(frmMain* window, QSize content)
+{
+    window->show();
+    window->resize(window->size() + content - window->centralWidget()->size());
+    QApplication::processEvents();
+    return window->centralWidget()->size();
 }
 
 // A library of the test's own in a fresh data folder.
@@ -61,30 +80,105 @@ protected:
 };
 } // namespace
 
-TEST(frmMain, TheGridFollowsEveryEdgeOfTheWindow)
+TEST(frmMain, ControlsKeepTheirEdgesAndTheWindowItsSmallestSize)
 {
     frmMain* window = frmMain::instance();
-    EXPECT_EQ(window, frmMain::instance());
     EXPECT_EQ(window->windowTitle(), "Quarvel");
-    window->show(); // as the Open handling does
-    for (const QSize size : {QSize(900, 500), QSize(740, 380), QSize(100, 80)}) {
-        window->resize(size);
-        QApplication::processEvents();
-        const QSize area = window->centralWidget()->size();
-        const QRect grid = window->theThumbnailView->geometry();
-        EXPECT_EQ(grid.left(), 128) << size.width();
-        EXPECT_EQ(grid.top(), 0) << size.width();
-        EXPECT_EQ(grid.width(), std::max(area.width() - 128, 0)) << size.width();
-        EXPECT_EQ(grid.height(), area.height()) << size.width();
+    struct Case
+    {
+        const char* name;
+        QRect smallest; // at the smallest content size, 740 x 400
+        QRect larger;   // 100 wider and 50 higher
+    };
+    const Case cases[] = {
+        {"theThumbnailView", {128, 0, 612, 380}, {128, 0, 712, 430}},
+        {"listCollections", {0, 0, 123, 160}, {0, 0, 123, 210}},
+        {"listBookmarks", {0, 166, 123, 214}, {0, 216, 123, 214}},
+        {"canThumb", {800, 2, 115, 114}, {900, 2, 115, 114}},
+        {"txtComicName", {800, 128, 115, 22}, {900, 128, 115, 22}},
+        {"txtComicIssue", {800, 162, 115, 22}, {900, 162, 115, 22}},
+        {"txtComicPublisher", {800, 196, 115, 22}, {900, 196, 115, 22}},
+        {"txtComicPublishDate", {800, 230, 115, 22}, {900, 230, 115, 22}},
+        {"txtComicNotes", {800, 264, 115, 87}, {900, 264, 115, 137}},
+        {"txtSearch", {135, -126, 156, 22}, {135, -126, 156, 22}},
+        {"lblResults", {303, -124, 165, 20}, {303, -124, 165, 20}},
+        {"listDevices", {-166, 462, 123, 28}, {-166, 512, 123, 28}},
+        {"grpDevice", {-144, 345, 123, 41}, {-144, 395, 123, 41}},
+        {"lblDevice", {6, 17, 82, 20}, {6, 17, 82, 20}}, // in the box
+        {"progSync", {100, 19, 16, 16}, {100, 19, 16, 16}},
+    };
+    EXPECT_EQ(showWithContent(window, {100, 80}), QSize(740, 400)) << "no smaller than 740 x 400";
+    for (const Case& c : cases)
+        EXPECT_EQ(placeOf(window, c.name), c.smallest) << c.name;
+    ASSERT_EQ(showWithContent(window, {840, 450}), QSize(840, 450));
+    for (const Case& c : cases)
+        EXPECT_EQ(placeOf(window, c.name), c.larger) << c.name << " after growing";
+    ASSERT_EQ(showWithContent(window, {740, 400}), QSize(740, 400));
+    for (const Case& c : cases)
+        EXPECT_EQ(placeOf(window, c.name), c.smallest) << c.name << " after shrinking back";
+
+    EXPECT_FALSE(window->txtSearch->isVisible());
+    EXPECT_FALSE(window->lblResults->isVisible());
+    EXPECT_FALSE(window->grpDevice->progSync->isVisible());
+    EXPECT_TRUE(window->grpDevice->isVisible());
+    EXPECT_EQ(window->grpDevice->title(), "eBook Device");
+}
+
+TEST(frmMain, TabWalksTheListsTheDetailFieldsTheSearchFieldAndTheDeviceList)
+{
+    frmMain* window = frmMain::instance();
+    EXPECT_EQ(window->theThumbnailView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(window->canThumb->focusPolicy(), Qt::NoFocus);
+    const QStringList expected = {"listCollections", "listBookmarks",     "txtComicName",
+                                  "txtComicIssue",   "txtComicPublisher", "txtComicPublishDate",
+                                  "txtComicNotes",   "txtSearch",         "listDevices"};
+    QStringList walked;
+    QWidget* w = window->listCollections;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus && expected.contains(w->objectName()))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != window->listCollections);
+    EXPECT_EQ(walked, expected);
+    EXPECT_TRUE(window->txtComicNotes->tabChangesFocus());
+}
+
+TEST(frmMain, TimersRunFromTheStartButTheSearchDelayWaitsForTyping)
+{
+    frmMain* window = frmMain::instance();
+    struct Case
+    {
+        QTimer* timer;
+        int period;
+        bool active;
+        bool repeating;
+    };
+    const Case cases[] = {{window->timeKindle, 1000, true, true},
+                          {window->timerBookmarks, 2000, true, true},
+                          {window->timeSearch, 500, false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.timer->interval(), c.period) << c.timer->objectName().toStdString();
+        EXPECT_EQ(c.timer->isActive(), c.active) << c.timer->objectName().toStdString();
+        EXPECT_EQ(!c.timer->isSingleShot(), c.repeating) << c.timer->objectName().toStdString();
     }
+    window->txtSearch->setText(QStringLiteral("x"));
+    EXPECT_TRUE(window->timeSearch->isActive());
+    window->timeSearch->stop();
+    window->txtSearch->clear();
+    window->timeSearch->stop();
 }
 
 TEST(frmMain, TheAccessorCreatesTheWindowWithoutShowingIt)
 {
     delete frmMain::instance();
     ASSERT_FALSE(frmMain::exists());
-    EXPECT_FALSE(frmMain::instance()->isVisible());
+    frmMain* window = frmMain::instance();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(frmMain::exists());
+    EXPECT_EQ(window->DisplayedThumbID, -1);
+    EXPECT_EQ(window->CurrentCategoryListIndex, -1);
+    EXPECT_EQ(window->DisplayedRowID, 0);
+    EXPECT_EQ(window->lblResults->text().toStdString(), "Results");
 }
 
 TEST(frmMain, AMenuBarWithoutAnItemItBindsIsReported)
@@ -105,7 +199,7 @@ TEST_F(frmMainLists, RefillsKeepTheSelectedRowAndSkipMissingBooks)
     QListWidget* collections = window->listCollections;
     collections->clear();
     window->RefreshCategoryListFromDB();
-    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=0", "One=1", "Two=2"}));
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "One=1", "Two=2"}));
     EXPECT_EQ(collections->currentRow(), 0);
     collections->setCurrentRow(2);
     window->RefreshCategoryListFromDB();
@@ -130,9 +224,26 @@ TEST_F(frmMainLists, WithoutAConnectionOnlyAllBooksIsListed)
     frmMain* window = frmMain::instance();
     window->RefreshCategoryListFromDB();
     window->RefreshBookmarkListFromDB();
-    EXPECT_EQ(rowsOf(window->listCollections), QStringList{QStringLiteral("All Books=0")});
+    EXPECT_EQ(rowsOf(window->listCollections), QStringList{QStringLiteral("All Books=")});
     EXPECT_EQ(window->listBookmarks->count(), 0);
     EXPECT_EQ(window->listCollections->currentRow(), 0);
+}
+
+TEST_F(frmMainLists, AChosenCollectionRowStaysSelected)
+{
+    exec(QStringLiteral("Insert into Collections (Name) Values ('One')"));
+    frmMain* window = frmMain::instance();
+    showWithContent(window, {740, 400});
+    QListWidget* list = window->listCollections;
+    window->RefreshCategoryListFromDB();
+    list->setCurrentRow(1);
+    const QPoint onRow = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, onRow);
+    EXPECT_EQ(list->currentRow(), 1) << "a modified click on the row";
+    EXPECT_TRUE(list->item(1)->isSelected());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(10, list->viewport()->height() - 5));
+    EXPECT_TRUE(list->item(1)->isSelected()) << "a click below the last row";
 }
 
 TEST_F(frmMainLists, TheDeviceBoxExportsTheGridsSelectionAndThePollRunsEverySecond)

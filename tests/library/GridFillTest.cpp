@@ -1,0 +1,212 @@
+#include "LibraryTestSupport.h"
+
+#include "controls/TolDBCanvas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QScrollBar>
+
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QImage shownPixels(const TolThumbnailView& grid)
+{
+    return grid.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+using GridFill = LibraryTest;
+
+TEST_F(GridFill, SearchTextIsMatchedAsTheViewSaysAndNeverBreaksTheStatement)
+{
+    const QList<int> books = {
+        addBook(QStringLiteral("Bob's Adventures")),
+        addBook(QStringLiteral("Quiet"), {.publisher = QStringLiteral("BOB'S PRESS")}),
+        addBook(QStringLiteral("Half"), {.notes = QStringLiteral("50% off")}),
+        addBook(QStringLiteral("Fifty"), {.notes = QStringLiteral("issue 50 of 100")}),
+        addBook(QStringLiteral("Under_score")),
+        addBook(QStringLiteral("Quote \"double\"")),
+        addBook(QStringLiteral("lower case title"), {.publishDate = QStringLiteral("1999")}),
+    };
+    const int collection = addCollection(books);
+    struct Case
+    {
+        QString search;
+        QStringList allBooks;
+        QStringList inCollection;
+    };
+    const QStringList every = {"Bob's Adventures", "Quiet",           "Half", "Fifty", "Under_score",
+                               "Quote \"double\"", "lower case title"};
+    const Case cases[] = {
+        {"", every, every},
+        {"Bob's", {"Bob's Adventures", "Quiet"}, {"Bob's Adventures", "Quiet"}},
+        // In all books % and _ stay wildcards of the pattern; in a collection they are plain text.
+        {"50%", {"Half", "Fifty"}, {"Half"}},
+        {"_", every, {"Under_score"}},
+        {"\"double\"", {"Quote \"double\""}, {"Quote \"double\""}},
+        {"LOWER CASE", {"lower case title"}, {"lower case title"}},
+        {"1999", {"lower case title"}, {}}, // the publishing date is searched in all books only
+        {"'; DROP TABLE Comics; --", {}, {}},
+    };
+    for (const Case& c : cases) {
+        modDB::theSearchString = c.search;
+        window->LoadAllComicsToThumbView();
+        EXPECT_EQ(shown(), c.allBooks) << "all books, search " << c.search.toStdString();
+        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(c.allBooks.size()));
+        window->LoadComicsForCatToThumbView(collection);
+        EXPECT_EQ(shown(), c.inCollection) << "collection, search " << c.search.toStdString();
+        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(c.inCollection.size()));
+    }
+    modDB::theSearchString.clear();
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(shown(), every) << "the library is whole after every search";
+}
+
+TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
+{
+    const int whole = addBook(QStringLiteral("Whole"));
+    const int moved = addBook(QStringLiteral("Moved"));
+    const int noCover = addBook(QStringLiteral("No cover"));
+    const int textCover = addBook(QStringLiteral("Text cover"));
+    const int emptyCover = addBook(QStringLiteral("Empty cover"));
+    const int relative = addBook(QStringLiteral("Relative path"));
+    QFile::remove(modDB::CoverFilePath(noCover));
+    QFile text(modDB::CoverFilePath(textCover));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    text.write("this is no picture");
+    text.close();
+    QFile(modDB::CoverFilePath(emptyCover)).resize(0);
+    QSqlQuery q(modDB::TheDB());
+    q.prepare(QStringLiteral("UPDATE Comics SET FullPath=? WHERE rowid=?"));
+    q.addBindValue(QFileInfo(bookFile(relative)).fileName());
+    q.addBindValue(relative);
+    ASSERT_TRUE(q.exec());
+    const QString movedPath = bookFile(moved);
+    ASSERT_TRUE(QFile::rename(movedPath, movedPath + QStringLiteral(".away")));
+    const int collection = addCollection({whole, moved, noCover, textCover, emptyCover, relative});
+
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(shown(), QStringList{"Whole"});
+    EXPECT_EQ(window->lblResults->text(), "1 Results");
+    window->LoadComicsForCatToThumbView(collection);
+    EXPECT_EQ(shown(), QStringList{"Whole"});
+
+    ASSERT_TRUE(QFile::rename(movedPath + QStringLiteral(".away"), movedPath));
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(shown(), QStringList({"Whole", "Moved"}));
+    window->LoadComicsForCatToThumbView(collection);
+    EXPECT_EQ(shown(), QStringList({"Whole", "Moved"}));
+    EXPECT_EQ(window->lblResults->text(), "2 Results");
+}
+
+TEST_F(GridFill, ACoverIsRewrittenAsJpegOnlyWhenItIsNotJpegAlready)
+{
+    const QImage drawn = cover(3);
+    const int png = addBook(QStringLiteral("Png"), {}, drawn, "PNG");
+    const int jpeg = addBook(QStringLiteral("Jpeg"), {}, cover(4), "JPEG");
+    const QByteArray jpegBefore = bytesOf(modDB::CoverFilePath(jpeg));
+    const QDateTime jpegStamp = QFileInfo(modDB::CoverFilePath(jpeg)).lastModified();
+    ASSERT_EQ(QImageReader::imageFormat(modDB::CoverFilePath(png)), "png");
+
+    window->LoadAllComicsToThumbView();
+
+    EXPECT_EQ(QImageReader::imageFormat(modDB::CoverFilePath(png)), "jpeg");
+    EXPECT_EQ(window->theThumbnailView->ThumbnailPictureAtIndex(0)->Picture(), drawn)
+        << "the fill shows the picture as it read it, before the rewrite";
+    EXPECT_EQ(bytesOf(modDB::CoverFilePath(jpeg)), jpegBefore);
+    EXPECT_EQ(QFileInfo(modDB::CoverFilePath(jpeg)).lastModified(), jpegStamp);
+    EXPECT_EQ(QDir(modDB::coversFolderPath()).entryList(QDir::Files), QStringList({"1", "2"}))
+        << "no temporary file is left beside the covers";
+
+    const QByteArray converted = bytesOf(modDB::CoverFilePath(png));
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(bytesOf(modDB::CoverFilePath(png)), converted) << "converted once, not at every fill";
+}
+
+TEST_F(GridFill, EveryFillForgetsTheDisplayedThumbnailAndCountsWhatItShows)
+{
+    const int book = addBook(QStringLiteral("Only"));
+    const int empty = addCollection({});
+    const int one = addCollection({book});
+
+    window->DisplayedThumbID = 0;
+    window->LoadComicsForCatToThumbView(empty);
+    EXPECT_EQ(window->theThumbnailView->PictureCount(), 0);
+    EXPECT_EQ(window->lblResults->text(), "0 Results");
+    EXPECT_EQ(window->DisplayedThumbID, -1);
+
+    window->DisplayedThumbID = 0;
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(window->lblResults->text(), "1 Results");
+    EXPECT_EQ(window->DisplayedThumbID, -1) << "index 0 may name another book now";
+
+    window->LoadComicsForCatToThumbView(one);
+    EXPECT_EQ(shown(), QStringList{"Only"});
+    window->LoadComicToThumbViewFromRowID(book);
+    EXPECT_EQ(shown(), QStringList({"Only", "Only"}));
+    EXPECT_TRUE(window->theThumbnailView->SuspendDrawing()) << "left to the collection fill to end";
+    window->theThumbnailView->setSuspendDrawing(false);
+    window->LoadComicToThumbViewFromRowID(book + 100);
+    EXPECT_EQ(window->theThumbnailView->PictureCount(), 2) << "a row that is gone adds nothing";
+    window->theThumbnailView->setSuspendDrawing(false);
+}
+
+// The grid after a fill that reads covers as they come into view shows the same pixels as a grid
+// given every cover read whole at the fill, as the fill would do without reading ahead.
+TEST_F(GridFill, TheViewAfterALazyFillIsTheViewOfAnEagerOne)
+{
+    struct Cover
+    {
+        QSize size;
+        QImage::Format format;
+        const char* fileFormat;
+    };
+    const Cover kinds[] = {{{120, 180}, QImage::Format_RGB32, "JPEG"},
+                           {{300, 450}, QImage::Format_RGB32, "JPEG"},
+                           {{260, 90}, QImage::Format_Grayscale8, "JPEG"},
+                           {{150, 150}, QImage::Format_ARGB32, "PNG"},
+                           {{420, 280}, QImage::Format_RGB32, "PNG"}};
+    const int count = 90;
+    for (int i = 0; i < count; ++i) {
+        const Cover& kind = kinds[i % std::size(kinds)];
+        QImage picture = cover(i, kind.size).convertToFormat(kind.format);
+        if (kind.format == QImage::Format_ARGB32)
+            picture.setPixelColor(5, 5, QColor(0, 0, 0, 0));
+        addBook(QStringLiteral("Book number %1").arg(i), {}, picture, kind.fileFormat);
+    }
+    window->show();
+    window->resize(window->size() + QSize(840, 450) - window->centralWidget()->size());
+    QApplication::processEvents();
+
+    const TolThumbnailView& look = *window->theThumbnailView;
+    TolThumbnailView eager;
+    eager.resize(look.size());
+    eager.show();
+    eager.Event_Open();
+    eager.setDrawThumbShadow(look.DrawThumbShadow());
+    eager.setBackGroundColor(look.BackGroundColor());
+    eager.setTextColor(look.TextColor());
+    eager.setSuspendDrawing(true);
+    for (const modDB::ComicRow& row : modDB::ComicRows({}))
+        eager.AddNewPictureWithDBInfo(QImageReader(modDB::CoverFilePath(row.rowId)).read(), row.name,
+                                      row.rowId);
+    eager.setSuspendDrawing(false);
+
+    window->LoadAllComicsToThumbView();
+    TolThumbnailView& lazy = *window->theThumbnailView;
+    ASSERT_EQ(lazy.PictureCount(), count);
+    const int max = lazy.scrollBar()->maximum();
+    ASSERT_GT(max, 1000);
+    for (const int value : {0, max / 3, max, 137, max / 2}) {
+        lazy.scrollBar()->setValue(value);
+        eager.scrollBar()->setValue(value);
+        EXPECT_EQ(shownPixels(lazy), shownPixels(eager)) << "scrolled to " << value;
+        QApplication::processEvents();
+        lazy.prefetcher().waitForRequests();
+    }
+}
