@@ -5,6 +5,7 @@
 //   bench_thumbnail_grid            runs both views and prints the table
 //   bench_thumbnail_grid grid|list  measures one view and prints its figures as key=value lines
 
+#include "../BenchFigures.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 
@@ -45,18 +46,6 @@ struct Figures
     long peakKb = 0;
 };
 
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 std::vector<QImage> makeCovers()
 {
     std::vector<QImage> covers;
@@ -75,11 +64,6 @@ std::vector<QImage> makeCovers()
 QString caption(int i)
 {
     return QStringLiteral("Book number %1 of the library").arg(i);
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
 }
 
 // One view under test: how to fill it, how to scroll it and the widget that shows the covers.
@@ -182,13 +166,6 @@ Figures measureList(const std::vector<QImage>& covers)
     return measure(subject);
 }
 
-// The value below which the given fraction of the values lie.
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[static_cast<size_t>(fraction * (values.size() - 1))];
-}
-
 void printFigures(const Figures& f)
 {
     std::printf("add_ms=%.2f\nfirst_paint_ms=%.2f\n", f.addMs, f.firstPaintMs);
@@ -200,25 +177,10 @@ void printFigures(const Figures& f)
     std::printf("view_kb=%ld\npeak_kb=%ld\n", f.peakKb - f.baseKb, f.peakKb);
 }
 
-QMap<QString, QString> runChild(const QString& program, const QString& which)
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {which});
-    child.waitForFinished(-1);
-    QMap<QString, QString> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            figures.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    }
-    return figures;
-}
-
 int runBoth(const QString& program)
 {
-    const auto grid = runChild(program, QStringLiteral("grid"));
-    const auto list = runChild(program, QStringLiteral("list"));
+    const auto grid = runChild(program, {QStringLiteral("grid")});
+    const auto list = runChild(program, {QStringLiteral("list")});
     std::printf("%d books, %d distinct 200x150 covers, zoom %d, canvas %dx%d, %d random paints, scroll step "
                 "%d px\n\n",
                 kBooks, kDistinctCovers, kZoom, kCanvas.width(), kCanvas.height(), kRandomPaints,

@@ -11,6 +11,7 @@
 // than the grid benchmark's.
 //   library_bench                (needs zip on the search path)
 
+#include "../BenchFigures.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
@@ -43,29 +44,6 @@ constexpr QSize kCanvas(1280, 800);
 constexpr int kScrollStep = 400;
 constexpr int kFrameMs = 16;
 const QString kCommonWord = QStringLiteral("edition");
-
-double msSince(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
-
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[static_cast<size_t>(fraction * (values.size() - 1))];
-}
 
 // A cover like the import's: a page brought down to 200 pixels high, with shapes and grain.
 QByteArray coverJpeg(int n)
@@ -206,22 +184,6 @@ std::vector<double> eagerScroll(const QString& coversFolder, QSize size)
     return pacedScroll(grid);
 }
 
-// The figures of the thumbnail grid benchmark, run as a child.
-QMap<QString, QString> gridBenchmark()
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_thumbnail_grid"),
-                {QStringLiteral("grid")});
-    child.waitForFinished(-1);
-    QMap<QString, QString> figures;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const int eq = line.indexOf('=');
-        if (eq > 0)
-            figures.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    }
-    return figures;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -271,7 +233,9 @@ int main(int argc, char** argv)
     const long afterKb = statusKb("VmRSS:");
 
     const std::vector<double> eager = eagerScroll(modDB::coversFolderPath(), grid.size());
-    const QMap<QString, QString> reference = gridBenchmark();
+    const QMap<QString, QString> reference =
+        runChild(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_thumbnail_grid"),
+                 {QStringLiteral("grid")});
     std::printf("%d books (%d shown, %d matching \"%s\"), %d distinct 133x200 JPEG covers, canvas %dx%d,\n"
                 "scroll step %d px every %d ms (%zu frames)\n\n",
                 kBooks, allBooks, found, qPrintable(kCommonWord), kDistinctCovers, kCanvas.width(),

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QToolBar>
+#include "controls/NamedToolBar.h"
 
 class QAction;
 
-// The library window's toolbar: one item per main command of the library, icon above caption, in
-// a fixed order. Clicks reach the window through the toolbar's actionTriggered signal.
-class toolMain : public QToolBar
+// The library window's toolbar: one item per main command of the library, in a fixed order. Clicks
+// reach the window through the toolbar's actionTriggered signal.
+class toolMain : public NamedToolBar
 {
     Q_OBJECT
 public:
@@ -22,8 +22,4 @@ public:
     QAction* ToolItem6 = nullptr;
     QAction* toolSearch = nullptr;
     QAction* toolInfo = nullptr;
-
-private:
-    QAction* addButton(const char* name, const QString& caption, const QImage& icon);
-    QAction* addSeparatorNamed(const char* name);
 };

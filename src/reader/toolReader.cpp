@@ -3,18 +3,10 @@
 #include "controls/PictureResources.h"
 
 #include <QAction>
-#include <QPixmap>
 
-toolReader::toolReader(QWidget* parent) : QToolBar(parent)
+toolReader::toolReader(QWidget* parent) : NamedToolBar(parent)
 {
     setObjectName(QStringLiteral("toolReader"));
-    setMovable(false);
-    setFloatable(false);
-    setIconSize(QSize(48, 48));
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // The toolbar is shown and hidden by its own command only, not from a context menu.
-    toggleViewAction()->setVisible(false);
-    setContextMenuPolicy(Qt::PreventContextMenu);
     Constructor();
     connect(this, &QToolBar::actionTriggered, this, &toolReader::Action);
 }
@@ -35,22 +27,4 @@ void toolReader::Constructor()
     toolScaleToWidth = addButton("toolScaleToWidth", "Scale To Width", P::ScaleWidth());
     toolScaleToHeight = addButton("toolScaleToHeight", "Scale To Height", P::ScaleTopBottom());
     toolFullScreen = addButton("toolFullScreen", "Full Screen", P::FullScreen());
-}
-
-QAction* toolReader::addButton(const char* name, const char* caption, const QImage& icon)
-{
-    QAction* button = addAction(QString::fromUtf8(caption));
-    button->setObjectName(QLatin1String(name));
-    // An icon whose file could not be read leaves the button with its caption alone.
-    if (!icon.isNull())
-        button->setIcon(QIcon(QPixmap::fromImage(icon)));
-    return button;
-}
-
-QAction* toolReader::addSeparatorItem(const char* name)
-{
-    QAction* separator = addSeparator();
-    separator->setObjectName(QLatin1String(name));
-    separator->setText(QStringLiteral("Untitled"));
-    return separator;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QToolBar>
+#include "controls/NamedToolBar.h"
 
 class QAction;
 
 // The comic reader's toolbar: page, bookmark, zoom and fit buttons with their icons, and three
 // separators, left to right in the order of the members below. It holds no logic: the window
 // tells the clicked button by its name.
-class toolReader : public QToolBar
+class toolReader : public NamedToolBar
 {
     Q_OBJECT
 public:
@@ -33,6 +33,4 @@ signals:
 
 private:
     void Constructor();
-    QAction* addButton(const char* name, const char* caption, const QImage& icon);
-    QAction* addSeparatorItem(const char* name);
 };

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +142,18 @@ TEST(frmMain, TabWalksTheListsTheDetailFieldsTheSearchFieldAndTheDeviceList)
     } while (w != window->listCollections);
     EXPECT_EQ(walked, expected);
     EXPECT_TRUE(window->txtComicNotes->tabChangesFocus());
+}
+
+TEST(frmMain, TheToolbarHoldsTheLibraryCommandsInOrder)
+{
+    QStringList items;
+    for (QAction* item : frmMain::instance()->findChild<QToolBar*>(QStringLiteral("toolMain1"))->actions())
+        items << item->objectName() + QLatin1Char('=') + item->text() + (item->isCheckable() ? "*" : "");
+    EXPECT_EQ(items,
+              QStringList({"toolAddComic=Add Book", "toolRemoveComic=Remove Book", "ToolItem7=Untitled",
+                           "toolNewCollection=Add Collection", "toolRemoveCollection=Remove Collection",
+                           "ToolItem8=Untitled", "toolViewComic=Read Book", "ToolItem6=Untitled",
+                           "toolSearch=Search*", "toolInfo=Info"}));
 }
 
 TEST(frmMain, TimersRunFromTheStartButTheSearchDelayWaitsForTyping)
