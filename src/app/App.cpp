@@ -12,6 +12,8 @@
 #include "catalogue/threadImport.h"
 #include "library/frmMain.h"
 #include "reader/FileTypePicture.h"
+#include "reader/frmReader.h"
+#include "reader/frmReaderText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +34,20 @@ void showNow(QWidget* window)
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+// A new comic reader window on the book; creating it shows it.
+void openComicReader(std::shared_ptr<theComic> comic)
+{
+    auto* reader = new frmReader;
+    reader->myComic = std::move(comic);
+    reader->initme();
+}
+
+// A new text reader window on the book; it reads the book itself on its start timer.
+void openTextReader(std::shared_ptr<theComic> book)
+{
+    auto* reader = new frmReaderText;
+    reader->myBook = std::move(book);
+}
 } // namespace
 
 App* App::instance()
@@ -48,6 +64,7 @@ void App::startUp()
     theApp()->bindMenuItems();
     frmMain* window = frmMain::instance();
     window->installMenuBar(MenuBar1::instance());
+    frmMain::setReaderWindows({openComicReader, openTextReader});
     connect(window, &frmMain::closing, theApp(), &App::shutdown);
     connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::shutdown);
 }

@@ -1,0 +1,54 @@
+#include "../catalogue/CatalogueTestSupport.h"
+
+#include "app/App.h"
+#include "catalogue/theComic.h"
+#include "library/frmMain.h"
+#include "reader/frmReader.h"
+#include "reader/frmReaderText.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+
+namespace {
+template <typename Window> QList<Window*> openWindows()
+{
+    QList<Window*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(w); window && window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
+
+using AppReaders = CatalogueTest;
+} // namespace
+
+// The program hands the library window its reader windows: a comic opens in a comic reader that
+// has read its bookmark, a text book in a text reader.
+TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
+{
+    if (!App::instance())
+        App::startUp();
+    openNewLibrary();
+    const QString comic = home() + QStringLiteral("/pages.cbz");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("deflated.cbz")), comic));
+    const QString text = home() + QStringLiteral("/story.txt");
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write("Once upon a time");
+    textFile.close();
+
+    frmMain::instance()->ReadComicFromRowID(insertBook(QStringLiteral("Pages"), comic));
+    frmMain::instance()->ReadComicFromRowID(insertBook(QStringLiteral("Story"), text));
+
+    const auto comics = openWindows<frmReader>();
+    ASSERT_EQ(comics.size(), 1);
+    EXPECT_EQ(comics[0]->myComic->Name, "Pages");
+    EXPECT_TRUE(comics[0]->windowTitle().startsWith("Quarvel - Pages ("));
+    const auto texts = openWindows<frmReaderText>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->myBook->Name, "Story");
+    for (QWidget* reader : QList<QWidget*>{comics[0], texts[0]})
+        reader->close();
+}
