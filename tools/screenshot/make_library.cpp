@@ -1,0 +1,138 @@
+// Fills the data folder under HOME with a small library for the README screenshot: the welcome
+// book and a few generated comics and a text book, each added as the import adds a book (its row,
+// then its cover made from its first page, or from its name for the text book), two collections
+// and a bookmark. The first-run welcome is marked as seen, so the library window shows alone.
+//   quarvel_screenshot_library WELCOME_CBZ
+#include "app/EasyPrefs.h"
+#include "app/modPrefs.h"
+#include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+// A cover page: a coloured ground, a band and the title.
+QImage page(const QString& title, const QColor& ground)
+{
+    QImage picture(600, 900, QImage::Format_RGB32);
+    picture.fill(ground);
+    QPainter g(&picture);
+    g.fillRect(QRect(0, 560, 600, 180), ground.darker(160));
+    g.setBrush(ground.lighter(150));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(QPoint(300, 300), 190, 190);
+    QFont font = g.font();
+    font.setPixelSize(64);
+    font.setBold(true);
+    g.setFont(font);
+    g.setPen(Qt::white);
+    g.drawText(QRect(20, 580, 560, 140), Qt::AlignCenter | Qt::TextWordWrap, title);
+    return picture;
+}
+
+// A comic book of two pages packed as a CBZ.
+QString makeComic(const QString& folder, const QString& title, const QColor& ground)
+{
+    const QString pages = folder + QStringLiteral("/pages-") + title;
+    QDir().mkpath(pages);
+    page(title, ground).save(pages + QStringLiteral("/01.jpg"), "JPEG");
+    page(title + QStringLiteral(" 2"), ground.darker(130)).save(pages + QStringLiteral("/02.jpg"), "JPEG");
+    const QString book = folder + QLatin1Char('/') + title + QStringLiteral(".cbz");
+    QProcess::execute(QStringLiteral("python3"),
+                      {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-c"), book,
+                       pages + QStringLiteral("/01.jpg"), pages + QStringLiteral("/02.jpg")});
+    QDir(pages).removeRecursively();
+    return book;
+}
+
+int insertBook(const QString& file)
+{
+    QSqlQuery q(modDB::TheDB());
+    q.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+    q.addBindValue(QFileInfo(file).fileName().chopped(4));
+    q.addBindValue(QFileInfo(file).absoluteFilePath());
+    if (!q.exec())
+        qFatal("cannot add %s", qPrintable(file));
+    return q.lastInsertId().toInt();
+}
+
+// A comic added as the import adds it: its row, then its first page scaled into its cover.
+int addComic(const QString& file)
+{
+    const int rowId = insertBook(file);
+    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowID(rowId);
+    if (!comic || comic->Pages.empty())
+        qFatal("cannot open %s", qPrintable(file));
+    comic->AlphebatizePages();
+    modDB::WriteCoverFile(rowId, modDB::ScaleComicPage(comic->Pages.front()->TheImage()), "JPEG");
+    return rowId;
+}
+
+// A text book added as the import adds it: a cover made from its name, in the default format.
+int addTextBook(const QString& file)
+{
+    const int rowId = insertBook(file);
+    const QImage cover = modDB::ScaleComicPage(modDB::MakeCoverPictureFromName(QFileInfo(file).fileName()));
+    modDB::WriteCoverFile(rowId, cover, modDB::kDefaultPictureFormat);
+    return rowId;
+}
+
+void addCollection(const QString& name, const QList<int>& books)
+{
+    QSqlQuery q(modDB::TheDB());
+    q.prepare(QStringLiteral("Insert into Collections (Name) Values (?)"));
+    q.addBindValue(name);
+    q.exec();
+    const QVariant collection = q.lastInsertId();
+    for (const int book : books) {
+        q.prepare(
+            QStringLiteral("Insert into ComicsInCollection (comicsDBRowID,CollectionsDBRowID) Values (?,?)"));
+        q.addBindValue(book);
+        q.addBindValue(collection);
+        q.exec();
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s WELCOME_CBZ\n", argv[0]);
+        return 2;
+    }
+    EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
+    modPrefs::ReadAllPrefs();
+    modPrefs::prefFirstRun = false;
+    modPrefs::WriteAllPrefs();
+    modDB::InitDB();
+
+    const QString books = QDir::homePath() + QStringLiteral("/Books");
+    QDir().mkpath(books);
+    const QString welcome = books + QStringLiteral("/Welcome.cbz");
+    QFile::copy(QString::fromLocal8Bit(argv[1]), welcome);
+    const int welcomeId = addComic(welcome);
+    const int harbour = addComic(makeComic(books, QStringLiteral("Harbour Lights"), QColor(30, 90, 150)));
+    const int kestrel = addComic(makeComic(books, QStringLiteral("Kestrel"), QColor(170, 80, 30)));
+    const int night = addComic(makeComic(books, QStringLiteral("Night Train"), QColor(50, 40, 90)));
+    const int garden = addComic(makeComic(books, QStringLiteral("The Garden"), QColor(40, 120, 60)));
+    QFile story(books + QStringLiteral("/A Short Story.txt"));
+    story.open(QIODevice::WriteOnly);
+    story.write("Once upon a time.\n");
+    story.close();
+    addTextBook(story.fileName());
+
+    addCollection(QStringLiteral("Favourites"), {harbour, garden});
+    addCollection(QStringLiteral("To read"), {kestrel, night});
+    modDB::AddUpdateBookmark(welcomeId, 2);
+    QDir(modDB::tempFolderPath()).removeRecursively();
+    return 0;
+}
