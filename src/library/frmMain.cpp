@@ -47,12 +47,6 @@ frmMain::ReaderWindows& readerWindows()
     return readers;
 }
 
-frmMain::ItemImporter& itemImporter()
-{
-    static frmMain::ItemImporter importer;
-    return importer;
-}
-
 frmMain::MenuPopper& menuPopper()
 {
     static frmMain::MenuPopper popper;
@@ -157,11 +151,6 @@ bool frmMain::exists()
 void frmMain::setReaderWindows(ReaderWindows readers)
 {
     readerWindows() = std::move(readers);
-}
-
-void frmMain::setItemImporter(ItemImporter importer)
-{
-    itemImporter() = std::move(importer);
 }
 
 void frmMain::setMenuPopper(MenuPopper popper)
@@ -493,11 +482,8 @@ void frmMain::theThumbnailView_DropObject(const QList<QUrl>& items)
         if (item.isLocalFile())
             files.append(item.toLocalFile());
     }
-    if (!itemImporter()) {
-        qCWarning(lcLibrary) << "no import window to import the dropped items" << files;
-        return;
-    }
-    itemImporter()(files);
+    // One import run takes every dropped item, files and folders alike.
+    frmImport::importItems(files);
 }
 
 void frmMain::theThumbnailView_ContextualClickOnThumb(int)

@@ -50,11 +50,6 @@ public:
     };
     static void setReaderWindows(ReaderWindows readers);
 
-    // Imports files and folders (as dropped on the grid) in one run of the import window. The
-    // import window registers itself; until it does, a drop imports nothing.
-    using ItemImporter = std::function<void(const QStringList& items)>;
-    static void setItemImporter(ItemImporter importer);
-
     // Shows a context menu at the pointer without waiting for a choice; replaceable for tests.
     using MenuPopper = std::function<void(QMenu* menu)>;
     static void setMenuPopper(MenuPopper popper);

@@ -55,7 +55,6 @@ protected:
     void TearDown() override
     {
         frmMain::setReaderWindows({});
-        frmMain::setItemImporter({});
         frmMain::setMenuPopper({});
         LibraryTest::TearDown();
     }
@@ -139,18 +138,13 @@ TEST_F(GridEvents, ReadBookActsOnTheDisplayedThumbnailOnlyWhileItNamesAnItem)
     EXPECT_EQ(opened.size(), 1);
 }
 
-TEST_F(GridEvents, DroppedFilesAndFoldersGoToOneImportAndTextIsRefused)
+TEST_F(GridEvents, DroppedFilesAndFoldersAreImportedInOneRunAndTextIsRefused)
 {
-    QList<QStringList> imports;
-    frmMain::setItemImporter([&](const QStringList& items) { imports << items; });
-    const QStringList items = {home() + "/a.cbz", home() + "/b.pdf", home() + "/c.txt", home() + "/folder"};
-    auto* files = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString& item : items)
-        urls << QUrl::fromLocalFile(item);
-    files->setUrls(urls);
-    EXPECT_TRUE(dropOnGrid(window->theThumbnailView, files));
-    EXPECT_EQ(imports, QList<QStringList>{items});
+    const QString folder = home() + QStringLiteral("/drop");
+    QDir().mkpath(folder + QStringLiteral("/inner"));
+    for (const char* book : {"/a.cbz", "/b.cbz", "/inner/c.cbz", "/inner/d.cbz"})
+        ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("deflated.cbz")), folder + QLatin1String(book)));
+    window->LoadAllComicsToThumbView();
 
     auto* text = new QMimeData;
     text->setText(QStringLiteral("1"));
@@ -158,7 +152,18 @@ TEST_F(GridEvents, DroppedFilesAndFoldersGoToOneImportAndTextIsRefused)
     auto* web = new QMimeData;
     web->setUrls({QUrl(QStringLiteral("https://example.org/book.cbz"))});
     EXPECT_FALSE(dropOnGrid(window->theThumbnailView, web));
-    EXPECT_EQ(imports.size(), 1);
+    EXPECT_TRUE(libraryPaths().isEmpty());
+
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(folder + QStringLiteral("/a.cbz")),
+                    QUrl::fromLocalFile(folder + QStringLiteral("/b.cbz")),
+                    QUrl::fromLocalFile(folder + QStringLiteral("/inner"))});
+    EXPECT_TRUE(dropOnGrid(window->theThumbnailView, files));
+    QStringList imported = libraryPaths();
+    imported.sort();
+    EXPECT_EQ(imported, QStringList({folder + "/a.cbz", folder + "/b.cbz", folder + "/inner/c.cbz",
+                                     folder + "/inner/d.cbz"}));
+    EXPECT_EQ(window->theThumbnailView->PictureCount(), 4) << "each imported book joins the grid";
     delete files;
     delete text;
     delete web;
