@@ -1,17 +1,16 @@
-// Fills the data folder under HOME with a small library for the README screenshot: the welcome
-// book and a few generated comics and a text book, each added as the import adds a book (its row,
-// then its cover made from its first page, or from its name for the text book), two collections
-// and a bookmark. The first-run welcome is marked as seen, so the library window shows alone.
+// Fills the data folder under HOME with a small library for the README screenshot: a new library
+// imports the welcome book, then the import window takes a folder of a few generated comics and a
+// text book; two collections and a bookmark follow. The first-run welcome is marked as seen, so
+// the library window shows alone.
 //   quarvel_screenshot_library WELCOME_CBZ
 #include "app/EasyPrefs.h"
 #include "app/modPrefs.h"
+#include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
-#include "catalogue/theComic.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QSqlQuery>
@@ -39,7 +38,7 @@ QImage page(const QString& title, const QColor& ground)
 }
 
 // A comic book of two pages packed as a CBZ.
-QString makeComic(const QString& folder, const QString& title, const QColor& ground)
+void makeComic(const QString& folder, const QString& title, const QColor& ground)
 {
     const QString pages = folder + QStringLiteral("/pages-") + title;
     QDir().mkpath(pages);
@@ -50,39 +49,16 @@ QString makeComic(const QString& folder, const QString& title, const QColor& gro
                       {QStringLiteral("-m"), QStringLiteral("zipfile"), QStringLiteral("-c"), book,
                        pages + QStringLiteral("/01.jpg"), pages + QStringLiteral("/02.jpg")});
     QDir(pages).removeRecursively();
-    return book;
 }
 
-int insertBook(const QString& file)
+int rowOf(const char* name)
 {
     QSqlQuery q(modDB::TheDB());
-    q.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
-    q.addBindValue(QFileInfo(file).fileName().chopped(4));
-    q.addBindValue(QFileInfo(file).absoluteFilePath());
-    if (!q.exec())
-        qFatal("cannot add %s", qPrintable(file));
-    return q.lastInsertId().toInt();
-}
-
-// A comic added as the import adds it: its row, then its first page scaled into its cover.
-int addComic(const QString& file)
-{
-    const int rowId = insertBook(file);
-    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowID(rowId);
-    if (!comic || comic->Pages.empty())
-        qFatal("cannot open %s", qPrintable(file));
-    comic->AlphebatizePages();
-    modDB::WriteCoverFile(rowId, modDB::ScaleComicPage(comic->Pages.front()->TheImage()), "JPEG");
-    return rowId;
-}
-
-// A text book added as the import adds it: a cover made from its name, in the default format.
-int addTextBook(const QString& file)
-{
-    const int rowId = insertBook(file);
-    const QImage cover = modDB::ScaleComicPage(modDB::MakeCoverPictureFromName(QFileInfo(file).fileName()));
-    modDB::WriteCoverFile(rowId, cover, modDB::kDefaultPictureFormat);
-    return rowId;
+    q.prepare(QStringLiteral("select rowid from Comics where Name=?"));
+    q.addBindValue(QLatin1String(name));
+    if (!q.exec() || !q.next())
+        qFatal("%s was not imported", name);
+    return q.value(0).toInt();
 }
 
 void addCollection(const QString& name, const QList<int>& books)
@@ -113,26 +89,24 @@ int main(int argc, char** argv)
     modPrefs::ReadAllPrefs();
     modPrefs::prefFirstRun = false;
     modPrefs::WriteAllPrefs();
+    modDB::setWelcomeBook(QString::fromLocal8Bit(argv[1]));
     modDB::InitDB();
 
     const QString books = QDir::homePath() + QStringLiteral("/Books");
     QDir().mkpath(books);
-    const QString welcome = books + QStringLiteral("/Welcome.cbz");
-    QFile::copy(QString::fromLocal8Bit(argv[1]), welcome);
-    const int welcomeId = addComic(welcome);
-    const int harbour = addComic(makeComic(books, QStringLiteral("Harbour Lights"), QColor(30, 90, 150)));
-    const int kestrel = addComic(makeComic(books, QStringLiteral("Kestrel"), QColor(170, 80, 30)));
-    const int night = addComic(makeComic(books, QStringLiteral("Night Train"), QColor(50, 40, 90)));
-    const int garden = addComic(makeComic(books, QStringLiteral("The Garden"), QColor(40, 120, 60)));
+    makeComic(books, QStringLiteral("Harbour Lights"), QColor(30, 90, 150));
+    makeComic(books, QStringLiteral("Kestrel"), QColor(170, 80, 30));
+    makeComic(books, QStringLiteral("Night Train"), QColor(50, 40, 90));
+    makeComic(books, QStringLiteral("The Garden"), QColor(40, 120, 60));
     QFile story(books + QStringLiteral("/A Short Story.txt"));
     story.open(QIODevice::WriteOnly);
     story.write("Once upon a time.\n");
     story.close();
-    addTextBook(story.fileName());
+    frmImport::importItems({books});
 
-    addCollection(QStringLiteral("Favourites"), {harbour, garden});
-    addCollection(QStringLiteral("To read"), {kestrel, night});
-    modDB::AddUpdateBookmark(welcomeId, 2);
+    addCollection(QStringLiteral("Favourites"), {rowOf("Harbour Lights"), rowOf("The Garden")});
+    addCollection(QStringLiteral("To read"), {rowOf("Kestrel"), rowOf("Night Train")});
+    modDB::AddUpdateBookmark(rowOf("Welcome"), 2);
     QDir(modDB::tempFolderPath()).removeRecursively();
     return 0;
 }
