@@ -2,6 +2,8 @@
 
 #include "catalogue/ProcessToolRunner.h"
 
+#include <algorithm>
+
 namespace {
 ToolRunner*& replacement()
 {
@@ -37,6 +39,19 @@ QString ToolResult::reason() const
     if (exitCode != 0)
         return withDetail(program + QStringLiteral(" exited with code %1").arg(exitCode), lastErrorLine());
     return {};
+}
+
+int ToolTimeouts::unpackTimeLimit(qint64 bookBytes)
+{
+    constexpr qint64 kBaseMs = 20 * 1000;
+    constexpr qint64 kMsPerMegabyte = 2 * 1000;
+    constexpr qint64 kMostMs = 10 * 60 * 1000;
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    const qint64 megabytes = std::max<qint64>(bookBytes, 0) / kMegabyte;
+    // Compared before multiplying, so no size can overflow the sum.
+    if (megabytes >= (kMostMs - kBaseMs) / kMsPerMegabyte)
+        return int(kMostMs);
+    return int(kBaseMs + megabytes * kMsPerMegabyte);
 }
 
 ToolRunner& ToolRunner::current()

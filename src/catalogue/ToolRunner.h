@@ -18,8 +18,9 @@ struct ToolResult
     QByteArray output;     // standard output
     QByteArray errors;     // standard error
 
-    // The tool ran to its own end (whatever its exit code says).
-    bool finished() const { return started && !timedOut; }
+    // The tool ran to its own end (whatever its exit code says). One ended by a signal did not: what
+    // it left behind may stop anywhere, so the run counts as failed.
+    bool finished() const { return started && !timedOut && !crashed; }
     // Ran to its end with exit code 0. Many tools exit 0 on failure too, so callers still check
     // what the tool printed or made.
     bool exitedCleanly() const { return finished() && exitCode == 0; }
@@ -33,13 +34,16 @@ struct ToolResult
 
 // Time limits for each kind of run, in milliseconds. A tool that has not ended by then is killed.
 namespace ToolTimeouts {
-inline constexpr int kUnpack = 10 * 60 * 1000; // a large archive on a slow disk
 inline constexpr int kPageCount = 60 * 1000;
 inline constexpr int kListing = 60 * 1000; // an archive's table of members, read before unpacking it
 inline constexpr int kPageRender = 2 * 60 * 1000;
 inline constexpr int kPdfToText = 2 * 60 * 1000;  // a long book's text on a slow disk
 inline constexpr int kGreyPages = 10 * 60 * 1000; // one run of mogrify over a batch of large pages
 inline constexpr int kDesktopPicture = 30 * 1000; // one setting written by the desktop's tool
+// The limit for unpacking (and listing) a book of the given size: 20 s plus 2 s per MB, at most
+// 10 minutes. A tool can spin for ever on a tiny hostile archive; such a book fails within seconds
+// while a large one on a slow disk still has its time.
+int unpackTimeLimit(qint64 bookBytes);
 } // namespace ToolTimeouts
 
 // Runs outside tools: a program and its argument list, never a shell, standard input closed, in a

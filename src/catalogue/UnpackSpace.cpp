@@ -57,7 +57,10 @@ qint64 listedTotal(UnpackSpace::Lister lister, const QString& program, const QSt
 {
     const bool zip = lister == UnpackSpace::Lister::Unzip;
     const QStringList arguments = {zip ? QStringLiteral("-Zt") : QStringLiteral("l"), archive};
-    const ToolResult listing = ToolRunner::current().run(program, arguments, folder, ToolTimeouts::kListing);
+    // A listing that spins on a tiny hostile archive ends as soon as its unpacking would.
+    const int timeLimit =
+        std::min(ToolTimeouts::kListing, ToolTimeouts::unpackTimeLimit(QFileInfo(archive).size()));
+    const ToolResult listing = ToolRunner::current().run(program, arguments, folder, timeLimit);
     qint64 total = -1;
     if (listing.finished())
         total = zip ? UnpackSpace::unzipTotal(listing.output) : UnpackSpace::unrarTotal(listing.output);

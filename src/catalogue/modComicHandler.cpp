@@ -127,9 +127,9 @@ ComicPtr walkWorkFolder(ComicPtr comic, bool importFlag)
 using ArgumentsFor = QStringList (*)(const QString& copy, const QString& folder);
 
 // The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
-// listing shows that the pages fit, walk what it made. A tool that was killed at its time limit
-// counts as having found nothing; what a tool extracted before failing on a damaged member still
-// counts, as pages before the damage.
+// listing shows that the pages fit, walk what it made. A tool that was killed at its time limit or
+// ended by a signal counts as having found nothing; what a tool extracted before failing on a damaged member
+// still counts, as pages before the damage.
 ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program, ArgumentsFor arguments,
                         UnpackSpace::Lister lister)
 {
@@ -139,8 +139,9 @@ ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program,
     if (work.fresh) {
         if (!QFileInfo(work.copy).isFile() || !UnpackSpace::admits(lister, program, work.copy, work.folder))
             return comic;
-        const ToolResult run = ToolRunner::current().run(program, arguments(work.copy, work.folder),
-                                                         work.folder, ToolTimeouts::kUnpack);
+        const ToolResult run =
+            ToolRunner::current().run(program, arguments(work.copy, work.folder), work.folder,
+                                      ToolTimeouts::unpackTimeLimit(QFileInfo(work.copy).size()));
         if (!run.finished())
             return comic;
     }

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 TEST(ToolRunner, RunsAnArgumentListWithoutAShell)
@@ -93,6 +95,8 @@ TEST(ToolRunner, ReasonTellsAMissingToolFromAFailingOne)
         const ToolResult r = ToolRunner::current().run(c.program, c.arguments, QString(), c.timeoutMs);
         EXPECT_TRUE(r.reason().startsWith(c.reason)) << c.name << ": " << r.reason().toStdString();
         EXPECT_EQ(r.reason().isEmpty(), c.reason.isEmpty()) << c.name;
+        EXPECT_EQ(r.finished(), c.name == std::string("failure code") || c.reason.isEmpty())
+            << c.name << ": only a tool that ran to its own end finished";
     }
     // The system's own words say why a program did not start.
     const ToolResult missing =
@@ -114,4 +118,18 @@ TEST(ToolRunner, TimersKeepFiringWhileASlowToolRuns)
     EXPECT_TRUE(r.exitedCleanly());
     // A run that blocked this thread would let the timer fire once at most, after the run.
     EXPECT_GE(ticksDuringRun, 5);
+}
+
+TEST(ToolRunner, UnpackTimeLimitGrowsWithTheBookUpToTenMinutes)
+{
+    constexpr qint64 MB = 1024 * 1024;
+    const std::pair<qint64, int> cases[] = {
+        {-1, 20000},         {0, 20000},
+        {103, 20000},        {MB - 1, 20000},
+        {MB, 22000},         {100 * MB, 220000},
+        {290 * MB, 600000},  {289 * MB, 598000},
+        {2048 * MB, 600000}, {std::numeric_limits<qint64>::max(), 600000},
+    };
+    for (const auto& [bytes, limit] : cases)
+        EXPECT_EQ(ToolTimeouts::unpackTimeLimit(bytes), limit) << bytes;
 }
