@@ -55,15 +55,27 @@ QString lastLine(const QByteArray& text)
 qint64 listedTotal(UnpackSpace::Lister lister, const QString& program, const QString& archive,
                    const QString& folder)
 {
-    const bool zip = lister == UnpackSpace::Lister::Unzip;
-    const QStringList arguments = {zip ? QStringLiteral("-Zt") : QStringLiteral("l"), archive};
+    struct Listing
+    {
+        UnpackSpace::Lister lister;
+        QString command;
+        qint64 (*total)(const QByteArray& listing);
+    };
+    static const Listing listings[] = {
+        {UnpackSpace::Lister::Unzip, QStringLiteral("-Zt"), UnpackSpace::unzipTotal},
+        {UnpackSpace::Lister::Unrar, QStringLiteral("l"), UnpackSpace::unrarTotal},
+        {UnpackSpace::Lister::Bsdtar, QStringLiteral("-tvf"), UnpackSpace::bsdtarTotal},
+    };
+    const Listing& how = *std::find_if(std::begin(listings), std::end(listings),
+                                       [lister](const Listing& l) { return l.lister == lister; });
+    const QStringList arguments = {how.command, archive};
     // A listing that spins on a tiny hostile archive ends as soon as its unpacking would.
     const int timeLimit =
         std::min(ToolTimeouts::kListing, ToolTimeouts::unpackTimeLimit(QFileInfo(archive).size()));
     const ToolResult listing = ToolRunner::current().run(program, arguments, folder, timeLimit);
     qint64 total = -1;
     if (listing.finished())
-        total = zip ? UnpackSpace::unzipTotal(listing.output) : UnpackSpace::unrarTotal(listing.output);
+        total = how.total(listing.output);
     if (total < 0)
         qCInfo(lcCatalogue) << program << "cannot list" << archive << "- exit code" << listing.exitCode
                             << (listing.timedOut ? QStringLiteral("(timed out)") : lastLine(listing.errors));
@@ -138,6 +150,27 @@ qint64 UnpackSpace::unrarTotal(const QByteArray& listing)
         const QString trimmed = word.trimmed();
         if (figure.match(trimmed).hasMatch())
             total = std::max(total, sizeFrom(trimmed));
+    }
+    return total;
+}
+
+qint64 UnpackSpace::bsdtarTotal(const QByteArray& listing)
+{
+    // "-rw-r--r--  0 0      0          78 Jan  1  1980 name": mode, links, owner, group, size. A
+    // line of another shape (an owner name with a space, a device's numbers) could hide a size, so
+    // it makes the whole listing unreadable. bsdtar lists nothing for a file it cannot read.
+    static const QRegularExpression member(QStringLiteral("^\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+(\\d+)\\s"));
+    qint64 total = -1;
+    constexpr auto most = std::numeric_limits<qint64>::max();
+    for (const QString& line : linesOf(listing)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QRegularExpressionMatch match = member.match(line);
+        if (!match.hasMatch())
+            return -1;
+        const qint64 size = sizeFrom(match.captured(1));
+        total = std::max<qint64>(total, 0);
+        total = size > most - total ? most : total + size;
     }
     return total;
 }

@@ -16,7 +16,8 @@ public:
     enum class Lister
     {
         Unzip,
-        Unrar
+        Unrar,
+        Bsdtar
     };
 
     // Lists the archive and compares its declared unpacked total with the space free in the
@@ -30,9 +31,11 @@ public:
     static int refusals();
 
     // The declared unpacked total in `unzip -Zt`'s summary line, or in the totals line after the
-    // last rule of `unrar l`; -1 when the listing holds none.
+    // last rule of `unrar l`, or the sum of the member sizes of `bsdtar -tvf`; -1 when the listing
+    // holds none.
     static qint64 unzipTotal(const QByteArray& listing);
     static qint64 unrarTotal(const QByteArray& listing);
+    static qint64 bsdtarTotal(const QByteArray& listing);
 
     // Bytes free for the user in the folder's volume, negative when unknown. Tests put a fixed
     // figure in place of the real volume's; an empty function restores it.

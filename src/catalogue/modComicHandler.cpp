@@ -126,23 +126,33 @@ ComicPtr walkWorkFolder(ComicPtr comic, bool importFlag)
 
 using ArgumentsFor = QStringList (*)(const QString& copy, const QString& folder);
 
+// An outside tool that unpacks a book: its program, its arguments, the tool that lists the book
+// first, and whether pages it leaves after a failure count.
+struct UnpackTool
+{
+    QString program;
+    ArgumentsFor arguments;
+    UnpackSpace::Lister lister;
+    bool pagesOnlyFromACleanExit = false;
+};
+
 // The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
 // listing shows that the pages fit, walk what it made. A tool that was killed at its time limit or
-// ended by a signal counts as having found nothing; what a tool extracted before failing on a damaged member
-// still counts, as pages before the damage.
-ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const QString& program, ArgumentsFor arguments,
-                        UnpackSpace::Lister lister)
+// ended by a signal counts as having found nothing; what a tool extracted before failing on a
+// damaged member still counts, as pages before the damage, unless only a clean exit counts.
+ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
     if (!work.ok)
         return comic;
     if (work.fresh) {
-        if (!QFileInfo(work.copy).isFile() || !UnpackSpace::admits(lister, program, work.copy, work.folder))
+        if (!QFileInfo(work.copy).isFile() ||
+            !UnpackSpace::admits(tool.lister, tool.program, work.copy, work.folder))
             return comic;
         const ToolResult run =
-            ToolRunner::current().run(program, arguments(work.copy, work.folder), work.folder,
+            ToolRunner::current().run(tool.program, tool.arguments(work.copy, work.folder), work.folder,
                                       ToolTimeouts::unpackTimeLimit(QFileInfo(work.copy).size()));
-        if (!run.finished())
+        if (!(tool.pagesOnlyFromACleanExit ? run.exitedCleanly() : run.finished()))
             return comic;
     }
     return walkWorkFolder(comic, importFlag);
@@ -156,6 +166,24 @@ QStringList unzipArguments(const QString& copy, const QString& folder)
 QStringList unrarArguments(const QString& copy, const QString& folder)
 {
     return {QStringLiteral("x"), copy, folder + QLatin1Char('/')};
+}
+
+// Owners and permission bits of the archive's members stay out (bsdtar keeps them when run by
+// root); members never leave the folder, as bsdtar refuses ".." and absolute names without -P.
+QStringList bsdtarArguments(const QString& copy, const QString& folder)
+{
+    return {QStringLiteral("-x"),
+            QStringLiteral("--no-same-owner"),
+            QStringLiteral("--no-same-permissions"),
+            QStringLiteral("-f"),
+            copy,
+            QStringLiteral("-C"),
+            folder};
+}
+
+ComicPtr unpackWithUnrar(ComicPtr comic, bool importFlag, const QString& program)
+{
+    return unpackWithTool(comic, importFlag, {program, unrarArguments, UnpackSpace::Lister::Unrar});
 }
 
 QString programFolder()
@@ -217,22 +245,23 @@ LoaderChoice loadersFor(const QString& bookFile, Platform platform)
         Format format;
         Loader first;
         Loader fallback;
+        Loader rescue;
     };
     static const Row table[] = {
-        {Platform::MacOSX, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRMac},
-        {Platform::MacOSX, Format::RarArchive, LoadComicFileCBRMac, LoadComicFileCBZWin},
-        {Platform::Windows, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRWin},
-        {Platform::Windows, Format::RarArchive, LoadComicFileCBRWin, LoadComicFileCBZWin},
-        {Platform::Windows, Format::Pdf, LoadComicFilePDFWin, nullptr},
-        {Platform::Linux, Format::ZipArchive, LoadComicFileCBZLinux, LoadComicFileCBRLinux},
-        {Platform::Linux, Format::RarArchive, LoadComicFileCBRLinux, LoadComicFileCBZLinux},
-        {Platform::Linux, Format::Pdf, LoadComicFilePDFLinux, nullptr},
-        {Platform::Linux, Format::Text, LoadComicFileTXTLinux, nullptr},
+        {Platform::MacOSX, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRMac, nullptr},
+        {Platform::MacOSX, Format::RarArchive, LoadComicFileCBRMac, LoadComicFileCBZWin, nullptr},
+        {Platform::Windows, Format::ZipArchive, LoadComicFileCBZWin, LoadComicFileCBRWin, nullptr},
+        {Platform::Windows, Format::RarArchive, LoadComicFileCBRWin, LoadComicFileCBZWin, nullptr},
+        {Platform::Windows, Format::Pdf, LoadComicFilePDFWin, nullptr, nullptr},
+        {Platform::Linux, Format::ZipArchive, LoadComicFileCBZLinux, LoadComicFileCBRLinux, unpackWithBsdtar},
+        {Platform::Linux, Format::RarArchive, LoadComicFileCBRLinux, LoadComicFileCBZLinux, unpackWithBsdtar},
+        {Platform::Linux, Format::Pdf, LoadComicFilePDFLinux, nullptr, nullptr},
+        {Platform::Linux, Format::Text, LoadComicFileTXTLinux, nullptr, nullptr},
     };
     const Format format = BookFiles::formatOf(bookFile);
     for (const Row& row : table) {
         if (row.platform == platform && row.format == format)
-            return {row.first, row.fallback, BookFiles::bookTypeOf(format)};
+            return {row.first, row.fallback, row.rescue, BookFiles::bookTypeOf(format)};
     }
     return {};
 }
@@ -247,9 +276,11 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
         return nullptr;
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
-    if (choice.fallback && result->Pages.empty() && UnpackSpace::refusals() == refusedBefore) {
+    for (const Loader next : {choice.fallback, choice.rescue}) {
+        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore)
+            continue;
         CleanUpTempZero();
-        result = choice.fallback(comic, importFlag);
+        result = next(comic, importFlag);
     }
     result->BookType = choice.bookType;
     return result;
@@ -273,26 +304,33 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
 
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag, QStringLiteral("unzip"), unzipArguments,
-                          UnpackSpace::Lister::Unzip);
+    return unpackWithTool(comic, importFlag,
+                          {QStringLiteral("unzip"), unzipArguments, UnpackSpace::Lister::Unzip});
+}
+
+// bsdtar reads RAR 4 names that unrar cannot convert, and archives unrar crashes on; a partial
+// run's pages are not trusted, since it goes on past damage that the others stop at.
+ComicPtr unpackWithBsdtar(ComicPtr comic, bool importFlag)
+{
+    return unpackWithTool(comic, importFlag,
+                          {QStringLiteral("bsdtar"), bsdtarArguments, UnpackSpace::Lister::Bsdtar,
+                           /*pagesOnlyFromACleanExit=*/true});
 }
 
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag, QStringLiteral("unrar"), unrarArguments,
-                          UnpackSpace::Lister::Unrar);
+    return unpackWithUnrar(comic, importFlag, QStringLiteral("unrar"));
 }
 
 ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag)
 {
-    const QString tool = QDir::cleanPath(programFolder() + QStringLiteral("/../Resources/unrar"));
-    return unpackWithTool(comic, importFlag, tool, unrarArguments, UnpackSpace::Lister::Unrar);
+    return unpackWithUnrar(comic, importFlag,
+                           QDir::cleanPath(programFolder() + QStringLiteral("/../Resources/unrar")));
 }
 
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
 {
-    const QString tool = QDir(programFolder()).filePath(QStringLiteral("UnRAR.exe"));
-    return unpackWithTool(comic, importFlag, tool, unrarArguments, UnpackSpace::Lister::Unrar);
+    return unpackWithUnrar(comic, importFlag, QDir(programFolder()).filePath(QStringLiteral("UnRAR.exe")));
 }
 
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)

@@ -38,6 +38,7 @@ struct LoaderChoice
 {
     Loader first = nullptr;
     Loader fallback = nullptr; // run once when the first leaves the book without pages
+    Loader rescue = nullptr;   // run last, when the fallback leaves it without pages too
     int bookType = 0;
 };
 // Null first loader when the section has none for the extension.
@@ -63,6 +64,9 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& it
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
 // Unpacks the book with the unzip tool.
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);
+// The Linux section's last try at an archive that neither unrar nor unzip nor the library could
+// open: bsdtar unpacks it, and only a run that exits cleanly gives pages.
+ComicPtr unpackWithBsdtar(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag);

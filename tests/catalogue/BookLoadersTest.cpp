@@ -46,7 +46,8 @@ QStringList pagesOf(const theComic& comic)
 // Whether a run only lists an archive, as the room check does before a tool unpacks it.
 bool isListing(const QStringList& arguments)
 {
-    return arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l");
+    return arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l") ||
+           arguments.value(0) == QLatin1String("-tvf");
 }
 
 // Passes runs on to the real runner, putting the programs that exist only on other platforms'
@@ -79,6 +80,15 @@ public:
     QList<QStringList> runs;
     QList<Outcome> outcomes;
 };
+
+// The tools that unpacked (no listings), in order.
+QStringList unpackersOf(const MappingRunner& runner)
+{
+    QStringList programs;
+    for (const auto& outcome : runner.outcomes)
+        programs << outcome.program;
+    return programs;
+}
 
 class BookLoaders : public CatalogueTest
 {
@@ -122,6 +132,82 @@ TEST_F(BookLoaders, LinuxOpensEveryArchiveKind)
     }
 }
 
+namespace {
+// Every file under the test's home, less the work folder's: what a load may not touch.
+QStringList filesOutsideWorkFolder(const QString& home, int rowId)
+{
+    const QString work = QDir(home).relativeFilePath(WorkFolder::pathFor(rowId)) + QLatin1Char('/');
+    QStringList files = filesUnder(home);
+    files.removeIf([&](const QString& file) { return file.startsWith(work); });
+    return files;
+}
+
+// Runs unrar as the real one, then ends it by a signal as a crashing unrar would: after it has
+// written pages.
+class CrashingUnrarRunner : public MappingRunner
+{
+public:
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
+                   int timeout) override
+    {
+        if (program != QLatin1String("unrar") || isListing(arguments))
+            return MappingRunner::run(program, arguments, folder, timeout);
+        return MappingRunner::run(QStringLiteral("sh"),
+                                  QStringList{"-c", "unrar \"$@\"; kill -SEGV $$", "unrar"} + arguments,
+                                  folder, timeout);
+    }
+};
+
+} // namespace
+
+TEST_F(BookLoaders, LinuxRescuesWithBsdtarWhatTheOtherToolsCannotOpen)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("bsdtar")).isEmpty())
+        << "bsdtar is not installed (tools/install-deps.sh installs it)";
+    struct Case
+    {
+        const char* fixture;
+        QStringList pages;
+        QStringList unpackers; // the tools that unpacked, in order; the last one's pages count
+        bool unrarCrashes = false;
+    };
+    const QStringList unicode = {"第1話.png", "第2話.png", "第9巻/第3話.png"};
+    const QStringList three = {"page1.png", "page2.png", "page3.png"};
+    const Case cases[] = {
+        // unrar cannot convert RAR 4's UTF-16 names and extracts nothing; unzip cannot list it.
+        {"unicode4.cbr", unicode, {"unrar", "bsdtar"}},
+        {"unicode5.cbr", unicode, {"unrar"}},
+        {"rar-named.cbz", three, {"unrar"}},                    // unzip cannot list it
+        {"zip-named.cbr", three, {"unrar"}},                    // then the ZIP library, which runs no tool
+        {"damaged.cbr", {"page1.png", "page2.png"}, {"unrar"}}, // the pages before the damage
+        // A crash leaves no half book: what the crashed run wrote is dropped, bsdtar unpacks afresh.
+        {"rar4.cbr", {"page1.png", "page2.png", "page3.png", "sub/page4.png"}, {"sh", "bsdtar"}, true},
+    };
+    const QStringList fixtures = filesUnder(QFileInfo(fixture(QStringLiteral("rar4.cbr"))).path());
+    for (const Case& c : cases) {
+        CrashingUnrarRunner crashing;
+        MappingRunner mapping;
+        MappingRunner& runner = c.unrarCrashes ? crashing : mapping;
+        const ToolRunnerGuard useRunner(runner);
+        const QStringList before = filesOutsideWorkFolder(home(), 3);
+        auto comic =
+            LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 3), false, Platform::Linux);
+        ASSERT_TRUE(comic) << c.fixture;
+        EXPECT_EQ(pagesOf(*comic), c.pages) << c.fixture;
+        EXPECT_EQ(unpackersOf(runner), c.unpackers)
+            << c.fixture << ": " << unpackersOf(runner).join(' ').toStdString();
+        EXPECT_EQ(filesOutsideWorkFolder(home(), 3), before) << c.fixture << ": nothing written outside";
+        EXPECT_EQ(filesUnder(QFileInfo(fixture(QStringLiteral("rar4.cbr"))).path()), fixtures);
+    }
+    // bsdtar runs as a list of arguments that keeps the archive's owners and modes out.
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    LoadComicFile(bookFor(fixture(QStringLiteral("unicode4.cbr")), 3), false, Platform::Linux);
+    const QString work = WorkFolder::pathFor(3);
+    EXPECT_EQ(runner.runs.last(), QStringList({"bsdtar", "-x", "--no-same-owner", "--no-same-permissions",
+                                               "-f", work + "/unicode4.cbr", "-C", work}));
+}
+
 TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedThem)
 {
     MappingRunner runner;
@@ -130,7 +216,7 @@ TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedTh
     {
         const char* fixture;
         const char* tool;
-        const char* fallback;
+        QStringList unpackers;
     };
     // The Linux section's ZIP library unpacks a ZIP book without a tool: what it holds is there.
     const auto zipBook = LoadComicFileCBZLinux(bookFor(fixture(QStringLiteral("nopics.cbz")), 3), false);
@@ -139,9 +225,8 @@ TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedTh
               QStringList({"nopics.cbz", "readme.txt"}));
     EXPECT_TRUE(runner.runs.isEmpty());
     LoadComicFile(bookFor(fixture(QStringLiteral("nopics.cbz")), 3), false, Platform::Linux);
-    ASSERT_FALSE(runner.runs.isEmpty());
-    EXPECT_EQ(runner.runs.last().value(0), QStringLiteral("unrar")) << "then the other tool had its turn";
-    for (const Case& c : {Case{"nopics.cbr", "unrar", "unzip"}}) {
+    EXPECT_EQ(unpackersOf(runner), QStringList({"unrar", "bsdtar"})) << "then the other tools had their turn";
+    for (const Case& c : {Case{"nopics.cbr", "unrar", {"unrar", "bsdtar"}}}) {
         runner.runs.clear();
         runner.outcomes.clear();
         auto comic =
@@ -152,8 +237,7 @@ TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedTh
         EXPECT_EQ(runner.outcomes[0].program, QLatin1String(c.tool)) << c.fixture;
         EXPECT_EQ(runner.outcomes[0].filesLeft, QStringList({c.fixture, "readme.txt"}))
             << "what the book holds";
-        EXPECT_EQ(runner.runs.last().value(0), QLatin1String(c.fallback))
-            << "then the other tool had its turn";
+        EXPECT_EQ(unpackersOf(runner), c.unpackers) << "then the other tools had their turn";
     }
 }
 
@@ -393,7 +477,7 @@ TEST_F(BookLoaders, BookInUseByAReaderIsNotUnpackedAgain)
 TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
 {
     // unzip asks for a password on the terminal; the runner gives it none, so it skips the member.
-    // unrar then leaves an empty file for it, which is no page.
+    // unrar then leaves an empty file for it, which is no page; bsdtar fails on it.
     MappingRunner runner;
     const ToolRunnerGuard useRunner(runner);
     const QString page = home() + QStringLiteral("/page.png");
@@ -406,10 +490,10 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     ASSERT_TRUE(comic);
     EXPECT_TRUE(comic->Pages.empty());
     EXPECT_LT(clock.elapsed(), 20000);
-    ASSERT_EQ(runner.outcomes.size(), 2);
+    ASSERT_EQ(runner.outcomes.size(), 3) << "bsdtar, last, fails on the password too";
     EXPECT_EQ(runner.outcomes[0].filesLeft, QStringList{"locked.cbz"}) << "unzip skipped the member";
     EXPECT_EQ(runner.outcomes[1].filesLeft, QStringList({"locked.cbz", "page.png"}));
-    EXPECT_EQ(QFileInfo(WorkFolder::pathFor(17) + QStringLiteral("/page.png")).size(), 0);
+    EXPECT_NE(runner.outcomes[2].exitCode, 0) << "so what bsdtar left is no page";
 }
 
 TEST_F(BookLoaders, OwnZipLibraryOpensZipBooksInEverySection)
@@ -662,6 +746,16 @@ TEST(UnpackSpace, DeclaredTotalsFromTheToolsListings)
     };
     for (const auto& [listing, total] : unrar)
         EXPECT_EQ(UnpackSpace::unrarTotal(listing), total) << listing;
+    const std::pair<const char*, qint64> bsdtar[] = {
+        {"-rw-r--r--  0 0      0          78 Jan  1  1980 \u7b2c1.png\n"
+         "-rw-r--r--  0 1000   1000  4294967296 Jan  1 12:00 two words.png\n",
+         78 + 4294967296},
+        {"-rw-r--r--  0 0 0 99999999999999999999 Jan  1  1980 a.png\n", std::numeric_limits<qint64>::max()},
+        {"", -1},                                                      // nothing listed
+        {"crw-r--r--  0 0      0        1,3 Jan  1  1980 null\n", -1}, // a device hides its size
+    };
+    for (const auto& [listing, total] : bsdtar)
+        EXPECT_EQ(UnpackSpace::bsdtarTotal(listing), total) << listing;
 }
 
 TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)
