@@ -2,13 +2,13 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/NativePath.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipThread.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <mutex>
@@ -16,11 +16,6 @@
 namespace modComicHandler {
 
 namespace {
-
-std::filesystem::path localPath(const QString& path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
 
 // The encoding the ZIP library reads entry names in.
 TextEncoding selectedEncoding(const ZipArchive& archive)
@@ -42,7 +37,7 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
 {
     ZipUnpacking result;
     auto archive = std::make_shared<ZipArchive>();
-    if (!archive->Open(localPath(copy), selectedEncoding(*archive))) {
+    if (!archive->Open(NativePath::fromQString(copy), selectedEncoding(*archive))) {
         result.messages << QString::fromStdString(archive->ErrorMessage());
         return result;
     }
@@ -53,7 +48,7 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
             const std::lock_guard guard(lock);
             result.messages << QString::fromStdString(msg);
         });
-        worker.Decompress(std::move(archive), localPath(folder), /*decodeMacBinary=*/false);
+        worker.Decompress(std::move(archive), NativePath::fromQString(folder), /*decodeMacBinary=*/false);
     } // destroying the worker waits for its task to end
     return result;
 }
