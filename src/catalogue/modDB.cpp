@@ -563,4 +563,60 @@ QList<int> CollectionMemberRowIDs(int collectionRowId)
     return ids;
 }
 
+namespace {
+// Runs a statement with its values bound in order; false, with the reason logged, when it fails
+// or there is no connection.
+bool execBound(const QString& statement, const QVariantList& values, QSqlQuery* done = nullptr)
+{
+    if (!isConnected())
+        return false;
+    QSqlQuery q(TheDB());
+    q.prepare(statement);
+    for (const QVariant& value : values)
+        q.addBindValue(value);
+    const bool ok = execLogged(q);
+    if (done)
+        *done = std::move(q);
+    return ok;
+}
+} // namespace
+
+int AddNewCollection(QString* error)
+{
+    QSqlQuery q;
+    if (execBound(QStringLiteral("Insert into Collections (Name) Values (?)"), {QStringLiteral("Untitled")},
+                  &q))
+        return q.lastInsertId().toInt();
+    if (error)
+        *error = isConnected() ? q.lastError().text() : QStringLiteral("Database not connected");
+    return 0;
+}
+
+void RenameCollectionAtRowID(int collectionRowId, const QString& name)
+{
+    // A null text would store NULL; the empty name is stored as empty text.
+    const QString stored = name.isNull() ? QStringLiteral("") : name;
+    execBound(QStringLiteral("UPDATE Collections SET Name=? WHERE rowid=?"), {stored, collectionRowId});
+}
+
+void RemoveCollectionAtRowID(int collectionRowId)
+{
+    execBound(QStringLiteral("DELETE FROM Collections WHERE rowid=?"), {collectionRowId});
+}
+
+void AddComicToCollection(int bookRowId, int collectionRowId)
+{
+    // Test and insert in one statement, so no second membership can slip in between.
+    execBound(QStringLiteral("Insert into ComicsInCollection (comicsDBRowID,CollectionsDBRowID) "
+                             "SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM ComicsInCollection "
+                             "WHERE CollectionsDBRowID=? AND comicsDBRowID=?)"),
+              {bookRowId, collectionRowId, collectionRowId, bookRowId});
+}
+
+void RemoveComicFromCollection(int bookRowId, int collectionRowId)
+{
+    execBound(QStringLiteral("DELETE FROM ComicsInCollection WHERE CollectionsDBRowID=? AND comicsDBRowID=?"),
+              {collectionRowId, bookRowId});
+}
+
 } // namespace modDB

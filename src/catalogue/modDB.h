@@ -150,4 +150,17 @@ std::optional<ComicRow> ComicRowFromRowID(int rowId);
 // The book row ids of a collection's memberships, in the order they were made.
 QList<int> CollectionMemberRowIDs(int collectionRowId);
 
+// Collections. Every change stands committed as soon as its call returns.
+// Adds a collection named "Untitled" and returns its row id; 0 when the insert failed, with the
+// engine's reason in error (when given) and in the log. Names need not be unique.
+int AddNewCollection(QString* error = nullptr);
+// Stores the name unchanged, an empty one included; a row id that names nothing changes nothing.
+void RenameCollectionAtRowID(int collectionRowId, const QString& name);
+// Removes the collection's row only: its memberships stay, naming a row id that is never reused.
+void RemoveCollectionAtRowID(int collectionRowId);
+// Adds the book to the collection unless it is already there.
+void AddComicToCollection(int bookRowId, int collectionRowId);
+// Removes the book from the collection only; it stays in the library and in its other collections.
+void RemoveComicFromCollection(int bookRowId, int collectionRowId);
+
 } // namespace modDB
