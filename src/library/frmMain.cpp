@@ -6,6 +6,7 @@
 #include "catalogue/modOpenSave.h"
 #include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"
+#include "controls/Prompt.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 #include "library/CoverFiles.h"
@@ -400,6 +401,17 @@ void frmMain::RefreshCategoryListFromDB()
     refill(listCollections, modDB::CollectionRows(), /*withAllBooks=*/true);
 }
 
+void frmMain::AddNewCollection()
+{
+    QString error;
+    const int rowId = modDB::AddNewCollection(&error);
+    if (rowId == 0)
+        Prompt::show(error);
+    RefreshCategoryListFromDB();
+    if (rowId != 0)
+        listCollections->setCurrentRow(listCollections->count() - 1);
+}
+
 void frmMain::RefreshBookmarkListFromDB()
 {
     refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false, /*rowHeight=*/25);
@@ -644,11 +656,18 @@ bool frmMain::_FileRemoveComic_Action()
 
 bool frmMain::_FileAddCollection_Action()
 {
+    AddNewCollection();
     return true;
 }
 
 bool frmMain::_FileRemoveCollection_Action()
 {
+    // "All Books" is not a collection and cannot be removed.
+    const int row = listCollections->currentRow();
+    if (row > 0) {
+        modDB::RemoveCollectionAtRowID(listCollections->item(row)->data(Qt::UserRole).toInt());
+        RefreshCategoryListFromDB();
+    }
     return true;
 }
 

@@ -60,6 +60,10 @@ public:
     void RefreshCategoryListFromDB();
     void RefreshBookmarkListFromDB();
 
+    // Adds an "Untitled" collection and selects its row. A failed insert shows the engine's reason
+    // and leaves the selection alone, so nothing else is offered as the new collection.
+    void AddNewCollection();
+
     // Grid fills. Each empties the grid, shows the books whose book file and cover file exist, in
     // order, and writes their number into lblResults; each sets DisplayedThumbID to -1, as the
     // grid's indexes then name other books.

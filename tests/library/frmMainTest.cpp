@@ -75,6 +75,19 @@ protected:
         ASSERT_TRUE(q.exec()) << statement.toStdString();
     }
 
+    // A menu bar with every item the window binds, installed in it.
+    static QMenuBar* installCommandBar(frmMain* window)
+    {
+        auto* bar = new QMenuBar;
+        QMenu* file = bar->addMenu(QStringLiteral("File"));
+        for (const char* name :
+             {"FileAddComic", "FileAddFolderofBooks", "FileRemoveComic", "FileAddCollection",
+              "FileRemoveCollection", "FileReadComic", "FileComicInfo", "HelpAbout"})
+            file->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
+        window->installMenuBar(bar);
+        return bar;
+    }
+
     HomeGuard m_home;
     PromptGuard m_prompt;
     WelcomeBookGuard m_welcome{m_home.path() + QStringLiteral("/no-welcome.cbz")};
@@ -310,13 +323,8 @@ TEST_F(frmMainLists, AddBookAndAddFolderOfBooksAskThenImportIntoTheGrid)
         ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", folder + QLatin1String(book),
                                                             folder + QStringLiteral("/01.png")}),
                   0);
-    auto* bar = new QMenuBar;
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
-    for (const char* name : {"FileAddComic", "FileAddFolderofBooks", "FileRemoveComic", "FileAddCollection",
-                             "FileRemoveCollection", "FileReadComic", "FileComicInfo", "HelpAbout"})
-        file->addAction(QString::fromLatin1(name))->setObjectName(QString::fromLatin1(name));
     frmMain* window = frmMain::instance();
-    window->installMenuBar(bar);
+    QMenuBar* bar = installCommandBar(window);
     window->theThumbnailView->RemoveAllThumbs();
     const auto trigger = [bar](const char* item) {
         bar->findChild<QAction*>(QLatin1String(item))->trigger();
@@ -347,4 +355,39 @@ TEST_F(frmMainLists, AddBookAndAddFolderOfBooksAskThenImportIntoTheGrid)
     EXPECT_EQ(books(), QStringList({"a", "b"})) << "a.cbz is there already";
     ASSERT_EQ(window->theThumbnailView->PictureCount(), 2);
     EXPECT_EQ(window->theThumbnailView->ThumbnailPictureAtIndex(1)->Name, QStringLiteral("b"));
+}
+
+TEST_F(frmMainLists, CollectionsAreAddedSelectedAndRemovedThroughTheList)
+{
+    frmMain* window = frmMain::instance();
+    QMenuBar* bar = installCommandBar(window);
+    const auto trigger = [bar](const char* item) {
+        bar->findChild<QAction*>(QLatin1String(item))->trigger();
+    };
+    QListWidget* collections = window->listCollections;
+    window->RefreshCategoryListFromDB();
+
+    trigger("FileRemoveCollection"); // "All Books" stays
+    trigger("FileAddCollection");
+    trigger("FileAddCollection");
+    trigger("FileAddCollection");
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "Untitled=1", "Untitled=2", "Untitled=3"}));
+    EXPECT_EQ(collections->currentRow(), 3);
+
+    collections->setCurrentRow(2);
+    trigger("FileRemoveCollection");
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "Untitled=1", "Untitled=3"}));
+    EXPECT_EQ(collections->currentRow(), 2) << "the row now at the removed one's place";
+    trigger("FileRemoveCollection");
+    EXPECT_EQ(collections->currentRow(), 0) << "the last row went";
+
+    exec(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON Collections BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END"));
+    collections->setCurrentRow(1);
+    window->AddNewCollection();
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_TRUE(m_prompt.shown.first().contains(QStringLiteral("refused")));
+    EXPECT_EQ(collections->currentRow(), 1) << "no existing collection is taken for the new one";
+    EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "Untitled=1"}));
 }
