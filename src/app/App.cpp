@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
+#include "app/frmAbout.h"
 #include "app/frmFirstRun.h"
 #include "app/frmPrefs.h"
 #include "app/modPrefs.h"
@@ -65,6 +66,7 @@ void App::startUp()
     frmMain* window = frmMain::instance();
     window->installMenuBar(MenuBar1::instance());
     frmMain::setReaderWindows({openComicReader, openTextReader});
+    frmMain::setAboutWindow([] { frmAbout::instance()->show(); });
     connect(window, &frmMain::closing, theApp(), &App::shutdown);
     connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::shutdown);
 }

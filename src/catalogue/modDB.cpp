@@ -619,4 +619,12 @@ void RemoveComicFromCollection(int bookRowId, int collectionRowId)
               {collectionRowId, bookRowId});
 }
 
+void UpdateComicDetails(int rowId, const ComicDetails& details)
+{
+    // An empty field's text may be null, which would store NULL where the columns hold text.
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    execBound(QStringLiteral("UPDATE Comics SET Name=?, IssueNum=?, Publisher=?, Notes=? WHERE rowid=?"),
+              {text(details.name), text(details.issue), text(details.publisher), text(details.notes), rowId});
+}
+
 } // namespace modDB

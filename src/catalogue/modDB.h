@@ -163,4 +163,16 @@ void AddComicToCollection(int bookRowId, int collectionRowId);
 // Removes the book from the collection only; it stays in the library and in its other collections.
 void RemoveComicFromCollection(int bookRowId, int collectionRowId);
 
+// The details of a book that the library window's book-detail fields edit.
+struct ComicDetails
+{
+    QString name;
+    QString issue;
+    QString publisher;
+    QString notes;
+};
+// Stores the details in the book's row, committed at once; a row id that names nothing changes
+// nothing. The publishing date is not among them and keeps its value.
+void UpdateComicDetails(int rowId, const ComicDetails& details);
+
 } // namespace modDB

@@ -169,6 +169,9 @@ void TolThumbnailView::RemoveAllThumbs()
         return;
     std::fill_n(mySelected.begin(), myThumbs.size(), false);
     myThumbs.clear();
+    // The index last reported names no item any more: the first click on the new items reports
+    // its cover selected, even at that index, and is never taken for a double-click on the old one.
+    mDoubleClickSelectedThumb = -1;
     forgetPictureRequests();
     fullRefresh();
 }

@@ -50,6 +50,7 @@ public:
     void addLazyPicture(TolThumbnailPicture::PictureLoader loader, const QString& name, qint32 rowID);
     // An index outside 0 to PictureCount() - 1 changes nothing.
     void RemovePictureAtIndex(int index);
+    // Also forgets the cover last reported by a click, so the next click reports its own.
     void RemoveAllThumbs();
     int PictureCount() const;
     // The item itself, shared with the grid; null for an index outside the items.

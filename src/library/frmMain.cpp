@@ -9,6 +9,7 @@
 #include "controls/Prompt.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
+#include "controls/UrlOpener.h"
 #include "library/CoverFiles.h"
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
@@ -19,6 +20,8 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +57,33 @@ frmMain::MenuPopper& menuPopper()
     static frmMain::MenuPopper popper;
     return popper;
 }
+
+std::function<void()>& aboutWindow()
+{
+    static std::function<void()> show;
+    return show;
+}
+
+// A command told by a name or a text.
+struct NamedCommand
+{
+    const char* name;
+    std::function<void()> run;
+};
+
+// Runs the first command whose name equals the key ignoring letter case; none matching runs none.
+void runFirstMatch(const QString& key, std::initializer_list<NamedCommand> commands)
+{
+    for (const NamedCommand& command : commands) {
+        if (key.compare(QLatin1String(command.name), Qt::CaseInsensitive) == 0) {
+            command.run();
+            return;
+        }
+    }
+}
+
+// The search row takes this band at the top of the grid's area while it is shown.
+constexpr int kSearchRowHeight = 37;
 
 void setTextColour(QWidget* control, QPalette::ColorRole role, QColor colour)
 {
@@ -159,6 +190,11 @@ void frmMain::setMenuPopper(MenuPopper popper)
     menuPopper() = std::move(popper);
 }
 
+void frmMain::setAboutWindow(std::function<void()> show)
+{
+    aboutWindow() = std::move(show);
+}
+
 frmMain::frmMain()
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -216,6 +252,7 @@ void frmMain::createControls()
     toolMain1 = new toolMain(this);
     toolMain1->setObjectName(QStringLiteral("toolMain1"));
     addToolBar(toolMain1);
+    connect(toolMain1, &QToolBar::actionTriggered, this, &frmMain::toolMain1_Action);
 
     listBookmarks = prepareList(new QListWidget(area), "listBookmarks", QRect(0, 166, 123, 214));
     listBookmarks->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -226,6 +263,7 @@ void frmMain::createControls()
     txtSearch = textField<QLineEdit>(area, "txtSearch", QRect(135, -126, 156, 22));
     txtSearch->hide();
     connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::txtSearch_TextChange);
+    txtSearch->installEventFilter(this);
     lblResults = label(area, "lblResults", QStringLiteral("Results"), QRect(303, -124, 165, 20));
     lblResults->hide();
 
@@ -248,6 +286,7 @@ void frmMain::createDetailFields(QWidget* area)
     txtComicPublishDate = textField<QLineEdit>(area, "txtComicPublishDate", QRect(800, 230, 115, 22));
     for (QLineEdit* field : {txtComicName, txtComicIssue, txtComicPublisher, txtComicPublishDate})
         lock(field, Qt::TopEdge | Qt::RightEdge);
+    connect(txtComicName, &QLineEdit::textChanged, this, &frmMain::txtComicName_TextChange);
     txtComicNotes = textField<QPlainTextEdit>(area, "txtComicNotes", QRect(800, 264, 115, 87));
     txtComicNotes->setTabChangesFocus(true);
     txtComicNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -275,6 +314,7 @@ void frmMain::createMenusAndTimers()
     connect(timeKindle, &QTimer::timeout, this, &frmMain::timeKindle_Action);
     cmmCollection = contextMenu(this, "cmmCollection");
     cmmThumb = contextMenu(this, "cmmThumb");
+    cmmThumb_Open();
     cmmCollection1 = contextMenu(this, "cmmCollection1");
     timeSearch = timer(this, "timeSearch", 500, /*repeating=*/false);
     connect(timeSearch, &QTimer::timeout, this, &frmMain::timeSearch_Action);
@@ -556,6 +596,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         followResize(static_cast<QResizeEvent*>(event)->size());
         Event_Resized();
     }
+    if (watched == txtSearch && event->type() == QEvent::KeyPress)
+        return txtSearch_KeyDown(static_cast<QKeyEvent*>(event)->text());
     if (watched != theThumbnailView)
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
@@ -646,11 +688,9 @@ void frmMain::AddfolderOfBooks()
         frmImport::importItems({folder});
 }
 
-// The library window's other File and Help commands take the command and do nothing more until
-// the window's book, collection and About work is in place.
-
 bool frmMain::_FileRemoveComic_Action()
 {
+    MainRemoveComic();
     return true;
 }
 
@@ -662,21 +702,177 @@ bool frmMain::_FileAddCollection_Action()
 
 bool frmMain::_FileRemoveCollection_Action()
 {
-    // "All Books" is not a collection and cannot be removed.
-    const int row = listCollections->currentRow();
-    if (row > 0) {
-        modDB::RemoveCollectionAtRowID(listCollections->item(row)->data(Qt::UserRole).toInt());
-        RefreshCategoryListFromDB();
-    }
+    MainRemoveCollection();
     return true;
 }
 
 bool frmMain::_FileComicInfo_Action()
 {
+    ShowComicInfo();
     return true;
 }
 
 bool frmMain::_HelpAbout_Action()
 {
+    if (aboutWindow())
+        aboutWindow()();
     return true;
+}
+
+// ---- Book and collection commands
+
+void frmMain::MainRemoveComic()
+{
+    const auto displayed = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID);
+    if (!displayed || theThumbnailView->SelectedThumbs().isEmpty())
+        return;
+    const int row = listCollections->currentRow();
+    if (row == 0) {
+        modDB::RemoveComicFromDB(displayed->dbRowID);
+        LoadAllComicsToThumbView();
+    } else if (row > 0) {
+        const int collection = collectionRowIdAt(row);
+        modDB::RemoveComicFromCollection(displayed->dbRowID, collection);
+        LoadComicsForCatToThumbView(collection);
+    }
+}
+
+void frmMain::MainRemoveCollection()
+{
+    // "All Books" is not a collection and cannot be removed.
+    const int row = listCollections->currentRow();
+    if (row > 0) {
+        modDB::RemoveCollectionAtRowID(collectionRowIdAt(row));
+        RefreshCategoryListFromDB();
+    }
+}
+
+void frmMain::ShowSelectedComicParentFolder()
+{
+    const auto displayed = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID);
+    if (!displayed)
+        return;
+    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowIDWithoutPages(displayed->dbRowID);
+    if (!comic || comic->File.isEmpty())
+        return;
+    // A book file deleted from a folder that is still there still shows that folder.
+    const QString folder = QFileInfo(comic->File).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        qCInfo(lcLibrary) << "the folder of book" << displayed->dbRowID << "is gone:" << folder;
+        return;
+    }
+    UrlOpener::open(QUrl::fromLocalFile(folder));
+}
+
+void frmMain::ShowComicInfo()
+{
+    if (DisplayedThumbID < 0)
+        return;
+    qCInfo(lcLibrary) << "the book information editor is not part of this build";
+}
+
+void frmMain::toolMain1_Action(QAction* item)
+{
+    runFirstMatch(item->objectName(), {
+                                          {"toolAddComic", [] { modOpenSave::AddANewComic(); }},
+                                          {"toolViewComic", [this] { ReadSelectedComic(); }},
+                                          {"toolNewCollection", [this] { AddNewCollection(); }},
+                                          {"toolInfo", [this] { ShowComicInfo(); }},
+                                          {"toolRemoveComic", [this] { MainRemoveComic(); }},
+                                          {"toolRemoveCollection", [this] { MainRemoveCollection(); }},
+                                          {"toolSearch", [this] { showOrHideSearchRow(); }},
+                                      });
+}
+
+// What decides is whether the field is shown, not the toggle's pressed state.
+void frmMain::showOrHideSearchRow()
+{
+    QRect grid = theThumbnailView->geometry();
+    if (!txtSearch->isHidden()) {
+        txtSearch->hide();
+        lblResults->hide();
+        grid.moveTop(0);
+        grid.setHeight(grid.height() + kSearchRowHeight);
+        theThumbnailView->setGeometry(grid);
+        txtSearch->move(txtSearch->x(), -150);
+        lblResults->move(lblResults->x(), -150);
+        // Like any change of the text, this arms the search, which then shows every book again.
+        txtSearch->clear();
+        return;
+    }
+    txtSearch->show();
+    lblResults->show();
+    grid.moveTop(kSearchRowHeight);
+    grid.setHeight(grid.height() - kSearchRowHeight);
+    theThumbnailView->setGeometry(grid);
+    txtSearch->move(txtSearch->x(), 7);
+    lblResults->move(lblResults->x(), 9);
+}
+
+bool frmMain::txtSearch_KeyDown(const QString&)
+{
+    return false;
+}
+
+void frmMain::cmmThumb_Open()
+{
+    for (const char* row : {"Edit Book Info", "Read Book", "-", "Add Book", "Add Folder of Books", "-",
+                            "Show Parent Directory", "Remove Book"}) {
+        if (qstrcmp(row, "-") == 0)
+            cmmThumb->addSeparator();
+        else
+            cmmThumb->addAction(QString::fromLatin1(row));
+    }
+    connect(cmmThumb, &QMenu::triggered, this, [this](QAction* row) { cmmThumb_Action(row->text()); });
+}
+
+void frmMain::cmmThumb_Action(const QString& text)
+{
+    runFirstMatch(text, {
+                            {"Edit Book Info", [this] { ShowComicInfo(); }},
+                            {"Read Book", [this] { ReadSelectedComic(); }},
+                            {"Add Book", [] { modOpenSave::AddANewComic(); }},
+                            {"Add Folder of Books", [this] { AddfolderOfBooks(); }},
+                            {"Remove Book", [this] { MainRemoveComic(); }},
+                            {"Show Parent Directory", [this] { ShowSelectedComicParentFolder(); }},
+                        });
+}
+
+int frmMain::collectionRowIdAt(int row) const
+{
+    return listCollections->item(row)->data(Qt::UserRole).toInt();
+}
+
+// ---- Book-detail fields
+
+void frmMain::DisplayComicInfoForDBRowID(int rowId)
+{
+    DisplayedRowID = rowId;
+    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowIDWithoutPages(rowId);
+    if (!comic)
+        return;
+    // Filling the name field must not save: the other fields would still hold the previous book's
+    // texts and would be written into this book's row.
+    const QSignalBlocker filling(txtComicName);
+    txtComicIssue->setText(comic->Issue);
+    txtComicName->setText(comic->Name);
+    txtComicNotes->setPlainText(comic->Notes);
+    txtComicPublisher->setText(comic->Publisher);
+}
+
+void frmMain::SaveDisplayedComicInfo()
+{
+    modDB::UpdateComicDetails(DisplayedRowID, {txtComicName->text(), txtComicIssue->text(),
+                                               txtComicPublisher->text(), txtComicNotes->toPlainText()});
+}
+
+void frmMain::txtComicName_TextChange()
+{
+    const auto displayed = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID);
+    if (!displayed)
+        return;
+    displayed->Name = txtComicName->text();
+    // Ending a suspension lays the grid out and paints it again, showing the new caption.
+    theThumbnailView->setSuspendDrawing(false);
+    SaveDisplayedComicInfo();
 }

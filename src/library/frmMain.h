@@ -91,6 +91,31 @@ public:
     // Asks for a folder and imports the books in it and below it through the import window.
     void AddfolderOfBooks();
 
+    // ---- Book and collection commands, shared by the menus, the toolbar and the grid's menu.
+    // Removes the displayed book, and only that one, from the library under "All Books" or from
+    // the shown collection; only while the grid has a selection. Asks no confirmation.
+    void MainRemoveComic();
+    // Removes the selected collection; "All Books" is not a collection and stays.
+    void MainRemoveCollection();
+    // Opens the folder that holds the displayed book's file in the file manager, without unpacking
+    // the book; a folder that is gone opens nothing.
+    void ShowSelectedComicParentFolder();
+    // Shows the book information editor while a book is displayed; otherwise nothing.
+    void ShowComicInfo();
+    // How the window shows the About window, which the program registers; none shows nothing.
+    static void setAboutWindow(std::function<void()> show);
+    // A click on a toolbar item, told by its name ignoring case; a separator does nothing.
+    void toolMain1_Action(QAction* item);
+    // A row chosen in the grid's context menu, told by its text ignoring case.
+    void cmmThumb_Action(const QString& text);
+
+    // ---- The book-detail fields.
+    // Fills the fields from the book's row and notes its row id as the one they show; a row that
+    // is gone leaves the fields as they are.
+    void DisplayComicInfoForDBRowID(int rowId);
+    // Writes the fields' texts into the row DisplayedRowID; no row there changes nothing.
+    void SaveDisplayedComicInfo();
+
     // The controls, in the order the window makes them.
     TolThumbnailView* theThumbnailView = nullptr;
     QListWidget* listCollections = nullptr; // keeps its selection once made
@@ -181,6 +206,16 @@ private:
     bool _FileReadComic_Action();
     bool _FileComicInfo_Action();
     bool _HelpAbout_Action();
+
+    // The tests run the menu handlers themselves to see that each takes its command.
+    friend class LibraryCommands;
+    void cmmThumb_Open();
+    // Shows the search row over the top of the grid, or hides it and empties the search text.
+    void showOrHideSearchRow();
+    // Keys typed into the search field; true would keep the key out of the field.
+    bool txtSearch_KeyDown(const QString& key);
+    void txtComicName_TextChange();
+    int collectionRowIdAt(int row) const;
 
     DeviceDetector* m_devices = nullptr;
     std::vector<LockedEdges> m_locked;

@@ -1,6 +1,8 @@
 #include "../catalogue/CatalogueTestSupport.h"
 
 #include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/frmAbout.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
@@ -51,4 +53,16 @@ TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
     EXPECT_EQ(texts[0]->myBook->Name, "Story");
     for (QWidget* reader : QList<QWidget*>{comics[0], texts[0]})
         reader->close();
+}
+
+// Help > About of the library window shows the program's About window, not modally.
+TEST_F(AppReaders, HelpAboutShowsTheAboutWindow)
+{
+    if (!App::instance())
+        App::startUp();
+    MenuBar1::instance()->item(QStringLiteral("HelpAbout"))->trigger();
+    const auto abouts = openWindows<frmAbout>();
+    ASSERT_EQ(abouts.size(), 1);
+    EXPECT_FALSE(abouts[0]->isModal());
+    abouts[0]->close();
 }

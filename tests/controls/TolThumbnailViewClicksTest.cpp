@@ -120,6 +120,21 @@ TEST_F(ClickFixture, DoubleClicksAreTimedInTicks)
     EXPECT_EQ(takeEvents(), std::vector<std::string>({"double -1"}));
 }
 
+TEST_F(ClickFixture, AfterTheGridIsEmptiedAClickReportsTheNewCoverEvenAtTheSameIndex)
+{
+    click(kCover0);
+    takeEvents();
+    grid->RemoveAllThumbs();
+    addItems(*grid, 2);
+    click(kCover0);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0"})) << "no double-click on the old cover";
+    ticks += 100;
+    grid->RemoveAllThumbs();
+    addItems(*grid, 2);
+    click(kCover0);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0"}));
+}
+
 TEST_F(ClickFixture, ShiftAndControlToggleOneCoverAndKeepTheRest)
 {
     click(kCover0);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QUrl>
 
-// While it lives, web addresses are recorded instead of opened in a browser.
+// While it lives, addresses are recorded instead of opened in a browser or file manager.
 class UrlOpenerGuard
 {
 public:
