@@ -466,6 +466,13 @@ bool WritePictureFile(const QString& path, const QImage& picture, const char* fo
         file.cancelWriting();
         return false;
     }
+    // A small picture sits whole in the file's buffer, and commit() renames the file over the old
+    // one even when writing that buffer out fails (a full disk): the failure must be caught here.
+    if (!file.flush()) {
+        qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
     if (file.commit())
         return true;
     qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
@@ -619,12 +626,27 @@ void RemoveComicFromCollection(int bookRowId, int collectionRowId)
               {collectionRowId, bookRowId});
 }
 
-void UpdateComicDetails(int rowId, const ComicDetails& details)
+bool UpdateComicDetails(int rowId, const ComicDetails& details)
 {
-    // An empty field's text may be null, which would store NULL where the columns hold text.
-    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
-    execBound(QStringLiteral("UPDATE Comics SET Name=?, IssueNum=?, Publisher=?, Notes=? WHERE rowid=?"),
-              {text(details.name), text(details.issue), text(details.publisher), text(details.notes), rowId});
+    const std::pair<const char*, const std::optional<QString>&> columns[] = {{"Name", details.name},
+                                                                             {"IssueNum", details.issue},
+                                                                             {"Publisher", details.publisher},
+                                                                             {"Notes", details.notes}};
+    QStringList assignments;
+    QVariantList values;
+    for (const auto& [column, value] : columns) {
+        if (!value)
+            continue;
+        assignments << QLatin1String(column) + QStringLiteral("=?");
+        // A null text would store NULL; empty content is stored as empty text.
+        values << (value->isNull() ? QStringLiteral("") : *value);
+    }
+    if (assignments.isEmpty())
+        return true;
+    values << rowId;
+    return execBound(QStringLiteral("UPDATE Comics SET ") + assignments.join(QLatin1Char(',')) +
+                         QStringLiteral(" WHERE rowid=?"),
+                     values);
 }
 
 } // namespace modDB

@@ -163,16 +163,19 @@ void AddComicToCollection(int bookRowId, int collectionRowId);
 // Removes the book from the collection only; it stays in the library and in its other collections.
 void RemoveComicFromCollection(int bookRowId, int collectionRowId);
 
-// The details of a book that the library window's book-detail fields edit.
+// The details of a book that the library window's book-detail fields and the book information
+// editor edit, by column; a detail left unset keeps its column.
 struct ComicDetails
 {
-    QString name;
-    QString issue;
-    QString publisher;
-    QString notes;
+    std::optional<QString> name;      // Name
+    std::optional<QString> issue;     // IssueNum
+    std::optional<QString> publisher; // Publisher
+    std::optional<QString> notes;     // Notes
 };
-// Stores the details in the book's row, committed at once; a row id that names nothing changes
-// nothing. The publishing date is not among them and keeps its value.
-void UpdateComicDetails(int rowId, const ComicDetails& details);
+// Stores the details that are set in the book's row, an empty text as "", committed when the call
+// returns; false, with the reason logged, when the row could not be written. A row id that names
+// no book, or no detail set, changes nothing. The publishing date is not among them and keeps its
+// value.
+bool UpdateComicDetails(int rowId, const ComicDetails& details);
 
 } // namespace modDB

@@ -4,6 +4,7 @@
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 
+#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -32,6 +33,14 @@ QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, b
     area->setObjectName(QLatin1String(name));
     setTextSize(*area, 11);
     return area;
+}
+
+QPushButton* makeButton(QWidget* window, const char* name, const QString& caption, const QRect& place)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    return button;
 }
 
 TolDBCanvas* makeLogoCanvas(QWidget* window, int top)

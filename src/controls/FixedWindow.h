@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class QPushButton;
 class QTextEdit;
 class QWidget;
 class TolDBCanvas;
@@ -32,6 +33,9 @@ void setTextSize(QWidget& widget, int size);
 // A multi-line text area at its place in the window: bordered, black text on white, a vertical
 // scroll bar and no horizontal one, Tab moving the focus on.
 QTextEdit* makeTextArea(QWidget* window, const char* name, const QRect& place, bool readOnly);
+
+// A push button with its caption at its place in the window.
+QPushButton* makeButton(QWidget* window, const char* name, const QString& caption, const QRect& place);
 
 // The program's logo on a canvas named Canvas1 at the window's left edge, at the given top.
 TolDBCanvas* makeLogoCanvas(QWidget* window, int top);

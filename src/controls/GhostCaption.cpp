@@ -28,6 +28,21 @@ void GhostCaption::Event_Open()
     raise(onOpen);
 }
 
+QString GhostCaption::content() const
+{
+    return fieldHasFocus() ? fieldText() : Value;
+}
+
+void GhostCaption::setContent(const QString& value)
+{
+    Value = value;
+    setFieldText(value);
+    if (!fieldHasFocus())
+        showCaptionOrContent();
+    else if (m_opened)
+        setFieldTextColor(NormalColor);
+}
+
 void GhostCaption::Event_GotFocus()
 {
     // The colour stays until the first text change brings back the content's colour.

@@ -30,6 +30,13 @@ public:
     // The open step, called by the placing window once it has set the field up and hooked it.
     void Event_Open();
 
+    // What the field holds for the user: its text while it has the focus, else Value; never the
+    // caption, which shows only while Value is "".
+    QString content() const;
+    // Gives the field a content as if it had been typed: Value and the text both become it, shown
+    // in the content's colour (an empty one shows the caption unless the field has the focus).
+    void setContent(const QString& value);
+
 protected:
     virtual ~GhostCaption() = default;
 
@@ -42,6 +49,7 @@ protected:
     virtual void setFieldText(const QString& text) = 0;
     virtual QColor fieldTextColor() const = 0;
     virtual void setFieldTextColor(const QColor& colour) = 0;
+    virtual bool fieldHasFocus() const = 0;
 
 private:
     // Shows the caption when Value is empty, else the content's colour. The text is set before the

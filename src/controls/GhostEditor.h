@@ -60,4 +60,5 @@ protected:
         palette.setColor(QPalette::Text, colour);
         this->setPalette(palette);
     }
+    bool fieldHasFocus() const override { return this->hasFocus(); }
 };

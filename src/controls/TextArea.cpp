@@ -12,11 +12,16 @@ QTextEdit* make(QWidget* parent, const QRect& place, bool readOnly)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setTabChangesFocus(true);
-    QPalette palette = area->palette();
+    setBlackOnWhite(*area);
+    return area;
+}
+
+void setBlackOnWhite(QWidget& field)
+{
+    QPalette palette = field.palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
-    area->setPalette(palette);
-    return area;
+    field.setPalette(palette);
 }
 
 } // namespace TextArea

@@ -10,4 +10,7 @@ namespace TextArea {
 
 QTextEdit* make(QWidget* parent, const QRect& place, bool readOnly);
 
+// Gives any text field the same black text on white.
+void setBlackOnWhite(QWidget& field);
+
 } // namespace TextArea

@@ -14,12 +14,14 @@
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
 #include "library/KeptSelectionList.h"
+#include "library/frmComicInfo.h"
 #include "library/toolMain.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -766,9 +768,11 @@ void frmMain::ShowSelectedComicParentFolder()
 
 void frmMain::ShowComicInfo()
 {
-    if (DisplayedThumbID < 0)
+    if (DisplayedThumbID <= -1)
         return;
-    qCInfo(lcLibrary) << "the book information editor is not part of this build";
+    QEventLoop untilClosed;
+    connect(frmComicInfo::instance(), &QDialog::finished, &untilClosed, &QEventLoop::quit);
+    untilClosed.exec();
 }
 
 void frmMain::toolMain1_Action(QAction* item)

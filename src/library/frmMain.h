@@ -100,7 +100,8 @@ public:
     // Opens the folder that holds the displayed book's file in the file manager, without unpacking
     // the book; a folder that is gone opens nothing.
     void ShowSelectedComicParentFolder();
-    // Shows the book information editor while a book is displayed; otherwise nothing.
+    // Shows the book information editor modally while a thumbnail is reported selected, and
+    // returns when it has closed; otherwise nothing.
     void ShowComicInfo();
     // How the window shows the About window, which the program registers; none shows nothing.
     static void setAboutWindow(std::function<void()> show);

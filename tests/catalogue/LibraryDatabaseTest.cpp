@@ -1,11 +1,13 @@
 #include "CatalogueTestSupport.h"
 #include "ConnectOptionsGuard.h"
+#include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 #include "Logging.h"
 
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QSqlQuery>
@@ -389,6 +391,50 @@ TEST_F(CatalogueTest, CoverIsReadAsJpegOnly)
     EXPECT_TRUE(getThumbPicForRowID(2).isNull()) << "not a JPEG picture";
     EXPECT_TRUE(getThumbPicForRowID(3).isNull()) << "no file";
     EXPECT_FALSE(QFileInfo(CoverFilePath(1)).suffix().size()) << "cover files have no extension";
+}
+
+TEST_F(CatalogueTest, ACoverThatCannotBeWrittenWholeLeavesTheOldOne)
+{
+    openNewLibrary();
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(WriteCoverFile(1, picture, "JPEG"));
+    QFile cover(CoverFilePath(1));
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    const QByteArray old = cover.readAll();
+    cover.close();
+    picture.fill(Qt::blue);
+    {
+        FileSizeLimitGuard fullDisk;
+        EXPECT_FALSE(WriteCoverFile(1, picture, "JPEG"));
+    }
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cover.readAll(), old);
+    EXPECT_EQ(QDir(coversFolderPath()).entryList(QDir::Files), QStringList{"1"}) << "no partial file left";
+}
+
+TEST_F(CatalogueTest, ComicDetailsStoresTheDetailsGivenAndKeepsTheOthers)
+{
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("Name"), QStringLiteral("/a.cbz"));
+    const auto stored = [id] {
+        QSqlQuery q(TheDB());
+        q.prepare(QStringLiteral("select Name, IssueNum, Publisher, Notes from Comics where rowid=?"));
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec() && q.next());
+        QStringList values;
+        for (int i = 0; i < 4; ++i)
+            values << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        return values;
+    };
+    EXPECT_TRUE(UpdateComicDetails(id, {QStringLiteral("It's \"new\"; --"), QStringLiteral("1"),
+                                        QStringLiteral("P"), QStringLiteral("N")}));
+    EXPECT_EQ(stored(), QStringList({"It's \"new\"; --", "1", "P", "N"})) << "stored as typed";
+    EXPECT_TRUE(UpdateComicDetails(id, {std::nullopt, QString(), std::nullopt, QStringLiteral("")}));
+    EXPECT_EQ(stored(), QStringList({"It's \"new\"; --", "", "P", ""})) << "empty text, never NULL";
+    EXPECT_TRUE(UpdateComicDetails(id, {}));
+    EXPECT_TRUE(UpdateComicDetails(id + 1, {QStringLiteral("X"), {}, {}, {}}));
+    EXPECT_EQ(stored(), QStringList({"It's \"new\"; --", "", "P", ""}));
 }
 
 TEST_F(CatalogueTest, AFailedStatementIsLoggedWithTheEnginesReason)
