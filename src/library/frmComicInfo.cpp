@@ -265,6 +265,7 @@ void frmComicInfo::SaveBookInfo(int index)
     TolThumbnailView* view = grid();
     if (const auto item = view->ThumbnailPictureAtIndex(index)) {
         const QString name = txtComicName->content();
+        // A write that fails is logged with its reason by the catalogue; the editor says nothing.
         modDB::UpdateComicDetails(item->dbRowID, {name, txtComicIssueNumber->content(),
                                                   txtComicPublisher->content(), txtComicNotes->content()});
         item->Name = name;
