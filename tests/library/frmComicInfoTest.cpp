@@ -8,6 +8,7 @@
 #include "controls/TolDBCanvas.h"
 #include "library/frmAmazonCover.h"
 #include "library/frmComicInfo.h"
+#include "library/toolMain.h"
 
 #include <QImageReader>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -271,40 +273,51 @@ TEST_F(BookInfoEditor, SeveralBooksGetOnlyTheFieldsThatHoldContent)
     EXPECT_GE(grid()->renderCount(), rendersBefore + 2) << "rendered after each book";
 }
 
-TEST_F(BookInfoEditor, NothingSelectedClosesAtTheStartThroughTheMenuCommand)
+TEST_F(BookInfoEditor, EachOpenerShowsTheEditorAndWaitsUntilItCloses)
 {
-    const int book = addBookWith({"A", "1", "P", "N"});
-    window->LoadAllComicsToThumbView();
+    const Details stored{"A", "1", "P", "N"};
+    const int book = addBookWith(stored);
     auto* bar = new QMenuBar;
     QAction* comicInfo = bar->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Comic Info"));
     comicInfo->setObjectName(QStringLiteral("FileComicInfo"));
     window->installMenuBar(bar);
+    const auto gridMenuRow = [this] {
+        for (QAction* row : window->cmmThumb->actions()) {
+            if (row->text() == QLatin1String("Edit Book Info"))
+                row->trigger();
+        }
+    };
+    const std::pair<const char*, std::function<void()>> openers[] = {
+        {"File > Comic Info", [comicInfo] { comicInfo->trigger(); }},
+        {"toolbar Info", [this] { window->toolMain1_Action(window->toolMain1->toolInfo); }},
+        {"grid menu Edit Book Info", gridMenuRow},
+    };
+    for (const auto& [what, open] : openers) {
+        SCOPED_TRACE(what);
+        window->LoadAllComicsToThumbView();
+        open();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last one's editor
+        EXPECT_TRUE(window->findChildren<frmComicInfo*>().isEmpty()) << "no thumbnail reported: no editor";
 
-    comicInfo->trigger();
-    EXPECT_TRUE(window->findChildren<frmComicInfo*>().isEmpty()) << "no thumbnail reported: no editor";
+        select({0});
+        bool seenOpen = false;
+        QTimer::singleShot(400, [&] {
+            QPointer<frmComicInfo> editor = frmComicInfo::instance();
+            seenOpen = editor->isVisible() && editor->isModal() && editor->txtComicName->text() == "A";
+            QTest::keyClicks(editor->txtComicPublisher, "Changed");
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        open(); // returns once the editor has closed
+        EXPECT_TRUE(seenOpen);
+        EXPECT_EQ(details(book), stored) << "Escape cancels";
+    }
 
+    window->LoadAllComicsToThumbView();
     window->theThumbnailView_ThumbSelected(0); // reported, but its selection flag is off
     comicInfo->trigger();                      // returns once the editor has closed itself
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window->findChildren<frmComicInfo*>().isEmpty());
-    EXPECT_EQ(details(book), Details({"A", "1", "P", "N"}));
-}
-
-TEST_F(BookInfoEditor, TheOpenerWaitsUntilTheEditorCloses)
-{
-    const int book = addBookWith({"A", "1", "P", "N"});
-    window->LoadAllComicsToThumbView();
-    select({0});
-    bool seenOpen = false;
-    QTimer::singleShot(400, [&] {
-        QPointer<frmComicInfo> editor = frmComicInfo::instance();
-        seenOpen = editor->isVisible() && editor->txtComicName->text() == "A";
-        QTest::keyClicks(editor->txtComicPublisher, "Changed");
-        QTest::keyClick(editor, Qt::Key_Escape);
-    });
-    window->ShowComicInfo();
-    EXPECT_TRUE(seenOpen);
-    EXPECT_EQ(details(book), Details({"A", "1", "P", "N"})) << "Escape cancels";
+    EXPECT_EQ(details(book), stored);
 }
 
 TEST_F(BookInfoEditor, CancelEscapeAndTheCloseBoxWriteNothing)
