@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "app/PrefsEncoding.h"
+#include "catalogue/WholeFile.h"
 #include "catalogue/modDB.h"
 
 #include <QDir>
@@ -212,11 +213,8 @@ void WritePrefsFile(Platform platform)
     QSaveFile file(store().prefFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    // The commit alone does not notice a flush that failed part way (a full disk), and would put
-    // the shortened file in place: the write is checked through its flush first.
-    if (file.write(text) != text.size() || !file.flush())
-        file.cancelWriting();
-    file.commit();
+    if (file.write(text) == text.size())
+        WholeFile::commit(file);
 }
 
 void resetForTest()

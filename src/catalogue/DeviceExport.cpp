@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
+#include "catalogue/WholeFile.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/frmSync.h"
 #include "catalogue/theComic.h"
@@ -13,14 +14,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace modComicHandler {
 
 namespace {
-
-constexpr qint64 kCopyChunk = 1 << 20;
 
 // What one export did: the conversion's scratch folder, and why the export failed, if it did.
 struct Outcome
@@ -28,29 +26,6 @@ struct Outcome
     QString scratch;
     QString failure;
 };
-
-// Writes the whole source under a temporary name beside the target and renames it over the target
-// only once it is complete. Runs on a worker: books reach a hundred megabytes and devices are slow.
-QString copyWhole(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            const QString why = chunk.isEmpty() ? in.errorString() : out.errorString();
-            out.cancelWriting();
-            return why;
-        }
-    }
-    if (!out.commit())
-        return out.errorString();
-    return {};
-}
 
 // Copies a file into a device folder under the device form of its name. Empty when the copy is in
 // place, else why it is not.
@@ -64,7 +39,7 @@ QString copyToDevice(const QString& source, const QString& folder)
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("The device has no folder %1.").arg(QDir::toNativeSeparators(folder));
     const QString target = QDir(folder).filePath(deviceFileName(from.fileName()));
-    return BackgroundWork::run([&] { return copyWhole(source, target); });
+    return BackgroundWork::run([&] { return WholeFile::copy(source, target); });
 }
 
 Outcome copyConverted(const DeviceFile& converted, const QString& folder)

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/WholeFile.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -466,16 +467,10 @@ bool WritePictureFile(const QString& path, const QImage& picture, const char* fo
         file.cancelWriting();
         return false;
     }
-    // A small picture sits whole in the file's buffer, and commit() renames the file over the old
-    // one even when writing that buffer out fails (a full disk): the failure must be caught here.
-    if (!file.flush()) {
-        qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (file.commit())
+    const QString failure = WholeFile::commit(file);
+    if (failure.isEmpty())
         return true;
-    qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
+    qCWarning(lcCatalogue) << "cannot write" << path << "-" << failure;
     return false;
 }
 

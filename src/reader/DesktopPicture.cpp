@@ -5,6 +5,7 @@
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WholeFile.h"
 #include "catalogue/modDB.h"
 #include "reader/DesktopCalls.h"
 #include "reader/Win32Stuff.h"
@@ -13,13 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace DesktopPicture {
 
 namespace {
-
-constexpr qint64 kCopyChunk = 1024 * 1024;
 
 // Removes whatever stands at path unless it is a real folder (a link is removed as a link), then
 // makes the folder; true when a real folder stands there.
@@ -31,30 +29,6 @@ bool makeRealFolder(const QString& path)
     QDir().mkdir(path);
     const QFileInfo made(path);
     return made.isDir() && !made.isSymLink();
-}
-
-// Writes the source's bytes to target whole or not at all.
-bool copyWhole(const QString& source, const QString& target)
-{
-    QFile in(source);
-    QSaveFile out(target);
-    const auto failed = [&](const QString& reason) {
-        qCWarning(lcReader) << "Desktop picture not set: cannot copy" << source << "to" << target << reason;
-        out.cancelWriting();
-        return false;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return failed(in.errorString());
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty())
-            return failed(in.errorString());
-        if (out.write(chunk) != chunk.size())
-            return failed(out.errorString());
-    }
-    return out.commit() || failed(out.errorString());
 }
 
 // Copies the page file into the Background folder under its own name; the copy's path, or empty.
@@ -71,7 +45,11 @@ QString copyIntoBackground(const QString& pageFile)
     const QFileInfo old(copy);
     if (old.isSymLink() || (old.exists() && !old.isFile()))
         RecursiveDeleter().runWithRetries(NativePath::fromQString(copy), kClearTries);
-    return copyWhole(pageFile, copy) ? copy : QString();
+    const QString failure = WholeFile::copy(pageFile, copy);
+    if (failure.isEmpty())
+        return copy;
+    qCWarning(lcReader) << "Desktop picture not set: cannot copy" << pageFile << "to" << copy << failure;
+    return QString();
 }
 
 // The GNOME desktop reads its picture from this setting.

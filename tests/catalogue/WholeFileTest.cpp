@@ -1,0 +1,71 @@
+#include "catalogue/WholeFile.h"
+#include "FileSizeLimitGuard.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+class WholeFileTest : public ::testing::Test
+{
+protected:
+    QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(WholeFileTest, CopiesAndCommitsWholeFiles)
+{
+    const QByteArray big(3 * (1 << 20) + 7, 'b');
+    put(path("source"), big);
+    put(path("target"), "old");
+    EXPECT_EQ(WholeFile::copy(path("source"), path("target")), QString());
+    EXPECT_EQ(contents(path("target")), big);
+
+    QSaveFile file(path("saved"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("new text");
+    EXPECT_EQ(WholeFile::commit(file), QString());
+    EXPECT_EQ(contents(path("saved")), "new text");
+    EXPECT_FALSE(WholeFile::copy(path("missing"), path("target")).isEmpty());
+}
+
+// On a full disk the last buffered bytes cannot be written; the old file must survive, where
+// QSaveFile::commit() alone would put the shortened file in its place.
+TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
+{
+    put(path("source"), QByteArray(4000, 's'));
+    put(path("target"), "old");
+    put(path("saved"), "old");
+    QString copied, committed;
+    {
+        FileSizeLimitGuard fullDisk;
+        copied = WholeFile::copy(path("source"), path("target"));
+        QSaveFile file(path("saved"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray(4000, 'n'));
+            committed = WholeFile::commit(file);
+        }
+    }
+    EXPECT_FALSE(copied.isEmpty());
+    EXPECT_FALSE(committed.isEmpty());
+    EXPECT_EQ(contents(path("target")), "old");
+    EXPECT_EQ(contents(path("saved")), "old");
+}
