@@ -45,6 +45,13 @@ const char* const kSchema[] = {
     "integer,CollectionsDBRowID integer)",
 };
 
+// The bookmarked books in row id order, and nothing else: the index holds only the rows whose
+// BookMark is above 0, so the bookmarks list's select reads a few entries instead of the whole
+// table, and the import's inserts (no bookmark) never touch it. Libraries made before it existed
+// get it when they are opened.
+const QString kBookmarkIndex =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS ComicsBookmarked ON Comics(rowid) WHERE BookMark > 0");
+
 // Statements run through these: a failure is logged with the engine's own reason and the statement,
 // and the caller goes on as it does for an empty result. (The opening's checks log their own.)
 void logFailure(const QSqlQuery& q)
@@ -181,6 +188,13 @@ void notConnected(const QString& reason)
     Prompt::show(QStringLiteral("Database not connected"));
 }
 
+// A library that cannot take the index (opened read-only) still works: its bookmarks list scans.
+void indexBookmarkedBooks()
+{
+    QSqlQuery q(TheDB());
+    execLogged(q, kBookmarkIndex);
+}
+
 QString& welcomeBookChoice()
 {
     static QString path;
@@ -307,8 +321,10 @@ void InitDB()
         notConnected(path + QStringLiteral(" does not open as a database"));
         return;
     }
-    if (!holdsNoTables())
+    if (!holdsNoTables()) {
+        indexBookmarkedBooks();
         return;
+    }
     if (endsWithinFirstPage(path)) {
         CreateNewDB();
         return;
@@ -325,6 +341,7 @@ void CreateNewDB()
         Prompt::show(QStringLiteral("Database not created"));
         return;
     }
+    indexBookmarkedBooks();
     importWelcomeBook();
 }
 
@@ -354,14 +371,15 @@ QList<BookmarkRow> BookmarkRows()
 {
     QList<BookmarkRow> rows;
     QSqlQuery q(TheDB());
+    // The condition is the index's own, word for word, so the engine takes the index.
     if (!isConnected() ||
-        !execLogged(q, QStringLiteral("select * from Comics WHERE BookMark > 0 ORDER BY rowid")))
+        !execLogged(q, QStringLiteral("select rowid, Name, FullPath, BookMark from Comics WHERE BookMark > 0 "
+                                      "ORDER BY rowid")))
         return rows;
     while (q.next()) {
         // Books whose file has gone are left out of the list, not removed from the library.
-        if (QFileInfo(q.value(QStringLiteral("FullPath")).toString()).isFile())
-            rows.append(
-                {q.value(QStringLiteral("rowid")).toInt(), q.value(QStringLiteral("Name")).toString()});
+        if (QFileInfo(q.value(2).toString()).isFile())
+            rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(3).toInt()});
     }
     return rows;
 }

@@ -85,8 +85,12 @@ struct BookmarkRow
 {
     int rowId = 0;
     QString name;
+    int bookmark = 0;
+    bool operator==(const BookmarkRow&) const = default;
 };
 // Every book with a bookmark whose file is still there, in row id order; none without a connection.
+// One select that reads only the bookmarked books' entries of an index kept for it, so the list's
+// refresh every two seconds costs the same in a library of 30,000 books as in one of 30.
 QList<BookmarkRow> BookmarkRows();
 
 // A book's record read from its row, with its pages unpacked into its work folder (null when the

@@ -10,6 +10,7 @@
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 #include "controls/UrlOpener.h"
+#include "library/BookmarkList.h"
 #include "library/CoverFiles.h"
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
@@ -142,11 +145,18 @@ QMenu* contextMenu(QWidget* parent, const char* name)
     return menu;
 }
 
+void popUp(QMenu* menu)
+{
+    if (menuPopper())
+        menuPopper()(menu);
+    else
+        menu->popup(QCursor::pos());
+}
+
 // Refills a list with the rows, each row's id kept in its item (row 0 of the collections list,
 // "All Books", has none), and selects the row noted before (a negative index counts as 0) when it
 // is still there, else row 0.
-template <typename Row>
-void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks, int rowHeight = 0)
+template <typename Row> void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks)
 {
     const int noted = std::max(list->currentRow(), 0);
     list->clear();
@@ -155,8 +165,6 @@ void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks, int ro
     for (const Row& row : rows) {
         auto* item = new QListWidgetItem(row.name, list);
         item->setData(Qt::UserRole, row.rowId);
-        if (rowHeight > 0)
-            item->setSizeHint(QSize(0, rowHeight));
     }
     list->setCurrentRow(noted < list->count() ? noted : 0);
 }
@@ -256,9 +264,11 @@ void frmMain::createControls()
     addToolBar(toolMain1);
     connect(toolMain1, &QToolBar::actionTriggered, this, &frmMain::toolMain1_Action);
 
-    listBookmarks = prepareList(new QListWidget(area), "listBookmarks", QRect(0, 166, 123, 214));
+    listBookmarks = new BookmarkList(area);
+    prepareList(listBookmarks, "listBookmarks", QRect(0, 166, 123, 214));
     listBookmarks->setAttribute(Qt::WA_MacShowFocusRect, false);
     lock(listBookmarks, Qt::LeftEdge | Qt::BottomEdge);
+    connectBookmarksList();
 
     createDetailFields(area);
 
@@ -323,6 +333,7 @@ void frmMain::createMenusAndTimers()
     timerBookmarks = timer(this, "timerBookmarks", 2000, /*repeating=*/true);
     connect(timerBookmarks, &QTimer::timeout, this, &frmMain::timerBookmarks_Action);
     cmmBookmarks = contextMenu(this, "cmmBookmarks");
+    cmmBookmarks_Open();
     timeKindle->start();
     timerBookmarks->start();
 }
@@ -456,7 +467,7 @@ void frmMain::AddNewCollection()
 
 void frmMain::RefreshBookmarkListFromDB()
 {
-    refill(listBookmarks, modDB::BookmarkRows(), /*withAllBooks=*/false, /*rowHeight=*/25);
+    listBookmarks->showRows(modDB::BookmarkRows());
 }
 
 void frmMain::LoadAllComicsToThumbView()
@@ -542,10 +553,7 @@ void frmMain::theThumbnailView_DropObject(const QList<QUrl>& items)
 
 void frmMain::theThumbnailView_ContextualClickOnThumb(int)
 {
-    if (menuPopper())
-        menuPopper()(cmmThumb);
-    else
-        cmmThumb->popup(QCursor::pos());
+    popUp(cmmThumb);
 }
 
 void frmMain::ReadSelectedComic()
@@ -582,6 +590,89 @@ void frmMain::ReadComicFromRowID(int rowId, Platform platform)
     default:
         break;
     }
+}
+
+// ---- The bookmarks list
+
+void frmMain::connectBookmarksList()
+{
+    listBookmarks->setCellPainters(
+        [this](QPainter& g, QSize cell, int row) { listBookmarks_CellBackgroundPaint(g, cell, row); },
+        [this](QPainter& g, QSize, int row) { listBookmarks_CellTextPaint(g, row); });
+    listBookmarks->setCellClick(
+        [this](int row, bool contextual) { return listBookmarks_CellClick(row, contextual); });
+    connect(listBookmarks, &BookmarkList::DoubleClick, this, &frmMain::listBookmarks_DoubleClick);
+}
+
+bool frmMain::listBookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int)
+{
+    // The selected row differs only by its text colour.
+    g.fillRect(QRect(QPoint(0, 0), cell), QColor(0, 0, 0));
+    return true;
+}
+
+bool frmMain::listBookmarks_CellTextPaint(QPainter& g, int row)
+{
+    const QImage icon = listBookmarks->coverIcon(listBookmarks->rowIdAt(row));
+    if (!icon.isNull())
+        g.drawImage(QPoint(1, 2), icon);
+    g.setPen(listBookmarks->item(row)->isSelected() ? QColor(255, 255, 255) : QColor(154, 154, 154));
+    QFont font = g.font();
+    font.setPixelSize(10);
+    g.setFont(font);
+    g.drawText(QPoint(22, 12), listBookmarks->item(row)->text());
+    // Widened first: a bookmark at the largest Int32 shows one more, not a negative page.
+    g.drawText(QPoint(22, 22),
+               QStringLiteral("Page: ") + QString::number(qint64(listBookmarks->bookmarkAt(row)) + 1));
+    return true;
+}
+
+void frmMain::listBookmarks_DoubleClick()
+{
+    const int row = listBookmarks->selectedRow();
+    if (row >= 0)
+        ReadComicFromRowID(listBookmarks->rowIdAt(row));
+}
+
+bool frmMain::listBookmarks_CellClick(int row, bool contextual)
+{
+    // Lets the window's other handlers (a bookmarks refresh among them) run first, as the list
+    // may change under the click.
+    QCoreApplication::processEvents();
+    if (!contextual || row < 0 || row >= listBookmarks->count())
+        return false;
+    if (row != listBookmarks->selectedRow()) {
+        listBookmarks->setCurrentRow(row);
+        // The selection is shown before the menu opens.
+        QCoreApplication::processEvents();
+    }
+    popUp(cmmBookmarks);
+    return false;
+}
+
+void frmMain::cmmBookmarks_Open()
+{
+    cmmBookmarks->addAction(QStringLiteral("Read Book"));
+    cmmBookmarks->addAction(QStringLiteral("Clear Bookmark"));
+    connect(cmmBookmarks, &QMenu::triggered, this,
+            [this](QAction* item) { cmmBookmarks_Action(item->text()); });
+}
+
+void frmMain::cmmBookmarks_Action(const QString& item)
+{
+    // A refresh may have run since the menu opened: the row selected now is the one acted on.
+    const int row = listBookmarks->selectedRow();
+    if (row < 0)
+        return;
+    const int rowId = listBookmarks->rowIdAt(row);
+    runFirstMatch(item, {
+                            {"Read Book", [this, rowId] { ReadComicFromRowID(rowId); }},
+                            {"Clear Bookmark",
+                             [this, rowId] {
+                                 modDB::AddUpdateBookmark(rowId, 0);
+                                 RefreshBookmarkListFromDB();
+                             }},
+                        });
 }
 
 // ---- Window events

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "catalogue/modDB.h"
+#include "library/BookmarkList.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class QPlainTextEdit;
 class QTimer;
 class TolDBCanvas;
@@ -121,7 +123,7 @@ public:
     TolThumbnailView* theThumbnailView = nullptr;
     QListWidget* listCollections = nullptr; // keeps its selection once made
     toolMain* toolMain1 = nullptr;
-    QListWidget* listBookmarks = nullptr;
+    BookmarkList* listBookmarks = nullptr;
     TolDBCanvas* canThumb = nullptr;
     QLineEdit* txtComicName = nullptr;
     QLineEdit* txtComicIssue = nullptr;
@@ -153,6 +155,18 @@ public:
     void theThumbnailView_DropObject(const QList<QUrl>& items);
     void theThumbnailView_ContextualClickOnThumb(int index);
 
+    // Bookmarks list events. The paint handlers draw one row on the cell's own surface (origin at
+    // its top-left corner) and return true: the list draws nothing of its own under them.
+    bool listBookmarks_CellBackgroundPaint(QPainter& g, QSize cell, int row);
+    bool listBookmarks_CellTextPaint(QPainter& g, int row);
+    // Opens the selected row's book; nothing without a selected row.
+    void listBookmarks_DoubleClick();
+    // A contextual click on a row selects it and pops up cmmBookmarks; returns false, so the list
+    // goes on with its own handling of the press.
+    bool listBookmarks_CellClick(int row, bool contextual);
+    // "Read Book" and "Clear Bookmark", for the row selected when the item is chosen.
+    void cmmBookmarks_Action(const QString& item);
+
     // The search delay and the bookmarks refresh.
     void timeSearch_Action();
     void timerBookmarks_Action();
@@ -178,6 +192,8 @@ private:
     void createDetailFields(QWidget* area);
     void createDeviceBox(QWidget* area);
     void createMenusAndTimers();
+    void connectBookmarksList();
+    void cmmBookmarks_Open();
     void chainTabOrder();
     void lock(QWidget* control, Qt::Edges edges);
     void followResize(QSize area);
