@@ -106,9 +106,12 @@ QItemSelectionModel::SelectionFlags BookmarkList::selectionCommand(const QModelI
 
 void BookmarkList::mousePressEvent(QMouseEvent* event)
 {
-    const int row = indexAt(event->position().toPoint()).row();
-    if (m_cellClick && m_cellClick(row, isContextualClick(*event)))
+    const QPoint at = event->position().toPoint();
+    if (m_cellClick && m_cellClick(indexAt(at).row(), isContextualClick(*event)))
         return;
+    // A press below the last row leaves no row selected, so a double-click there opens nothing.
+    if (!indexAt(at).isValid())
+        clearSelection();
     QListWidget::mousePressEvent(event);
 }
 

@@ -380,6 +380,60 @@ TEST_F(CatalogueTest, CollectionAndBookmarkRowsInRowIdOrderSkippingMissingBooks)
     EXPECT_EQ(rowsOf(BookmarkRows()), QStringList{QStringLiteral("Here=%1").arg(here)});
 }
 
+TEST_F(CatalogueTest, BookmarkRowsComeFromAnIndexThatOlderLibrariesGetWhenOpened)
+{
+    const auto indexed = [] {
+        QSqlQuery q(TheDB());
+        return q.exec(QStringLiteral(
+                   "select count(*) from sqlite_master where type='index' and name='ComicsBookmarked'")) &&
+               q.next() && q.value(0).toInt() == 1;
+    };
+    const auto marks = [] {
+        QStringList texts;
+        for (const BookmarkRow& row : BookmarkRows())
+            texts << QStringLiteral("%1=%2:%3").arg(row.name).arg(row.rowId).arg(row.bookmark);
+        return texts;
+    };
+    openNewLibrary();
+    EXPECT_TRUE(indexed()) << "a new library";
+    {
+        // A library made before the index.
+        QSqlQuery q(TheDB());
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ComicsBookmarked")));
+    }
+    const QString file = home() + QStringLiteral("/book.cbz");
+    QFile(file).open(QIODevice::WriteOnly);
+    const int first = insertBook(QStringLiteral("First"), file);
+    insertBook(QStringLiteral("Unmarked"), file);
+    const int third = insertBook(QStringLiteral("Third"), file);
+    AddUpdateBookmark(third, 9);
+    AddUpdateBookmark(first, 120);
+    const QStringList expected = {QStringLiteral("First=%1:120").arg(first),
+                                  QStringLiteral("Third=%1:9").arg(third)};
+
+    struct Case
+    {
+        const char* label;
+        const char* options;
+        bool indexed;
+    };
+    const Case cases[] = {
+        {"opened read-only: no index, the same rows", "QSQLITE_OPEN_READONLY", false},
+        {"opened: the index is made", "", true},
+        {"opened again", "", true},
+    };
+    for (const Case& c : cases) {
+        TheDB().close();
+        {
+            const ConnectOptionsGuard options(QLatin1String(c.options));
+            InitDB();
+        }
+        ASSERT_TRUE(isConnected()) << c.label;
+        EXPECT_EQ(indexed(), c.indexed) << c.label;
+        EXPECT_EQ(marks(), expected) << c.label;
+    }
+}
+
 TEST_F(CatalogueTest, CoverIsReadAsJpegOnly)
 {
     openNewLibrary();
