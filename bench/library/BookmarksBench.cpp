@@ -14,6 +14,7 @@
 //   bookmarks_bench
 
 #include "../BenchFigures.h"
+#include "../BenchSandbox.h"
 #include "catalogue/modDB.h"
 #include "library/frmMain.h"
 
@@ -165,11 +166,8 @@ void printFigure(const char* name, Figure list, const char* note = "")
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    sandboxForBench(home.path());
     QApplication app(argc, argv);
 
     std::fprintf(stderr, "making %d books...\n", kBooks);

@@ -12,6 +12,7 @@
 //   library_bench                (needs zip on the search path)
 
 #include "../BenchFigures.h"
+#include "../BenchSandbox.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
@@ -188,11 +189,8 @@ std::vector<double> eagerScroll(const QString& coversFolder, QSize size)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    sandboxForBench(home.path());
     QApplication app(argc, argv);
 
     std::fprintf(stderr, "making %d books...\n", kBooks);

@@ -9,6 +9,7 @@
 // Pages are made by ImageMagick (plasma, Gaussian noise, quality 85); a set of distinct pictures is
 // repeated through each book. Needs convert, zip, unzip and cp on the search path.
 //   reader_bench [picture folder]   (made once and reused; default: a folder in the temp folder)
+#include "../BenchSandbox.h"
 #include "ProcessMemory.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
@@ -294,10 +295,8 @@ void walking(const QStringList& sources)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
+    sandboxForBench(home.path());
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const bool walkOnly = arguments.contains(QStringLiteral("--walk"));
