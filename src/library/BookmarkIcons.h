@@ -19,9 +19,6 @@ public:
     // been written, removed or made since its icon was read. True when a listed book's icon went.
     bool forgetStale(const QList<int>& listedRowIds);
 
-    // How many icons are kept.
-    qsizetype count() const { return m_icons.size(); }
-
 private:
     // What tells a cover file's versions apart: a cover is always rewritten whole, so a new
     // version has a new modification time or size (or the file appears or goes).

@@ -25,12 +25,12 @@ void BookmarkList::showRows(const QList<modDB::BookmarkRow>& rows)
         delete takeItem(count() - 1);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (i < count()) {
-            changed = show(item(i), rows[i]) || changed;
+            changed = fill(item(i), rows[i]) || changed;
             continue;
         }
         auto* added = new QListWidgetItem(this);
         added->setSizeHint(QSize(0, kRowHeight));
-        show(added, rows[i]);
+        fill(added, rows[i]);
     }
     if (m_icons.forgetStale(listedRowIds()))
         viewport()->update();
@@ -38,7 +38,7 @@ void BookmarkList::showRows(const QList<modDB::BookmarkRow>& rows)
         setCurrentRow(noted < count() ? noted : 0);
 }
 
-bool BookmarkList::show(QListWidgetItem* item, const modDB::BookmarkRow& row)
+bool BookmarkList::fill(QListWidgetItem* item, const modDB::BookmarkRow& row)
 {
     const modDB::BookmarkRow shown{item->data(Qt::UserRole).toInt(), item->text(),
                                    item->data(kBookmarkRole).toInt()};

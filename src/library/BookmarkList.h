@@ -54,7 +54,7 @@ protected:
 
 private:
     // Makes the item show the row; true when it showed something else.
-    static bool show(QListWidgetItem* item, const modDB::BookmarkRow& row);
+    static bool fill(QListWidgetItem* item, const modDB::BookmarkRow& row);
     QList<int> listedRowIds() const;
 
     BookmarkIcons m_icons;

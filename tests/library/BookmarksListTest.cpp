@@ -377,3 +377,31 @@ TEST_F(BookmarksList, ACoverWrittenAnewShowsAfterTheNextRefresh)
     window->timerBookmarks_Action();
     EXPECT_TRUE(near(list->viewport()->grab().toImage().pixel(5, 8), Qt::blue));
 }
+
+TEST(BookmarkList, AContextualClickIsTheSecondaryButtonOrAControlClickInEverySection)
+{
+    struct Case
+    {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        Platform platform;
+        bool contextual;
+    };
+    // Qt reports the Mac's Control key as Meta and its Command key as Control.
+    const Case cases[] = {
+        {Qt::RightButton, Qt::NoModifier, Platform::Linux, true},
+        {Qt::LeftButton, Qt::ControlModifier, Platform::Linux, true},
+        {Qt::LeftButton, Qt::ControlModifier, Platform::Windows, true},
+        {Qt::LeftButton, Qt::NoModifier, Platform::Linux, false},
+        {Qt::LeftButton, Qt::ShiftModifier, Platform::Windows, false},
+        {Qt::RightButton, Qt::NoModifier, Platform::MacOSX, true},
+        {Qt::LeftButton, Qt::MetaModifier, Platform::MacOSX, true},
+        {Qt::LeftButton, Qt::ControlModifier, Platform::MacOSX, false},
+    };
+    for (const Case& c : cases) {
+        const QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), c.button, c.button,
+                                c.modifiers);
+        EXPECT_EQ(BookmarkList::isContextualClick(press, c.platform), c.contextual)
+            << int(c.button) << " " << int(c.modifiers) << " " << int(c.platform);
+    }
+}
