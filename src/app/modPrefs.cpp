@@ -12,7 +12,6 @@ namespace modPrefs {
 
 bool prefFirstRun = true;
 int prefZoom = 100;
-bool prefUseCustomCollection = true;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/LibraryPrefs.h"
 #include "controls/ReaderPrefs.h"
 
 #include <QColor>
@@ -11,8 +12,8 @@ namespace modPrefs {
 
 extern bool prefFirstRun;
 extern int prefZoom;
-extern bool prefUseCustomCollection;
-// The readers' globals (prefReaderBGColor, prefAutoBookmark, prefeBook...) are in ReaderPrefs.h.
+// The readers' globals (prefReaderBGColor, prefAutoBookmark, prefeBook...) are in ReaderPrefs.h, the
+// library window's prefUseCustomCollection in LibraryPrefs.h.
 
 // Reads every key, with its default, into its global or into the library window's grid.
 void ReadAllPrefs();

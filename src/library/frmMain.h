@@ -19,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QPainter;
 class QPlainTextEdit;
 class QTimer;
@@ -62,8 +63,9 @@ public:
     void RefreshCategoryListFromDB();
     void RefreshBookmarkListFromDB();
 
-    // Adds an "Untitled" collection and selects its row. A failed insert shows the engine's reason
-    // and leaves the selection alone, so nothing else is offered as the new collection.
+    // Adds an "Untitled" collection, selects its row and opens the rename dialog on it. A failed
+    // insert shows the engine's reason and leaves the selection alone, so nothing else is offered
+    // as the new collection.
     void AddNewCollection();
 
     // Grid fills. Each empties the grid, shows the books whose book file and cover file exist, in
@@ -171,6 +173,15 @@ public:
     void timeSearch_Action();
     void timerBookmarks_Action();
 
+    // ---- The collections list, its context menus and the rename dialog's openings
+
+    // The list's cell painting, run by its delegate on a surface of the cell. Each returns true when
+    // it drew the cell's background or text itself (the custom collection style), false to leave it
+    // to the list's standard look. The text's baseline differs by platform section.
+    bool listCollections_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+    bool listCollections_CellTextPaint(QPainter& g, int row, int column, int x, int y,
+                                       Platform platform = kBuildPlatform);
+
 signals:
     // The user is closing the window, which ends the program.
     void closing();
@@ -206,6 +217,26 @@ private:
     void timeKindle_Action();
     // Exports the books selected in the grid to the device the box shows.
     void grpDevice_DropObject();
+
+    // The collections list's events (from its viewport's events) and its context menus. The click,
+    // drag-over and contextual-menu handlers return false: the list goes on as usual.
+    bool filterCollectionsList(QEvent* event);
+    void listCollections_MouseMove(int x, int y);
+    void listCollections_MouseExit();
+    bool listCollections_DragOver(int x, int y);
+    void listCollections_DropObject(const QMimeData* drop);
+    void listCollections_DoubleClick();
+    bool listCollections_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool listCollections_CellClick(int row, int column, int x, int y, bool contextual);
+    void cmmCollection_Open();
+    void cmmCollection1_Open();
+    void cmmCollection_Action(const QString& item);
+    void cmmCollection1_Action(const QString& item);
+    // Opens the rename dialog on the selected collection with its name all selected, so that typing
+    // replaces it; nothing for "All Books" or no row.
+    void renameSelectedCollection();
+    // The row ids of the books selected in the grid, in grid order.
+    QList<int> selectedBookRowIds() const;
 
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);

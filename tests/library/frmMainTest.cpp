@@ -2,6 +2,7 @@
 
 #include "FileDialogsGuard.h"
 #include "HomeGuard.h"
+#include "MenuPopperGuard.h"
 #include "PromptGuard.h"
 #include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
@@ -9,6 +10,7 @@
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
 #include "library/DeviceBox.h"
+#include "library/frmRenameCategory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -264,6 +266,7 @@ TEST_F(frmMainLists, AChosenCollectionRowStaysSelected)
     window->RefreshCategoryListFromDB();
     list->setCurrentRow(1);
     const QPoint onRow = list->visualItemRect(list->item(1)).center();
+    MenuPopperGuard menus; // a Control-click is contextual: it pops the row's menu
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, onRow);
     EXPECT_EQ(list->currentRow(), 1) << "a modified click on the row";
     EXPECT_TRUE(list->item(1)->isSelected());
@@ -373,6 +376,9 @@ TEST_F(frmMainLists, CollectionsAreAddedSelectedAndRemovedThroughTheList)
     trigger("FileAddCollection");
     EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "Untitled=1", "Untitled=2", "Untitled=3"}));
     EXPECT_EQ(collections->currentRow(), 3);
+    frmRenameCategory* rename = frmRenameCategory::instance();
+    EXPECT_TRUE(rename->isVisible()) << "offered for renaming";
+    rename->close();
 
     collections->setCurrentRow(2);
     trigger("FileRemoveCollection");
@@ -390,4 +396,6 @@ TEST_F(frmMainLists, CollectionsAreAddedSelectedAndRemovedThroughTheList)
     EXPECT_TRUE(m_prompt.shown.first().contains(QStringLiteral("refused")));
     EXPECT_EQ(collections->currentRow(), 1) << "no existing collection is taken for the new one";
     EXPECT_EQ(rowsOf(collections), QStringList({"All Books=", "Untitled=1"}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->findChild<frmRenameCategory*>()) << "nor offered for renaming";
 }

@@ -1,0 +1,7 @@
+#include "controls/LibraryPrefs.h"
+
+namespace modPrefs {
+
+bool prefUseCustomCollection = true;
+
+} // namespace modPrefs

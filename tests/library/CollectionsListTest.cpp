@@ -1,0 +1,419 @@
+#include "LibraryTestSupport.h"
+#include "MenuPopperGuard.h"
+
+#include "controls/LibraryPrefs.h"
+#include "library/frmRenameCategory.h"
+
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+QStringList rowsOf(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+QStringList storedNames()
+{
+    QStringList names;
+    for (const modDB::CollectionRow& row : modDB::CollectionRows())
+        names << row.name;
+    return names;
+}
+
+// The rename dialog while it is open; null once it has closed.
+frmRenameCategory* openRenameDialog()
+{
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* dialog = frmMain::instance()->findChild<frmRenameCategory*>();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// The library window shown at its design size over a library of the test's own, with the custom
+// collection style on and the context menus recorded instead of shown.
+class CollectionsList : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        window->show();
+        window->resize(window->size() + QSize(740, 400) - window->centralWidget()->size());
+        list = window->listCollections;
+        modPrefs::prefUseCustomCollection = true;
+    }
+    void TearDown() override
+    {
+        if (frmRenameCategory* dialog = openRenameDialog())
+            dialog->close();
+        openRenameDialog();
+        modPrefs::prefUseCustomCollection = true;
+        LibraryTest::TearDown();
+    }
+
+    // Collections with these names, listed after "All Books", with "All Books" selected; their row ids.
+    QList<int> makeCollections(const QStringList& names)
+    {
+        QList<int> ids;
+        for (const QString& name : names) {
+            ids << modDB::AddNewCollection();
+            modDB::RenameCollectionAtRowID(ids.last(), name);
+        }
+        list->setCurrentRow(0);
+        window->RefreshCategoryListFromDB();
+        return ids;
+    }
+
+    QWidget* rows() const { return list->viewport(); }
+    QPoint rowCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
+    QRect rowPlace(int row) const { return list->visualItemRect(list->item(row)); }
+
+    QListWidget* list = nullptr;
+    MenuPopperGuard menus;
+};
+
+TEST_F(CollectionsList, NewCollectionsAreUntitledAndOfferedForRenamingAFailedOneIsNot)
+{
+    makeCollections({});
+    QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(0));
+    ASSERT_EQ(menus.popped, QList<QMenu*>{window->cmmCollection1});
+    EXPECT_EQ(MenuPopperGuard::rowsOf(window->cmmCollection1), QStringList{"Add Collection"});
+    for (int n = 1; n <= 2; ++n) {
+        if (n == 1)
+            MenuPopperGuard::choose(window->cmmCollection1, QStringLiteral("Add Collection"));
+        else
+            MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Add Collection"));
+        EXPECT_EQ(list->currentRow(), n);
+        frmRenameCategory* dialog = openRenameDialog();
+        ASSERT_TRUE(dialog) << "collection " << n;
+        EXPECT_EQ(dialog->txtCategoryName->text(), QStringLiteral("Untitled"));
+        EXPECT_EQ(dialog->txtCategoryName->selectedText(), QStringLiteral("Untitled"));
+        EXPECT_EQ(dialog->focusWidget(), dialog->txtCategoryName);
+        QTest::keyClick(dialog->txtCategoryName, Qt::Key_Escape);
+        EXPECT_FALSE(openRenameDialog());
+    }
+    EXPECT_EQ(rowsOf(list), QStringList({"All Books", "Untitled", "Untitled"}));
+
+    list->setCurrentRow(1);
+    QSqlQuery(modDB::TheDB())
+        .exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON Collections BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Add Collection"));
+    EXPECT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_FALSE(openRenameDialog()) << "no existing collection is offered as the new one";
+}
+
+TEST_F(CollectionsList, TheRenameDialogStoresTheTextAsTypedOnApplyAndNothingOtherwise)
+{
+    enum Opener
+    {
+        DoubleClick,
+        MenuRow
+    };
+    enum Close
+    {
+        Return,
+        ApplyButton,
+        Escape,
+        CancelButton,
+        CloseBox
+    };
+    struct Case
+    {
+        Opener opener;
+        QString typed; // replaces the selected name
+        Close close;
+        QString stored;
+    };
+    const Case cases[] = {
+        {DoubleClick, QString(), Return, QString()},
+        {MenuRow, QStringLiteral("Tom's \"best\" 'of'"), Return, QStringLiteral("Tom's \"best\" 'of'")},
+        {DoubleClick, QStringLiteral("  blanks around  "), ApplyButton, QStringLiteral("  blanks around  ")},
+        {DoubleClick, QStringLiteral("x'); DROP TABLE Collections; --"), Return,
+         QStringLiteral("x'); DROP TABLE Collections; --")},
+        {MenuRow, QStringLiteral("dropped"), Escape, QStringLiteral("x'); DROP TABLE Collections; --")},
+        {DoubleClick, QStringLiteral("dropped"), CancelButton,
+         QStringLiteral("x'); DROP TABLE Collections; --")},
+        {MenuRow, QStringLiteral("dropped"), CloseBox, QStringLiteral("x'); DROP TABLE Collections; --")},
+    };
+    makeCollections({QStringLiteral("First"), QStringLiteral("Mine"), QStringLiteral("Last")});
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString before = list->item(2)->text();
+        list->setCurrentRow(2);
+        if (c.opener == DoubleClick) {
+            QTest::mouseDClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+        } else {
+            QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(2));
+            MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Rename Collection"));
+        }
+        frmRenameCategory* dialog = openRenameDialog();
+        ASSERT_TRUE(dialog) << "case " << n;
+        EXPECT_EQ(dialog->txtCategoryName->selectedText(), before) << "case " << n;
+        QTest::keyClick(dialog->txtCategoryName, Qt::Key_Backspace);
+        QTest::keyClicks(dialog->txtCategoryName, c.typed);
+        switch (c.close) {
+        case Return:
+            QTest::keyClick(dialog->txtCategoryName, Qt::Key_Return);
+            break;
+        case ApplyButton:
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            break;
+        case Escape:
+            QTest::keyClick(dialog->txtCategoryName, Qt::Key_Escape);
+            break;
+        case CancelButton:
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+            break;
+        case CloseBox:
+            dialog->close();
+            break;
+        }
+        EXPECT_FALSE(openRenameDialog()) << "case " << n;
+        EXPECT_EQ(storedNames(), QStringList({"First", c.stored, "Last"})) << "case " << n;
+        EXPECT_EQ(rowsOf(list), QStringList({"All Books", "First", c.stored, "Last"})) << "case " << n;
+        EXPECT_EQ(list->currentRow(), 2) << "case " << n;
+        ++n;
+    }
+}
+
+TEST_F(CollectionsList, AllBooksAndNoRowOpenNoRenameAndApplyWithoutACollectionRenamesNothing)
+{
+    makeCollections({QStringLiteral("Mine")});
+    QTest::mouseDClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    EXPECT_FALSE(openRenameDialog()) << "All Books is no collection";
+
+    frmRenameCategory* dialog = frmRenameCategory::instance();
+    dialog->show();
+    dialog->txtCategoryName->setText(QStringLiteral("nobody"));
+    list->setCurrentRow(0);
+    QTest::keyClick(dialog->txtCategoryName, Qt::Key_Return);
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    dialog = frmRenameCategory::instance();
+    dialog->show();
+    QTest::keyClick(dialog->txtCategoryName, Qt::Key_Return);
+    EXPECT_FALSE(openRenameDialog());
+    EXPECT_EQ(storedNames(), QStringList{"Mine"});
+}
+
+TEST_F(CollectionsList, ThumbnailsDroppedJoinTheCollectionDraggedOverLastOnce)
+{
+    const int a = addBook(QStringLiteral("a"));
+    addBook(QStringLiteral("b"));
+    const int c = addBook(QStringLiteral("c"));
+    const QList<int> ids = makeCollections({QStringLiteral("One"), QStringLiteral("Two")});
+    ASSERT_EQ(shown(), QStringList({"a", "b", "c"}));
+    window->theThumbnailView->Selected(0, true);
+    window->theThumbnailView->Selected(2, true);
+
+    QMimeData grid; // what the grid's drag carries
+    grid.setText(QStringLiteral("1"));
+    const QPoint below(rowCentre(2).x(), rows()->height() - 3);
+    ASSERT_EQ(list->indexAt(below).row(), -1);
+    // Drags over the points in turn and drops at the last; whether the list took the drag at each
+    // step (a drag it does not take on entering goes no further).
+    const auto dragAndDrop = [&](QList<QPoint> path, const QMimeData* dragged = nullptr) {
+        dragged = dragged ? dragged : &grid;
+        QDragEnterEvent enter(path.first(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        bool taken = true;
+        for (const QPoint& at : path) {
+            QDragMoveEvent move(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(rows(), &move);
+            taken = taken && move.isAccepted();
+        }
+        QDropEvent drop(path.last(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows(), &drop);
+        return taken;
+    };
+
+    EXPECT_TRUE(dragAndDrop({rowCentre(0)}));
+    EXPECT_EQ(window->CategoryDragOverListIndex, 0);
+    EXPECT_TRUE(modDB::CollectionMemberRowIDs(ids[0]).isEmpty()) << "All Books is no collection";
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(dragAndDrop({rowCentre(0), rowCentre(1)}));
+    EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[0]), (QList<int>{a, c})) << "dropped twice, joined once";
+    EXPECT_TRUE(dragAndDrop({rowCentre(1), rowCentre(2), below})) << "never refused, even below the rows";
+    EXPECT_EQ(window->CategoryDragOverListIndex, 2);
+    EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[1]), (QList<int>{a, c}));
+    EXPECT_EQ(shown(), QStringList({"a", "b", "c"})) << "a drop refills nothing";
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(bookFile(a))});
+    EXPECT_FALSE(dragAndDrop({rowCentre(1)}, &files)) << "only dragged text is taken";
+    EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[0]), (QList<int>{a, c}));
+}
+
+TEST_F(CollectionsList, AContextualClickSelectsTheRowFillsTheGridThenPopsTheRowsMenu)
+{
+    const int a = addBook(QStringLiteral("a"));
+    const int b = addBook(QStringLiteral("b"));
+    const QList<int> ids = makeCollections({QStringLiteral("One"), QStringLiteral("Two")});
+    modDB::AddComicToCollection(a, ids[0]);
+    modDB::AddComicToCollection(b, ids[1]);
+    // The grid and the list show the row before the menu opens.
+    frmMain::setMenuPopper([&](QMenu* menu) {
+        menus.popped << menu;
+        EXPECT_EQ(shown(), QStringList{"b"});
+    });
+    QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(2));
+    EXPECT_EQ(list->currentRow(), 2);
+    ASSERT_EQ(menus.popped, QList<QMenu*>{window->cmmCollection});
+    EXPECT_EQ(MenuPopperGuard::rowsOf(window->cmmCollection),
+              QStringList({"Rename Collection", "Add Collection", "-", "Remove Collection"}));
+
+    frmMain::setMenuPopper([&](QMenu* menu) { menus.popped << menu; });
+    QTest::mouseClick(rows(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(shown(), QStringList({"a", "b"}));
+    EXPECT_EQ(menus.popped.last(), window->cmmCollection1) << "Control-click is contextual";
+    QTest::mouseClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+    QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, QPoint(10, rows()->height() - 3));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(shown(), QStringList{"a"});
+    EXPECT_EQ(menus.popped.size(), 2) << "a plain click and a click below the rows pop nothing";
+}
+
+TEST_F(CollectionsList, RemoveCollectionTakesTheMiddleRowThenTheLastAndNeverAllBooks)
+{
+    makeCollections({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(2));
+    MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Remove Collection"));
+    EXPECT_EQ(rowsOf(list), QStringList({"All Books", "A", "C"}));
+    EXPECT_EQ(list->currentRow(), 2) << "the row that moved into the removed one's place";
+    QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(2));
+    MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Remove Collection"));
+    EXPECT_EQ(rowsOf(list), QStringList({"All Books", "A"}));
+    EXPECT_EQ(list->currentRow(), 0) << "the last row went";
+    window->MainRemoveCollection();
+    EXPECT_EQ(storedNames(), QStringList{"A"});
+}
+
+// The rows of the list as painted: their pixels, row by row.
+QImage paintedRows(QListWidget* list)
+{
+    return list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool holdsColour(const QImage& picture, const QRect& place, QColor colour)
+{
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            if (picture.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(CollectionsList, TheCustomStyleFramesTheSelectedAndPointedRowsTheStandardLookDoesNot)
+{
+    const QColor black(0, 0, 0), selectionFrame(50, 50, 100), pointerFrame(100, 100, 150);
+    const QColor text(100, 155, 255), selectedText(170, 220, 255);
+    makeCollections({QStringLiteral("One"), QStringLiteral("Two")});
+    list->setCurrentRow(1);
+    QTest::mouseMove(rows(), rowCentre(2));
+    EXPECT_EQ(window->CategoryMouseOverListIndex, 2);
+
+    QImage painted = paintedRows(list);
+    struct Row
+    {
+        int row;
+        QColor outer, inner, textColour;
+    };
+    for (const Row& r : {Row{0, black, black, text}, Row{1, selectionFrame, black, selectedText},
+                         Row{2, black, pointerFrame, text}}) {
+        const QRect place = rowPlace(r.row);
+        EXPECT_EQ(painted.pixelColor(60, place.top() + 1), r.outer) << "row " << r.row;
+        EXPECT_EQ(painted.pixelColor(60, place.top() + 2), r.inner) << "row " << r.row;
+        EXPECT_EQ(painted.pixelColor(119, place.center().y()), black) << "row " << r.row;
+        EXPECT_TRUE(holdsColour(painted, place, r.textColour)) << "row " << r.row;
+        EXPECT_FALSE(holdsColour(painted, place, r.textColour == text ? selectedText : text))
+            << "row " << r.row;
+    }
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rows(), &leave);
+    EXPECT_EQ(window->CategoryMouseOverListIndex, -1);
+    EXPECT_EQ(paintedRows(list).pixelColor(60, rowPlace(2).top() + 2), black) << "no pointer frame";
+
+    modPrefs::prefUseCustomCollection = false;
+    QTest::mouseMove(rows(), rowCentre(2) + QPoint(5, 0));
+    EXPECT_EQ(window->CategoryMouseOverListIndex, 2) << "the pointer is tracked in either look";
+    painted = paintedRows(list);
+    const QPalette palette = list->palette();
+    EXPECT_EQ(painted.pixelColor(60, rowPlace(2).top() + 2), palette.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(painted.pixelColor(60, rowPlace(1).top() + 2),
+              palette.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_FALSE(holdsColour(painted, rowPlace(2), text));
+}
+
+TEST_F(CollectionsList, TheMacSectionPutsTheTextsBaselineThreePixelsHigher)
+{
+    makeCollections({QStringLiteral("One")});
+    // The lowest pixel row the text reaches, drawn by the handler on a cell of its own.
+    const auto lowestTextRow = [this](Platform platform) {
+        QImage cell(120, 20, QImage::Format_RGB32);
+        cell.fill(Qt::black);
+        QPainter g(&cell);
+        g.setFont(list->font());
+        EXPECT_TRUE(window->listCollections_CellTextPaint(g, 1, 0, 0, 0, platform));
+        g.end();
+        int lowest = -1;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x)
+                if (cell.pixel(x, y) != qRgb(0, 0, 0))
+                    lowest = y;
+        return lowest;
+    };
+    const int mac = lowestTextRow(Platform::MacOSX);
+    EXPECT_LE(mac, 12);
+    EXPECT_EQ(lowestTextRow(Platform::Windows), mac + 3);
+    EXPECT_EQ(lowestTextRow(Platform::Linux), mac + 3);
+}
+
+TEST_F(CollectionsList, TheRenameDialogIsASmallFixedModalDialogOverTheLibraryWindow)
+{
+    frmRenameCategory* dialog = frmRenameCategory::instance();
+    EXPECT_EQ(frmRenameCategory::instance(), dialog) << "one at a time";
+    EXPECT_EQ(dialog->parentWidget(), window);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), QString());
+    EXPECT_EQ(dialog->minimumSize(), QSize(214, 147));
+    EXPECT_EQ(dialog->maximumSize(), QSize(214, 147));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(dialog->btnOK->text(), QStringLiteral("Apply"));
+    EXPECT_TRUE(dialog->btnOK->isDefault());
+    EXPECT_EQ(dialog->btnOK->geometry(), QRect(114, 99, 80, 28));
+    EXPECT_EQ(dialog->btnCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->btnCancel->geometry(), QRect(22, 99, 80, 28));
+    EXPECT_EQ(dialog->GroupBox1->title(), QStringLiteral("Category Name"));
+    EXPECT_EQ(dialog->GroupBox1->geometry(), QRect(20, 14, 174, 66));
+    EXPECT_EQ(QRect(dialog->txtCategoryName->mapTo(dialog, QPoint(0, 0)), dialog->txtCategoryName->size()),
+              QRect(36, 43, 141, 22));
+    EXPECT_TRUE(dialog->txtCategoryName->text().isEmpty());
+    const auto nextTabStop = [](QWidget* w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    EXPECT_EQ(nextTabStop(dialog->txtCategoryName), dialog->btnCancel);
+    EXPECT_EQ(nextTabStop(dialog->btnCancel), dialog->btnOK);
+    EXPECT_EQ(nextTabStop(dialog->btnOK), dialog->txtCategoryName);
+    dialog->close();
+}
+} // namespace
