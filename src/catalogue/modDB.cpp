@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTextLayout>
 
+#include <map>
+
 namespace modDB {
 
 namespace {
@@ -97,6 +99,30 @@ QString& connectOptions()
     return options;
 }
 
+// Statements kept prepared on the current connection, for the routines that run once per book of a
+// drop; a statement is prepared once, not for each book. They go with the connection.
+std::map<QString, QSqlQuery>& keptStatements()
+{
+    static std::map<QString, QSqlQuery> kept;
+    return kept;
+}
+
+// The statement prepared on TheDB; null, with the reason logged, when it cannot be prepared.
+QSqlQuery* keptStatement(const QString& statement)
+{
+    auto& kept = keptStatements();
+    auto it = kept.find(statement);
+    if (it == kept.end()) {
+        QSqlQuery q(TheDB());
+        if (!q.prepare(statement)) {
+            logFailure(q);
+            return nullptr;
+        }
+        it = kept.emplace(statement, std::move(q)).first;
+    }
+    return &it->second;
+}
+
 // Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
 // the first statement that reaches the damage; its quick check reads every page once, so a
 // damaged library is found here and not by the user's first click.
@@ -105,6 +131,7 @@ bool connectTo(const QString& path)
     TheDB() = QSqlDatabase::contains(kConnectionName)
                   ? QSqlDatabase::database(kConnectionName, false)
                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
+    keptStatements().clear();
     TheDB().close();
     TheDB().setDatabaseName(path);
     TheDB().setConnectOptions(connectOptions());
@@ -120,6 +147,26 @@ bool connectTo(const QString& path)
                            << (check.isValid() ? check.value(0).toString() : check.lastError().text());
     TheDB().close();
     return false;
+}
+
+// Every change to the library is committed on its own as it is made (a collection, each book
+// dropped on it, a bookmark), so the cost of a commit sets the pace of every edit. A rollback
+// journal with full syncing waits for the disk twice per commit: a drop of 1,000 books takes
+// seconds. Write-ahead logging with normal syncing appends each commit to the log without waiting
+// for the disk and syncs only when the log is copied back into the database. A committed change
+// still survives the program crashing or being killed right after it (the log is in the system's
+// hands); only a power failure or a system crash can take back the last commits before the next
+// sync, and never leaves the library damaged. The mode is kept in the file, so it is set once the
+// file is known to be the library: a file left as it is must stay byte for byte unchanged. A
+// read-only connection keeps the file's mode.
+void useWriteAheadLog()
+{
+    QSqlQuery q(TheDB());
+    if (!execLogged(q, QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("wal"))
+        qCInfo(lcCatalogue) << "the library keeps its journal mode:"
+                            << (q.isValid() ? q.value(0).toString() : q.lastError().text());
+    execLogged(q, QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
 // Whether the connected database holds no table at all.
@@ -323,6 +370,7 @@ void InitDB()
     }
     if (!holdsNoTables()) {
         indexBookmarkedBooks();
+        useWriteAheadLog();
         return;
     }
     if (endsWithinFirstPage(path)) {
@@ -342,6 +390,7 @@ void CreateNewDB()
         return;
     }
     indexBookmarkedBooks();
+    useWriteAheadLog();
     importWelcomeBook();
 }
 
@@ -583,6 +632,25 @@ QList<int> CollectionMemberRowIDs(int collectionRowId)
     return ids;
 }
 
+QList<ComicRow> CollectionComicRows(int collectionRowId)
+{
+    QList<ComicRow> rows;
+    if (!isConnected())
+        return rows;
+    QSqlQuery q(TheDB());
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("select c.rowid, c.Name, c.FullPath, c.Publisher, c.Notes from ComicsInCollection m "
+                       "JOIN Comics c ON c.rowid = m.comicsDBRowID WHERE m.CollectionsDBRowID=? "
+                       "ORDER BY m.rowid"));
+    q.addBindValue(collectionRowId);
+    if (!execLogged(q))
+        return rows;
+    while (q.next())
+        rows.append(comicRowAt(q));
+    return rows;
+}
+
 namespace {
 // Runs a statement with its values bound in order; false, with the reason logged, when it fails
 // or there is no connection.
@@ -626,11 +694,19 @@ void RemoveCollectionAtRowID(int collectionRowId)
 
 void AddComicToCollection(int bookRowId, int collectionRowId)
 {
+    if (!isConnected())
+        return;
     // Test and insert in one statement, so no second membership can slip in between.
-    execBound(QStringLiteral("Insert into ComicsInCollection (comicsDBRowID,CollectionsDBRowID) "
-                             "SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM ComicsInCollection "
-                             "WHERE CollectionsDBRowID=? AND comicsDBRowID=?)"),
-              {bookRowId, collectionRowId, collectionRowId, bookRowId});
+    QSqlQuery* add =
+        keptStatement(QStringLiteral("Insert into ComicsInCollection (comicsDBRowID,CollectionsDBRowID) "
+                                     "SELECT ?,? WHERE NOT EXISTS (SELECT 1 FROM ComicsInCollection "
+                                     "WHERE CollectionsDBRowID=? AND comicsDBRowID=?)"));
+    if (!add)
+        return;
+    const int values[] = {bookRowId, collectionRowId, collectionRowId, bookRowId};
+    for (int i = 0; i < 4; ++i)
+        add->bindValue(i, values[i]);
+    execLogged(*add);
 }
 
 void RemoveComicFromCollection(int bookRowId, int collectionRowId)

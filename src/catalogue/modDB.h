@@ -153,6 +153,9 @@ QList<ComicRow> ComicRows(const QString& search);
 std::optional<ComicRow> ComicRowFromRowID(int rowId);
 // The book row ids of a collection's memberships, in the order they were made.
 QList<int> CollectionMemberRowIDs(int collectionRowId);
+// The rows of a collection's member books, in the order they joined; a member whose book is gone
+// is left out. None without a connection.
+QList<ComicRow> CollectionComicRows(int collectionRowId);
 
 // Collections. Every change stands committed as soon as its call returns.
 // Adds a collection named "Untitled" and returns its row id; 0 when the insert failed, with the

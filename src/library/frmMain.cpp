@@ -514,23 +514,24 @@ void frmMain::RefreshBookmarkListFromDB()
 
 void frmMain::LoadAllComicsToThumbView()
 {
-    const QList<modDB::ComicRow> rows = modDB::ComicRows(modDB::theSearchString);
-    theThumbnailView->RemoveAllThumbs();
-    DisplayedThumbID = -1;
-    theThumbnailView->setSuspendDrawing(true);
-    showRows(rows);
-    theThumbnailView->setSuspendDrawing(false);
-    showResultCount();
+    fillGrid(modDB::ComicRows(modDB::theSearchString));
 }
 
 void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
 {
-    const QList<int> members = modDB::CollectionMemberRowIDs(collectionRowId);
+    // The members' rows come in one query and their files are checked together: a book at a time,
+    // a collection of a thousand books took a query and a file check each, one after another.
+    QList<modDB::ComicRow> rows = modDB::CollectionComicRows(collectionRowId);
+    rows.removeIf([](const modDB::ComicRow& row) { return !containsSearch(row, modDB::theSearchString); });
+    fillGrid(rows);
+}
+
+void frmMain::fillGrid(const QList<modDB::ComicRow>& rows)
+{
     theThumbnailView->RemoveAllThumbs();
     DisplayedThumbID = -1;
     theThumbnailView->setSuspendDrawing(true);
-    for (const int rowId : members)
-        LoadComicToThumbViewFromRowID(rowId);
+    showRows(rows);
     theThumbnailView->setSuspendDrawing(false);
     showResultCount();
 }

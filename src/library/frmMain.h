@@ -238,6 +238,8 @@ private:
     // The row ids of the books selected in the grid, in grid order.
     QList<int> selectedBookRowIds() const;
 
+    // Empties the grid and shows the rows that can be shown, then their count.
+    void fillGrid(const QList<modDB::ComicRow>& rows);
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);
     void showResultCount();

@@ -1,8 +1,11 @@
 #include "CatalogueTestSupport.h"
+#include "ConnectOptionsGuard.h"
 
 #include "catalogue/modDB.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using namespace modDB;
 
@@ -101,4 +104,48 @@ TEST_F(CatalogueTest, RemovingACollectionLeavesTheOthersAndTheBooks)
     EXPECT_GT(AddNewCollection(), ids[2]);
     EXPECT_EQ(membershipCount(), 3);
     EXPECT_EQ(ComicRows(QString()).size(), 1);
+}
+
+TEST_F(CatalogueTest, EachMembershipIsOnDiskAsSoonAsItIsAdded)
+{
+    openNewLibrary();
+    const int book = insertBook(QStringLiteral("a"), QStringLiteral("/a.cbz"));
+    const int collection = AddNewCollection();
+    AddComicToCollection(book, collection);
+    QSqlQuery mode(TheDB());
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal")) << "commits wait for no disk";
+
+    // The files as a crash right now would leave them; the engine rebuilds its shared index.
+    const QString library = dataFolder() + QStringLiteral("/TolDB.tdb");
+    QTemporaryDir afterCrash;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        const QString file = library + QLatin1String(suffix);
+        if (QFile::exists(file)) {
+            ASSERT_TRUE(
+                QFile::copy(file, afterCrash.filePath(QStringLiteral("TolDB.tdb")) + QLatin1String(suffix)));
+        }
+    }
+    {
+        auto copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("afterCrash"));
+        copy.setDatabaseName(afterCrash.filePath(QStringLiteral("TolDB.tdb")));
+        ASSERT_TRUE(copy.open());
+        QSqlQuery q(copy);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("select comicsDBRowID, CollectionsDBRowID from ComicsInCollection")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), book);
+        EXPECT_EQ(q.value(1).toInt(), collection);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("afterCrash"));
+
+    // A user who may only read the library still opens it and sees it whole.
+    TheDB().close();
+    const ConnectOptionsGuard readOnly(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    InitDB();
+    ASSERT_TRUE(isConnected());
+    EXPECT_EQ(CollectionMemberRowIDs(collection), QList<int>{book});
+    AddComicToCollection(book + 1, collection); // refused by the engine, logged
+    EXPECT_EQ(CollectionMemberRowIDs(collection), QList<int>{book});
 }
