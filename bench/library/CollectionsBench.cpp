@@ -8,6 +8,7 @@
 //   collections_bench [rounds]      (5 rounds without an argument)
 
 #include "../BenchFigures.h"
+#include "../BenchSandbox.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"
@@ -172,11 +173,8 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    sandboxForBench(home.path());
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
