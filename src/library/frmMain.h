@@ -219,7 +219,8 @@ private:
     void grpDevice_DropObject();
 
     // The collections list's events (from its viewport's events) and its context menus. The click,
-    // drag-over and contextual-menu handlers return false: the list goes on as usual.
+    // drag-over and contextual-menu handlers return false: the list goes on as usual. The filter
+    // returns true for the events it keeps from the list: drags, drops and menu requests.
     bool filterCollectionsList(QEvent* event);
     void listCollections_MouseMove(int x, int y);
     void listCollections_MouseExit();

@@ -56,7 +56,7 @@ protected:
     {
         if (frmRenameCategory* dialog = openRenameDialog())
             dialog->close();
-        openRenameDialog();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         modPrefs::prefUseCustomCollection = true;
         LibraryTest::TearDown();
     }
