@@ -603,18 +603,6 @@ QList<ComicRow> ComicRows(const QString& search)
     return rows;
 }
 
-std::optional<ComicRow> ComicRowFromRowID(int rowId)
-{
-    if (!isConnected())
-        return std::nullopt;
-    QSqlQuery q(TheDB());
-    q.prepare(kComicRowColumns + QStringLiteral(" WHERE rowid=?"));
-    q.addBindValue(rowId);
-    if (!execLogged(q) || !q.next())
-        return std::nullopt;
-    return comicRowAt(q);
-}
-
 QList<int> CollectionMemberRowIDs(int collectionRowId)
 {
     QList<int> ids;

@@ -149,8 +149,6 @@ struct ComicRow
 // PublishDate holds it, compared as a LIKE pattern (ASCII letters in either case, and % and _ in
 // the text standing for any characters and any one character). None without a connection.
 QList<ComicRow> ComicRows(const QString& search);
-// One book's row; none when it is gone or there is no connection.
-std::optional<ComicRow> ComicRowFromRowID(int rowId);
 // The book row ids of a collection's memberships, in the order they were made.
 QList<int> CollectionMemberRowIDs(int collectionRowId);
 // The rows of a collection's member books, in the order they joined; a member whose book is gone

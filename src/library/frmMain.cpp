@@ -536,14 +536,6 @@ void frmMain::fillGrid(const QList<modDB::ComicRow>& rows)
     showResultCount();
 }
 
-void frmMain::LoadComicToThumbViewFromRowID(int rowId)
-{
-    const std::optional<modDB::ComicRow> row = modDB::ComicRowFromRowID(rowId);
-    theThumbnailView->setSuspendDrawing(true);
-    if (row && containsSearch(*row, modDB::theSearchString))
-        showRows({*row});
-}
-
 void frmMain::showRows(const QList<modDB::ComicRow>& rows)
 {
     for (const CoverFiles::Shown& shown : CoverFiles::shownRows(rows)) {

@@ -77,9 +77,6 @@ public:
     // The member books of a collection in membership order, with a search text those whose name,
     // publisher or notes contain it (plain text, letter case ignored).
     void LoadComicsForCatToThumbView(int collectionRowId);
-    // Appends one book when it passes the collection's search test and can be shown; leaves the
-    // grid's drawing suspended for the caller to end.
-    void LoadComicToThumbViewFromRowID(int rowId);
 
     // Opens a book in the reader that suits its type and the platform section; a row without a
     // record opens nothing.

@@ -147,13 +147,6 @@ TEST_F(GridFill, EveryFillForgetsTheDisplayedThumbnailAndCountsWhatItShows)
 
     window->LoadComicsForCatToThumbView(one);
     EXPECT_EQ(shown(), QStringList{"Only"});
-    window->LoadComicToThumbViewFromRowID(book);
-    EXPECT_EQ(shown(), QStringList({"Only", "Only"}));
-    EXPECT_TRUE(window->theThumbnailView->SuspendDrawing()) << "left to the collection fill to end";
-    window->theThumbnailView->setSuspendDrawing(false);
-    window->LoadComicToThumbViewFromRowID(book + 100);
-    EXPECT_EQ(window->theThumbnailView->PictureCount(), 2) << "a row that is gone adds nothing";
-    window->theThumbnailView->setSuspendDrawing(false);
 }
 
 // The grid after a fill that reads covers as they come into view shows the same pixels as a grid
