@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include "app/EasyPrefs.h"
 #include "catalogue/modDB.h"
 
@@ -24,18 +26,8 @@ protected:
 
     QString path() const { return QDir(modDB::QuarvelFolder()).filePath(m_name); }
 
-    void writeFile(const QByteArray& bytes) const
-    {
-        QFile file(path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray fileBytes() const
-    {
-        QFile file(path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeFile(const QByteArray& bytes) const { writeBytes(path(), bytes); }
+    QByteArray fileBytes() const { return bytesOf(path()); }
 
     // The file's lines as written by the program, each ended by a line feed.
     QStringList fileLines() const

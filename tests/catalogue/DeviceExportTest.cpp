@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "CatalogueTestSupport.h"
 #include "ToolRunnerGuard.h"
 
@@ -62,18 +63,6 @@ public:
     QString failProgram;
 };
 
-QByteArray contentsOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A one-page PDF holding the text given.
 void writeTextPdf(const QString& file, const QString& text)
@@ -150,7 +139,7 @@ TEST_F(DeviceExport, EachDeviceGetsItsKindsOfBookConvertedWhereItNeeds)
     const QString manual = home() + QStringLiteral("/Manual.Pdf");
     writeTextPdf(manual, QStringLiteral("Read me on the Kindle"));
     const QString story = home() + QStringLiteral("/story.txt");
-    writeFile(story, "Once upon a time.\n");
+    writeBytes(story, "Once upon a time.\n");
     const QString comic = bookFile(QStringLiteral("chapters.cbz"), QStringLiteral("comic.cbz"));
     const QString zip = bookFile(QStringLiteral("chapters.cbz"), QStringLiteral("comic.zip"));
 
@@ -162,8 +151,8 @@ TEST_F(DeviceExport, EachDeviceGetsItsKindsOfBookConvertedWhereItNeeds)
 
     EXPECT_EQ(filesUnder(kindleDocuments()), QStringList({"Manual.txt", "story.txt"}))
         << "Manual.Pdf gives Manual.txt; a comic does not go to a Kindle";
-    EXPECT_TRUE(contentsOf(kindleDocuments() + "/Manual.txt").contains("Read me on the Kindle"));
-    EXPECT_EQ(contentsOf(kindleDocuments() + "/story.txt"), "Once upon a time.\n");
+    EXPECT_TRUE(bytesOf(kindleDocuments() + "/Manual.txt").contains("Read me on the Kindle"));
+    EXPECT_EQ(bytesOf(kindleDocuments() + "/story.txt"), "Once upon a time.\n");
     EXPECT_EQ(filesUnder(sonyBooks()), QStringList({"story.txt"}))
         << "a .zip book does not go to a Sony PR505";
     EXPECT_EQ(runner.statusLines, QStringList({"Exporting Manual to device..."}));
@@ -264,11 +253,11 @@ TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
         else if (c.name.endsWith(".pdf"))
             writeTextPdf(file, "text");
         else
-            writeFile(file, "");
+            writeBytes(file, "");
         // An older export of the same book stays as it was.
         const QString folder = c.kindle ? kindleDocuments() : sonyBooks();
         const QString older = folder + (c.kindle ? "/book.txt" : "/" + c.name + ".pdf");
-        writeFile(older, "older export");
+        writeBytes(older, "older export");
         runner.failProgram = c.failing;
         prompts.clear();
 
@@ -280,7 +269,7 @@ TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
 
         const std::string name = c.name.toStdString();
         EXPECT_EQ(filesUnder(folder), QStringList({QFileInfo(older).fileName()})) << name;
-        EXPECT_EQ(contentsOf(older), "older export") << name;
+        EXPECT_EQ(bytesOf(older), "older export") << name;
         ASSERT_EQ(prompts.size(), 1) << name;
         EXPECT_TRUE(prompts.first().startsWith(c.told)) << prompts.first().toStdString();
         EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(comic->dbRowID))) << name;
@@ -291,13 +280,13 @@ TEST_F(DeviceExport, AFailedConversionOrCopyLeavesTheDeviceAsItWasAndSaysWhy)
 TEST_F(DeviceExport, ACopyReplacesAnOlderExportOfTheSameBookWhole)
 {
     const QString story = home() + QStringLiteral("/story.txt");
-    writeFile(story, "the new text");
-    writeFile(sonyBooks() + "/story.txt", "the old text, longer than the new one");
+    writeBytes(story, "the new text");
+    writeBytes(sonyBooks() + "/story.txt", "the old text, longer than the new one");
 
     CopyComicToSonyPR505(book(QStringLiteral("Story"), story), sonyBooks());
 
     EXPECT_EQ(filesUnder(sonyBooks()), QStringList({"story.txt"})) << "no temporary file stays";
-    EXPECT_EQ(contentsOf(sonyBooks() + "/story.txt"), "the new text");
+    EXPECT_EQ(bytesOf(sonyBooks() + "/story.txt"), "the new text");
 }
 
 TEST_F(DeviceExport, AReaderKeepsItsPageFolderWhileItsBookIsExported)
@@ -309,7 +298,7 @@ TEST_F(DeviceExport, AReaderKeepsItsPageFolderWhileItsBookIsExported)
     WorkFolder::acquire(shown->dbRowID); // a reader holds the folder
     QList<QByteArray> pagesBefore;
     for (const auto& page : shown->Pages)
-        pagesBefore << contentsOf(page->TheFile);
+        pagesBefore << bytesOf(page->TheFile);
     const QStringList folderBefore = filesUnder(WorkFolder::pathFor(shown->dbRowID));
 
     CopyComicToSonyPR505(modDB::ReturnTheComicFromRowIDWithoutPages(shown->dbRowID), sonyBooks());
@@ -319,7 +308,7 @@ TEST_F(DeviceExport, AReaderKeepsItsPageFolderWhileItsBookIsExported)
     EXPECT_EQ(filesUnder(WorkFolder::pathFor(shown->dbRowID)), folderBefore)
         << "only the export's own files went";
     for (qsizetype i = 0; i < pagesBefore.size(); ++i)
-        EXPECT_EQ(contentsOf(shown->Pages[i]->TheFile), pagesBefore[i])
+        EXPECT_EQ(bytesOf(shown->Pages[i]->TheFile), pagesBefore[i])
             << "page " << i << " is as the reader had it";
     WorkFolder::release(shown->dbRowID);
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(shown->dbRowID)));

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "CatalogueTestSupport.h"
 #include "ConnectOptionsGuard.h"
 #include "FileSizeLimitGuard.h"
@@ -160,11 +161,6 @@ QByteArray withPageTwoTorn(QByteArray file)
     return file;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)

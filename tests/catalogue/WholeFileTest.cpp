@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "catalogue/WholeFile.h"
 #include "FileSizeLimitGuard.h"
 
@@ -8,19 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 class WholeFileTest : public ::testing::Test
 {
@@ -34,16 +22,16 @@ protected:
 TEST_F(WholeFileTest, CopiesAndCommitsWholeFiles)
 {
     const QByteArray big(3 * (1 << 20) + 7, 'b');
-    put(path("source"), big);
-    put(path("target"), "old");
+    writeBytes(path("source"), big);
+    writeBytes(path("target"), "old");
     EXPECT_EQ(WholeFile::copy(path("source"), path("target")), QString());
-    EXPECT_EQ(contents(path("target")), big);
+    EXPECT_EQ(bytesOf(path("target")), big);
 
     QSaveFile file(path("saved"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("new text");
     EXPECT_EQ(WholeFile::commit(file), QString());
-    EXPECT_EQ(contents(path("saved")), "new text");
+    EXPECT_EQ(bytesOf(path("saved")), "new text");
     EXPECT_FALSE(WholeFile::copy(path("missing"), path("target")).isEmpty());
 }
 
@@ -51,9 +39,9 @@ TEST_F(WholeFileTest, CopiesAndCommitsWholeFiles)
 // QSaveFile::commit() alone would put the shortened file in its place.
 TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
 {
-    put(path("source"), QByteArray(4000, 's'));
-    put(path("target"), "old");
-    put(path("saved"), "old");
+    writeBytes(path("source"), QByteArray(4000, 's'));
+    writeBytes(path("target"), "old");
+    writeBytes(path("saved"), "old");
     QString copied, committed;
     {
         FileSizeLimitGuard fullDisk;
@@ -66,6 +54,6 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
     }
     EXPECT_FALSE(copied.isEmpty());
     EXPECT_FALSE(committed.isEmpty());
-    EXPECT_EQ(contents(path("target")), "old");
-    EXPECT_EQ(contents(path("saved")), "old");
+    EXPECT_EQ(bytesOf(path("target")), "old");
+    EXPECT_EQ(bytesOf(path("saved")), "old");
 }

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "LibraryTestSupport.h"
 
 #include "controls/TolDBCanvas.h"
@@ -8,11 +9,6 @@
 #include <QScrollBar>
 
 namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QImage shownPixels(const TolThumbnailView& grid)
 {

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "LibraryTestSupport.h"
 
 #include "FileDialogsGuard.h"
@@ -89,11 +90,6 @@ protected:
     }
 
     static QString coverFile(int rowId) { return modDB::CoverFilePath(rowId); }
-    static QByteArray bytesOf(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     QString pictureFile(const char* name, QSize size, const char* format = "PNG") const
     {
         const QString file = home() + QLatin1Char('/') + QLatin1String(name);

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "ComicReaderTest.h"
 #include "DesktopCallsGuard.h"
 #include "RecordingRunner.h"
@@ -79,11 +80,6 @@ protected:
         return QDir(background())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    static QByteArray contents(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     static QStringList gconfRun(const QString& picture)
     {
         return {"gconftool-2", "-t", "str", "--set", "/desktop/gnome/background/picture_filename", picture};
@@ -112,7 +108,7 @@ TEST_F(DesktopPictureTest, TheShownPageIsCopiedThenOlderCopiesGoThenGconfGetsItA
 
     const QString copy = background() + QStringLiteral("/a b;$(x).jpg");
     EXPECT_EQ(backgroundFiles(), QStringList({"a b;$(x).jpg"}));
-    EXPECT_EQ(contents(copy), contents(book->Pages[0]->TheFile)) << "the file as stored, byte for byte";
+    EXPECT_EQ(bytesOf(copy), bytesOf(book->Pages[0]->TheFile)) << "the file as stored, byte for byte";
     EXPECT_EQ(runner.runs, QList<QStringList>({gconfRun(copy)}));
     reader->close();
 }
@@ -122,12 +118,12 @@ TEST_F(DesktopPictureTest, TheCurrentCopyStaysUntilANewOneIsWhole)
     QDir().mkpath(background());
     const QString current = background() + QStringLiteral("/page.jpg");
     QFile::copy(pageFile(QStringLiteral("first.jpg")), current);
-    const QByteArray before = contents(current);
+    const QByteArray before = bytesOf(current);
 
     // A page that cannot be copied leaves the desktop's picture where it is.
     DesktopPicture::SetPageAsBackground(pages.filePath(QStringLiteral("gone.jpg")), Platform::Linux);
     EXPECT_EQ(backgroundFiles(), QStringList({"page.jpg"}));
-    EXPECT_EQ(contents(current), before);
+    EXPECT_EQ(bytesOf(current), before);
     EXPECT_TRUE(runner.runs.isEmpty());
 
     // A new page of the same name replaces the copy whole.
@@ -136,7 +132,7 @@ TEST_F(DesktopPictureTest, TheCurrentCopyStaysUntilANewOneIsWhole)
     ASSERT_TRUE(solid(QSize(50, 10), Qt::blue).save(next, "JPEG"));
     DesktopPicture::SetPageAsBackground(next, Platform::Linux);
     EXPECT_EQ(backgroundFiles(), QStringList({"page.jpg"}));
-    EXPECT_EQ(contents(current), contents(next));
+    EXPECT_EQ(bytesOf(current), bytesOf(next));
     EXPECT_EQ(runner.runs, QList<QStringList>({gconfRun(current)}));
 }
 
