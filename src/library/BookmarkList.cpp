@@ -74,12 +74,6 @@ int BookmarkList::bookmarkAt(int row) const
     return item(row)->data(kBookmarkRole).toInt();
 }
 
-void BookmarkList::setCellPainters(BookmarkRowDelegate::CellPaint background,
-                                   BookmarkRowDelegate::CellPaint text)
-{
-    setItemDelegate(new BookmarkRowDelegate(std::move(background), std::move(text), this));
-}
-
 void BookmarkList::setCellClick(CellClick handler)
 {
     m_cellClick = std::move(handler);

@@ -3,15 +3,14 @@
 #include "Platform.h"
 #include "catalogue/modDB.h"
 #include "library/BookmarkIcons.h"
-#include "library/BookmarkRowDelegate.h"
 
 #include <QListWidget>
 
 #include <functional>
 
 // The bookmarks list: one 25-pixel row per bookmarked book, its text the book's name, with the
-// book's row id and bookmark kept in the row. Its owner paints the rows (through
-// BookmarkRowDelegate) and answers the clicks; the list keeps the books' cover icons.
+// book's row id and bookmark kept in the row. Its owner paints the rows and answers the clicks;
+// the list keeps the books' cover icons.
 class BookmarkList : public QListWidget
 {
     Q_OBJECT
@@ -31,8 +30,6 @@ public:
     // The cover icon of a listed book; null when it has no JPEG cover.
     QImage coverIcon(int rowId) { return m_icons.icon(rowId); }
 
-    // The owner's painting of the rows, background first.
-    void setCellPainters(BookmarkRowDelegate::CellPaint background, BookmarkRowDelegate::CellPaint text);
     // Runs before the list's own handling of every press, with the row pressed (-1 outside the
     // rows) and whether the press is contextual; returning true keeps the press from the list.
     using CellClick = std::function<bool(int row, bool contextual)>;

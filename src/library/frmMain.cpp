@@ -12,11 +12,11 @@
 #include "controls/TolThumbnailView.h"
 #include "controls/UrlOpener.h"
 #include "library/BookmarkList.h"
-#include "library/CollectionCellDelegate.h"
 #include "library/CoverFiles.h"
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
 #include "library/KeptSelectionList.h"
+#include "library/ListCellDelegate.h"
 #include "library/frmComicInfo.h"
 #include "library/frmRenameCategory.h"
 #include "library/toolMain.h"
@@ -425,7 +425,7 @@ void frmMain::listCollections_Open()
     rows->setAcceptDrops(true);
     rows->setMouseTracking(true);
     rows->installEventFilter(this);
-    listCollections->setItemDelegate(new CollectionCellDelegate(
+    listCollections->setItemDelegate(new ListCellDelegate(
         [this](QPainter& g, QSize cell, int row, int column) {
             return listCollections_CellBackgroundPaint(g, cell, row, column);
         },
@@ -631,9 +631,12 @@ void frmMain::ReadComicFromRowID(int rowId, Platform platform)
 
 void frmMain::connectBookmarksList()
 {
-    listBookmarks->setCellPainters(
-        [this](QPainter& g, QSize cell, int row) { listBookmarks_CellBackgroundPaint(g, cell, row); },
-        [this](QPainter& g, QSize, int row) { listBookmarks_CellTextPaint(g, row); });
+    listBookmarks->setItemDelegate(new ListCellDelegate(
+        [this](QPainter& g, QSize cell, int row, int) {
+            return listBookmarks_CellBackgroundPaint(g, cell, row);
+        },
+        [this](QPainter& g, int row, int, int, int) { return listBookmarks_CellTextPaint(g, row); },
+        listBookmarks));
     listBookmarks->setCellClick(
         [this](int row, bool contextual) { return listBookmarks_CellClick(row, contextual); });
     connect(listBookmarks, &BookmarkList::DoubleClick, this, &frmMain::listBookmarks_DoubleClick);

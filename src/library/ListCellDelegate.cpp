@@ -1,4 +1,4 @@
-#include "library/CollectionCellDelegate.h"
+#include "library/ListCellDelegate.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -31,13 +31,13 @@ QStyleOptionViewItem textOnly(const QStyleOptionViewItem& cell)
 }
 } // namespace
 
-CollectionCellDelegate::CollectionCellDelegate(BackgroundPaint background, TextPaint text, QObject* parent)
+ListCellDelegate::ListCellDelegate(BackgroundPaint background, TextPaint text, QObject* parent)
     : QStyledItemDelegate(parent), m_background(std::move(background)), m_text(std::move(text))
 {
 }
 
-void CollectionCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) const
+void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);

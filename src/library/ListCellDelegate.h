@@ -4,10 +4,11 @@
 
 #include <functional>
 
-// Paints the collections list's cells through the library window's paint handlers. Each handler
-// draws on the cell (origin at the cell's top-left corner, clipped to it) and answers whether it
-// drew the cell's background or its text; what it leaves is drawn in the list's standard way.
-class CollectionCellDelegate : public QStyledItemDelegate
+// Paints a list's cells through its owner's paint handlers. Each handler draws on the cell (origin
+// at the cell's top-left corner, clipped to it) and answers whether it drew the cell's background
+// or its text; what it leaves is drawn in the list's standard way, and what it draws leaves the
+// list nothing of its own there: no selection colour, no focus frame.
+class ListCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
@@ -15,7 +16,7 @@ public:
     // x and y: where the standard look puts the text's first character and its baseline.
     using TextPaint = std::function<bool(QPainter& g, int row, int column, int x, int y)>;
 
-    CollectionCellDelegate(BackgroundPaint background, TextPaint text, QObject* parent = nullptr);
+    ListCellDelegate(BackgroundPaint background, TextPaint text, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
