@@ -857,7 +857,9 @@ bool frmMain::_HelpAbout_Action()
 void frmMain::MainRemoveComic()
 {
     const auto displayed = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID);
-    if (!displayed || theThumbnailView->SelectedThumbs().isEmpty())
+    // A Control-click that deselects the displayed thumbnail reports no other one: a book the user
+    // took out of the selection is never the one removed.
+    if (!displayed || !theThumbnailView->Selected(DisplayedThumbID))
         return;
     const int row = listCollections->currentRow();
     if (row == 0) {

@@ -94,7 +94,7 @@ public:
 
     // ---- Book and collection commands, shared by the menus, the toolbar and the grid's menu.
     // Removes the displayed book, and only that one, from the library under "All Books" or from
-    // the shown collection; only while the grid has a selection. Asks no confirmation.
+    // the shown collection; only while that book is selected. Asks no confirmation.
     void MainRemoveComic();
     // Removes the selected collection; "All Books" is not a collection and stays.
     void MainRemoveCollection();

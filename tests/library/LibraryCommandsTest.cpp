@@ -292,6 +292,24 @@ TEST_F(LibraryCommands, RemoveBookTakesOnlyTheDisplayedBookFromWhatTheGridShows)
     EXPECT_EQ(shown(), QStringList({"One", "Two"}));
 }
 
+// A Control-click on the displayed thumbnail takes it out of the selection, and the grid reports no
+// other: the book that is no longer selected is not the one removed, from the library or a collection.
+TEST_F(LibraryCommands, RemoveBookLeavesTheDisplayedBookOnceItIsDeselected)
+{
+    for (const int row : {0, 1}) {
+        makeLibrary(row);
+        clickThumb(0);
+        TolThumbnailView* grid = window->theThumbnailView;
+        const QPoint second = grid->thumbPos(1) + QPoint(40, 40);
+        QTest::mouseClick(grid->canvas(), Qt::LeftButton, Qt::ControlModifier, second);
+        QTest::mouseClick(grid->canvas(), Qt::LeftButton, Qt::ControlModifier, second);
+        ASSERT_EQ(grid->SelectedThumbs(), QList<int>{0}) << "row " << row;
+        const auto before = world();
+        window->MainRemoveComic();
+        EXPECT_EQ(changes(before, world()), QStringList()) << "row " << row;
+    }
+}
+
 TEST_F(LibraryCommands, DeleteTypedInTheSearchFieldEditsTheTextAndRemovesNoBook)
 {
     auto* bar = new QMenuBar;
