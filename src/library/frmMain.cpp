@@ -164,6 +164,21 @@ QMenu* contextMenu(QWidget* parent, const char* name)
     return menu;
 }
 
+// Fills a context menu with its rows ("-" for a separator) and hands the text of each row chosen to
+// the action.
+void fillMenu(QMenu* menu, std::initializer_list<const char*> rows, QObject* receiver,
+              std::function<void(const QString&)> action)
+{
+    for (const char* row : rows) {
+        if (qstrcmp(row, "-") == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(QString::fromLatin1(row));
+    }
+    QObject::connect(menu, &QMenu::triggered, receiver,
+                     [action = std::move(action)](QAction* chosen) { action(chosen->text()); });
+}
+
 void popUp(QMenu* menu)
 {
     if (menuPopper())
@@ -690,10 +705,8 @@ bool frmMain::listBookmarks_CellClick(int row, bool contextual)
 
 void frmMain::cmmBookmarks_Open()
 {
-    cmmBookmarks->addAction(QStringLiteral("Read Book"));
-    cmmBookmarks->addAction(QStringLiteral("Clear Bookmark"));
-    connect(cmmBookmarks, &QMenu::triggered, this,
-            [this](QAction* item) { cmmBookmarks_Action(item->text()); });
+    fillMenu(cmmBookmarks, {"Read Book", "Clear Bookmark"}, this,
+             [this](const QString& row) { cmmBookmarks_Action(row); });
 }
 
 void frmMain::cmmBookmarks_Action(const QString& item)
@@ -953,14 +966,10 @@ bool frmMain::txtSearch_KeyDown(const QString&)
 
 void frmMain::cmmThumb_Open()
 {
-    for (const char* row : {"Edit Book Info", "Read Book", "-", "Add Book", "Add Folder of Books", "-",
-                            "Show Parent Directory", "Remove Book"}) {
-        if (qstrcmp(row, "-") == 0)
-            cmmThumb->addSeparator();
-        else
-            cmmThumb->addAction(QString::fromLatin1(row));
-    }
-    connect(cmmThumb, &QMenu::triggered, this, [this](QAction* row) { cmmThumb_Action(row->text()); });
+    fillMenu(cmmThumb,
+             {"Edit Book Info", "Read Book", "-", "Add Book", "Add Folder of Books", "-",
+              "Show Parent Directory", "Remove Book"},
+             this, [this](const QString& row) { cmmThumb_Action(row); });
 }
 
 void frmMain::cmmThumb_Action(const QString& text)
@@ -1157,19 +1166,14 @@ bool frmMain::listCollections_CellClick(int row, int, int, int, bool contextual)
 
 void frmMain::cmmCollection_Open()
 {
-    cmmCollection->addAction(QStringLiteral("Rename Collection"));
-    cmmCollection->addAction(QStringLiteral("Add Collection"));
-    cmmCollection->addSeparator();
-    cmmCollection->addAction(QStringLiteral("Remove Collection"));
-    connect(cmmCollection, &QMenu::triggered, this,
-            [this](QAction* row) { cmmCollection_Action(row->text()); });
+    fillMenu(cmmCollection, {"Rename Collection", "Add Collection", "-", "Remove Collection"}, this,
+             [this](const QString& row) { cmmCollection_Action(row); });
 }
 
 void frmMain::cmmCollection1_Open()
 {
-    cmmCollection1->addAction(QStringLiteral("Add Collection"));
-    connect(cmmCollection1, &QMenu::triggered, this,
-            [this](QAction* row) { cmmCollection1_Action(row->text()); });
+    fillMenu(cmmCollection1, {"Add Collection"}, this,
+             [this](const QString& row) { cmmCollection1_Action(row); });
 }
 
 void frmMain::cmmCollection_Action(const QString& item)

@@ -10,16 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace {
-QPushButton* button(QWidget* dialog, const char* name, const QString& caption, QRect place)
-{
-    auto* b = new QPushButton(caption, dialog);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    return b;
-}
-} // namespace
-
 frmRenameCategory* frmRenameCategory::instance()
 {
     static QPointer<frmRenameCategory> dialog;
@@ -34,9 +24,9 @@ frmRenameCategory::frmRenameCategory() : QDialog(frmMain::instance())
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setModal(true);
 
-    btnOK = button(this, "btnOK", QStringLiteral("Apply"), QRect(114, 99, 80, 28));
+    btnOK = FixedWindow::makeButton(this, "btnOK", QStringLiteral("Apply"), QRect(114, 99, 80, 28));
     btnOK->setDefault(true);
-    btnCancel = button(this, "btnCancel", QStringLiteral("Cancel"), QRect(22, 99, 80, 28));
+    btnCancel = FixedWindow::makeButton(this, "btnCancel", QStringLiteral("Cancel"), QRect(22, 99, 80, 28));
     GroupBox1 = new QGroupBox(QStringLiteral("Category Name"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(20, 14, 174, 66);
