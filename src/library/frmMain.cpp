@@ -916,9 +916,15 @@ void frmMain::ShowComicInfo()
 {
     if (DisplayedThumbID <= -1)
         return;
+    // The editor works on the grid's selection from its start to its OK: a search still pending
+    // would refill the grid under it, and OK would find no selection and drop what was typed.
+    const bool searchPending = timeSearch->isActive();
+    timeSearch->stop();
     QEventLoop untilClosed;
     connect(frmComicInfo::instance(), &QDialog::finished, &untilClosed, &QEventLoop::quit);
     untilClosed.exec();
+    if (searchPending)
+        timeSearch->start();
 }
 
 void frmMain::toolMain1_Action(QAction* item)

@@ -3,8 +3,10 @@
 #include "FileDialogsGuard.h"
 #include "UrlOpenerGuard.h"
 #include "catalogue/theComic.h"
+#include "controls/GhostField.h"
 #include "controls/MenuTable.h"
 #include "controls/TolDBCanvas.h"
+#include "library/frmComicInfo.h"
 #include "library/toolMain.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -369,6 +372,30 @@ TEST_F(LibraryCommands, TheSearchWaitsForTheTimerAndHidingTheRowShowsEveryBookAg
     EXPECT_EQ(shown(), QStringList{"Two"}) << "until the timer fires";
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList({"One", "Two"}); }, 3000));
     EXPECT_EQ(modDB::theSearchString, "");
+}
+
+// A search typed just before Book Info opens must not refill the grid under the editor: its OK
+// works on the grid's selection, and would find none and drop what the user typed.
+TEST_F(LibraryCommands, ASearchPendingWhenBookInfoOpensWaitsUntilTheEditorCloses)
+{
+    makeLibrary();
+    clickThumb(1);
+    clickTool(window->toolMain1->toolSearch);
+    QTest::keyClicks(window->txtSearch, QStringLiteral("o"));
+    ASSERT_TRUE(window->timeSearch->isActive());
+    bool gridKept = false;
+    QTimer::singleShot(800, [&] {
+        gridKept = shown() == QStringList({"One", "Two", "Three"});
+        frmComicInfo* editor = frmComicInfo::instance();
+        editor->txtComicPublisher->setFocus();
+        QTest::keyClicks(editor->txtComicPublisher, QStringLiteral("Typed"));
+        editor->PushButton1->click();
+    });
+    window->ShowComicInfo(); // returns once the editor has closed
+    EXPECT_TRUE(gridKept) << "the search waited";
+    EXPECT_EQ(modDB::ReturnTheComicFromRowIDWithoutPages(books[1])->Publisher, "Typed");
+    // and ran once the editor closed
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList({"One", "Two"}); }, 3000));
 }
 
 TEST_F(LibraryCommands, TheSearchRowTakesTheTopOfTheGridsAreaThroughResizes)
