@@ -519,6 +519,23 @@ bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
     return WritePictureFile(CoverFilePath(rowId), picture, format);
 }
 
+namespace {
+// JPEG keeps no transparency: the writer would turn see-through parts black, where the grid shows
+// them on white. The picture is laid on white first, as the grid shows it.
+QImage writablePicture(const QImage& picture, const char* format)
+{
+    const QByteArray name = QByteArray(format).toLower();
+    if (!picture.hasAlphaChannel() || (name != "jpeg" && name != "jpg"))
+        return picture;
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    if (opaque.isNull())
+        return opaque;
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(0, 0, picture);
+    return opaque;
+}
+} // namespace
+
 bool WritePictureFile(const QString& path, const QImage& picture, const char* format)
 {
     if (picture.isNull())
@@ -529,7 +546,7 @@ bool WritePictureFile(const QString& path, const QImage& picture, const char* fo
         qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
         return false;
     }
-    if (!writer.write(picture)) {
+    if (!writer.write(writablePicture(picture, format))) {
         qCWarning(lcCatalogue) << "cannot encode" << path << "as" << format << "-" << writer.errorString();
         file.cancelWriting();
         return false;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -523,4 +524,63 @@ TEST_F(BookInfoEditor, TheCoverSearchWindowHasItsControlsAndNothingBehindThem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(search);
     EXPECT_TRUE(editor->isVisible());
+}
+
+// The grid shows a cover's see-through parts on white, and the cover file, which keeps no
+// transparency, must show them so too, or the next fill turns them black.
+TEST_F(BookInfoEditor, ACoverFromAnyPictureKindShowsTheSameFromItsFile)
+{
+    const int book = addBookWith({"A", "", "", ""});
+    QImage halfClear(100, 100, QImage::Format_ARGB32);
+    halfClear.fill(Qt::transparent);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x)
+            halfClear.setPixel(x, y, qRgb(255, 0, 0));
+    QImage deep(300, 100, QImage::Format_RGBA64);
+    deep.fill(QColor(0, 0, 255));
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::green);
+    QImage grey(50, 50, QImage::Format_Grayscale16);
+    grey.fill(QColor(128, 128, 128));
+    struct Case
+    {
+        const char* file;
+        QImage picture;
+        QPoint probe;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"clear.png", halfClear, {10, 10}, Qt::white},
+        {"clear2.png", halfClear, {90, 10}, Qt::red},
+        {"deep.png", deep, {10, 10}, Qt::blue},
+        {"dot.png", dot, {0, 0}, Qt::green},
+        {"grey.png", grey, {10, 10}, QColor(128, 128, 128)},
+    };
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
+               std::abs(a.blue() - b.blue()) < 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        window->LoadAllComicsToThumbView();
+        select({0});
+        const QString file = home() + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_TRUE(c.picture.save(file, "PNG"));
+        FileDialogsGuard dialogs;
+        dialogs.file = file;
+        QPointer<frmComicInfo> editor = openStarted();
+        ASSERT_TRUE(editor);
+        QTest::mouseClick(editor->btnCoverFile, Qt::LeftButton);
+        QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+        EXPECT_TRUE(closed(editor));
+        const QImage stored = QImageReader(coverFile(book)).read();
+        const QImage item = grid()->ThumbnailPictureAtIndex(0)->Picture();
+        ASSERT_EQ(stored.size(), item.size());
+        QImage onWhite(item.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, item);
+        EXPECT_TRUE(near(onWhite.pixelColor(c.probe), c.expected)) << "as the grid shows it";
+        EXPECT_TRUE(near(stored.pixelColor(c.probe), c.expected))
+            << "as the file keeps it: " << stored.pixelColor(c.probe).name().toStdString();
+    }
 }
