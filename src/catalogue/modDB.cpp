@@ -8,6 +8,7 @@
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/FitToSize.h"
+#include "controls/OnWhite.h"
 #include "controls/Prompt.h"
 
 #include <QCoreApplication>
@@ -527,12 +528,7 @@ QImage writablePicture(const QImage& picture, const char* format)
     const QByteArray name = QByteArray(format).toLower();
     if (!picture.hasAlphaChannel() || (name != "jpeg" && name != "jpg"))
         return picture;
-    QImage opaque(picture.size(), QImage::Format_RGB32);
-    if (opaque.isNull())
-        return opaque;
-    opaque.fill(Qt::white);
-    QPainter(&opaque).drawImage(0, 0, picture);
-    return opaque;
+    return onWhite(picture);
 }
 } // namespace
 

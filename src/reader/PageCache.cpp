@@ -2,10 +2,10 @@
 
 #include "Logging.h"
 #include "catalogue/theComic.h"
+#include "controls/OnWhite.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -40,12 +40,9 @@ QImage PageCache::shownCopy(const QImage& page, int rotation)
 {
     QImage copy;
     if (page.hasAlphaChannel()) {
-        copy = QImage(page.size(), QImage::Format_RGB32);
+        copy = onWhite(page);
         if (copy.isNull())
             return copy;
-        copy.fill(Qt::white);
-        QPainter g(&copy);
-        g.drawImage(QPoint(0, 0), page);
     } else {
         // Opaque pages draw onto a 32-bit picture exactly as they convert to one.
         copy = page.convertToFormat(QImage::Format_RGB32);

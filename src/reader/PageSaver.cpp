@@ -14,9 +14,7 @@ void writeJpeg(const QImage& picture, const QString& file)
 {
     if (picture.isNull())
         return; // the page's reason is logged where it was read
-    // JPEG keeps no transparency: see-through parts would come out black.
-    const QImage opaque = picture.hasAlphaChannel() ? PageCache::shownCopy(picture, 0) : picture;
-    modDB::WritePictureFile(file, opaque, "JPEG");
+    modDB::WritePictureFile(file, picture, "JPEG");
 }
 } // namespace
 
