@@ -1089,6 +1089,9 @@ bool frmMain::filterCollectionsList(QEvent* event)
         return true;
     }
     case QEvent::DragEnter:
+        // A drag that comes in over blank space has passed over no row yet: the row of an earlier
+        // drag (perhaps since removed, or one of the device list's rows) is no target for it.
+        CategoryDragOverListIndex = -1;
         event->setAccepted(carriesText(static_cast<QDropEvent*>(event)->mimeData()));
         return true;
     case QEvent::DragMove: {

@@ -251,6 +251,10 @@ TEST_F(CollectionsList, ThumbnailsDroppedJoinTheCollectionDraggedOverLastOnce)
     EXPECT_EQ(window->CategoryDragOverListIndex, 2);
     EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[1]), (QList<int>{a, c}));
     EXPECT_EQ(shown(), QStringList({"a", "b", "c"})) << "a drop refills nothing";
+    window->theThumbnailView->Selected(1, true);
+    EXPECT_TRUE(dragAndDrop({below}));
+    EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[1]), (QList<int>{a, c}))
+        << "a later drag that passed over no row has no target";
 
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(bookFile(a))});
