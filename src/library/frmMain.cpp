@@ -187,22 +187,6 @@ void popUp(QMenu* menu)
         menu->popup(QCursor::pos());
 }
 
-// Refills a list with the rows, each row's id kept in its item (row 0 of the collections list,
-// "All Books", has none), and selects the row noted before (a negative index counts as 0) when it
-// is still there, else row 0.
-template <typename Row> void refill(QListWidget* list, const QList<Row>& rows, bool withAllBooks)
-{
-    const int noted = std::max(list->currentRow(), 0);
-    list->clear();
-    if (withAllBooks)
-        new QListWidgetItem(QStringLiteral("All Books"), list);
-    for (const Row& row : rows) {
-        auto* item = new QListWidgetItem(row.name, list);
-        item->setData(Qt::UserRole, row.rowId);
-    }
-    list->setCurrentRow(noted < list->count() ? noted : 0);
-}
-
 // The collection view's search: plain text found in the name, the publisher or the notes.
 bool containsSearch(const modDB::ComicRow& row, const QString& search)
 {
@@ -456,10 +440,16 @@ void frmMain::listCollections_Change()
     if (row == CurrentCategoryListIndex)
         return;
     CurrentCategoryListIndex = row;
+    fillGridForRow(row);
+}
+
+// "All Books" shows every book, a collection its members; no row leaves the grid as it is.
+void frmMain::fillGridForRow(int row)
+{
     if (row == 0)
         LoadAllComicsToThumbView();
     else if (row > 0)
-        LoadComicsForCatToThumbView(listCollections->item(row)->data(Qt::UserRole).toInt());
+        LoadComicsForCatToThumbView(collectionRowIdAt(row));
 }
 
 void frmMain::txtSearch_TextChange()
@@ -471,10 +461,7 @@ void frmMain::timeSearch_Action()
 {
     modDB::theSearchString = txtSearch->text();
     const int row = listCollections->currentRow();
-    if (row == 0)
-        LoadAllComicsToThumbView();
-    else if (row > 0)
-        LoadComicsForCatToThumbView(listCollections->item(row)->data(Qt::UserRole).toInt());
+    fillGridForRow(row);
 }
 
 void frmMain::timeKindle_Action()
@@ -504,9 +491,19 @@ void frmMain::timerBookmarks_Action()
 
 // ---- Lists and grid fills
 
+// "All Books" first, without a row id, then each collection with its row id in its item; the row
+// selected before (a negative index counts as 0) stays selected while it is still there, else row 0.
 void frmMain::RefreshCategoryListFromDB()
 {
-    refill(listCollections, modDB::CollectionRows(), /*withAllBooks=*/true);
+    const QList<modDB::CollectionRow> rows = modDB::CollectionRows();
+    const int noted = std::max(listCollections->currentRow(), 0);
+    listCollections->clear();
+    new QListWidgetItem(QStringLiteral("All Books"), listCollections);
+    for (const modDB::CollectionRow& row : rows) {
+        auto* item = new QListWidgetItem(row.name, listCollections);
+        item->setData(Qt::UserRole, row.rowId);
+    }
+    listCollections->setCurrentRow(noted < listCollections->count() ? noted : 0);
 }
 
 void frmMain::AddNewCollection()

@@ -62,6 +62,8 @@ public:
     // "All Books" and the bookmarks list is empty.
     void RefreshCategoryListFromDB();
     void RefreshBookmarkListFromDB();
+    // The collection row id kept in a row of the collections list after "All Books".
+    int collectionRowIdAt(int row) const;
 
     // Adds an "Untitled" collection, selects its row and opens the rename dialog on it. A failed
     // insert shows the engine's reason and leaves the selection alone, so nothing else is offered
@@ -263,7 +265,8 @@ private:
     // Keys typed into the search field; true would keep the key out of the field.
     bool txtSearch_KeyDown(const QString& key);
     void txtComicName_TextChange();
-    int collectionRowIdAt(int row) const;
+    // Fills the grid for a row of the collections list.
+    void fillGridForRow(int row);
 
     DeviceDetector* m_devices = nullptr;
     std::vector<LockedEdges> m_locked;

@@ -56,7 +56,7 @@ void frmRenameCategory::btnOK_Action()
     const int row = library->listCollections->currentRow();
     // Only a collection's row names a collection: with "All Books" or no row, nothing is renamed.
     if (row > 0) {
-        const int collection = library->listCollections->item(row)->data(Qt::UserRole).toInt();
+        const int collection = library->collectionRowIdAt(row);
         modDB::RenameCollectionAtRowID(collection, txtCategoryName->text());
         library->RefreshCategoryListFromDB();
     }
