@@ -1,0 +1,168 @@
+// The library window's grid: its fills, its events, and opening a book in a reader.
+#include "library/frmMain.h"
+
+#include "Logging.h"
+#include "catalogue/frmImport.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+#include "controls/TolThumbnailView.h"
+#include "library/CoverFiles.h"
+#include "library/frmMainMenus.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+using namespace frmMainMenus;
+
+namespace {
+frmMain::ReaderWindows& readerWindows()
+{
+    static frmMain::ReaderWindows readers;
+    return readers;
+}
+
+// The collection view's search: plain text found in the name, the publisher or the notes.
+bool containsSearch(const modDB::ComicRow& row, const QString& search)
+{
+    return search.isEmpty() || row.name.contains(search, Qt::CaseInsensitive) ||
+           row.publisher.contains(search, Qt::CaseInsensitive) ||
+           row.notes.contains(search, Qt::CaseInsensitive);
+}
+} // namespace
+
+void frmMain::setReaderWindows(ReaderWindows readers)
+{
+    readerWindows() = std::move(readers);
+}
+
+// "All Books" shows every book, a collection its members; no row leaves the grid as it is.
+void frmMain::fillGridForRow(int row)
+{
+    if (row == 0)
+        LoadAllComicsToThumbView();
+    else if (row > 0)
+        LoadComicsForCatToThumbView(collectionRowIdAt(row));
+}
+
+QList<int> frmMain::selectedBookRowIds() const
+{
+    QList<int> rowIds;
+    for (const int index : theThumbnailView->SelectedThumbs()) {
+        if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(index))
+            rowIds << item->dbRowID;
+    }
+    return rowIds;
+}
+
+void frmMain::LoadAllComicsToThumbView()
+{
+    fillGrid(modDB::ComicRows(modDB::theSearchString));
+}
+
+void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
+{
+    // The members' rows come in one query and their files are checked together: a book at a time,
+    // a collection of a thousand books took a query and a file check each, one after another.
+    QList<modDB::ComicRow> rows = modDB::CollectionComicRows(collectionRowId);
+    rows.removeIf([](const modDB::ComicRow& row) { return !containsSearch(row, modDB::theSearchString); });
+    fillGrid(rows);
+}
+
+void frmMain::fillGrid(const QList<modDB::ComicRow>& rows)
+{
+    theThumbnailView->RemoveAllThumbs();
+    DisplayedThumbID = -1;
+    theThumbnailView->setSuspendDrawing(true);
+    showRows(rows);
+    theThumbnailView->setSuspendDrawing(false);
+    showResultCount();
+}
+
+void frmMain::showRows(const QList<modDB::ComicRow>& rows)
+{
+    for (const CoverFiles::Shown& shown : CoverFiles::shownRows(rows)) {
+        const modDB::ComicRow& row = rows[shown.index];
+        // A cover the fill read whole (to rewrite it as JPEG) keeps that picture until the next
+        // fill, which reads the JPEG like any other.
+        if (shown.picture.isNull())
+            theThumbnailView->addLazyPicture([file = shown.coverFile] { return CoverFiles::read(file); },
+                                             row.name, row.rowId);
+        else
+            theThumbnailView->AddNewPictureWithDBInfo(shown.picture, row.name, row.rowId);
+    }
+}
+
+void frmMain::showResultCount()
+{
+    lblResults->setText(QString::number(theThumbnailView->PictureCount()) + QStringLiteral(" Results"));
+}
+
+void frmMain::theThumbnailView_DoubleClickOnThumb(int index)
+{
+    if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(index))
+        ReadComicFromRowID(item->dbRowID);
+}
+
+void frmMain::theThumbnailView_ThumbSelected(int index)
+{
+    DisplayedThumbID = index;
+}
+
+void frmMain::theThumbnailView_Open()
+{
+    theThumbnailView->setAcceptDrops(true);
+}
+
+void frmMain::theThumbnailView_DropObject(const QList<QUrl>& items)
+{
+    if (items.isEmpty() || !items.first().isLocalFile())
+        return;
+    QStringList files;
+    for (const QUrl& item : items) {
+        if (item.isLocalFile())
+            files.append(item.toLocalFile());
+    }
+    // One import run takes every dropped item, files and folders alike.
+    frmImport::importItems(files);
+}
+
+void frmMain::theThumbnailView_ContextualClickOnThumb(int)
+{
+    popUp(cmmThumb);
+}
+
+void frmMain::ReadSelectedComic()
+{
+    if (const auto item = theThumbnailView->ThumbnailPictureAtIndex(DisplayedThumbID))
+        ReadComicFromRowID(item->dbRowID);
+}
+
+void frmMain::ReadComicFromRowID(int rowId, Platform platform)
+{
+    const std::shared_ptr<theComic> comic = modDB::ReturnTheComicFromRowID(rowId);
+    if (!comic) {
+        qCInfo(lcLibrary) << "book" << rowId << "has no record or no loader; nothing opens";
+        return;
+    }
+    const ReaderWindows& readers = readerWindows();
+    switch (comic->BookType) {
+    case BookTypeComic:
+        comic->AlphebatizePages();
+        if (readers.newComicReader)
+            readers.newComicReader(comic);
+        break;
+    case BookTypeText:
+        if (readers.newTextReader)
+            readers.newTextReader(comic);
+        break;
+    case BookTypePDF:
+        // The loader lists a PDF's pages in page order: a sort by name would put page 10 before 2.
+        if (platform == Platform::Windows && !modComicHandler::GhostScriptExists)
+            modComicHandler::NoGhostScriptMessage();
+        else if (platform != Platform::MacOSX && readers.newComicReader)
+            readers.newComicReader(comic);
+        break;
+    default:
+        break;
+    }
+}
