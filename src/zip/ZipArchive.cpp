@@ -63,6 +63,7 @@ bool ZipArchive::Open(const std::filesystem::path& file, std::optional<TextEncod
 bool ZipArchive::Open(const std::filesystem::path& file, bool writable, std::optional<TextEncoding> encoding)
 {
     errmsg.clear();
+    errdetail.clear();
     if (entriesRead) {
         errmsg = kUnexpected;
         return false;
@@ -84,9 +85,10 @@ bool ZipArchive::Open(const std::filesystem::path& file, bool writable, std::opt
         if (!writeMode)
             rewrite.reset();
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         closeStream();
         errmsg = kUnexpected;
+        errdetail.note(errmsg, e);
         return false;
     }
 }
@@ -130,6 +132,7 @@ bool ZipArchive::openExisting(const std::filesystem::path& file, bool writable)
 bool ZipArchive::Open(std::unique_ptr<RandomAccessFile> source, std::optional<TextEncoding> encoding)
 {
     errmsg.clear();
+    errdetail.clear();
     if (entriesRead) {
         errmsg = kUnexpected;
         return false;
@@ -143,9 +146,10 @@ bool ZipArchive::Open(std::unique_ptr<RandomAccessFile> source, std::optional<Te
         d->theFile.clear();
         d->setArchiveEncoding(encoding);
         return openSource(std::move(source));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         closeStream();
         errmsg = kUnexpected;
+        errdetail.note(errmsg, e);
         return false;
     }
 }
@@ -282,8 +286,9 @@ void ZipArchive::readCentralRecords(int64_t start, int64_t size, int64_t limit, 
     std::string directory;
     try {
         directory.resize(static_cast<std::size_t>(readable));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc& e) {
         errmsg = kNoMemory;
+        errdetail.note(errmsg, e);
         return;
     }
     stream.setPosition(start);

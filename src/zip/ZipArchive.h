@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zip/EncodedText.h"
+#include "zip/FailureDetail.h"
 #include "zip/RandomAccessFile.h"
 #include "zip/TextCodec.h"
 #include "zip/ZipArchiveData.h"
@@ -62,6 +63,9 @@ public:
     std::vector<EncodedText> AllEntriesAsRawPaths() const;
 
     const std::string& ErrorMessage() const { return errmsg; }
+    // The reason behind ErrorMessage when an unexpected exception caused the failure (its text);
+    // empty otherwise. The message stays the fixed text callers compare against.
+    const std::string& ErrorDetail() const { return errdetail.reasonFor(errmsg); }
     // The archive comment as raw bytes.
     EncodedText Comment() const { return EncodedText(comment_); }
     bool IsOpen() const;
@@ -200,6 +204,7 @@ public:
 private:
     bool entriesRead = false;
     std::string errmsg;
+    FailureDetail errdetail;
     std::string comment_;
     double maxIntPlus1 = 2147483648.0;
     bool writeMode = false;

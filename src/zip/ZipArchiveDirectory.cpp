@@ -65,8 +65,9 @@ bool ZipArchive::z_writeDirectory()
             return false;
         d->dirty = false;
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Internal error (Exception in z_writeDirectory)";
+        errdetail.note(errmsg, e);
         return false;
     }
 }

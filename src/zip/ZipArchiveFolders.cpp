@@ -97,8 +97,9 @@ int32_t ZipArchive::z_addFolder(const fs::path& folder, const EncodedText& rawPa
             return 0;
         // The total must fit the signed 32-bit sizes of the format; 2^31 bytes already do not.
         return total > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(total);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         z_abort(current, -1, "Unexpected error (exception) in 'z_addFolder'", false);
+        errdetail.note(errmsg, e);
         return -1;
     }
 }

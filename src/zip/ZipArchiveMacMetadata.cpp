@@ -207,8 +207,9 @@ int32_t ZipArchive::AddFakeDuplicate(const std::shared_ptr<ZipEntry>& entry, con
         // The new record is a change of the directory like any other.
         d->dirty = true;
         return static_cast<int32_t>(d->entries_1.size() - 1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "An unexpected error occured while adding a duplicate item";
+        errdetail.note(errmsg, e);
         return -1;
     }
 }

@@ -85,8 +85,9 @@ bool ZipArchive::Compact()
         d->dirty = true;
         std::vector<MemberMove> moves;
         done = planMoves(moves) && moveMembers(moves);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Compact() encountered an unexpected error";
+        errdetail.note(errmsg, e);
         done = false;
     }
     compactEntries.clear();

@@ -157,8 +157,9 @@ int32_t ZipArchive::z_zip(SeqDataInputStream* dataStream, int32_t dataLength, Se
             return -2;
         return writeMember(dataStream, dataLength, rsrcStream, rsrcLength, mbHeader, entry, extraBytes,
                            static_cast<int32_t>(total));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = kUnexpected;
+        errdetail.note(errmsg, e);
         return -2;
     }
 }
@@ -368,8 +369,9 @@ int32_t ZipArchive::z_addItem(const fs::path& item, const EncodedText& rawPath, 
                                              (entry->ExternalFileAttributes() & 0xFFFF));
         }
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = kUnexpected;
+        errdetail.note(errmsg, e);
         return -1;
     }
 }

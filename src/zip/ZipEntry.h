@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "zip/ByteBuffer.h"
 #include "zip/EncodedText.h"
+#include "zip/FailureDetail.h"
 #include "zip/ZipRecords.h"
 
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
     // Whether `path`, in the archive's name encoding, is the stored name (ignoring letter case).
     bool SameRawPath(const EncodedText& path) const;
     const std::string& ErrorMessage() const { return errmsg; }
+    // The reason behind ErrorMessage when an unexpected exception caused the failure (its text);
+    // empty otherwise. The message stays the fixed text callers compare against.
+    const std::string& ErrorDetail() const { return errdetail.reasonFor(errmsg); }
 
     // The central record's extra field; throws std::runtime_error if it was never locked.
     std::shared_ptr<ZipExtraField> ExtraFieldInCentralDir() const;
@@ -154,6 +158,7 @@ protected:
     std::shared_ptr<ZipExtraField> extra;
     std::string zlib_prefix; // the gzip member header, 10 bytes
     std::string errmsg;
+    FailureDetail errdetail;
     std::vector<std::string> path;
     bool isFolder = false;
     double maxIntPlus1 = 0;

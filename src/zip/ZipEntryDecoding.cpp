@@ -316,8 +316,9 @@ bool ZipEntry::Extract(bool useRsrc, SeqDataOutputStream* out, SeqDataOutputStre
         const bool ok = z_unzip(out, rsrcOut, useRsrc, isFolder, h);
         mbHdr = std::move(h);
         return ok;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Internal error (exception)";
+        errdetail.note(errmsg, e);
         return false;
     }
 }
@@ -332,8 +333,9 @@ bool ZipEntry::GetMacBinaryHeader(std::optional<ByteBuffer>& header)
         errmsg.clear();
         header = std::move(h);
         return header.has_value();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Internal error (exception)";
+        errdetail.note(errmsg, e);
         return false;
     }
 }
@@ -377,8 +379,9 @@ bool ZipEntry::Verify()
     try {
         std::optional<ByteBuffer> h;
         return z_unzip(nullptr, nullptr, false, false, h);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Internal error (exception)";
+        errdetail.note(errmsg, e);
         return false;
     }
 }

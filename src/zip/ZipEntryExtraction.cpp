@@ -151,8 +151,9 @@ bool ZipEntry::Extract(const fs::path& destination, bool useRsrc, bool setExec)
 {
     try {
         return extractOnto(destination, useRsrc, setExec);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         errmsg = "Internal error (exception)";
+        errdetail.note(errmsg, e);
         return false;
     }
 }

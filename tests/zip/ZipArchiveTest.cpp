@@ -32,6 +32,22 @@ std::vector<std::string> rawPaths(const ZipArchive& archive)
     return paths;
 }
 
+// Bytes whose reads fail by exception while `gone` is set, as a disk that goes away would.
+class VanishingFile : public MemoryFile
+{
+public:
+    VanishingFile(std::string bytes, const bool& gone) : MemoryFile(std::move(bytes)), gone(gone) {}
+    std::size_t readAt(int64_t offset, void* into, std::size_t count) const override
+    {
+        if (gone)
+            throw std::runtime_error("the disk went away");
+        return MemoryFile::readAt(offset, into, count);
+    }
+
+private:
+    const bool& gone;
+};
+
 } // namespace
 
 TEST(ZipArchiveOpen, ReadsEveryCentralRecordInOrder)
@@ -236,6 +252,29 @@ TEST(ZipArchiveOpen, SecondOpenFailsAndKeepsTheFirstArchive)
     EXPECT_EQ(archive.ErrorMessage(), "Unexpected error (exception)");
     EXPECT_EQ(archive.EntryCount(), 3);
     EXPECT_TRUE(archive.IsOpen());
+}
+
+TEST(ZipArchiveFailures, AnExceptionKeepsItsTextBesideTheFixedMessage)
+{
+    bool gone = true;
+    ZipArchive unread;
+    EXPECT_FALSE(unread.Open(std::make_unique<VanishingFile>(threeMembers().build(), gone)));
+    EXPECT_EQ(unread.ErrorMessage(), "Unexpected error (exception)");
+    EXPECT_EQ(unread.ErrorDetail(), "the disk went away");
+    // A later failure with a reason of its own does not borrow the earlier one.
+    EXPECT_FALSE(unread.Open(std::unique_ptr<RandomAccessFile>()));
+    EXPECT_EQ(unread.ErrorDetail(), "");
+
+    gone = false;
+    ZipArchive archive;
+    ASSERT_TRUE(archive.Open(std::make_unique<VanishingFile>(threeMembers().build(), gone)));
+    gone = true;
+    StringOutput out;
+    std::optional<ByteBuffer> header;
+    const auto entry = archive.Entry(1);
+    EXPECT_FALSE(entry->Extract(false, &out, nullptr, header));
+    EXPECT_EQ(entry->ErrorMessage(), "Internal error (exception)");
+    EXPECT_EQ(entry->ErrorDetail(), "the disk went away");
 }
 
 TEST(ZipArchiveOpen, MissingFilesAndFolders)
