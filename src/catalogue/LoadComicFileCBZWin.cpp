@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipFailureLog.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "zip/ZipArchive.h"
@@ -39,6 +40,7 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
     auto archive = std::make_shared<ZipArchive>();
     if (!archive->Open(NativePath::fromQString(copy), selectedEncoding(*archive))) {
         result.messages << QString::fromStdString(archive->ErrorMessage());
+        logZipFailureDetail(copy, *archive);
         return result;
     }
     result.opened = true;

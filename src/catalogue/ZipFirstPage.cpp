@@ -1,6 +1,7 @@
 #include "catalogue/ZipFirstPage.h"
 
 #include "catalogue/NativePath.h"
+#include "catalogue/ZipFailureLog.h"
 #include "catalogue/modComicHandler.h"
 #include "zip/SeqDataOutputStream.h"
 #include "zip/ZipArchive.h"
@@ -233,6 +234,7 @@ ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSid
     ZipArchive archive;
     if (!archive.Open(NativePath::fromQString(bookFile))) {
         result.reason = QString::fromStdString(archive.ErrorMessage());
+        logZipFailureDetail(bookFile, archive);
         return result;
     }
     std::vector<Page> pages;
@@ -249,6 +251,7 @@ ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSid
         if (!entry->Extract(/*useRsrc=*/true, &sink, nullptr, macHeader)) {
             result.outcome = Outcome::Refused;
             result.reason = QString::fromStdString(entry->ErrorMessage());
+            logZipFailureDetail(bookFile, *entry);
             return result;
         }
         result.picture = decode(sink.bytes, page.key, minSide, result.fullSize);
