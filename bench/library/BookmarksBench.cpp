@@ -15,6 +15,8 @@
 
 #include "../BenchFigures.h"
 #include "../BenchSandbox.h"
+#include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/modDB.h"
 #include "library/frmMain.h"
 

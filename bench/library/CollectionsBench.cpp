@@ -9,6 +9,7 @@
 
 #include "../BenchFigures.h"
 #include "../BenchSandbox.h"
+#include "catalogue/Covers.h"
 #include "catalogue/modDB.h"
 #include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"

@@ -13,6 +13,8 @@
 
 #include "../BenchFigures.h"
 #include "../BenchSandbox.h"
+#include "catalogue/Covers.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"

@@ -7,6 +7,7 @@
 #include "app/frmFirstRun.h"
 #include "app/frmPrefs.h"
 #include "app/modPrefs.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"

@@ -2,8 +2,8 @@
 
 #include "Logging.h"
 #include "app/PrefsEncoding.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/WholeFile.h"
-#include "catalogue/modDB.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "catalogue/ArchiveCover.h"
 
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/CoverFile.h"
+#include "catalogue/Covers.h"
 #include "controls/FitToSize.h"
 
 #include <QHash>
@@ -31,7 +31,7 @@ ArchiveCover::Result readCover(const QString& bookFile)
     const QSize size = coverSizeOf(page.fullSize);
     if (result.cover.size() != size)
         result.cover = result.cover.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    result.coverFile = CoverFile::prepare(result.cover, "JPEG");
+    result.coverFile = Covers::prepare(result.cover, "JPEG");
     return result;
 }
 
@@ -59,5 +59,5 @@ void ArchiveCover::forgetReadAhead()
 {
     const auto started = std::exchange(readings(), {});
     for (const auto& reading : started)
-        CoverFile::discard(BackgroundWork::resultOf(reading).coverFile);
+        Covers::discard(BackgroundWork::resultOf(reading).coverFile);
 }

@@ -20,7 +20,7 @@ public:
         ZipFirstPage::Outcome outcome = ZipFirstPage::Outcome::Refused;
         // The cover: the first page that decodes, at the size the whole page would give it.
         QImage cover;
-        // The cover written ahead as a JPEG cover file (CoverFile), or empty.
+        // The cover written ahead as a JPEG cover file (Covers), or empty.
         QString coverFile;
         QString reason; // why the archive was refused
     };

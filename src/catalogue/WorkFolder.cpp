@@ -2,9 +2,9 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
-#include "catalogue/modDB.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,28 +1,17 @@
 #include "catalogue/modDB.h"
 
 #include "Logging.h"
-#include "catalogue/BookFiles.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
-#include "catalogue/WholeFile.h"
-#include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
-#include "controls/FitToSize.h"
-#include "controls/OnWhite.h"
 #include "controls/Prompt.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
-#include <QTextLayout>
 
 #include <map>
 
@@ -30,10 +19,6 @@ namespace modDB {
 
 namespace {
 
-const QString kDatabaseName = QStringLiteral("TolDB.tdb");
-const QString kTempName = QStringLiteral("Temp");
-const QString kCoversName = QStringLiteral("Covers");
-const QString kBackgroundName = QStringLiteral("Background");
 const QString kConnectionName = QStringLiteral("TheDB");
 
 const char* const kSchema[] = {
@@ -76,22 +61,6 @@ bool execLogged(QSqlQuery& q, const QString& statement)
         return true;
     logFailure(q);
     return false;
-}
-
-// The platform's per-user application-data folder, for the sections that keep the data folder
-// there.
-QString applicationDataFolder(Platform platform)
-{
-    if (platform == Platform::MacOSX)
-        return QDir::homePath() + QStringLiteral("/Library/Application Support");
-    // Windows keeps per-user application data in the roaming folder it names in APPDATA.
-    return qEnvironmentVariable("APPDATA",
-                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-}
-
-QString databasePath()
-{
-    return QDir(QuarvelFolder()).filePath(kDatabaseName);
 }
 
 QString& connectOptions()
@@ -243,18 +212,6 @@ void indexBookmarkedBooks()
     execLogged(q, kBookmarkIndex);
 }
 
-QString& welcomeBookChoice()
-{
-    static QString path;
-    return path;
-}
-
-void importWelcomeBook()
-{
-    if (QFileInfo(welcomeBook()).isFile())
-        frmImport::importItems({welcomeBook()});
-}
-
 ComicRow comicRowAt(const QSqlQuery& q)
 {
     return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
@@ -273,25 +230,6 @@ bool selectComicRow(QSqlQuery& q, int rowId)
     return execLogged(q) && q.next();
 }
 
-// Draws the text wrapped at 500 pixels from x 10, its first baseline at the given y.
-void drawWrapped(QPainter& painter, const QString& text, const QFont& font, qreal firstBaseline)
-{
-    QTextLayout layout(text, font, painter.device());
-    layout.beginLayout();
-    qreal top = 0;
-    bool first = true;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(500);
-        if (first)
-            top = firstBaseline - line.ascent();
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-        first = false;
-    }
-    layout.endLayout();
-    layout.draw(&painter, QPointF(10, 0));
-}
-
 } // namespace
 
 QSqlDatabase& TheDB()
@@ -300,55 +238,16 @@ QSqlDatabase& TheDB()
     return db;
 }
 
-QString QuarvelFolder(Platform platform)
-{
-    const bool inHome = platform == Platform::Linux;
-    const QString parent = inHome ? QDir::homePath() : applicationDataFolder(platform);
-    const QString folder =
-        QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
-    if (!QFileInfo::exists(folder))
-        QDir(parent).mkdir(QFileInfo(folder).fileName()); // a failure shows later, where the folder is used
-    return folder;
-}
-
-QString tempFolderPath()
-{
-    return QDir(QuarvelFolder()).filePath(kTempName);
-}
-
-QString coversFolderPath()
-{
-    return QDir(QuarvelFolder()).filePath(kCoversName);
-}
-
-QString backgroundFolderPath()
-{
-    return QDir(QuarvelFolder()).filePath(kBackgroundName);
-}
-
 bool isConnected()
 {
     return TheDB().isValid() && TheDB().isOpen();
 }
 
-void setWelcomeBook(const QString& path)
-{
-    welcomeBookChoice() = path;
-}
-
-QString welcomeBook()
-{
-    if (!welcomeBookChoice().isEmpty())
-        return welcomeBookChoice();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"));
-}
-
 void InitDB()
 {
-    const QDir data(QuarvelFolder());
-    for (const QString& child : {kTempName, kCoversName}) {
-        if (!data.exists(child))
-            data.mkdir(child);
+    for (const QString& folder : {tempFolderPath(), coversFolderPath()}) {
+        if (!QFileInfo::exists(folder))
+            QDir().mkdir(folder);
     }
     const QString path = databasePath();
     // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the
@@ -496,98 +395,9 @@ int DeterminBookType(const QString&)
     return BookTypeNone;
 }
 
-QString CoverFilePath(int rowId)
-{
-    return QDir(coversFolderPath()).filePath(QString::number(rowId));
-}
-
-QImage getThumbPicForRowID(int rowId)
-{
-    const QString path = CoverFilePath(rowId);
-    if (!QFileInfo(path).isFile())
-        return {};
-    QImageReader reader(path, "jpeg");
-    reader.setAutoDetectImageFormat(false);
-    const QImage cover = reader.read();
-    // A cover not yet rewritten as JPEG is no cover for this reader; the next grid fill rewrites it.
-    if (cover.isNull())
-        qCDebug(lcCatalogue) << "cover" << path << "not read as JPEG:" << reader.errorString();
-    return cover;
-}
-
-bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
-{
-    return WritePictureFile(CoverFilePath(rowId), picture, format);
-}
-
-namespace {
-// JPEG keeps no transparency: the writer would turn see-through parts black, where the grid shows
-// them on white. The picture is laid on white first, as the grid shows it.
-QImage writablePicture(const QImage& picture, const char* format)
-{
-    const QByteArray name = QByteArray(format).toLower();
-    if (!picture.hasAlphaChannel() || (name != "jpeg" && name != "jpg"))
-        return picture;
-    return onWhite(picture);
-}
-} // namespace
-
-bool WritePictureFile(const QString& path, const QImage& picture, const char* format)
-{
-    if (picture.isNull())
-        return false;
-    QSaveFile file(path);
-    QImageWriter writer(&file, format);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
-        return false;
-    }
-    if (!writer.write(writablePicture(picture, format))) {
-        qCWarning(lcCatalogue) << "cannot encode" << path << "as" << format << "-" << writer.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    const QString failure = WholeFile::commit(file);
-    if (failure.isEmpty())
-        return true;
-    qCWarning(lcCatalogue) << "cannot write" << path << "-" << failure;
-    return false;
-}
-
 void DeleteFilesFromFolder(const QString& folder)
 {
     RecursiveDeleter().empty(folder);
-}
-
-QImage ScaleComicPageTo(const QImage& picture, int size)
-{
-    if (picture.isNull())
-        return {};
-    if (picture.width() <= size && picture.height() <= size)
-        return picture;
-    return picture.scaled(fitToSize(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-QImage ScaleComicPage(const QImage& picture)
-{
-    return ScaleComicPageTo(picture, 200);
-}
-
-QImage MakeCoverPictureFromName(const QString& name)
-{
-    QImage cover(500, 800, QImage::Format_RGB32);
-    cover.fill(QColor(131, 61, 22));
-    const QString title = BookFiles::titleOf(name);
-    if (title.isEmpty())
-        return cover;
-    QPainter painter(&cover);
-    QFont font = painter.font();
-    font.setPixelSize(60);
-    painter.setPen(QColor(255, 255, 255));
-    drawWrapped(painter, title, font, 70);
-    painter.setPen(QColor(0, 0, 0));
-    drawWrapped(painter, title, font, 69);
-    return cover;
 }
 
 QString theSearchString;

@@ -2,7 +2,6 @@
 
 #include "Platform.h"
 
-#include <QImage>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,17 +19,6 @@ namespace modDB {
 
 // The connection to the library database, opened by InitDB.
 QSqlDatabase& TheDB();
-
-// The per-user data folder, created (one level only) when it is missing. Returned whether or not
-// the creation worked; callers' own file operations then fail in their own ways.
-QString QuarvelFolder(Platform platform = kBuildPlatform);
-
-// The data folder's children: Temp, holding the books' work folders, Covers, holding the cover
-// files, and Background, holding the copy of the page last made the desktop picture. None is
-// created here.
-QString tempFolderPath();
-QString coversFolderPath();
-QString backgroundFolderPath();
 
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
 // when nothing stands at its place, and making it again only from what a creation cut short leaves
@@ -54,6 +42,8 @@ void setConnectOptions(const QString& options);
 // pointed the import at another file (an empty path restores it).
 QString welcomeBook();
 void setWelcomeBook(const QString& path);
+// Imports the welcome book through the import window, when the file is there.
+void importWelcomeBook();
 
 // Whether TheDB is connected to a database.
 bool isConnected();
@@ -108,30 +98,8 @@ int GetBookMarkForComicRowID(int rowId);
 // Always BookTypeNone: a row alone does not tell the type; the loader sets it.
 int DeterminBookType(const QString& bookName);
 
-// The book's cover picture read as JPEG; null when it is missing or not a JPEG picture.
-QImage getThumbPicForRowID(int rowId);
-
-// The cover file of a row id: Covers/<row id>, no extension.
-QString CoverFilePath(int rowId);
-// The format covers are written in where no JPEG is asked for.
-inline constexpr const char* kDefaultPictureFormat = "PNG";
-// Writes a cover file whole or not at all (through a temporary file renamed over the old one).
-bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
-// Writes a picture file in a format whole or not at all, as a cover file is written; false, with
-// the reason logged, when it could not be written.
-bool WritePictureFile(const QString& path, const QImage& picture, const char* format);
-
 // Deletes everything inside a folder, last item first, never following links; the folder stays.
 void DeleteFilesFromFolder(const QString& folder);
-
-// The picture itself when neither side exceeds size; otherwise a smooth-scaled copy whose longer
-// side is size and whose other side keeps the aspect, truncated (never below 1). A null picture
-// gives a null one.
-QImage ScaleComicPageTo(const QImage& picture, int size);
-// ScaleComicPageTo with the cover size, 200.
-QImage ScaleComicPage(const QImage& picture);
-// A 500 x 800 cover showing the name (less a book extension) on a brown ground.
-QImage MakeCoverPictureFromName(const QString& name);
 
 // The search text the grid fills apply, as typed; empty for no search.
 extern QString theSearchString;

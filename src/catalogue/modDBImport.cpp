@@ -1,16 +1,20 @@
-// The import of one book file: modDB's AddComicToDBFromFile and AddBookToDBFromFile.
+// The import of one book file (modDB's AddComicToDBFromFile and AddBookToDBFromFile), and of the
+// welcome book a new library starts with.
 #include "catalogue/modDB.h"
 
 #include "Logging.h"
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/CoverFile.h"
+#include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -145,8 +149,8 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     if (stored.inserted) {
         comic.dbRowID = insert.lastInsertId().toInt();
         // Where the prepared file cannot be renamed into place, the cover is written there anew.
-        const bool placed = CoverFile::place(cover.file, comic.dbRowID) ||
-                            WriteCoverFile(comic.dbRowID, cover.picture, format);
+        const bool placed =
+            Covers::place(cover.file, comic.dbRowID) || WriteCoverFile(comic.dbRowID, cover.picture, format);
         if (!placed)
             qCDebug(lcCatalogue).noquote()
                 << "The cover of" << comic.File << "could not be written to" << CoverFilePath(comic.dbRowID);
@@ -157,7 +161,7 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     }
     if (!stored.committed) {
         TheDB().rollback();
-        CoverFile::discard(cover.file);
+        Covers::discard(cover.file);
         if (stored.inserted)
             QFile::remove(CoverFilePath(comic.dbRowID));
     }
@@ -169,7 +173,7 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
 bool storeBook(theComic& comic, Cover cover, const char* format)
 {
     if (cover.file.isEmpty())
-        cover.file = BackgroundWork::run([&] { return CoverFile::prepare(cover.picture, format); });
+        cover.file = BackgroundWork::run([&] { return Covers::prepare(cover.picture, format); });
     const Stored stored = insertWithCover(comic, cover, format);
     step(3);
     if (stored.inserted)
@@ -196,7 +200,31 @@ void logSuccess(const QString& path)
     wakeUp();
 }
 
+QString& welcomeBookChoice()
+{
+    static QString path;
+    return path;
+}
+
 } // namespace
+
+void setWelcomeBook(const QString& path)
+{
+    welcomeBookChoice() = path;
+}
+
+QString welcomeBook()
+{
+    if (!welcomeBookChoice().isEmpty())
+        return welcomeBookChoice();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Welcome.cbz"));
+}
+
+void importWelcomeBook()
+{
+    if (QFileInfo(welcomeBook()).isFile())
+        frmImport::importItems({welcomeBook()});
+}
 
 void readCoverAhead(const QString& file, Platform platform)
 {

@@ -1,6 +1,7 @@
 #include "library/BookmarkIcons.h"
 
-#include "catalogue/modDB.h"
+#include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 
 #include <QFileInfo>
 #include <QSet>

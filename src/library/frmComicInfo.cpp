@@ -2,6 +2,8 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"

@@ -2,11 +2,12 @@
 #include "library/frmMain.h"
 
 #include "Logging.h"
+#include "catalogue/Covers.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/TolThumbnailView.h"
-#include "library/CoverFiles.h"
+#include "library/GridRows.h"
 #include "library/frmMainMenus.h"
 
 #include <QLabel>
@@ -80,12 +81,12 @@ void frmMain::fillGrid(const QList<modDB::ComicRow>& rows)
 
 void frmMain::showRows(const QList<modDB::ComicRow>& rows)
 {
-    for (const CoverFiles::Shown& shown : CoverFiles::shownRows(rows)) {
+    for (const GridRows::Shown& shown : GridRows::shownRows(rows)) {
         const modDB::ComicRow& row = rows[shown.index];
         // A cover the fill read whole (to rewrite it as JPEG) keeps that picture until the next
         // fill, which reads the JPEG like any other.
         if (shown.picture.isNull())
-            theThumbnailView->addLazyPicture([file = shown.coverFile] { return CoverFiles::read(file); },
+            theThumbnailView->addLazyPicture([file = shown.coverFile] { return Covers::read(file); },
                                              row.name, row.rowId);
         else
             theThumbnailView->AddNewPictureWithDBInfo(shown.picture, row.name, row.rowId);

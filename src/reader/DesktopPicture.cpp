@@ -2,11 +2,11 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WholeFile.h"
-#include "catalogue/modDB.h"
 #include "reader/DesktopCalls.h"
 #include "reader/Win32Stuff.h"
 #include "reader/mySetDesktopThread.h"

@@ -2,7 +2,7 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/modDB.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/theComic.h"
 #include "reader/PageCache.h"
 #include "reader/PrinterDialog.h"

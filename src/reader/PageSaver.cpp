@@ -1,7 +1,7 @@
 #include "reader/PageSaver.h"
 
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/modDB.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"
 #include "reader/FileTypePicture.h"

@@ -1,6 +1,6 @@
 #include "reader/TolPicView.h"
 
-#include "catalogue/modDB.h"
+#include "catalogue/Pictures.h"
 #include "controls/ReaderPrefs.h"
 #include "controls/TolDBCanvas.h"
 #include "reader/ReaderTimers.h"

@@ -2,7 +2,7 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/modDB.h"
+#include "catalogue/Pictures.h"
 #include "reader/DesktopCalls.h"
 #include "reader/PageCache.h"
 

@@ -1,4 +1,5 @@
 #include "PrefsFixture.h"
+#include "catalogue/DataFolder.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>

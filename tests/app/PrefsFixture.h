@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 
 #include "app/EasyPrefs.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/modDB.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "catalogue/Pictures.h"
 #include "catalogue/modDB.h"
 
 #include <QImage>

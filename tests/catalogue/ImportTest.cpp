@@ -1,5 +1,7 @@
 #include "CatalogueTestSupport.h"
 #include "FileDialogsGuard.h"
+#include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFirstPage.h"

@@ -1,10 +1,12 @@
-#include "FileBytes.h"
 #include "CatalogueTestSupport.h"
 #include "ConnectOptionsGuard.h"
+#include "FileBytes.h"
 #include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 #include "Logging.h"
 
+#include "catalogue/Covers.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 

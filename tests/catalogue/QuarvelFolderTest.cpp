@@ -1,3 +1,4 @@
+#include "catalogue/DataFolder.h"
 #include "catalogue/modDB.h"
 
 #include <QDir>

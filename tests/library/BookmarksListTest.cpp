@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "catalogue/Covers.h"
 
 #include "catalogue/theComic.h"
 #include "library/BookmarkList.h"

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 #include "LibraryTestSupport.h"
+#include "catalogue/Covers.h"
+#include "catalogue/DataFolder.h"
 
 #include "controls/TolDBCanvas.h"
 

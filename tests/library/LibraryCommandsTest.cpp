@@ -1,4 +1,5 @@
 #include "LibraryTestSupport.h"
+#include "catalogue/DataFolder.h"
 
 #include "FileDialogsGuard.h"
 #include "UrlOpenerGuard.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../catalogue/CatalogueTestSupport.h"
+#include "catalogue/Covers.h"
 
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"

@@ -5,6 +5,7 @@
 //   quarvel_screenshot_library WELCOME_CBZ
 #include "app/EasyPrefs.h"
 #include "app/modPrefs.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
 

@@ -1,11 +1,10 @@
-#include "library/CoverFiles.h"
+#include "library/GridRows.h"
 
-#include "Logging.h"
+#include "catalogue/Covers.h"
+#include "catalogue/DataFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QThread>
 #include <QThreadPool>
 
@@ -15,60 +14,16 @@
 namespace {
 // Below this many rows the checks run on the calling thread: starting workers would cost more.
 constexpr int kRowsPerWorker = 256;
-
-bool startsAsJpeg(const QByteArray& head)
-{
-    return head.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"));
-}
-
-// The picture read from the start of the file by the reader that recognises any format.
-QImage readAnyFormat(QFile& file)
-{
-    file.seek(0);
-    return QImageReader(&file).read();
-}
-
-QImage readAsJpeg(QFile& file)
-{
-    file.seek(0);
-    QImageReader reader(&file, "jpeg");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
 } // namespace
 
-QImage CoverFiles::read(const QString& coverFile)
-{
-    QFile file(coverFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QImage picture = readAnyFormat(file);
-    return picture.isNull() ? readAsJpeg(file) : picture;
-}
-
-bool CoverFiles::check(const modDB::ComicRow& row, const QString& coverFile, QImage& picture)
+bool GridRows::check(const modDB::ComicRow& row, const QString& coverFile, QImage& picture)
 {
     if (!QDir::isAbsolutePath(row.fullPath) || !QFileInfo::exists(row.fullPath))
         return false;
-    // Unbuffered: three bytes are all a JPEG cover needs read, and a buffer per file costs more.
-    QFile cover(coverFile);
-    if (!cover.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    if (startsAsJpeg(cover.read(3)))
-        return true;
-    picture = readAnyFormat(cover);
-    if (picture.isNull()) {
-        picture = readAsJpeg(cover);
-        return !picture.isNull();
-    }
-    cover.close();
-    // Covers are kept as JPEG; one written in another format is converted once, here.
-    if (!modDB::WriteCoverFile(row.rowId, picture, "JPEG"))
-        qCWarning(lcLibrary) << "could not rewrite the cover" << coverFile << "as JPEG";
-    return true;
+    return Covers::isPicture(row.rowId, coverFile, picture);
 }
 
-QList<CoverFiles::Shown> CoverFiles::shownRows(const QList<modDB::ComicRow>& rows)
+QList<GridRows::Shown> GridRows::shownRows(const QList<modDB::ComicRow>& rows)
 {
     const QString folder = modDB::coversFolderPath() + QLatin1Char('/');
     std::vector<Shown> checked(rows.size());

@@ -1,0 +1,60 @@
+#include "catalogue/DataFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace modDB {
+
+namespace {
+
+const QString kDatabaseName = QStringLiteral("TolDB.tdb");
+const QString kTempName = QStringLiteral("Temp");
+const QString kCoversName = QStringLiteral("Covers");
+const QString kBackgroundName = QStringLiteral("Background");
+
+// The platform's per-user application-data folder, for the sections that keep the data folder
+// there.
+QString applicationDataFolder(Platform platform)
+{
+    if (platform == Platform::MacOSX)
+        return QDir::homePath() + QStringLiteral("/Library/Application Support");
+    // Windows keeps per-user application data in the roaming folder it names in APPDATA.
+    return qEnvironmentVariable("APPDATA",
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+} // namespace
+
+QString QuarvelFolder(Platform platform)
+{
+    const bool inHome = platform == Platform::Linux;
+    const QString parent = inHome ? QDir::homePath() : applicationDataFolder(platform);
+    const QString folder =
+        QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
+    if (!QFileInfo::exists(folder))
+        QDir(parent).mkdir(QFileInfo(folder).fileName()); // a failure shows later, where the folder is used
+    return folder;
+}
+
+QString tempFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kTempName);
+}
+
+QString coversFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kCoversName);
+}
+
+QString backgroundFolderPath()
+{
+    return QDir(QuarvelFolder()).filePath(kBackgroundName);
+}
+
+QString databasePath()
+{
+    return QDir(QuarvelFolder()).filePath(kDatabaseName);
+}
+
+} // namespace modDB

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Pictures as the catalogue and the readers make them: scaled, written to a file, or drawn for a
+// book that has no picture of its own. Nothing here touches the library database.
+namespace modDB {
+
+// The picture itself when neither side exceeds size; otherwise a smooth-scaled copy whose longer
+// side is size and whose other side keeps the aspect, truncated (never below 1). A null picture
+// gives a null one.
+QImage ScaleComicPageTo(const QImage& picture, int size);
+// ScaleComicPageTo with the cover size, 200.
+QImage ScaleComicPage(const QImage& picture);
+// Writes a picture file in a format whole or not at all (through a temporary file renamed over the
+// old one); false, with the reason logged, when it could not be written.
+bool WritePictureFile(const QString& path, const QImage& picture, const char* format);
+// A 500 x 800 cover showing the name (less a book extension) on a brown ground.
+QImage MakeCoverPictureFromName(const QString& name);
+
+} // namespace modDB
