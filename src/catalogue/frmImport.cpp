@@ -2,8 +2,10 @@
 
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BookFiles.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
@@ -22,6 +24,9 @@
 #include <QTimer>
 
 namespace {
+
+// The side of the import's preview of the cover.
+constexpr int kPreviewSide = 50;
 
 QPointer<frmImport>& theWindow()
 {
@@ -87,6 +92,30 @@ void frmImport::setLibraryGrid(TolThumbnailView* grid)
 TolThumbnailView* frmImport::libraryGrid()
 {
     return theGrid();
+}
+
+modDB::ImportSteps frmImport::importSteps()
+{
+    modDB::ImportSteps steps;
+    steps.progress = [](int step) {
+        if (frmImport* window = existing()) {
+            window->progThisComic->setValue(step);
+            window->DoAWakeUp();
+        }
+    };
+    steps.log = [](const QString& line) {
+        if (frmImport* window = existing()) {
+            window->appendLogLine(line);
+            window->scrollLogToEnd();
+        }
+    };
+    steps.stored = [](const theComic& book, const QImage& cover) {
+        if (TolThumbnailView* grid = libraryGrid())
+            grid->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
+        if (frmImport* window = existing())
+            window->canThumb->setBackdrop(modDB::ScaleComicPageTo(cover, kPreviewSide));
+    };
+    return steps;
 }
 
 bool frmImport::isAcceptedBookFile(const QString& name, Platform platform)
@@ -274,9 +303,9 @@ void frmImport::DoImport(Platform platform)
 void frmImport::importOne(const QString& file, Platform platform)
 {
     if (platform != Platform::MacOSX && isTextBook(file))
-        modDB::AddBookToDBFromFile(file, platform);
+        modDB::AddBookToDBFromFile(file, platform, importSteps());
     else
-        modDB::AddComicToDBFromFile(file, platform);
+        modDB::AddComicToDBFromFile(file, platform, importSteps());
 }
 
 void frmImport::setOverallCaption()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/modDB.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -40,6 +41,11 @@ public:
     // built. None registered, the books go into the library without a thumbnail.
     static void setLibraryGrid(TolThumbnailView* grid);
     static TolThumbnailView* libraryGrid();
+
+    // What the one-book import tells, shown in the window while it exists: the per-book bar (each
+    // step lets the pending events through), the log, and each stored book's thumbnail in the
+    // library grid and preview here. Once the window is gone the book is still finished, silently.
+    static modDB::ImportSteps importSteps();
 
     // Whether a file is one this section's import takes, by its extension.
     static bool isAcceptedBookFile(const QString& name, Platform platform = kBuildPlatform);

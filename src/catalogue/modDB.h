@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QImage;
 class theComic;
 
 // The library catalogue: the database connection kept for the whole run and the routines that read
@@ -48,12 +49,23 @@ void importWelcomeBook();
 // Whether TheDB is connected to a database.
 bool isConnected();
 
+// What an import tells as it goes, each left empty to tell nothing: the book's progress through
+// its steps (2 to 7), a line for the import log, and a book stored with its cover picture.
+struct ImportSteps
+{
+    std::function<void(int step)> progress;
+    std::function<void(const QString& line)> log;
+    std::function<void(const theComic& book, const QImage& cover)> stored;
+};
+
 // The import of one book file, run by the import window for each file of its list. A file whose
-// path is already in the library is skipped without a word; any other gets its row, its cover and
-// a thumbnail in the library window's grid together, or none of them, and a line in the window's
-// log. AddBookToDBFromFile is the twin for text books, whose cover shows their name.
-void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
-void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform);
+// path is already in the library is skipped without a word; any other gets its row and its cover
+// together, or neither, and a line in the log. AddBookToDBFromFile is the twin for text books,
+// whose cover shows their name.
+void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatform,
+                          const ImportSteps& steps = {});
+void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform,
+                         const ImportSteps& steps = {});
 // Starts reading the cover of a book the import comes to next, when it will need one, so that the
 // reading overlaps the import of the book before it.
 void readCoverAhead(const QString& file, Platform platform = kBuildPlatform);

@@ -10,14 +10,11 @@
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
-#include "controls/TolDBCanvas.h"
-#include "controls/TolThumbnailView.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,37 +22,20 @@ namespace modDB {
 
 namespace {
 
-constexpr int kPreviewSide = 50;
-
 const QString kOpenError = QStringLiteral("Error: There was an error openning this file: ");
 const QString kFileError = QStringLiteral("Error: There was an error with this file: ");
 const QString kSuccess = QStringLiteral("Successful import: ");
 
-// The import writes into the import window while it exists; once it is gone the book is still
-// finished, silently.
-void setBookProgress(int value)
+void step(const ImportSteps& steps, int value)
 {
-    if (frmImport* window = frmImport::existing())
-        window->progThisComic->setValue(value);
+    if (steps.progress)
+        steps.progress(value);
 }
 
-void wakeUp()
+void logLine(const ImportSteps& steps, const QString& line)
 {
-    if (frmImport* window = frmImport::existing())
-        window->DoAWakeUp();
-}
-
-void logLine(const QString& line)
-{
-    if (frmImport* window = frmImport::existing())
-        window->appendLogLine(line);
-}
-
-// One step of the import: the bar moves on and the window lets the pending events through.
-void step(int value)
-{
-    setBookProgress(value);
-    wakeUp();
+    if (steps.log)
+        steps.log(line);
 }
 
 bool isInLibrary(const QString& path)
@@ -144,19 +124,20 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
         stored.inserted = insert.exec();
     }
     if (!stored.inserted)
-        qCDebug(lcCatalogue).noquote() << "Inserting" << comic.File << "failed:" << TheDB().lastError().text()
-                                       << insert.lastError().text();
+        qCWarning(lcCatalogue).noquote()
+            << "Inserting" << comic.File << "failed:" << TheDB().lastError().text()
+            << insert.lastError().text();
     if (stored.inserted) {
         comic.dbRowID = insert.lastInsertId().toInt();
         // Where the prepared file cannot be renamed into place, the cover is written there anew.
         const bool placed =
             Covers::place(cover.file, comic.dbRowID) || WriteCoverFile(comic.dbRowID, cover.picture, format);
         if (!placed)
-            qCDebug(lcCatalogue).noquote()
+            qCWarning(lcCatalogue).noquote()
                 << "The cover of" << comic.File << "could not be written to" << CoverFilePath(comic.dbRowID);
         stored.committed = placed && TheDB().commit();
         if (placed && !stored.committed)
-            qCDebug(lcCatalogue).noquote()
+            qCWarning(lcCatalogue).noquote()
                 << "Committing" << comic.File << "failed:" << TheDB().lastError().text();
     }
     if (!stored.committed) {
@@ -168,36 +149,31 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     return stored;
 }
 
-// The row and its cover, then the thumbnail and the preview; false (with the error line logged)
-// when the book could not be stored.
-bool storeBook(theComic& comic, Cover cover, const char* format)
+// The row and its cover, then the news of it; false (with the error line logged) when the book
+// could not be stored.
+bool storeBook(theComic& comic, Cover cover, const char* format, const ImportSteps& steps)
 {
     if (cover.file.isEmpty())
         cover.file = BackgroundWork::run([&] { return Covers::prepare(cover.picture, format); });
     const Stored stored = insertWithCover(comic, cover, format);
-    step(3);
+    step(steps, 3);
     if (stored.inserted)
-        step(4);
+        step(steps, 4);
     if (!stored.committed) {
-        logLine(kFileError + QFileInfo(comic.File).fileName());
+        logLine(steps, kFileError + QFileInfo(comic.File).fileName());
         return false;
     }
-    step(5);
-    if (TolThumbnailView* grid = frmImport::libraryGrid())
-        grid->AddNewPictureWithDBInfo(cover.picture, comic.Name, comic.dbRowID);
-    if (frmImport* window = frmImport::existing())
-        window->canThumb->setBackdrop(ScaleComicPageTo(cover.picture, kPreviewSide));
-    step(6);
+    step(steps, 5);
+    if (steps.stored)
+        steps.stored(comic, cover.picture);
+    step(steps, 6);
     return true;
 }
 
-void logSuccess(const QString& path)
+void logSuccess(const QString& path, const ImportSteps& steps)
 {
-    setBookProgress(7);
-    logLine(kSuccess + QFileInfo(path).fileName());
-    if (frmImport* window = frmImport::existing())
-        window->scrollLogToEnd();
-    wakeUp();
+    logLine(steps, kSuccess + QFileInfo(path).fileName());
+    step(steps, 7);
 }
 
 QString& welcomeBookChoice()
@@ -233,25 +209,25 @@ void readCoverAhead(const QString& file, Platform platform)
         ArchiveCover::readAhead(path);
 }
 
-void AddComicToDBFromFile(const QString& file, Platform platform)
+void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSteps& steps)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
     if (isInLibrary(path))
         return;
     auto comic = newRecord(path);
     const Cover cover = coverOf(comic, platform);
-    step(2);
+    step(steps, 2);
     if (cover.picture.isNull()) {
-        logLine(kOpenError + QFileInfo(path).fileName());
+        logLine(steps, kOpenError + QFileInfo(path).fileName());
         return;
     }
-    if (!storeBook(*comic, cover, "JPEG"))
+    if (!storeBook(*comic, cover, "JPEG", steps))
         return;
     modComicHandler::CleanUpTempZero();
-    logSuccess(path);
+    logSuccess(path, steps);
 }
 
-void AddBookToDBFromFile(const QString& file, Platform platform)
+void AddBookToDBFromFile(const QString& file, Platform platform, const ImportSteps& steps)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
     if (isInLibrary(path))
@@ -259,11 +235,11 @@ void AddBookToDBFromFile(const QString& file, Platform platform)
     auto comic = newRecord(path);
     // The text loader only names the type; the record is used as it comes.
     modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
-    step(2);
-    if (!storeBook(*comic, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}},
-                   kDefaultPictureFormat))
+    step(steps, 2);
+    if (!storeBook(*comic, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}}, kDefaultPictureFormat,
+                   steps))
         return;
-    logSuccess(path);
+    logSuccess(path, steps);
 }
 
 } // namespace modDB

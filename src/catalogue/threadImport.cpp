@@ -41,7 +41,7 @@ void threadImport::Run(Platform platform)
         const QString file = window->FilesToImport.takeLast();
         window->appendLogLine(QStringLiteral("Initializing: ") + QFileInfo(file).fileName());
         window->repaint();
-        modDB::AddComicToDBFromFile(file, platform);
+        modDB::AddComicToDBFromFile(file, platform, frmImport::importSteps());
         yieldToNextThread();
         if (!window)
             return;

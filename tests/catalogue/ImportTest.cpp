@@ -2,7 +2,6 @@
 #include "FileDialogsGuard.h"
 #include "catalogue/Covers.h"
 #include "catalogue/Pictures.h"
-
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFirstPage.h"
 #include "catalogue/frmImport.h"
@@ -241,6 +240,30 @@ TEST_F(Import, PreviewIsTheCoverAtFiftyPixels)
 });
 EXPECT_EQ(cover(1).second, QSize(133, 200));
 EXPECT_EQ(preview, QSize(33, 50));
+}
+
+TEST_F(Import, StepsAreToldWithoutAWindow)
+{
+    const QString book = folder(QStringLiteral("s")) + QStringLiteral("/tale.txt");
+    QFile text(book);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("Once upon a time.") > 0);
+    text.close();
+    QList<int> progress;
+    QStringList log;
+    QList<std::pair<int, QSize>> stored;
+    const ImportSteps steps{[&](int step) { progress << step; }, [&](const QString& line) { log << line; },
+                            [&](const theComic& book, const QImage& cover) {
+                                stored << std::pair{book.dbRowID, cover.size()};
+                            }};
+    AddBookToDBFromFile(book, Platform::Linux, steps);
+    EXPECT_EQ(progress, QList<int>({2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(log, QStringList{QStringLiteral("Successful import: tale.txt")});
+    EXPECT_EQ(stored, (QList<std::pair<int, QSize>>{{1, QSize(125, 200)}}));
+    EXPECT_FALSE(frmImport::existing());
+    // A book already in the library is skipped without a word.
+    AddBookToDBFromFile(book, Platform::Linux, steps);
+    EXPECT_EQ(progress.size(), 6);
+    EXPECT_EQ(log.size(), 1);
 }
 
 TEST_F(Import, NothingCollectedClosesAtOnce)
