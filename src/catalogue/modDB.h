@@ -3,7 +3,6 @@
 #include "Platform.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -11,6 +10,7 @@
 #include <optional>
 
 class QImage;
+class QSqlDatabase;
 class theComic;
 
 // The library catalogue: the database connection kept for the whole run and the routines that read

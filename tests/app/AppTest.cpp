@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
