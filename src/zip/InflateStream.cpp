@@ -9,7 +9,9 @@ constexpr int kGzipWindow = 16 + MAX_WBITS;
 InflateStream::InflateStream(DeflateSource& source, std::string* inputBuffer)
     : source(source), input(inputBuffer ? *inputBuffer : ownInput)
 {
-    const int r = inflateInit2(&stream, kGzipWindow);
+    int r = inflateInit2(&stream, kGzipWindow);
+    if (r == Z_OK)
+        r = inflateValidate(&stream, 0);
     status = r == Z_OK ? 0 : r;
 }
 
@@ -54,9 +56,4 @@ void InflateStream::ReadInto(std::string& out, int32_t n)
         }
     }
     out.resize(static_cast<size_t>(n) - stream.avail_out);
-}
-
-bool InflateStream::EndedAtEndOfInput() const
-{
-    return status == 1 && stream.avail_in == 0;
 }

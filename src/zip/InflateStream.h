@@ -5,8 +5,9 @@
 #include <zlib.h>
 
 // Inflates one gzip member (a 10-byte header, raw deflate data, then the CRC-32 and length of the
-// data) pulled from a source. zlib checks the trailer against the data it produced, so a member
-// whose bytes do not match its recorded CRC-32 or length ends in an error value.
+// data) pulled from a source. The eight bytes after the deflate data are taken as the trailer but
+// not checked: a ZIP member may carry bytes behind its deflate stream, which would stand where the
+// trailer is expected, so the caller checks the data it got against the values it knows.
 class InflateStream
 {
 public:
@@ -22,10 +23,8 @@ public:
     // The same into a buffer kept from call to call (steady reads of one size neither allocate
     // nor clear memory).
     void ReadInto(std::string& out, int32_t n);
-    // 0 while all is well, 1 once the member has ended, else zlib's error code.
+    // 0 while all is well, 1 once the deflate data has ended, else zlib's error code.
     int32_t ErrorValue() const { return status; }
-    // True when the member has ended and every input byte was part of it.
-    bool EndedAtEndOfInput() const;
 
 private:
     DeflateSource& source;

@@ -52,7 +52,7 @@ std::string deflateError(int32_t value)
 
 } // namespace
 
-// The member's data as it is read: inflated through the gzip wrapper, or stored and summed for the
+// The member's data as it is read, inflated through the gzip wrapper or stored, and summed for the
 // CRC-32 check at the end.
 struct ZipEntry::MemberData
 {
@@ -233,34 +233,39 @@ bool ZipEntry::copyMember(MemberData& data, ForkSplitter& splitter, std::optiona
 
 bool ZipEntry::readMemberData(MemberData& data, std::string& into, int32_t n)
 {
-    if (!data.inflater) {
+    if (data.inflater) {
+        data.inflater->ReadInto(into, n);
+        const int32_t e = data.inflater->ErrorValue();
+        if (e != 0 && e != 1) {
+            errmsg = deflateError(e);
+            return false;
+        }
+    } else {
         if (into.size() != static_cast<std::size_t>(n))
             into.resize(static_cast<std::size_t>(n));
         into.resize(data.stream->read(into.data(), into.size()));
-        data.crc = ZipChecksums::crc32(data.crc, into);
-        return true;
     }
-    data.inflater->ReadInto(into, n);
-    const int32_t e = data.inflater->ErrorValue();
-    if (e == 0 || e == 1)
-        return true;
-    errmsg = deflateError(e);
-    return false;
+    data.crc = ZipChecksums::crc32(data.crc, into);
+    return true;
 }
 
-// Everything read must be the member exactly: the recorded CRC-32 over the stored bytes, and a
-// deflate stream (whose CRC-32 and length zlib checks) ending with the member's compressed data.
+// What was read must be the member exactly: the recorded CRC-32 over the bytes, and a deflate
+// stream that ends with them. Bytes behind the end of the deflate stream, within the member's
+// compressed size, are not part of the data and are left unread, as other readers do: the data is
+// whole by its length and CRC-32.
 bool ZipEntry::memberIntact(MemberData& data, const ZipRecords::LocalHeader& local, CopyState& copy)
 {
-    if (!data.inflater)
-        return data.crc == local.crc;
-    const std::string beyond = data.inflater->Read(1);
-    const int32_t e = data.inflater->ErrorValue();
-    if (e != 0 && e != 1) {
-        errmsg = deflateError(e);
-        copy.failed = true;
+    if (data.inflater) {
+        const std::string beyond = data.inflater->Read(1);
+        const int32_t e = data.inflater->ErrorValue();
+        if (e != 0 && e != 1) {
+            errmsg = deflateError(e);
+            copy.failed = true;
+        }
+        if (!beyond.empty() || e != 1)
+            return false;
     }
-    return beyond.empty() && data.inflater->EndedAtEndOfInput() && data.source->Remaining() == 0;
+    return data.crc == local.crc;
 }
 
 // The final check, after the outputs are closed and the companion (which carries this entry's Mac

@@ -184,8 +184,13 @@ TEST(Extraction, CorruptedOrUnreadableMembersFailAndLeaveNothing)
         {"deflated bit flip", flipped(deflated("p", content), 100), ""},
         {"deflated bit flip near the end", flipped(deflated("p", content), rawDeflate(content).size() - 3),
          ""},
-        {"bytes after the deflate stream", with(deflated("p", content), [](Member& m) { m.data += "junk"; }),
-         ""},
+        {"bytes after the deflate stream, CRC-32 not the data's",
+         with(deflated("p", content),
+              [](Member& m) {
+                  m.data += "junk";
+                  m.crc ^= 1;
+              }),
+         corrupted},
         {"deflated size too large",
          with(deflated("p", content), [&](Member& m) { m.size = static_cast<uint32_t>(content.size() + 1); }),
          ""},
@@ -519,6 +524,28 @@ TEST(ZipThread, AllDoneOnEveryPathAfterTheArchiveIsClosed)
               std::vector<std::string>{"Extraction of \"3.jpg\" failed: Unsupported format (encrypted)"});
     EXPECT_EQ(treeOf(box.path() / "W"), (std::set<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_FALSE(archive->IsOpen());
+}
+
+TEST(ZipThread, BytesBehindADeflateStreamLoseNoPage)
+{
+    // Other readers take the data up to the end of the deflate stream and check it by its CRC-32
+    // and length; the pages behind such a member are extracted too.
+    const std::string page = pattern(20000);
+    for (const std::string& trailing :
+         {std::string("j"), std::string("junk"), std::string(8, '\0'), pattern(100, 9)}) {
+        ZipTest::TempDir box;
+        Member second = deflated("2.jpg", page);
+        second.data += trailing;
+        auto archive = openArchive(
+            box,
+            ZipTest::ArchiveBuilder().add(stored("1.jpg", "a")).add(second).add(deflated("3.jpg", page)));
+        EXPECT_TRUE(archive->Entry(2)->Verify())
+            << trailing.size() << ": " << archive->Entry(2)->ErrorMessage();
+        const fs::path w = box.path() / "W";
+        EXPECT_TRUE(runWorker(archive, w).empty()) << trailing.size();
+        EXPECT_EQ(ZipTest::readFile(w / "2.jpg"), page) << trailing.size();
+        EXPECT_EQ(ZipTest::readFile(w / "3.jpg"), page) << trailing.size();
+    }
 }
 
 TEST(ZipThread, RefusesDeclaredSizesBeyondTheFreeSpace)

@@ -103,14 +103,15 @@ TEST(InflateStream, RoundTripsThroughTheGzipWrapperAndEndsExactly)
         out += piece;
     EXPECT_EQ(out, data);
     EXPECT_EQ(in.ErrorValue(), 1);
-    EXPECT_TRUE(in.EndedAtEndOfInput());
 }
 
-TEST(InflateStream, BadTrailerTruncationAndTrailingBytes)
+TEST(InflateStream, TrailerIsTakenUncheckedAndTruncationComesShort)
 {
+    // Whatever stands behind the deflate data is taken as the trailer without a check: bytes a ZIP
+    // member carries there must not fail data that is whole. The caller checks the data itself.
     const std::string data = counting(5000);
     const std::string good = gzipOf(data);
-    auto inflateAll = [](const std::string& member, int32_t& error, bool& exact) {
+    auto inflateAll = [](const std::string& member, int32_t& error) {
         ArchiveBytes archive{member};
         ZipBinaryStreamReader source(archive.reader(), static_cast<int32_t>(member.size()), "", "");
         InflateStream in(source);
@@ -118,22 +119,27 @@ TEST(InflateStream, BadTrailerTruncationAndTrailingBytes)
         for (std::string piece; !(piece = in.Read(1000)).empty();)
             out += piece;
         error = in.ErrorValue();
-        exact = in.EndedAtEndOfInput();
         return out;
     };
-    int32_t error = 0;
-    bool exact = false;
-
+    struct Case
+    {
+        const char* what;
+        std::string member;
+        bool whole;
+        int32_t error;
+    };
     std::string badCrc = good;
     badCrc[badCrc.size() - 8] ^= 1;
-    inflateAll(badCrc, error, exact);
-    EXPECT_EQ(error, Z_DATA_ERROR);
-
-    EXPECT_LT(inflateAll(good.substr(0, good.size() / 2), error, exact).size(), data.size());
-    EXPECT_EQ(error, 0);
-    EXPECT_FALSE(exact);
-
-    EXPECT_EQ(inflateAll(good + "junk", error, exact), data);
-    EXPECT_EQ(error, 1);
-    EXPECT_FALSE(exact);
+    const Case cases[] = {
+        {"trailer that does not match", badCrc, true, 1},
+        {"bytes behind the trailer", good + "junk", true, 1},
+        {"bytes in place of the trailer", good.substr(0, good.size() - 8) + "12345678", true, 1},
+        {"cut in the middle", good.substr(0, good.size() / 2), false, 0},
+    };
+    for (const auto& c : cases) {
+        int32_t error = -1;
+        const std::string out = inflateAll(c.member, error);
+        EXPECT_EQ(out == data, c.whole) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
 }
