@@ -1,3 +1,4 @@
+#include "FileSizeLimitGuard.h"
 #include "MacFixtures.h"
 #include "RecordingMacServices.h"
 #include "ZipTestSupport.h"
@@ -545,6 +546,26 @@ TEST(ZipThread, BytesBehindADeflateStreamLoseNoPage)
         EXPECT_TRUE(runWorker(archive, w).empty()) << trailing.size();
         EXPECT_EQ(ZipTest::readFile(w / "2.jpg"), page) << trailing.size();
         EXPECT_EQ(ZipTest::readFile(w / "3.jpg"), page) << trailing.size();
+    }
+}
+
+TEST(ZipThread, AFullDiskEndsTheTaskAndRemovesThePartlyWrittenPage)
+{
+    const std::string page = pattern(20000);
+    for (const Member& second : {stored("2.jpg", page), deflated("2.jpg", page)}) {
+        ZipTest::TempDir box;
+        auto archive = openArchive(
+            box, ZipTest::ArchiveBuilder().add(stored("1.jpg", "a")).add(second).add(stored("3.jpg", "c")));
+        const fs::path w = box.path() / "W";
+        std::vector<std::string> messages;
+        {
+            FileSizeLimitGuard fullDisk;
+            messages = runWorker(archive, w);
+        }
+        EXPECT_EQ(messages,
+                  std::vector<std::string>{"Extraction of \"2.jpg\" failed: File write error (disk full?)"})
+            << second.method;
+        EXPECT_EQ(treeOf(w), std::set<std::string>{"1.jpg"}) << second.method;
     }
 }
 
