@@ -18,6 +18,9 @@ ZipThread::~ZipThread()
 {
     if (thread.joinable())
         thread.join();
+    // An archive that outlives its monitor must not report to a worker that is gone.
+    if (const auto archive = monitored.lock(); archive && archive->ProgressMonitor() == this)
+        archive->SetProgressMonitor(nullptr);
 }
 
 void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
@@ -92,6 +95,7 @@ void ZipThread::decompressTask()
     int64_t needed = 0;
     for (int32_t i = 1; i <= zar->EntryCount(); ++i)
         needed += static_cast<uint32_t>(zar->Entry(i)->Size());
+    setTotal(static_cast<double>(needed));
     // Declared sizes beyond the free space (a bomb of overlapping members, say) are refused before
     // anything is written.
     if (!enoughSpaceFor(needed))
@@ -121,6 +125,8 @@ void ZipThread::compressTask()
     if (size < 0) {
         showError("data exceeds archive limit of 2GB");
         failed = true;
+    } else {
+        setTotal(size);
     }
     std::shared_ptr<ZipEntry> root;
     if (!failed) {
@@ -155,8 +161,24 @@ bool ZipThread::enoughSpaceFor(int64_t bytes)
     return false;
 }
 
-// The program shows no progress: the worker is never installed as an archive's monitor.
-void ZipThread::zipProgress(ZipEntry*, int32_t, int32_t, bool&) {}
+void ZipThread::openProgressWindow(const std::shared_ptr<ZipArchive>& archive)
+{
+    archive->SetProgressMonitor(this);
+    monitored = archive;
+}
+
+void ZipThread::setTotal(double t)
+{
+    total = t;
+    finished = 0;
+}
+
+// Counts an entry once, at the report that it is complete; never asks the archive to stop.
+void ZipThread::zipProgress(ZipEntry*, int32_t entryTotal, int32_t done, bool&)
+{
+    if (done == entryTotal)
+        finished = finished + entryTotal;
+}
 
 void ZipThread::ZipFileError(const fs::path&, int32_t, const std::string&, bool&) {}
 

@@ -14,7 +14,11 @@ class ZipArchive;
 // Extracts every entry of an opened archive into a folder, or adds a file or folder to an archive
 // opened for writing, on a thread of its own. The first entry that fails ends the task with a
 // message through the reporter, and so does an exception the task did not expect; AllDone becomes
-// true when the task has ended, whichever way, after the archive was closed.
+// true when the task has ended, whichever way, after the archive was closed and every message was
+// shown: a waiter that sees it may take the folder, the archive and the messages as final.
+//
+// The worker keeps the byte counts a progress display would show (`total`, `finished`); it
+// counts only while it is an archive's progress monitor (openProgressWindow), and nothing shows them.
 class ZipThread : public ZipProgressNotifier
 {
 public:
@@ -42,11 +46,18 @@ public:
     void ZipFileStarting(const std::filesystem::path& item, bool& skip) override;
 
     std::atomic<bool> AllDone{false};
+    // The byte total of the task, and the bytes of the entries the monitored archive reported
+    // complete since. Written by the worker alone.
+    std::atomic<double> total{0};
+    std::atomic<double> finished{0};
 
 protected:
     void decompressTask();
     void compressTask();
     void start();
+    // Makes the worker the archive's progress monitor; no window is shown.
+    void openProgressWindow(const std::shared_ptr<ZipArchive>& archive);
+    void setTotal(double t);
     void closeProgressWindow();
     bool enoughSpaceFor(int64_t bytes);
     void reportUnexpected(const std::string& what) noexcept;
@@ -62,4 +73,6 @@ protected:
 private:
     Reporter reporter;
     std::thread thread;
+    // The archive the worker reports for, to be let go of when the worker ends before it.
+    std::weak_ptr<ZipArchive> monitored;
 };

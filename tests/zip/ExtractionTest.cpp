@@ -569,6 +569,39 @@ TEST(ZipThread, AFullDiskEndsTheTaskAndRemovesThePartlyWrittenPage)
     }
 }
 
+TEST(ZipThread, CountsTheBytesOfCompletedEntriesWhileItMonitorsTheArchive)
+{
+    // A worker that registers itself as the archive's progress monitor, as a progress display would.
+    struct MonitoringWorker : ZipThread
+    {
+        using ZipThread::openProgressWindow;
+    };
+    ZipTest::TempDir box;
+    auto archive = openArchive(box, ZipTest::ArchiveBuilder()
+                                        .add(stored("1.jpg", pattern(1000)))
+                                        .add(deflated("2.jpg", pattern(300000)))
+                                        .add(stored("empty", "")));
+    auto second = openArchive(box, ZipTest::ArchiveBuilder().add(stored("a.jpg", pattern(70))), "two.cbz");
+    {
+        MonitoringWorker worker;
+        worker.openProgressWindow(archive);
+        EXPECT_EQ(archive->ProgressMonitor(), &worker);
+        worker.Decompress(archive, box.path() / "W", false);
+        while (!worker.AllDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(worker.total, 301000.0);
+        EXPECT_EQ(worker.finished, 301000.0);
+
+        // A new task starts its count afresh; an archive the worker does not monitor adds nothing.
+        worker.Decompress(second, box.path() / "X", false);
+        while (!worker.AllDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(worker.total, 70.0);
+        EXPECT_EQ(worker.finished, 0.0);
+    }
+    EXPECT_EQ(archive->ProgressMonitor(), nullptr) << "the archive outlived its monitor";
+}
+
 TEST(ZipThread, RefusesDeclaredSizesBeyondTheFreeSpace)
 {
     // Members that all claim nearly 2 GiB: a bomb of thousands of terabytes, refused before writing.
