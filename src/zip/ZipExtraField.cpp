@@ -53,10 +53,13 @@ bool ZipExtraField::GetTypeCreatorName(std::string& type, std::string& creator, 
     std::size_t k = 0;
     std::string macName;
     if (id == kZipItLongId) {
+        if (size < 13)
+            return false;
         const std::size_t nameLength = static_cast<unsigned char>(data[p + 8]);
-        // Type and creator follow the name; a name that leaves no room for them within the block
-        // makes the block unusable rather than reading them from whatever lies beyond it.
-        if (size < 13 + nameLength)
+        // Type and creator follow the name by its length byte alone, and may come from the bytes of
+        // the next block; a name that puts them past the end of the field makes the block unusable,
+        // as nothing beyond the field is read.
+        if (p + 17 + nameLength > data.size())
             return false;
         macName = data.substr(p + 9, nameLength);
         k = nameLength + 1;

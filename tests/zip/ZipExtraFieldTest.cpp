@@ -69,8 +69,11 @@ TEST(ZipExtraField, FindsTheMacBlock)
         {"before a block that overruns", shortBlock("JPEG", "8BIM") + le16(1) + le16(40) + "x", true, "JPEG",
          "8BIM", ""},
         {"its own size overruns the field", shortBlock("JPEG", "8BI"), false, "", "", ""},
-        // A name length that puts type and creator beyond the block is not used.
-        {"name longer than its block", longBlock("Hello", "TEXT", "ttxt", 14) + other, false, "", "", ""},
+        // Type and creator follow the name whatever the block's size; they are not taken from
+        // beyond the field.
+        {"name longer than its block", longBlock("Hello", "TEXT", "ttxt", 14) + other, true, "TEXT", "ttxt",
+         "Hello"},
+        {"name reaching past the field", longBlock("Hello", "TEXT", "ttx", 13), false, "", "", ""},
     };
     for (const Case& c : cases) {
         const MacInfo info = macInfo(c.bytes);
