@@ -3,7 +3,9 @@
 #include "Logging.h"
 #include "app/PrefsEncoding.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/NativePath.h"
 #include "catalogue/WholeFile.h"
+#include "zip/MacFileServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,12 +211,15 @@ void WritePrefsFile(Platform platform)
     }
     // The old file stays in place until the new one is complete; a failed write is not reported,
     // as the settings have no other place to report to, and the old settings survive it.
-    // The Mac file type code "pref" has no counterpart on the other platforms and is not kept.
     QSaveFile file(store().prefFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    if (file.write(text) == text.size())
-        WholeFile::commit(file);
+    if (file.write(text) != text.size() || !WholeFile::commit(file).isEmpty())
+        return;
+    // The new file is a new item: on Mac OS X it gets the preferences' file type again (the creator
+    // is not set); the other platforms keep no type codes.
+    if (platform == Platform::MacOSX)
+        MacFileServices::installed()->setFileType(NativePath::fromQString(store().prefFile), "pref");
 }
 
 void resetForTest()

@@ -27,6 +27,8 @@ public:
     // be read (nothing is changed then).
     virtual void setTypeAndCreator(const std::filesystem::path& item, const std::string& type,
                                    const std::string& creator) = 0;
+    // Sets the Finder type alone; the creator stays as it is.
+    virtual void setFileType(const std::filesystem::path& item, const std::string& type) = 0;
     virtual bool setFinderFlags(const std::filesystem::path& item, uint8_t high, uint8_t low, uint8_t script,
                                 uint8_t extended) = 0;
     // Gives the item its Mac name (the name the Finder shows); the item stays where it is.

@@ -53,6 +53,8 @@ void NoMacFileServices::setTypeAndCreator(const std::filesystem::path&, const st
 {
 }
 
+void NoMacFileServices::setFileType(const std::filesystem::path&, const std::string&) {}
+
 bool NoMacFileServices::setFinderFlags(const std::filesystem::path&, uint8_t, uint8_t, uint8_t, uint8_t)
 {
     return true;

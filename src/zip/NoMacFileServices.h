@@ -17,6 +17,7 @@ public:
     int closeResourceFork(int32_t refnum) override;
     void setTypeAndCreator(const std::filesystem::path& item, const std::string& type,
                            const std::string& creator) override;
+    void setFileType(const std::filesystem::path& item, const std::string& type) override;
     bool setFinderFlags(const std::filesystem::path& item, uint8_t high, uint8_t low, uint8_t script,
                         uint8_t extended) override;
     void setMacName(const std::filesystem::path& item, const std::string& macName) override;

@@ -1,5 +1,9 @@
+#include "MacServicesGuard.h"
 #include "PrefsFixture.h"
 #include "catalogue/DataFolder.h"
+
+#include "catalogue/NativePath.h"
+#include "zip/NoMacFileServices.h"
 
 #include <QFileInfo>
 #include <QStringEncoder>
@@ -135,6 +139,40 @@ TEST_F(EasyPrefsTest, AWriteThatCannotCompleteLeavesTheOldFile)
     EXPECT_EQ(fileBytes(), "Zoom\n150\n");
     EXPECT_EQ(QDir(modDB::QuarvelFolder()).entryList({m_name + "*"}, QDir::Files), QStringList{m_name})
         << "no temporary file is left behind";
+}
+
+namespace {
+// Mac file services that keep the file types they are asked to set, by path.
+struct FileTypeRecorder : NoMacFileServices
+{
+    std::vector<std::pair<std::filesystem::path, std::string>> types;
+    void setFileType(const std::filesystem::path& item, const std::string& type) override
+    {
+        types.emplace_back(item, type);
+    }
+};
+} // namespace
+
+TEST_F(EasyPrefsTest, EveryWriteOnMacOSXGivesTheFileItsType)
+{
+    struct Case
+    {
+        Platform platform;
+        size_t typed; // writes that set the type
+    };
+    const Case cases[] = {{Platform::MacOSX, 2}, {Platform::Windows, 0}, {Platform::Linux, 0}};
+    for (const auto& c : cases) {
+        auto mac = std::make_shared<FileTypeRecorder>();
+        MacServicesGuard installed(mac);
+        resetForTest();
+        InitPrefFile(m_name);
+        SetPrefNumber("Zoom", 150);
+        WritePrefsFile(c.platform);
+        SetPrefNumber("Zoom", 200);
+        WritePrefsFile(c.platform);
+        const std::pair<std::filesystem::path, std::string> typed{NativePath::fromQString(path()), "pref"};
+        EXPECT_EQ(mac->types, decltype(mac->types)(c.typed, typed)) << int(c.platform);
+    }
 }
 
 TEST_F(EasyPrefsTest, AFileThatCannotBeReadIsNotOverwritten)
