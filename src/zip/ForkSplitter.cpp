@@ -12,8 +12,16 @@ ForkSplitter::Pass ForkSplitter::next(int32_t remaining, int32_t total)
         readAdjust = -header;
         return {Phase::HeaderTest, header};
     }
-    const int32_t adjusted = chunk + readAdjust;
+    const int32_t shortenedBy = -readAdjust;
     readAdjust = 0;
+    Pass pass = sized(remaining, total, chunk - shortenedBy);
+    if (pass.phase != Phase::Padding)
+        pass.shortenedBy = shortenedBy;
+    return pass;
+}
+
+ForkSplitter::Pass ForkSplitter::sized(int32_t remaining, int32_t total, int32_t adjusted)
+{
     if (!split)
         return {Phase::Plain, std::min(adjusted, remaining)};
     if (dataLeft > 0) {

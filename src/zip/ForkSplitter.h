@@ -32,6 +32,7 @@ public:
         Phase phase = Phase::Plain;
         int32_t size = 0;
         bool startsFork = false; // the first pass of the resource fork
+        int32_t shortenedBy = 0; // the header the pass was shortened by, to fall on chunk boundaries
     };
 
     ForkSplitter(Test pending, int32_t chunk) : pending(pending), chunk(chunk) {}
@@ -46,6 +47,9 @@ public:
     bool follow(const ByteBuffer& mbHdr, int32_t rsrcOffset, int32_t remaining);
 
 private:
+    // The next read after any header, `adjusted` being the chunk less that header.
+    Pass sized(int32_t remaining, int32_t total, int32_t adjusted);
+
     Test pending;
     int32_t chunk;
     int32_t readAdjust = 0;

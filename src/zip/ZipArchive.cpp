@@ -41,9 +41,9 @@ uint32_t uint32In(const std::string& bytes, std::size_t at)
 ZipArchive::ZipArchive(std::shared_ptr<const ZipPlatform> platform)
     : d(std::make_shared<ZipArchiveData>(std::move(platform)))
 {
-    // Members are copied in reads of 64 KB: few calls per page, and each buffer small enough to be
-    // reused from the heap rather than mapped afresh.
-    d->copyChunkSize = 64 * 1024;
+    // Members are written and moved in chunks of 16 KB, and progress is reported in them;
+    // extraction reads several chunks at once.
+    d->copyChunkSize = 16 * 1024;
 }
 
 ZipArchive::~ZipArchive()

@@ -135,6 +135,7 @@ protected:
     bool openMemberData(const ZipRecords::LocalHeader& local, MemberData& data);
     bool copyMember(MemberData& data, ForkSplitter& splitter, std::optional<ByteBuffer>& mbHdr,
                     CopyState& copy);
+    void reportPass(int32_t passSize, int32_t shortenedBy, CopyState& copy);
     bool readMemberData(MemberData& data, std::string& into, int32_t n);
     bool memberIntact(MemberData& data, const ZipRecords::LocalHeader& local, CopyState& copy);
     bool finishMember(MemberData& data, const ZipRecords::LocalHeader& local, bool useRsrc,

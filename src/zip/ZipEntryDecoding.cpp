@@ -21,6 +21,15 @@
 namespace {
 
 constexpr int32_t kSmallestChunk = 2048;
+// Members are read and written in pieces of at least 64 KB, a whole number of chunks: a quarter as
+// many reads and writes as chunk-sized ones make extraction markedly faster, while progress is
+// still reported chunk by chunk.
+constexpr int32_t kSmallestRead = 64 * 1024;
+
+int32_t readSizeFor(int32_t chunk)
+{
+    return static_cast<int32_t>((int64_t(kSmallestRead) + chunk - 1) / chunk * chunk);
+}
 
 std::string gzipTrailer(uint32_t crc, int32_t size)
 {
@@ -69,6 +78,7 @@ struct ZipEntry::CopyState
     SeqDataOutputStream* rsrcOut = nullptr;
     SeqDataOutputStream* target = nullptr;  // the output of the current pass
     ZipProgressNotifier* monitor = nullptr; // read once per call
+    int32_t chunk = 0;                      // the steps progress is reported in
     bool headerOnly = false;
     int32_t size = 0;
     int32_t remaining = 0;
@@ -117,7 +127,8 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
     if (!checkLocalHeader(*local) || !openMemberData(*local, data))
         return false;
 
-    CopyState copy{out, rsrcOut, nullptr, d->monitor, headerOnly, local->size, local->size};
+    const int32_t chunk = std::max(kSmallestChunk, d->copyChunkSize);
+    CopyState copy{out, rsrcOut, nullptr, d->monitor, chunk, headerOnly, local->size, local->size};
     if (out && !headerOnly) {
         if (!out->Open()) {
             errmsg = "Opening destination file failed";
@@ -125,7 +136,7 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
         }
         copy.target = out;
     }
-    ForkSplitter splitter(pending, std::max(kSmallestChunk, d->copyChunkSize));
+    ForkSplitter splitter(pending, readSizeFor(chunk));
     if (!copyMember(data, splitter, mbHdr, copy))
         return false;
     return finishMember(data, *local, useRsrc, mbHdr, copy);
@@ -225,10 +236,23 @@ bool ZipEntry::copyMember(MemberData& data, ForkSplitter& splitter, std::optiona
             break;
         }
         copy.remaining -= pass.size;
-        if (copy.monitor && copy.remaining > 0)
-            copy.monitor->zipProgress(this, copy.size, copy.size - copy.remaining, copy.abort);
+        if (copy.monitor)
+            reportPass(pass.size, pass.shortenedBy, copy);
     }
     return true;
+}
+
+// Reports the bytes done at every point where a read of one chunk would have ended within the
+// pass just made (the first such read shortened by a header as the pass was), then at its end
+// while bytes remain; a stop asked for ends the reports.
+void ZipEntry::reportPass(int32_t passSize, int32_t shortenedBy, CopyState& copy)
+{
+    const int32_t end = copy.size - copy.remaining;
+    const int64_t start = int64_t(end) - passSize;
+    for (int64_t at = start + copy.chunk - shortenedBy; at < end && !copy.abort; at += copy.chunk)
+        copy.monitor->zipProgress(this, copy.size, static_cast<int32_t>(at), copy.abort);
+    if (copy.remaining > 0 && !copy.abort)
+        copy.monitor->zipProgress(this, copy.size, end, copy.abort);
 }
 
 bool ZipEntry::readMemberData(MemberData& data, std::string& into, int32_t n)

@@ -47,7 +47,7 @@ public:
 
     std::atomic<bool> AllDone{false};
     // The byte total of the task, and the bytes of the entries the monitored archive reported
-    // complete since. Written by the worker alone.
+    // complete since; a display on another thread may read them while the worker counts.
     std::atomic<double> total{0};
     std::atomic<double> finished{0};
 

@@ -410,6 +410,71 @@ TEST(MacExtraction, MacBinaryMembersSplitIntoDataAndResourceFork)
     EXPECT_FALSE(fs::exists(box.path() / "page"));
 }
 
+TEST(Extraction, ReportsProgressChunkByChunk)
+{
+    // Whatever size the reads have, the monitor hears the bytes done at every chunk of 16,384
+    // bytes, counted from the start of each part of the member (the reads after the 128 bytes
+    // tested for a MacBinary header are shortened by them), then at the end of each part.
+    struct Recorder : ZipProgressNotifier
+    {
+        std::vector<int32_t> done;
+        int32_t abortAt = -1;
+        void zipProgress(ZipEntry*, int32_t, int32_t d, bool& abort) override
+        {
+            done.push_back(d);
+            if (d == abortAt)
+                abort = true;
+        }
+        void ZipFileError(const fs::path&, int32_t, const std::string&, bool&) override {}
+        void ZipFileStarting(const fs::path&, bool&) override {}
+    };
+    auto chunkSteps = [](int32_t size) {
+        std::vector<int32_t> steps;
+        for (int32_t at = 0; at < size; at += 16384)
+            steps.push_back(at);
+        steps.push_back(size);
+        return steps;
+    };
+    ByteBuffer h = MacFixtures::macBinaryII(40000, 300, "page");
+    const std::string macMember =
+        h.stringAt(0, 128) + pattern(40000) + std::string(64, '\0') + pattern(300, 2) + std::string(84, '\0');
+    struct Case
+    {
+        const char* what;
+        Member member;
+        bool useRsrc;
+        std::vector<int32_t> done;
+    };
+    const Case cases[] = {
+        {"stored", stored("p", pattern(40000)), false, {0, 16384, 32768, 40000}},
+        {"deflated", deflated("p", pattern(40000)), false, {0, 16384, 32768, 40000}},
+        {"over several reads", stored("p", pattern(200000)), false, chunkSteps(200000)},
+        {"empty", stored("p", ""), false, {0, 0}},
+        {"tested for a MacBinary header", stored("p", pattern(40000)), true, {0, 128, 16384, 32768, 40000}},
+        {"MacBinary", stored("p", macMember), true, {0, 128, 16384, 32768, 40128, 40192, 40492, 40576}},
+    };
+    for (const auto& c : cases) {
+        ZipTest::TempDir box;
+        auto archive = openArchive(box, ZipTest::ArchiveBuilder().add(c.member));
+        Recorder progress;
+        archive->SetProgressMonitor(&progress);
+        const auto entry = archive->Entry(1);
+        EXPECT_TRUE(entry->Extract(entry->MakeDestination(box.path(), false), c.useRsrc, true)) << c.what;
+        EXPECT_EQ(progress.done, c.done) << c.what;
+    }
+
+    // A stop asked for in the middle of a read ends the reports there.
+    ZipTest::TempDir box;
+    auto archive = openArchive(box, ZipTest::ArchiveBuilder().add(stored("p", pattern(200000))));
+    Recorder progress;
+    progress.abortAt = 32768;
+    archive->SetProgressMonitor(&progress);
+    EXPECT_FALSE(archive->Entry(1)->Extract(box.path() / "p", false, true));
+    EXPECT_EQ(archive->Entry(1)->ErrorMessage(), "Aborted");
+    EXPECT_EQ(progress.done, (std::vector<int32_t>{0, 16384, 32768, 200000}));
+    EXPECT_FALSE(fs::exists(box.path() / "p"));
+}
+
 TEST(MacExtraction, MacNamesOnlyRestoreACharacterTheFileNameCouldNotHold)
 {
     // "a:b" on disk is how the Mac name "a/b" was stored; "x" is a name of its own and stays. The

@@ -441,7 +441,6 @@ TEST(ZipChange, AKilledChangeLeavesTheArchiveAsItWasBefore)
             stall.tell = tell;
             ZipArchive archive;
             archive.Open(target, true);
-            archive.data().copyChunkSize = 16384;
             if (archive.EntryCount() > 0)
                 archive.RemoveEntry(1);
             archive.SetProgressMonitor(&stall);

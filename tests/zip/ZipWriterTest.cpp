@@ -380,7 +380,6 @@ TEST(ZipWriting, ReportsProgressAndStopsWhenAsked)
     TempDir box;
     ZipArchive archive;
     ASSERT_TRUE(archive.Open(box.path() / "x.zip", true));
-    archive.data().copyChunkSize = 16384;
     Progress progress;
     archive.SetProgressMonitor(&progress);
     StringInput data(prose(40000));
