@@ -562,9 +562,11 @@ bool TolThumbnailView::canThumb_MouseDown(const QMouseEvent& event)
 
 void TolThumbnailView::canThumb_MouseUp(const QMouseEvent& event)
 {
+    // The pending drag start goes before the click is reported: a double-click opens a book, whose
+    // loading waits in an event loop where the timer would still fire and drag the cover.
+    timeDrag->stop();
     if (!dragInProgress)
         updateSelection(event);
-    timeDrag->stop();
 }
 
 void TolThumbnailView::updateSelection(const QMouseEvent& event)

@@ -3,6 +3,7 @@
 #include "controls/TolDBCanvas.h"
 
 #include <QDrag>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -199,6 +200,25 @@ TEST_F(ClickFixture, NoDragWithoutSelectionOrAfterAQuickRelease)
     EXPECT_TRUE(drags.empty());
     release(kCover0);
     EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0})) << "the release is still handled as a click";
+    EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+// Opening a book waits for its unpacking in a local event loop that holds the user's input but
+// lets timers fire: the press that began the double-click must not turn into a drag meanwhile.
+TEST_F(ClickFixture, ADoubleClickWhoseHandlerWaitsForALoadStartsNoDrag)
+{
+    bool loaded = false;
+    QObject::connect(grid.get(), &TolThumbnailView::DoubleClickOnThumb, [&loaded] {
+        QEventLoop load;
+        QTimer::singleShot(2 * 300 + 100, &load, &QEventLoop::quit);
+        load.exec(QEventLoop::ExcludeUserInputEvents);
+        loaded = true;
+    });
+    click(kCover0);
+    click(kCover0);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0", "double 0"}));
+    EXPECT_TRUE(drags.empty()) << "the drag timer fired during the load";
     EXPECT_FALSE(grid->dragTimer()->isActive());
 }
 
