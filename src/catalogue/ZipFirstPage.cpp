@@ -1,6 +1,7 @@
 #include "catalogue/ZipFirstPage.h"
 
 #include "catalogue/NativePath.h"
+#include "catalogue/PageOrder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/modComicHandler.h"
 #include "zip/SeqDataOutputStream.h"
@@ -53,7 +54,7 @@ public:
 // A member the page walk would take from the unpacked copy.
 struct Page
 {
-    QString key;                         // the page sort's key: the bare file name
+    QString name;                        // the bare file name, whose suffix names the format
     std::vector<std::string> components; // its path, which gives the walk's order
     int32_t index = 0;
 };
@@ -154,14 +155,15 @@ private:
     std::set<std::string> m_folders;
 };
 
-// The pages in the order the unpacked copy's pages would have after the page sort: by bare name,
-// and among equal names in the walk's order (folders listed by name, depth first).
+// The pages in the order the unpacked copy's pages would have after the page sort: by bare name in
+// page order, and among equal names in the walk's order (folders listed in page order, depth first).
 void sortPages(std::vector<Page>& pages)
 {
     std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.components < b.components;
+        if (const int order = PageOrder::compare(a.components.back(), b.components.back()))
+            return order < 0;
+        return std::lexicographical_compare(a.components.begin(), a.components.end(), b.components.begin(),
+                                            b.components.end(), PageOrder::less);
     });
 }
 
@@ -181,7 +183,7 @@ QString listPages(const ZipArchive& archive, std::vector<Page>& pages)
         if (entry->IsDirectory() || entry->Size() == 0 ||
             !modComicHandler::isPageName(page.components.back()))
             continue;
-        page.key = QString::fromStdString(page.components.back());
+        page.name = QString::fromStdString(page.components.back());
         page.index = i;
         pages.push_back(std::move(page));
     }
@@ -254,7 +256,7 @@ ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSid
             logZipFailureDetail(bookFile, *entry);
             return result;
         }
-        result.picture = decode(sink.bytes, page.key, minSide, result.fullSize);
+        result.picture = decode(sink.bytes, page.name, minSide, result.fullSize);
         if (!result.picture.isNull()) {
             result.outcome = Outcome::Picture;
             break;

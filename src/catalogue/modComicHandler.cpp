@@ -2,6 +2,7 @@
 
 #include "catalogue/BookFiles.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/PageOrder.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
@@ -107,7 +108,7 @@ private:
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
             items.push_back(*it);
         std::sort(items.begin(), items.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-            return a.path().filename().native() < b.path().filename().native();
+            return PageOrder::less(a.path().filename().native(), b.path().filename().native());
         });
         for (const fs::directory_entry& item : items)
             visit(item);

@@ -53,7 +53,7 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBui
 bool isPageName(const std::string& name);
 
 // The page walk: adds every .jpg, .gif, .png and .bmp regular file under the item as a page,
-// folders in name order, depth first. A link is followed only to a target inside the book's work
+// folders in page order (PageOrder), depth first. A link is followed only to a target inside the book's work
 // folder, a broken link is skipped, and a folder is never walked twice.
 ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& item);
 

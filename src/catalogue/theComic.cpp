@@ -1,15 +1,17 @@
 #include "catalogue/theComic.h"
 
 #include "catalogue/BookFiles.h"
+#include "catalogue/PageOrder.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
-QString bareName(const theComicPage& page)
+// The page's sort key: the bare name of its file, in the UTF-8 the page walk orders names by.
+std::string bareName(const theComicPage& page)
 {
-    return QFileInfo(page.TheFile).fileName();
+    return QFileInfo(page.TheFile).fileName().toStdString();
 }
 } // namespace
 
@@ -24,14 +26,14 @@ void theComic::AddPageFromFile(const QString& file)
 void theComic::AlphebatizePages()
 {
     // Each key is computed once: a 500-page book is sorted without 9,000 file-name splits.
-    std::vector<std::pair<QString, std::unique_ptr<theComicPage>>> keyed;
+    std::vector<std::pair<std::string, std::unique_ptr<theComicPage>>> keyed;
     keyed.reserve(Pages.size());
     for (auto& page : Pages) {
-        QString key = bareName(*page);
+        std::string key = bareName(*page);
         keyed.emplace_back(std::move(key), std::move(page));
     }
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const auto& a, const auto& b) { return PageOrder::less(a.first, b.first); });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         Pages[i] = std::move(keyed[i].second);
 }

@@ -40,8 +40,8 @@ public:
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);
     void SetThumbnail() {}
-    // Orders the pages by the bare name of their files, in plain character order ("10.jpg" before
-    // "2.jpg"); pages with equal names keep their order.
+    // Orders the pages by the bare name of their files in page order (PageOrder: "2.jpg" before
+    // "10.jpg"); pages with equal names keep their order.
     void AlphebatizePages();
     // Sets BookType from the book file's extension; an unknown one leaves it as it was.
     void SetBookType();

@@ -110,11 +110,11 @@ TEST_F(BookLoaders, LinuxOpensEveryArchiveKind)
     struct Case
     {
         const char* fixture;
-        QStringList pages; // in walk order: name order per folder, depth first
+        QStringList pages; // in walk order: page order per folder, depth first
     };
     const Case cases[] = {
-        {"deflated.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
-        {"stored.cbz", {"._01.jpg", "1.png", "10.png", "2.png"}},
+        {"deflated.cbz", {"._01.jpg", "1.png", "2.png", "10.png"}},
+        {"stored.cbz", {"._01.jpg", "1.png", "2.png", "10.png"}},
         {"chapters.cbz", {"ch1/01.png", "ch1/02.png", "ch2/01.png"}},
         {"rar4.cbr", {"page1.png", "page2.png", "page3.png", "sub/page4.png"}},
         {"rar5.cbr", {"page1.png", "page2.png", "page3.png"}},

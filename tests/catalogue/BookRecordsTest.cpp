@@ -21,7 +21,7 @@ QStringList pageNames(const theComic& comic, const QString& base = {})
 }
 } // namespace
 
-TEST(AlphebatizePages, PlainCharacterOrderStableForEqualNames)
+TEST(AlphebatizePages, PageOrderStableForEqualNames)
 {
     struct Case
     {
@@ -29,7 +29,8 @@ TEST(AlphebatizePages, PlainCharacterOrderStableForEqualNames)
         QStringList sorted;
     };
     const Case cases[] = {
-        {{"2.jpg", "10.jpg", "1.jpg"}, {"1.jpg", "10.jpg", "2.jpg"}},
+        {{"2.jpg", "10.jpg", "1.jpg"}, {"1.jpg", "2.jpg", "10.jpg"}},
+        {{"12.jpg", "3.jpg", "003.jpg", "sub/3.jpg"}, {"003.jpg", "3.jpg", "sub/3.jpg", "12.jpg"}},
         {{"ch1/01.jpg", "ch1/02.jpg", "ch2/01.jpg"}, {"ch1/01.jpg", "ch2/01.jpg", "ch1/02.jpg"}},
         {{}, {}},
     };

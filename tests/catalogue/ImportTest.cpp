@@ -308,10 +308,11 @@ TEST_F(Import, FirstPageThatDecodesMakesTheCover)
         QSize cover; // the first page that decodes
     };
     const Case cases[] = {
-        {"badfirst.cbz", true, {12, 8}}, // read from the archive
-        {"badfirst.cbr", true, {12, 8}}, // unpacked
-        {"nodecodable.cbz", false, {}},
-        {"samenames.cbz", true, {16, 8}}, // a/01.png comes before b/01.png
+        {"badfirst.cbz", true, {12, 8}},                                   // read from the archive
+        {"badfirst.cbr", true, {12, 8}},                                   // unpacked
+        {"nodecodable.cbz", false, {}},  {"samenames.cbz", true, {16, 8}}, // a/01.png comes before b/01.png
+        {"numbered.cbz", true, {19, 8}}, // 9.png comes before 10.png, read from the archive
+        {"numbered.cbr", true, {19, 8}}, // and unpacked
     };
     for (const Case& c : cases) {
         const int before = int(rows().size());

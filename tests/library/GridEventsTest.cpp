@@ -95,8 +95,8 @@ TEST_F(GridEvents, ADoubleClickOpensTheReaderThatSuitsTheBook)
 
     ASSERT_EQ(opened.size(), 3) << "nothing for -1 or past the last item";
     EXPECT_EQ(opened[0].kind, "comic");
-    EXPECT_EQ(opened[0].pages, QStringList({"._01.jpg", "1.png", "10.png", "2.png"}))
-        << "sorted by file name";
+    EXPECT_EQ(opened[0].pages, QStringList({"._01.jpg", "1.png", "2.png", "10.png"}))
+        << "sorted by file name, numbers by value";
     EXPECT_EQ(opened[1].kind, "text");
     EXPECT_EQ(opened[1].name, "story.txt");
     EXPECT_EQ(opened[2].kind, "comic");
