@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBarThickness = 16;
@@ -43,6 +45,16 @@ QSize sizeAtZoom(QSize picture, double zoom)
         width * height * 4.0 > static_cast<double>(TolPicView::kMaxZoomedBytes))
         return QSize();
     return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+// A drawing offset brought within what the view can reach on one axis: a page larger than the
+// canvas is drawn with no background beside it, so the bar's range reaches both of its edges; a
+// smaller one wholly inside the canvas. An offset kept from another size (a centring fit, then a
+// zoom or a turned page) would otherwise leave an edge out of reach, with nothing to scroll to it.
+int reachableOffset(int offset, int page, int canvas)
+{
+    const int excess = page - canvas;
+    return std::clamp(offset, std::min(0, excess), std::max(0, excess));
 }
 
 } // namespace
@@ -235,9 +247,20 @@ QImage TolPicView::FindZoomLevelForFit(const QImage& p, int size) const
 
 void TolPicView::SetScrollsVisible()
 {
-    scrlHor->setVisible(scrlHor->maximum() != 0);
-    scrlVer->setVisible(scrlVer->maximum() != 0);
+    // Each bar the scaled page needs in the whole control, taking the room the other bar takes into
+    // account; fewest bars first, so a page that fits without bars gets none.
+    const QSize page = myZoomedPic.size();
+    bool horizontal = false;
+    bool vertical = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        horizontal = page.width() > width() - (vertical ? kBarThickness : 0);
+        vertical = page.height() > height() - (horizontal ? kBarThickness : 0);
+    }
+    scrlHor->setVisible(horizontal);
+    scrlVer->setVisible(vertical);
     layoutChildren();
+    // The ranges follow the canvas the bars leave, so both edges of the page stay within reach.
+    CheckScrls();
 }
 
 void TolPicView::layoutChildren()
@@ -271,6 +294,8 @@ void TolPicView::CheckScrls()
     } else {
         scrlVer->setMaximum(0);
     }
+    myHorizontalScroll = reachableOffset(myHorizontalScroll, myZoomedPic.width(), canPic->width());
+    myVerticalScroll = reachableOffset(myVerticalScroll, myZoomedPic.height(), canPic->height());
 }
 
 void TolPicView::scrlVer_ValueChanged(int value)

@@ -85,7 +85,8 @@ public:
     void FitToHeight();
     void MakeCentered();
     QImage FindZoomLevelForFit(const QImage& p, int size) const;
-    // Shows or hides each bar by its range and sizes the canvas to match.
+    // Shows each bar the scaled page needs, hides the others, sizes the canvas to match and sets
+    // the bars' ranges for that canvas.
     void SetScrollsVisible();
 
     void timePageTurn_Action();

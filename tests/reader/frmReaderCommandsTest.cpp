@@ -9,9 +9,12 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -199,6 +202,158 @@ TEST_F(frmReaderCommandsTest, ZoomStepsMayCrossTheirBoundOnce)
                      reader->picviewPage->ScaleToHeight);
         reader->close();
     }
+}
+
+namespace {
+
+// A page whose four edges have colours of their own, in bands wide enough to survive scaling.
+QImage framedPage(QSize size)
+{
+    constexpr int band = 8;
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(QColor(128, 128, 128));
+    QPainter g(&page);
+    g.fillRect(0, 0, size.width(), band, QColor(0, 0, 255));                      // top
+    g.fillRect(0, size.height() - band, size.width(), band, QColor(255, 0, 255)); // bottom
+    g.fillRect(0, 0, band, size.height(), QColor(255, 0, 0));                     // left
+    g.fillRect(size.width() - band, 0, band, size.height(), QColor(0, 255, 0));   // right
+    return page;
+}
+
+// The colours at the middle of each edge of the page as the view was given it (turned or not).
+struct Edges
+{
+    QRgb left, right, top, bottom;
+};
+Edges edgesOf(const QImage& page)
+{
+    const int w = page.width();
+    const int h = page.height();
+    return {page.pixel(0, h / 2), page.pixel(w - 1, h / 2), page.pixel(w / 2, 0), page.pixel(w / 2, h - 1)};
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40 &&
+           std::abs(qBlue(a) - qBlue(b)) < 40;
+}
+
+bool shows(const QImage& shot, QRgb colour)
+{
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (near(shot.pixel(x, y), colour))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether some column (horizontal) or row (vertical) of the shot shows only the background.
+bool hasBackgroundLine(const QImage& shot, Qt::Orientation axis)
+{
+    const bool columns = axis == Qt::Horizontal;
+    const int lines = columns ? shot.width() : shot.height();
+    const int length = columns ? shot.height() : shot.width();
+    for (int line = 0; line < lines; ++line) {
+        bool empty = true;
+        for (int i = 0; i < length && empty; ++i)
+            empty = shot.pixel(columns ? line : i, columns ? i : line) == qRgb(0, 0, 0);
+        if (empty)
+            return true;
+    }
+    return false;
+}
+
+// Drags the page by the given distance from the middle of the view, as the user would.
+void dragBy(QWidget* canvas, QPoint by)
+{
+    const QPointF from = canvas->rect().center();
+    const QPointF to = from + by;
+    QMouseEvent press(QEvent::MouseButtonPress, from, canvas->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &press);
+    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, canvas->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &release);
+}
+
+// On each axis a page larger than the view fills it, with its bar shown once the bars are laid
+// out, and a smaller one shows both of its edges.
+void expectPlacedWithinReach(const TolPicView& view, bool barsLaidOut)
+{
+    const QImage shot = view.canPic->grab().toImage();
+    const Edges edges = edgesOf(view.Picture());
+    const QSize page = view.myZoomedPic.size();
+    const QSize canvas = view.canPic->size();
+    if (page.width() > canvas.width()) {
+        EXPECT_FALSE(hasBackgroundLine(shot, Qt::Horizontal)) << "background beside a wide page";
+    } else {
+        EXPECT_TRUE(shows(shot, edges.left) && shows(shot, edges.right)) << "a narrow page cut off";
+    }
+    if (page.height() > canvas.height()) {
+        EXPECT_FALSE(hasBackgroundLine(shot, Qt::Vertical)) << "background above or below a tall page";
+    } else {
+        EXPECT_TRUE(shows(shot, edges.top) && shows(shot, edges.bottom)) << "a short page cut off";
+    }
+    if (barsLaidOut) {
+        EXPECT_EQ(!view.scrlHor->isHidden(), page.width() > canvas.width());
+        EXPECT_EQ(!view.scrlVer->isHidden(), page.height() > canvas.height());
+    }
+}
+
+// Drags to each end of each axis on which the page is larger than the view: its edge there shows.
+// The page is left at its right and bottom ends.
+void expectEveryEdgeReachable(const TolPicView& view)
+{
+    const Edges edges = edgesOf(view.Picture());
+    const int far = 4 * std::max(view.myZoomedPic.width(), view.myZoomedPic.height());
+    if (view.myZoomedPic.width() > view.canPic->width()) {
+        dragBy(view.canPic, {far, 0});
+        EXPECT_TRUE(shows(view.canPic->grab().toImage(), edges.left)) << "left edge out of reach";
+        dragBy(view.canPic, {-far, 0});
+        EXPECT_TRUE(shows(view.canPic->grab().toImage(), edges.right)) << "right edge out of reach";
+    }
+    if (view.myZoomedPic.height() > view.canPic->height()) {
+        dragBy(view.canPic, {0, far});
+        EXPECT_TRUE(shows(view.canPic->grab().toImage(), edges.top)) << "top edge out of reach";
+        dragBy(view.canPic, {0, -far});
+        EXPECT_TRUE(shows(view.canPic->grab().toImage(), edges.bottom)) << "bottom edge out of reach";
+    }
+}
+
+} // namespace
+
+// A page larger than the view after Actual Size, a zoom step or a turn can be scrolled to each of
+// its edges; one kept at an offset from an earlier size or turn is brought back within reach.
+TEST_F(frmReaderCommandsTest, EveryEdgeOfAZoomedOrTurnedPageCanBeReached)
+{
+    modPrefs::prefAutoBookmark = false;
+    m_book = makeBook(QStringLiteral("Framed"), {framedPage({800, 1200})});
+    QPointer<frmReader> reader = open(m_book);
+    TolPicView& view = *reader->picviewPage;
+    reader->resize(1000, 800 + reader->height() - view.height());
+    ASSERT_EQ(view.size(), QSize(1000, 800));
+    view.SetScrollsVisible();
+    reader->Timer1_Action(); // fitted into the view and centred
+
+    const char* const steps[] = {"ZoomActualSize",      "ZoomZoomIn",          "ZoomZoomIn",
+                                 "ZoomZoomOut",         "ZoomZoomOut",         "ZoomZoomOut",
+                                 "ZoomActualSize",      "ZoomRotateClockwise", "ZoomRotateClockwise",
+                                 "ZoomRotateClockwise", "ZoomRotateClockwise"};
+    for (const char* step : steps) {
+        reader->menu->item(QLatin1String(step))->trigger();
+        SCOPED_TRACE(testing::Message()
+                     << step << " to zoom " << view.Zoom() << ", rotation " << reader->Rotation);
+        expectPlacedWithinReach(view, /*barsLaidOut=*/false);
+        view.timerScrollbars_Action(); // the bars' visibility step
+        expectPlacedWithinReach(view, /*barsLaidOut=*/true);
+        expectEveryEdgeReachable(view);
+    }
+    reader->close();
 }
 
 TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
