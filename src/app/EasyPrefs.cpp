@@ -159,6 +159,11 @@ int GetPrefNumber(const QString& key, int defaultValue)
     return numberFromText(GetPrefString(key, QString::number(defaultValue)));
 }
 
+int GetPrefNumber(const QString& key, int defaultValue, PrefRange range)
+{
+    return range.clamp(GetPrefNumber(key, defaultValue));
+}
+
 bool GetPrefBoolean(const QString& key, bool defaultValue)
 {
     return booleanFromText(GetPrefString(key, booleanText(defaultValue)));
@@ -186,6 +191,14 @@ void SetPrefString(const QString& key, const QString& value)
 void SetPrefNumber(const QString& key, int value)
 {
     SetPrefString(key, QString::number(value));
+}
+
+void SetPrefNumber(const QString& key, int value, PrefRange range)
+{
+    const qsizetype k = indexOf(key);
+    if (k >= 0 && range.clamp(numberFromText(store().prefItems[k])) == value)
+        return;
+    SetPrefNumber(key, value);
 }
 
 void SetPrefBoolean(const QString& key, bool value)

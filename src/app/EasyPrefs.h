@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "app/PrefRange.h"
 
 #include <QColor>
 #include <QString>
@@ -18,12 +19,17 @@ void InitPrefFile(const QString& name);
 // The value of the first pair with that key, else the default.
 QString GetPrefString(const QString& key, const QString& defaultValue);
 int GetPrefNumber(const QString& key, int defaultValue);
+// The same, brought into the range.
+int GetPrefNumber(const QString& key, int defaultValue, PrefRange range);
 bool GetPrefBoolean(const QString& key, bool defaultValue);
 QColor GetPrefColor(const QString& key, const QColor& defaultValue);
 
 // Replaces the value of the first pair with that key, else appends a new pair. Memory only.
 void SetPrefString(const QString& key, const QString& value);
 void SetPrefNumber(const QString& key, int value);
+// The same, except that a pair whose value already reads as this number within the range keeps its
+// text: a value the user has not changed stays in the file as it was, even one outside the range.
+void SetPrefNumber(const QString& key, int value, PrefRange range);
 void SetPrefBoolean(const QString& key, bool value);
 void SetPrefColor(const QString& key, const QColor& value);
 

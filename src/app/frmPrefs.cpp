@@ -1,5 +1,6 @@
 #include "app/frmPrefs.h"
 
+#include "app/PrefRange.h"
 #include "app/modPrefs.h"
 #include "controls/ColorsPicker.h"
 #include "controls/FixedWindow.h"
@@ -45,10 +46,12 @@ struct ControlDesign
     QRect place;        // in the window's content area, also inside a group box
     int tab;            // tab order within its container
     const char* text;
-    int low = 0; // sliders: range and position; check boxes: value 1 is on
-    int high = 0;
+    PrefRange range{0, 0}; // sliders: range and position; check boxes: value 1 is on
     int value = 0;
 };
+
+// The size slider has a position for each thumbnail size it offers.
+constexpr int kZoomPositions = static_cast<int>(std::size(PrefRanges::kZoomAtPosition));
 
 // Every control in the order the window creates it.
 const ControlDesign kControls[] = {
@@ -61,7 +64,7 @@ const ControlDesign kControls[] = {
     {"lbleBookFontSize", Kind::RightLabel, "GroupBox3", {632, 217, 35, 20}, 5, "12"},
     {"StaticText13", Kind::Label, "GroupBox3", {498, 217, 100, 20}, 6, "Text Size"},
     {"GroupBox1", Kind::GroupBox, nullptr, {20, 14, 443, 217}, 3, "Book Thumbnail Options"},
-    {"slidZoom", Kind::Slider, "GroupBox1", {43, 63, 187, 16}, 0, "", 1, 5, 2},
+    {"slidZoom", Kind::Slider, "GroupBox1", {43, 63, 187, 16}, 0, "", {1, kZoomPositions}, 2},
     {"StaticText1", Kind::Label, "GroupBox1", {43, 38, 100, 20}, 1, "Thumbnail Size"},
     {"StaticText2", Kind::Label, "GroupBox1", {43, 91, 116, 20}, 2, "Background Color"},
     {"colBack", Kind::ColourWell, "GroupBox1", {177, 91, 53, 21}, 3, ""},
@@ -75,8 +78,15 @@ const ControlDesign kControls[] = {
     {"colShadow", Kind::ColourWell, "GroupBox1", {386, 70, 53, 21}, 11, ""},
     {"StaticText6", Kind::Label, "GroupBox1", {252, 70, 122, 20}, 12, "Shadow Color"},
     {"StaticText7", Kind::Label, "GroupBox1", {252, 102, 100, 20}, 13, "Shadow Offset"},
-    {"slidShadowOffset", Kind::Slider, "GroupBox1", {252, 127, 187, 16}, 14, "", 1, 25, 1},
-    {"slidSpacingHor", Kind::Slider, "GroupBox1", {252, 182, 187, 16}, 15, "", 1, 25, 1},
+    {"slidShadowOffset",
+     Kind::Slider,
+     "GroupBox1",
+     {252, 127, 187, 16},
+     14,
+     "",
+     PrefRanges::kShadowOffset,
+     1},
+    {"slidSpacingHor", Kind::Slider, "GroupBox1", {252, 182, 187, 16}, 15, "", PrefRanges::kThumbSpacing, 1},
     {"StaticText8", Kind::Label, "GroupBox1", {252, 157, 161, 20}, 16, "Thumbnail Spacing"},
     {"PushButton1", Kind::PushButton, nullptr, {625, 263, 80, 28}, 0, "OK"},
     {"GroupBox2", Kind::GroupBox, nullptr, {475, 14, 230, 97}, 5, "Comic Reader Options"},
@@ -89,13 +99,9 @@ const ControlDesign kControls[] = {
      {43, 243, 180, 20},
      6,
      "Custom Collection Style",
-     0,
-     0,
+     {0, 0},
      1},
 };
-
-// The cell sizes of the thumbnail size slider's positions 1 to 5.
-constexpr int kZoomAtPosition[] = {50, 100, 128, 150, 200};
 
 const ControlDesign& designNamed(const char* name)
 {
@@ -127,7 +133,7 @@ QWidget* makeControl(const ControlDesign& c, QWidget* container)
         return new UpDownArrows(container);
     case Kind::Slider: {
         auto* slider = new QSlider(Qt::Horizontal, container);
-        slider->setRange(c.low, c.high);
+        slider->setRange(c.range.lowest, c.range.highest);
         slider->setValue(c.value);
         slider->setSingleStep(1);
         slider->setPageStep(20);
@@ -316,6 +322,7 @@ void frmPrefs::PushButton1_Action()
 
 void frmPrefs::slidZoom_Open()
 {
+    using PrefRanges::kZoomAtPosition;
     const int* at = std::find(std::begin(kZoomAtPosition), std::end(kZoomAtPosition), grid().Zoom());
     // A size no position stands for keeps the slider where it is and the grid at its size.
     if (at == std::end(kZoomAtPosition))
@@ -326,7 +333,7 @@ void frmPrefs::slidZoom_Open()
 
 void frmPrefs::slidZoom_ValueChanged()
 {
-    const int zoom = kZoomAtPosition[slidZoom->value() - 1];
+    const int zoom = PrefRanges::kZoomAtPosition[slidZoom->value() - 1];
     grid().setZoom(zoom);
     modPrefs::prefZoom = zoom;
 }
@@ -370,11 +377,10 @@ void frmPrefs::showTextSize()
     lbleBookFontSize->setText(QString::number(modPrefs::prefeBookTextSize));
 }
 
-// The arrows keep the text size within 5 to 40; a size outside (from an edited file) moves only
-// towards that range.
+// The arrows keep the text size within its range.
 void frmPrefs::arrowsFontSize_Up()
 {
-    if (modPrefs::prefeBookTextSize >= 40)
+    if (modPrefs::prefeBookTextSize >= PrefRanges::kTextSize.highest)
         return;
     ++modPrefs::prefeBookTextSize;
     showTextSize();
@@ -382,7 +388,7 @@ void frmPrefs::arrowsFontSize_Up()
 
 void frmPrefs::arrowsFontSize_Down()
 {
-    if (modPrefs::prefeBookTextSize <= 5)
+    if (modPrefs::prefeBookTextSize <= PrefRanges::kTextSize.lowest)
         return;
     --modPrefs::prefeBookTextSize;
     showTextSize();

@@ -193,7 +193,7 @@ TEST_F(frmPrefsTest, OpeningShowsEveryCurrentValueAndChangesNothing)
         "ThumbSelectionColor\n10,11,12\nThumbSelectionTextColor\n13,14,15\n"
         "ThumbShadowColor\n16,17,18\nThumbShadowDistance\n7\nThumbSpacingHorizontal\n4\n"
         "ThumbSpacingVertical\n9\nDrawThumbShadow\ntrue\nprefeBookGBColor\n19,20,21\n"
-        "prefeBookTextColor\n22,23,24\nprefeBookTextSize\n45\n";
+        "prefeBookTextColor\n22,23,24\nprefeBookTextSize\n35\n";
     open(file);
     const int renders = grid().renderCount();
 
@@ -203,7 +203,7 @@ TEST_F(frmPrefsTest, OpeningShowsEveryCurrentValueAndChangesNothing)
     EXPECT_TRUE(control<QCheckBox>("chkShadow").isChecked());
     EXPECT_EQ(control<QSlider>("slidShadowOffset").value(), 7);
     EXPECT_EQ(control<QSlider>("slidSpacingHor").value(), 4);
-    EXPECT_EQ(control<QLabel>("lbleBookFontSize").text(), "45");
+    EXPECT_EQ(control<QLabel>("lbleBookFontSize").text(), "35");
     const std::pair<const char*, QColor> wells[] = {
         {"colReaderBAck", {1, 2, 3}},
         {"colBack", {4, 5, 6}},
@@ -224,7 +224,7 @@ TEST_F(frmPrefsTest, OpeningShowsEveryCurrentValueAndChangesNothing)
     EXPECT_EQ(grid().renderCount(), renders);
     EXPECT_EQ(grid().ThumbSpacingVertical(), 9);
     EXPECT_EQ(prefZoom, 150);
-    EXPECT_EQ(prefeBookTextSize, 45);
+    EXPECT_EQ(prefeBookTextSize, 35);
     EXPECT_FALSE(prefAutoBookmark);
     EXPECT_EQ(fileBytes(), file) << "opening writes nothing";
 }
@@ -295,7 +295,7 @@ TEST_F(frmPrefsTest, TextSizeArrowsKeepTheSizeWithinFiveToForty)
     };
     const Case cases[] = {
         {13, true, 14}, {13, false, 12}, {40, true, 40},  {40, false, 39}, {5, false, 5},
-        {5, true, 6},   {45, true, 45},  {45, false, 44}, {3, false, 3},   {3, true, 4},
+        {5, true, 6},   {45, true, 40},  {45, false, 39}, {3, false, 5},   {3, true, 6}, // read into range
     };
     for (const Case& c : cases) {
         open(QByteArray("prefeBookTextSize\n") + QByteArray::number(c.start) + "\n");

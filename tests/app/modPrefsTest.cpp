@@ -36,7 +36,7 @@ void setGridAwayFromDefaults()
     grid().setThumbShadowColor(QColor(17, 18, 19));
     grid().setThumbShadowDistance(6);
     grid().setThumbSpacingHorizontal(9);
-    grid().setThumbSpacingVertical(0);
+    grid().setThumbSpacingVertical(3);
     grid().setDrawThumbShadow(true);
 }
 
@@ -118,7 +118,7 @@ TEST_F(modPrefsTest, EveryKeySurvivesASaveAndTheNextStart)
     EXPECT_EQ(grid().ThumbShadowColor(), QColor(17, 18, 19));
     EXPECT_EQ(grid().ThumbShadowDistance(), 6);
     EXPECT_EQ(grid().ThumbSpacingHorizontal(), 9);
-    EXPECT_EQ(grid().ThumbSpacingVertical(), 0);
+    EXPECT_EQ(grid().ThumbSpacingVertical(), 3);
     EXPECT_TRUE(grid().DrawThumbShadow());
     EXPECT_FALSE(prefFirstRun) << "a saved file marks the welcome as shown";
     EXPECT_EQ(prefZoom, 150);
@@ -171,4 +171,46 @@ TEST_F(modPrefsTest, SavingAfterTheLibraryWindowClosedKeepsTheStoredLookAndMakes
     EXPECT_EQ(valueOf("DrawThumbShadow"), "true");
     EXPECT_EQ(valueOf("ThumbSelectionColor"), "9,9,9");
     EXPECT_EQ(valueOf("ThumbShadowColor"), "50,50,50");
+}
+
+TEST_F(modPrefsTest, NumbersOutOfRangeAreReadIntoItAndKeepTheirTextUntilChanged)
+{
+    struct Case
+    {
+        const char* zoom;
+        const char* textSize;
+        const char* shadow;
+        const char* spacing;
+        int zoomRead, textSizeRead, shadowRead, spacingRead;
+    };
+    const Case cases[] = {
+        {"2147483647", "2147483647", "2147483647", "2147483647", 200, 40, 25, 25},
+        {"-100", "-100", "-100", "-2147483648", 50, 5, 1, 1},
+        {"0", "0", "0", "0", 50, 5, 1, 1},
+        {"99999999999", "1e12", "26", "-1", 200, 40, 25, 1}, // beyond Int32 in the file
+        {"120", "5", "25", "1", 120, 5, 25, 1},              // within: as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Zoom " << c.zoom << ", text size " << c.textSize);
+        EasyPrefs::resetForTest();
+        const QByteArray file = QByteArray("Zoom\n") + c.zoom + "\nprefeBookTextSize\n" + c.textSize +
+                                "\nThumbShadowDistance\n" + c.shadow + "\nThumbSpacingHorizontal\n" +
+                                c.spacing + "\nThumbSpacingVertical\n" + c.spacing + "\n";
+        load(file);
+        ReadAllPrefs();
+        EXPECT_EQ(prefZoom, c.zoomRead);
+        EXPECT_EQ(grid().Zoom(), c.zoomRead);
+        EXPECT_EQ(prefeBookTextSize, c.textSizeRead);
+        EXPECT_EQ(grid().ThumbShadowDistance(), c.shadowRead);
+        EXPECT_EQ(grid().ThumbSpacingHorizontal(), c.spacingRead);
+        EXPECT_EQ(grid().ThumbSpacingVertical(), c.spacingRead);
+
+        WriteAllPrefs();
+        EXPECT_TRUE(fileBytes().startsWith(file)) << "a value the user left alone keeps its text";
+
+        prefZoom = 150; // the user moves the size slider
+        WriteAllPrefs();
+        const QStringList lines = fileLines();
+        EXPECT_EQ(lines.mid(0, 4), QStringList({"Zoom", "150", "prefeBookTextSize", c.textSize}));
+    }
 }
