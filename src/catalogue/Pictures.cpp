@@ -50,9 +50,17 @@ QImage ScaleComicPageTo(const QImage& picture, int size)
 {
     if (picture.isNull())
         return {};
+    const QSize scaled = scaledPageSize(picture.size(), size);
+    if (scaled == picture.size())
+        return picture;
+    return picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QSize scaledPageSize(const QSize& picture, int size)
+{
     if (picture.width() <= size && picture.height() <= size)
         return picture;
-    return picture.scaled(fitToSize(picture.size(), size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return fitToSize(picture, size);
 }
 
 QImage ScaleComicPage(const QImage& picture)

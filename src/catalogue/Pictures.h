@@ -11,6 +11,9 @@ namespace modDB {
 // side is size and whose other side keeps the aspect, truncated (never below 1). A null picture
 // gives a null one.
 QImage ScaleComicPageTo(const QImage& picture, int size);
+// The size ScaleComicPageTo gives a picture of the given size, so that a reader can decode the
+// picture at that size to begin with.
+QSize scaledPageSize(const QSize& picture, int size);
 // ScaleComicPageTo with the cover size, 200.
 QImage ScaleComicPage(const QImage& picture);
 // Writes a picture file in a format whole or not at all (through a temporary file renamed over the

@@ -10,6 +10,7 @@
 #include "controls/FixedWindow.h"
 #include "controls/GhostField.h"
 #include "controls/GhostTextArea.h"
+#include "controls/Prompt.h"
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailPicture.h"
@@ -55,21 +56,34 @@ std::optional<QString> ifNotEmpty(const QString& content)
     return content;
 }
 
-// The picture file read and brought to cover size, then written as the book's cover; null when
-// the file is no picture or the cover could not be written (the old cover then stays).
-QImage coverFromFile(const QString& file, int rowId)
+// A new cover from a picture file: the cover written, or none (the old cover then stays); when
+// the file gave no picture, the reader's reason.
+struct CoverFromFile
+{
+    QImage cover;
+    bool unreadable = false;
+    QString reason;
+};
+
+// The picture file read at cover size, then written as the book's cover.
+CoverFromFile coverFromFile(const QString& file, int rowId)
 {
     QImageReader reader(file);
+    // Read whole, a camera's photo passes the reader's memory limit; read at the size the cover
+    // takes, it costs little (a JPEG decoder shrinks the picture as it decodes it).
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(modDB::scaledPageSize(full, kCoverSide));
     const QImage picture = reader.read();
     if (picture.isNull()) {
         qCInfo(lcLibrary) << "no cover from" << file << "-" << reader.errorString();
-        return {};
+        return {{}, true, reader.errorString()};
     }
     const QImage cover = modDB::ScaleComicPageTo(picture, kCoverSide);
     // Covers are kept as JPEG, the format every reader of the covers takes.
     if (!modDB::WriteCoverFile(rowId, cover, "JPEG"))
         return {};
-    return cover;
+    return {cover, false, {}};
 }
 } // namespace
 
@@ -320,8 +334,14 @@ void frmComicInfo::btnCoverFile_Action()
     // The file is read and the cover written away from the user-interface thread, which lets
     // timers run meanwhile.
     QPointer<frmComicInfo> self(this);
-    const QImage cover = BackgroundWork::run([file, rowId] { return coverFromFile(file, rowId); });
+    const CoverFromFile made = BackgroundWork::run([file, rowId] { return coverFromFile(file, rowId); });
+    if (made.unreadable) {
+        Prompt::show(QStringLiteral("\"%1\" cannot be used as a cover: %2")
+                         .arg(QFileInfo(file).fileName(), made.reason));
+        return;
+    }
     // Nothing shows a cover that was not stored: the grid would lose it at its next fill.
+    const QImage cover = made.cover;
     if (cover.isNull())
         return;
     target->setPicture(cover);

@@ -5,6 +5,7 @@
 
 #include "FileDialogsGuard.h"
 #include "FileSizeLimitGuard.h"
+#include "PromptGuard.h"
 
 #include "controls/GhostField.h"
 #include "controls/GhostTextArea.h"
@@ -451,17 +452,19 @@ TEST_F(BookInfoEditor, ACoverCommandThatGetsNoPictureOrCannotSaveChangesNothing)
         const char* what;
         QString chosen;
         bool fullDisk;
+        bool told; // that the file could not be read, and why
     };
     const Case cases[] = {
-        {"dialog cancelled", {}, false},
-        {"file gone", home() + QStringLiteral("/gone.png"), false},
-        {"not a picture", notAPicture, false},
-        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true},
+        {"dialog cancelled", {}, false, false},
+        {"file gone", home() + QStringLiteral("/gone.png"), false, false},
+        {"not a picture", notAPicture, false, true},
+        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true, false},
     };
     const QByteArray oldCover = bytesOf(coverFile(book));
     const QImage oldPicture = grid()->ThumbnailPictureAtIndex(0)->Picture();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        PromptGuard prompts;
         FileDialogsGuard dialogs;
         dialogs.file = c.chosen;
         QPointer<frmComicInfo> editor = openStarted();
@@ -473,12 +476,51 @@ TEST_F(BookInfoEditor, ACoverCommandThatGetsNoPictureOrCannotSaveChangesNothing)
             QTest::mouseClick(editor->btnCoverFile, Qt::LeftButton);
         }
         EXPECT_EQ(dialogs.fileRequests.size(), 1);
+        if (c.told) {
+            ASSERT_EQ(prompts.shown.size(), 1);
+            const QString told = QStringLiteral("\"notes.png\" cannot be used as a cover: ");
+            EXPECT_TRUE(prompts.shown[0].startsWith(told)) << prompts.shown[0].toStdString();
+            EXPECT_GT(prompts.shown[0].size(), told.size()) << "the reader's reason follows";
+        } else {
+            EXPECT_TRUE(prompts.shown.isEmpty());
+        }
         EXPECT_EQ(bytesOf(coverFile(book)), oldCover);
         EXPECT_EQ(grid()->ThumbnailPictureAtIndex(0)->Picture(), oldPicture);
         EXPECT_TRUE(editor->canThumb->backdrop().isNull());
         EXPECT_EQ(QDir(modDB::coversFolderPath()).entryList(QDir::Files), QStringList{QString::number(book)});
         editor->close();
     }
+}
+
+// A camera's photo read whole needs more memory than the picture reader allows; the cover is read
+// at the size it takes.
+TEST_F(BookInfoEditor, ACameraPhotoMakesACover)
+{
+    const int book = addBookWith({"A", "", "", ""});
+    window->LoadAllComicsToThumbView();
+    select({0});
+    const QString photo = home() + QStringLiteral("/photo.jpg");
+    {
+        QImage picture(8000, 6000, QImage::Format_RGB888); // 48 megapixels, in colour
+        picture.fill(QColor(200, 120, 40));
+        ASSERT_TRUE(picture.save(photo, "JPEG"));
+    }
+    ASSERT_TRUE(QImageReader(photo).read().isNull()) << "read whole, the reader refuses it";
+    PromptGuard prompts;
+    FileDialogsGuard dialogs;
+    dialogs.file = photo;
+    QPointer<frmComicInfo> editor = openStarted();
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->btnCoverFile, Qt::LeftButton);
+
+    EXPECT_TRUE(prompts.shown.isEmpty()) << prompts.shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(grid()->ThumbnailPictureAtIndex(0)->Picture().size(), QSize(200, 150));
+    const QImage stored = QImageReader(coverFile(book)).read();
+    ASSERT_EQ(stored.size(), QSize(200, 150));
+    const QColor middle = stored.pixelColor(100, 75);
+    EXPECT_NEAR(middle.red(), 200, 8);
+    EXPECT_NEAR(middle.green(), 120, 8);
+    EXPECT_NEAR(middle.blue(), 40, 8);
 }
 
 TEST_F(BookInfoEditor, TheCoverSearchWindowHasItsControlsAndNothingBehindThem)
