@@ -306,6 +306,15 @@ void TolThumbnailView::fullRefresh()
     createThumbFullView();
     setScrollMax();
     canThumb->Redraw();
+    tellCount();
+}
+
+void TolThumbnailView::tellCount()
+{
+    if (mySuspendDrawing || PictureCount() == m_toldCount)
+        return;
+    m_toldCount = PictureCount();
+    emit countChanged(m_toldCount);
 }
 
 ThumbGridLayout TolThumbnailView::currentLayout() const

@@ -126,6 +126,9 @@ signals:
     void ThumbSelected(int index);
     void ContextualClickOnThumb(int index);
     void DoubleClickOnThumb(int index);
+    // The number of items has changed; told once drawing shows them, so a fill that suspends
+    // drawing tells only its end.
+    void countChanged(int count);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -142,6 +145,7 @@ private:
     static constexpr int kPicturesKept = 3;
 
     void fullRefresh();
+    void tellCount();
     void setScrollMax();
     ThumbGridLayout currentLayout() const;
     void canThumb_Paint(QPainter& g);
@@ -207,6 +211,7 @@ private:
     qint64 m_viewEnd = -1;
     QTimer* m_pictureTimer = nullptr;
     int m_renderCount = 0;
+    int m_toldCount = 0;
     TickClock::Source m_ticks = &TickClock::now;
     DragStarter m_startDrag;
 };

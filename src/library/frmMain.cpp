@@ -179,6 +179,9 @@ void frmMain::createControls()
     txtSearch->installEventFilter(this);
     lblResults = label(area, "lblResults", QStringLiteral("Results"), QRect(303, -124, 165, 20));
     lblResults->hide();
+    // Whatever changes the grid's books, an import's thumbnail as much as a fill, the label counts
+    // the books shown.
+    connect(theThumbnailView, &TolThumbnailView::countChanged, this, &frmMain::showResultCount);
 
     createDeviceBox(area);
     createMenusAndTimers();

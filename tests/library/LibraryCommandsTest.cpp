@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/frmImport.h"
 
 #include "FileDialogsGuard.h"
 #include "UrlOpenerGuard.h"
@@ -294,6 +295,39 @@ TEST_F(LibraryCommands, RemoveBookTakesOnlyTheDisplayedBookFromWhatTheGridShows)
     EXPECT_EQ(column(books[0], "Name"), "One") << "it stays in the library";
     window->listCollections->setCurrentRow(0);
     EXPECT_EQ(shown(), QStringList({"One", "Two"}));
+}
+
+// The label counts the books the grid shows after whatever changed them: an import's thumbnails as
+// much as a fill, in the all-books view and in a collection.
+TEST_F(LibraryCommands, TheResultCountFollowsEveryChangeOfTheGridsBooks)
+{
+    makeLibrary(0);
+    const auto counted = [this] {
+        return window->lblResults->text() ==
+               QStringLiteral("%1 Results").arg(window->theThumbnailView->PictureCount());
+    };
+    const auto importBooks = [this](const QString& name, int count) {
+        const QString folder = home() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i)
+            QFile::copy(fixture(QStringLiteral("chapters.cbz")), folder + QStringLiteral("/%1.cbz").arg(i));
+        frmImport::importItems({folder}, Platform::Linux);
+    };
+    EXPECT_EQ(window->lblResults->text(), "3 Results");
+
+    importBooks(QStringLiteral("more"), 2);
+    EXPECT_EQ(window->lblResults->text(), "5 Results");
+    EXPECT_TRUE(counted());
+
+    clickThumb(4);
+    window->MainRemoveComic();
+    EXPECT_EQ(window->lblResults->text(), "4 Results");
+
+    window->listCollections->setCurrentRow(1); // Shelf: One and Two
+    EXPECT_EQ(window->lblResults->text(), "2 Results");
+    importBooks(QStringLiteral("later"), 1);
+    EXPECT_EQ(window->lblResults->text(), "3 Results") << "the thumbnail an import appends is counted";
+    EXPECT_TRUE(counted());
 }
 
 // A Control-click on the displayed thumbnail takes it out of the selection, and the grid reports no
