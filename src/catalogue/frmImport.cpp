@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
@@ -22,6 +23,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -115,6 +118,10 @@ modDB::ImportSteps frmImport::importSteps()
         if (frmImport* window = existing())
             window->canThumb->setBackdrop(modDB::ScaleComicPageTo(cover, kPreviewSide));
     };
+    steps.failed = [] {
+        if (frmImport* window = existing())
+            window->m_failed = true;
+    };
     return steps;
 }
 
@@ -184,6 +191,11 @@ void frmImport::Event_Open()
 
 void frmImport::btnCancel_Action()
 {
+    // Once a run with failures has ended, the button closes the window.
+    if (m_heldOpen) {
+        close();
+        return;
+    }
     Aborted = true;
     btnCancel->setEnabled(false);
     btnCancel->setText(QStringLiteral("Closing"));
@@ -295,9 +307,27 @@ void frmImport::DoImport(Platform platform)
     }
     m_importing = false;
     setUpdatesEnabled(true);
+    if (m_failed && !Aborted) {
+        showFailuresUntilClosed();
+        return;
+    }
     // The next use of the accessor makes a fresh window even before this one is deleted.
     theWindow() = nullptr;
     close();
+}
+
+void frmImport::showFailuresUntilClosed()
+{
+    Timer1->stop(); // its updates are on again: the window paints itself
+    progThisComic->setValue(progThisComic->maximum());
+    btnCancel->setText(QStringLiteral("Close"));
+    btnCancel->setDefault(true);
+    btnCancel->setFocus();
+    scrollLogToEnd();
+    QEventLoop wait;
+    m_heldOpen = &wait;
+    // Closing the window ends the wait, and may delete the window before exec returns.
+    wait.exec();
 }
 
 void frmImport::importOne(const QString& file, Platform platform)
@@ -332,7 +362,7 @@ void frmImport::scrollLogToEnd()
     txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
 }
 
-// Escape acts as the Cancel button; the window never closes by it.
+// Escape acts as the Cancel button: during an import the window never closes by it.
 void frmImport::reject()
 {
     if (btnCancel->isEnabled())
@@ -346,6 +376,10 @@ void frmImport::closeEvent(QCloseEvent* event)
     // Not the dialog's own handling, which would take the close for Escape and cancel instead.
     if (!m_importing) {
         event->accept();
+        if (m_heldOpen) {
+            theWindow() = nullptr;
+            std::exchange(m_heldOpen, nullptr)->quit();
+        }
         return;
     }
     event->ignore();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class QEventLoop;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
@@ -24,6 +25,10 @@ class TolThumbnailView;
 // The whole import runs inside the caller's call on the user-interface thread; the window stays
 // alive by letting pending events through after every step (DoAWakeUp). Cancel, Escape and the
 // close box all stop the import after the book in progress; the window never closes under it.
+//
+// A run in which a file could not be imported does not close at its end: it keeps the window,
+// and its log, on screen until the user closes it (the button, now "Close", Return, Escape or the
+// close box), so no failure passes unseen. A run the user stopped closes as asked.
 class frmImport : public QDialog
 {
     Q_OBJECT
@@ -75,7 +80,7 @@ public:
     // links taken for what they point to; a folder already on the way down is not entered again.
     void ImportListLooper(const QString& item, Platform platform = kBuildPlatform);
     // Imports the collected files, last first, until the list is empty or Cancel was pressed, then
-    // closes the window.
+    // closes the window, or after a failure waits until the user has closed it.
     void DoImport(Platform platform = kBuildPlatform);
     // Lets the pending events run, then repaints the window.
     void DoAWakeUp();
@@ -95,6 +100,8 @@ private:
     void createControls();
     void collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay);
     void importOne(const QString& file, Platform platform);
+    // The end of a run with failures: the log stays on screen until the user closes the window.
+    void showFailuresUntilClosed();
     void setOverallCaption();
     void paintNow();
 
@@ -102,5 +109,9 @@ private:
     static constexpr int kFrameMs = 16;
 
     bool m_importing = false;
+    // Whether a file of this run could not be imported.
+    bool m_failed = false;
+    // The wait of showFailuresUntilClosed, while it runs.
+    QEventLoop* m_heldOpen = nullptr;
     QElapsedTimer m_sincePaint;
 };

@@ -50,12 +50,14 @@ void importWelcomeBook();
 bool isConnected();
 
 // What an import tells as it goes, each left empty to tell nothing: the book's progress through
-// its steps (2 to 7), a line for the import log, and a book stored with its cover picture.
+// its steps (2 to 7), a line for the import log, a book stored with its cover picture, and a file
+// that could not be imported (after its error line).
 struct ImportSteps
 {
     std::function<void(int step)> progress;
     std::function<void(const QString& line)> log;
     std::function<void(const theComic& book, const QImage& cover)> stored;
+    std::function<void()> failed;
 };
 
 // The import of one book file, run by the import window for each file of its list. A file whose

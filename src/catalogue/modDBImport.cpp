@@ -38,6 +38,13 @@ void logLine(const ImportSteps& steps, const QString& line)
         steps.log(line);
 }
 
+void logFailure(const ImportSteps& steps, const QString& line)
+{
+    logLine(steps, line);
+    if (steps.failed)
+        steps.failed();
+}
+
 bool isInLibrary(const QString& path)
 {
     QSqlQuery q(TheDB());
@@ -160,7 +167,7 @@ bool storeBook(theComic& comic, Cover cover, const char* format, const ImportSte
     if (stored.inserted)
         step(steps, 4);
     if (!stored.committed) {
-        logLine(steps, kFileError + QFileInfo(comic.File).fileName());
+        logFailure(steps, kFileError + QFileInfo(comic.File).fileName());
         return false;
     }
     step(steps, 5);
@@ -218,7 +225,7 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
     const Cover cover = coverOf(comic, platform);
     step(steps, 2);
     if (cover.picture.isNull()) {
-        logLine(steps, kOpenError + QFileInfo(path).fileName());
+        logFailure(steps, kOpenError + QFileInfo(path).fileName());
         return;
     }
     if (!storeBook(*comic, cover, "JPEG", steps))

@@ -41,7 +41,9 @@ using namespace modDB;
 namespace {
 
 // What one import showed: its log line by line, the per-book bar's values, the overall caption at
-// each book's start and at the end.
+// each book's start and at the end. A run with failures keeps its window open at the end until
+// the user closes it: what the window showed then, with both bars full and its one button "Close"
+// the default.
 struct ImportRun
 {
     QStringList log;
@@ -49,6 +51,8 @@ struct ImportRun
     QStringList captions;
     QString finalCaption;
     bool closed = false;
+    bool heldOpen = false;
+    bool heldComplete = false;
 };
 
 struct Row
@@ -88,29 +92,54 @@ protected:
                 run.captions << window->grpOverAll->title();
         });
         QTimer watcher;
-        if (during) {
-            QObject::connect(&watcher, &QTimer::timeout, [&] {
-                if (window)
-                    during(*window);
-            });
-            watcher.start(0);
-        }
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (!window)
+                return;
+            if (during)
+                during(*window);
+            if (!run.heldOpen && window->btnCancel->text() == QLatin1String("Close"))
+                closeHeldWindow(*window, run);
+        });
+        watcher.start(0);
         for (const QString& item : items) {
             window->rootFolderItem = item;
             window->PrepareImportFileList(platform);
         }
         window->DoImport(platform);
+        if (run.heldOpen) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            run.closed = !window && !frmImport::existing();
+            return run;
+        }
         // The window is deleted by the event loop; until then its controls still tell what it showed.
         EXPECT_TRUE(window) << "the window outlives its own import";
         if (!window)
             return run;
-        run.log = window->txtLog->toPlainText().split(QLatin1Char('\n'));
-        run.finalCaption = window->grpOverAll->title();
+        takeShown(*window, run);
         run.closed = !window->isVisible() && !frmImport::existing();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(window) << "closing the window deletes it";
         return run;
     }
+
+    static void takeShown(const frmImport& window, ImportRun& run)
+    {
+        run.log = window.txtLog->toPlainText().split(QLatin1Char('\n'));
+        run.finalCaption = window.grpOverAll->title();
+    }
+
+    void closeHeldWindow(frmImport& window, ImportRun& run)
+    {
+        run.heldOpen = true;
+        takeShown(window, run);
+        const auto full = [](const QProgressBar* bar) { return bar->value() == bar->maximum(); };
+        run.heldComplete = full(window.progOverall) && full(window.progThisComic) && window.isVisible() &&
+                           window.btnCancel->isEnabled() && window.btnCancel->isDefault();
+        closeHeld(window);
+    }
+
+    // How the user closes a window kept open by failures.
+    std::function<void(frmImport&)> closeHeld = [](frmImport& window) { window.btnCancel->click(); };
 
     static QList<Row> rows()
     {
@@ -251,10 +280,12 @@ TEST_F(Import, StepsAreToldWithoutAWindow)
     QList<int> progress;
     QStringList log;
     QList<std::pair<int, QSize>> stored;
+    int failures = 0;
     const ImportSteps steps{[&](int step) { progress << step; }, [&](const QString& line) { log << line; },
                             [&](const theComic& book, const QImage& cover) {
                                 stored << std::pair{book.dbRowID, cover.size()};
-                            }};
+                            },
+                            [&] { ++failures; }};
     AddBookToDBFromFile(book, Platform::Linux, steps);
     EXPECT_EQ(progress, QList<int>({2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(log, QStringList{QStringLiteral("Successful import: tale.txt")});
@@ -264,6 +295,7 @@ TEST_F(Import, StepsAreToldWithoutAWindow)
     AddBookToDBFromFile(book, Platform::Linux, steps);
     EXPECT_EQ(progress.size(), 6);
     EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(failures, 0) << "nor is a skip a failure";
 }
 
 TEST_F(Import, NothingCollectedClosesAtOnce)
@@ -272,6 +304,52 @@ TEST_F(Import, NothingCollectedClosesAtOnce)
     EXPECT_EQ(run.log, lines({"Commencing Book Import...", ""}));
     EXPECT_EQ(run.finalCaption, QStringLiteral("0 / 0"));
     EXPECT_TRUE(run.closed);
+}
+
+TEST_F(Import, FailuresStayOnScreenUntilTheUserClosesTheWindow)
+{
+    const QString root = folder(QStringLiteral("broken"));
+    const std::pair<const char*, QByteArray> books[] = {
+        {"/text.cbz", "This is no ZIP archive."},
+        {"/empty.cbz", {}},
+        {"/broken.cbr", QByteArray("Rar!\x1a\x07\x00", 7) + "and nothing more"},
+        {"/broken.pdf", "%PDF-1.4\n% and nothing more\n"},
+    };
+    for (const auto& [name, bytes] : books) {
+        QFile book(root + QLatin1String(name));
+        ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+        book.write(bytes);
+    }
+    const std::pair<const char*, std::function<void(frmImport&)>> ways[] = {
+        {"button", [](frmImport& w) { QTest::mouseClick(w.btnCancel, Qt::LeftButton); }},
+        {"Return", [](frmImport& w) { QTest::keyClick(&w, Qt::Key_Return); }},
+        {"Escape", [](frmImport& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [](frmImport& w) { w.close(); }},
+    };
+    for (const auto& [way, close] : ways) {
+        closeHeld = close;
+        const ImportRun run = import({root});
+        EXPECT_TRUE(run.heldOpen) << way;
+        EXPECT_TRUE(run.heldComplete) << way;
+        EXPECT_EQ(
+            run.log,
+            lines({"Commencing Book Import...", "Initializing: text.cbz",
+                   "Error: There was an error openning this file: text.cbz", "Initializing: empty.cbz",
+                   "Error: There was an error openning this file: empty.cbz", "Initializing: broken.pdf",
+                   "Error: There was an error openning this file: broken.pdf", "Initializing: broken.cbr",
+                   "Error: There was an error openning this file: broken.cbr", ""}))
+            << way;
+        EXPECT_EQ(run.finalCaption, QStringLiteral("4 / 4")) << way;
+        EXPECT_TRUE(run.closed) << way << ": closed, and the next import gets a new window";
+        EXPECT_TRUE(rows().isEmpty()) << way;
+    }
+
+    const QString clean = folder(QStringLiteral("clean"));
+    copy(QStringLiteral("chapters.cbz"), clean + QStringLiteral("/a.cbz"));
+    const ImportRun run = import({clean});
+    EXPECT_FALSE(run.heldOpen) << "a run without failures closes by itself";
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(rows().size(), 1);
 }
 
 TEST_F(Import, ExtensionsAcceptedBySection)
