@@ -3,6 +3,7 @@
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/UndecodableNames.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -261,6 +262,8 @@ void frmImport::collect(const QString& item, Platform platform, QSet<QString>& f
                 collect(path, platform, foldersOnTheWay);
         }
         foldersOnTheWay.remove(canonical);
+        m_undecodable << UndecodableNames::filesIn(
+            item, [platform](const QString& name) { return isAcceptedBookFile(name, platform); });
         return;
     }
     // Only a regular file can be a book: a pipe or a device named like one would hang the loaders.
@@ -282,6 +285,7 @@ void frmImport::DoImport(Platform platform)
     progOverall->setRange(0, FilesToImport.size());
     progOverall->setValue(0);
     setOverallCaption();
+    logUndecodableNames();
     while (!FilesToImport.isEmpty()) {
         progThisComic->setValue(1);
         const QString file = FilesToImport.takeLast();
@@ -328,6 +332,14 @@ void frmImport::showFailuresUntilClosed()
     m_heldOpen = &wait;
     // Closing the window ends the wait, and may delete the window before exec returns.
     wait.exec();
+}
+
+void frmImport::logUndecodableNames()
+{
+    for (const QString& name : std::exchange(m_undecodable, {})) {
+        appendLogLine(modDB::openErrorLine(name));
+        m_failed = true;
+    }
 }
 
 void frmImport::importOne(const QString& file, Platform platform)

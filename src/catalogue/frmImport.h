@@ -100,6 +100,7 @@ private:
     void createControls();
     void collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay);
     void importOne(const QString& file, Platform platform);
+    void logUndecodableNames();
     // The end of a run with failures: the log stays on screen until the user closes the window.
     void showFailuresUntilClosed();
     void setOverallCaption();
@@ -111,6 +112,8 @@ private:
     bool m_importing = false;
     // Whether a file of this run could not be imported.
     bool m_failed = false;
+    // Books the walk found under names Qt cannot hold, escaped; they cannot be imported.
+    QStringList m_undecodable;
     // The wait of showFailuresUntilClosed, while it runs.
     QEventLoop* m_heldOpen = nullptr;
     QElapsedTimer m_sincePaint;

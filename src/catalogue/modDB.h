@@ -59,6 +59,8 @@ struct ImportSteps
     std::function<void(const theComic& book, const QImage& cover)> stored;
     std::function<void()> failed;
 };
+// The log line of a file the import cannot open, named as the log shows it.
+QString openErrorLine(const QString& fileName);
 
 // The import of one book file, run by the import window for each file of its list. A file whose
 // path is already in the library is skipped without a word; any other gets its row and its cover

@@ -22,7 +22,6 @@ namespace modDB {
 
 namespace {
 
-const QString kOpenError = QStringLiteral("Error: There was an error openning this file: ");
 const QString kFileError = QStringLiteral("Error: There was an error with this file: ");
 const QString kSuccess = QStringLiteral("Successful import: ");
 
@@ -191,6 +190,11 @@ QString& welcomeBookChoice()
 
 } // namespace
 
+QString openErrorLine(const QString& fileName)
+{
+    return QStringLiteral("Error: There was an error openning this file: ") + fileName;
+}
+
 void setWelcomeBook(const QString& path)
 {
     welcomeBookChoice() = path;
@@ -225,7 +229,7 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
     const Cover cover = coverOf(comic, platform);
     step(steps, 2);
     if (cover.picture.isNull()) {
-        logFailure(steps, kOpenError + QFileInfo(path).fileName());
+        logFailure(steps, openErrorLine(QFileInfo(path).fileName()));
         return;
     }
     if (!storeBook(*comic, cover, "JPEG", steps))

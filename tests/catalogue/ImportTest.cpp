@@ -2,6 +2,7 @@
 #include "FileDialogsGuard.h"
 #include "catalogue/Covers.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/UndecodableNames.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFirstPage.h"
 #include "catalogue/frmImport.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include <csignal>
@@ -350,6 +352,44 @@ TEST_F(Import, FailuresStayOnScreenUntilTheUserClosesTheWindow)
     EXPECT_FALSE(run.heldOpen) << "a run without failures closes by itself";
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(rows().size(), 1);
+}
+
+// Qt reads a name that is no UTF-8 with replacement characters, and the path it makes of it names
+// no file: such a book cannot be imported, but is named in the log rather than passed over.
+TEST_F(Import, ABookWhoseNameQtCannotHoldIsNamedInTheLog)
+{
+    const QString root = folder(QStringLiteral("odd"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/good.cbz"));
+    const std::string rootBytes = QFile::encodeName(root).toStdString();
+    ASSERT_TRUE(std::filesystem::create_directory(rootBytes + "/dir\xff"));
+    for (const char* name : {"/bad\xff\xfe.cbz", "/dir\xff/inner.cbz", "/dir\xff/notes.md", "/pic\xff.jpeg"})
+        ASSERT_TRUE(std::filesystem::copy_file(fixture(QStringLiteral("chapters.cbz")).toStdString(),
+                                               rootBytes + name));
+
+    const ImportRun run = import({root});
+    EXPECT_EQ(run.log, lines({"Commencing Book Import...",
+                              "Error: There was an error openning this file: bad\\xff\\xfe.cbz",
+                              "Error: There was an error openning this file: dir\\xff/inner.cbz",
+                              "Initializing: good.cbz", "Successful import: good.cbz", ""}));
+    EXPECT_TRUE(run.heldOpen) << "a book left out is a failure of the run";
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows()[0].path, root + QStringLiteral("/good.cbz"));
+}
+
+TEST(UndecodableNames, BytesThatAreNoUtf8AreShownEscaped)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"plain.cbz", QStringLiteral("plain.cbz")},
+        {"bad\xff\xfe.cbz", QStringLiteral("bad\\xff\\xfe.cbz")},
+        {"caf\xc3\xa9 \xf0\x9f\x98\x80.cbz", QStringLiteral("café 😀.cbz")},
+        {"\xc0\xaf.cbz", QStringLiteral("\\xc0\\xaf.cbz")},           // an overlong slash
+        {"\xed\xa0\x80.cbz", QStringLiteral("\\xed\\xa0\\x80.cbz")},  // a surrogate
+        {"a\xe2\x82", QStringLiteral("a\\xe2\\x82")},                 // cut short at the end
+        {"\xe2\x82z", QStringLiteral("\\xe2\\x82z")},                 // cut short by a letter
+        {"\xf4\x90\x80\x80", QStringLiteral("\\xf4\\x90\\x80\\x80")}, // beyond U+10FFFF
+    };
+    for (const auto& [bytes, shown] : cases)
+        EXPECT_EQ(UndecodableNames::escaped(bytes), shown) << bytes.toHex().toStdString();
 }
 
 TEST_F(Import, ExtensionsAcceptedBySection)
