@@ -21,13 +21,15 @@ QMenu* buildMenu(QMenuBar* bar, const char* name, const char* caption, std::init
     menu->menuAction()->setObjectName(QLatin1String(name));
     menu->menuAction()->setMenuRole(QAction::NoRole);
     for (const Item& row : items) {
-        QAction* action = menu->addAction(QString::fromUtf8(row.caption));
+        // A separator keeps no caption: styles draw a separator's text beside its line.
+        const bool separator = qstrcmp(row.caption, "-") == 0;
+        QAction* action = separator ? menu->addSeparator() : menu->addAction(QString::fromUtf8(row.caption));
         action->setObjectName(QLatin1String(row.name));
         // Plain items keep their place: only the quit, preferences and about items move where the
         // platform puts them.
         action->setMenuRole(row.role);
-        action->setSeparator(action->text() == QLatin1String("-"));
-        action->setShortcut(keySequenceFor(QLatin1String(row.shortcut)));
+        if (!separator)
+            action->setShortcut(keySequenceFor(QLatin1String(row.shortcut)));
     }
     return menu;
 }

@@ -10,7 +10,7 @@ class QMenu;
 class QMenuBar;
 
 // Menus built from tables of rows. Every menu title and item is named, so handlers can be bound to
-// the items by name; a caption of "-" makes a separator.
+// the items by name; a row captioned "-" makes a separator, which shows no caption.
 namespace MenuTable {
 
 // One row of a menu: its item name, caption, shortcut text and where the platform may move it.

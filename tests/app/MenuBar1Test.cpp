@@ -14,24 +14,31 @@
 
 namespace {
 
-// One row per menu title or item, in bar order: name, caption, shortcut, role; "-" is a separator.
+// One row per menu title or item, in bar order: name, caption as shown, shortcut, role, and whether
+// it is a separator.
 struct Row
 {
     QString name;
     QString caption;
     QKeySequence shortcut;
     QAction::MenuRole role = QAction::NoRole;
+    bool separator = false;
 };
+
+// A separator shows a line alone: no caption, no shortcut.
+Row separator(const char* name)
+{
+    return {name, QString(), QKeySequence(), QAction::NoRole, true};
+}
 
 std::vector<Row> rowsOf(QMenuBar* bar)
 {
     std::vector<Row> rows;
     for (QAction* title : bar->actions()) {
         rows.push_back({title->objectName(), title->text(), title->shortcut(), title->menuRole()});
-        for (QAction* item : title->menu()->actions()) {
-            EXPECT_EQ(item->isSeparator(), item->text() == "-") << item->objectName().toStdString();
-            rows.push_back({item->objectName(), item->text(), item->shortcut(), item->menuRole()});
-        }
+        for (QAction* item : title->menu()->actions())
+            rows.push_back(
+                {item->objectName(), item->text(), item->shortcut(), item->menuRole(), item->isSeparator()});
     }
     return rows;
 }
@@ -51,24 +58,24 @@ TEST(MenuBar1, MenusItemsCaptionsShortcutsAndKinds)
         {"FileAddComic", "Add Book", ctrl(Qt::Key_O)},
         {"FileAddFolderofBooks", "Add Folder of Books", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {"FileRemoveComic", "Remove Book", QKeySequence(Qt::Key_Delete)},
-        {"UntitledSeparator1", "-", none},
+        separator("UntitledSeparator1"),
         {"FileAddCollection", "Add Collection", none},
         {"FileRemoveCollection", "Remove Collection", none},
-        {"UntitledSeparator2", "-", none},
+        separator("UntitledSeparator2"),
         {"FileReadComic", "Read Book", ctrl(Qt::Key_R)},
         {"FileComicInfo", "Comic Info", ctrl(Qt::Key_I)},
-        {"UntitledSeparator0", "-", none},
+        separator("UntitledSeparator0"),
         {"FileQuit", "&Quit", ctrl(Qt::Key_Q), QAction::QuitRole},
         {"EditMenu", "&Edit", none},
         {"EditUndo", "&Undo", ctrl(Qt::Key_Z)},
-        {"UntitledMenu1", "-", none},
+        separator("UntitledMenu1"),
         {"EditCut", "Cu&t", ctrl(Qt::Key_X)},
         {"EditCopy", "&Copy", ctrl(Qt::Key_C)},
         {"EditPaste", "&Paste", ctrl(Qt::Key_V)},
         {"EditClear", "&Delete", none},
-        {"UntitledMenu0", "-", none},
+        separator("UntitledMenu0"),
         {"EditSelectAll", "Select &All", ctrl(Qt::Key_A)},
-        {"UntitledSeparator", "-", none},
+        separator("UntitledSeparator"),
         {"EditPreferences", "Preferences...", none, QAction::PreferencesRole},
         {"HelpMenu", "Help", none},
         {"HelpAbout", "About Quarvel", none, QAction::AboutRole},
@@ -84,6 +91,7 @@ TEST(MenuBar1, MenusItemsCaptionsShortcutsAndKinds)
         EXPECT_EQ(r.caption, e.caption) << e.name.toStdString();
         EXPECT_EQ(r.shortcut, e.shortcut) << e.name.toStdString();
         EXPECT_EQ(r.role, e.role) << e.name.toStdString();
+        EXPECT_EQ(r.separator, e.separator) << e.name.toStdString();
         EXPECT_EQ(bar->findChildren<QAction*>(e.name).size(), 1)
             << "name not unique: " << e.name.toStdString();
         EXPECT_TRUE(bar->item(e.name)->isEnabled()) << e.name.toStdString();

@@ -77,8 +77,9 @@ TEST_F(frmReaderTest, MenuBarAndToolbarHoldEveryItem)
     for (QAction* title : reader->menu->actions()) {
         menus << title->objectName() + QLatin1Char('=') + title->text();
         for (QAction* item : title->menu()->actions())
-            items << item->objectName() + QLatin1Char('|') + item->text() + QLatin1Char('|') +
-                         item->shortcut().toString(QKeySequence::PortableText);
+            items << item->objectName() + QLatin1Char('|') + item->text() +
+                         (item->isSeparator() ? QStringLiteral("(separator)") : QString()) +
+                         QLatin1Char('|') + item->shortcut().toString(QKeySequence::PortableText);
     }
     EXPECT_EQ(menus, QStringList({"FilesMenu=File", "PageMenu=Page", "ZoomMenu=Zoom", "ViewMenu=View"}));
     EXPECT_EQ(items, QStringList({
@@ -86,23 +87,23 @@ TEST_F(frmReaderTest, MenuBarAndToolbarHoldEveryItem)
                          "FilePrintPage|Print Page|Ctrl+Shift+P",
                          "PageNextPage|Next Page|",
                          "PagePreviousPage|Previous Page|",
-                         "UntitledSeparator0|-|",
+                         "UntitledSeparator0|(separator)|",
                          "PageGoToPage|Go To Page...|Ctrl+G",
-                         "UntitledSeparator|-|",
+                         "UntitledSeparator|(separator)|",
                          "PageBookmark|Bookmark Page|Ctrl+B",
-                         "UntitledSeparator3|-|",
+                         "UntitledSeparator3|(separator)|",
                          "PageSavePageasImage|Save Page as Image...|Ctrl+S",
                          "PageSetPageAsDesktopBackground|Set Page As Desktop Background|Ctrl+D",
                          "ZoomScaleToFit|Scale To Fit|",
                          "ZoomScaleToWidth|Scale To Width|",
                          "ZoomScaleToHeight|Scale To Height|",
-                         "UntitledSeparator2|-|",
+                         "UntitledSeparator2|(separator)|",
                          "ZoomActualSize|Actual Size|Ctrl+=",
                          "ZoomZoomIn|Zoom In|Ctrl++",
                          "ZoomZoomOut|Zoom Out|Ctrl+-",
-                         "UntitledSeparator1|-|",
+                         "UntitledSeparator1|(separator)|",
                          "ZoomRotateClockwise|Rotate Clockwise|Ctrl+R",
-                         "UntitledSeparator4|-|",
+                         "UntitledSeparator4|(separator)|",
                          "ZoomFullScreen|Full Screen|Ctrl+F",
                          "ViewShowHideToolbar|Show/Hide Toolbar|Ctrl+T",
                      }));
