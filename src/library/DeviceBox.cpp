@@ -2,6 +2,7 @@
 
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
+#include "library/DraggedText.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -15,9 +16,10 @@ const QString kKindle = QStringLiteral("Kindle");
 const QString kSony = QStringLiteral("Sony PR505");
 const QString kNotConnected = QStringLiteral("Not Connected");
 
-bool reads(const QLabel* label, const QString& text)
+// Whether a text names the device, letter case aside.
+bool names(const QString& text, const QString& device)
 {
-    return label->text().compare(text, Qt::CaseInsensitive) == 0;
+    return text.compare(device, Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
@@ -50,7 +52,7 @@ void DeviceBox::KindleMounted(bool mounted, const QString& kindleFolder)
 {
     if (mounted)
         showDevice(kKindle, kindleFolder);
-    else if (reads(lblDevice, kKindle))
+    else if (names(lblDevice->text(), kKindle))
         showDevice(kNotConnected, QString());
 }
 
@@ -58,7 +60,7 @@ void DeviceBox::SonyPR505Mounted(bool mounted, const QString& marker)
 {
     if (mounted && !marker.isEmpty())
         showDevice(kSony, QDir::cleanPath(marker + QStringLiteral("/../../../../database/media/books")));
-    else if (!mounted && reads(lblDevice, kSony))
+    else if (!mounted && names(lblDevice->text(), kSony))
         showDevice(kNotConnected, QString());
 }
 
@@ -76,33 +78,35 @@ QString DeviceBox::deviceFolder() const
 void DeviceBox::exportBooks(const QList<int>& rowIds)
 {
     // The device chosen now serves the whole drop, even if another one shows up meanwhile.
-    const bool kindle = reads(lblDevice, kKindle);
-    if (!kindle && !reads(lblDevice, kSony))
+    const QString device = lblDevice->text();
+    // The exports let the device poll run: each book takes the folder held at its turn.
+    for (const int rowId : rowIds)
+        exportBook(device, rowId, deviceFolder(), progSync);
+}
+
+void DeviceBox::exportBook(const QString& device, int rowId, const QString& folder, QWidget* busy)
+{
+    const bool kindle = names(device, kKindle);
+    if (folder.isEmpty() || (!kindle && !names(device, kSony)))
         return;
-    for (const int rowId : rowIds) {
-        // The exports let the device poll run: each book takes the folder held at its turn.
-        const QString folder = deviceFolder();
-        if (folder.isEmpty())
-            continue;
-        const auto book = modDB::ReturnTheComicFromRowIDWithoutPages(rowId);
-        if (!book)
-            continue;
-        if (kindle)
-            modComicHandler::CopyComicToKindle(book, folder, progSync);
-        else
-            modComicHandler::CopyComicToSonyPR505(book, folder);
-    }
+    const auto book = modDB::ReturnTheComicFromRowIDWithoutPages(rowId);
+    if (!book)
+        return;
+    if (kindle)
+        modComicHandler::CopyComicToKindle(book, folder, busy);
+    else
+        modComicHandler::CopyComicToSonyPR505(book, folder);
 }
 
 void DeviceBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasText())
+    if (DraggedText::isCarriedBy(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void DeviceBox::dropEvent(QDropEvent* event)
 {
-    if (!event->mimeData()->hasText())
+    if (!DraggedText::isCarriedBy(event->mimeData()))
         return;
     event->acceptProposedAction();
     // The export opens a modal window and waits on tools: it runs once the drop has ended, not

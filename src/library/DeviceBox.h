@@ -36,6 +36,10 @@ public:
     // the folder the box holds at its turn; a book whose turn comes while the box holds no folder
     // (the device went away meanwhile) stays. Nothing goes while no device is connected.
     void exportBooks(const QList<int>& rowIds);
+    // Exports the book of one row to the device named ("Kindle" or "Sony PR505", letter case
+    // ignored) into the folder given; busy spins while a Kindle export runs. Another name, no
+    // folder or a row without a book exports nothing.
+    static void exportBook(const QString& device, int rowId, const QString& folder, QWidget* busy);
 
 signals:
     // Dragged text was dropped on the box; raised once the drop has ended.

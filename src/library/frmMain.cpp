@@ -111,6 +111,7 @@ frmMain::frmMain()
     createControls();
     theThumbnailView->Event_Open();
     listCollections_Open();
+    listDevices_Open();
     cmmCollection_Open();
     cmmCollection1_Open();
     Event_Open();
@@ -319,8 +320,10 @@ bool frmMain::acceptsDrop(const QEvent* event) const
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (listCollections && watched == listCollections->viewport() && filterCollectionsList(event))
-        return true;
+    for (const auto& list : {m_collectionsEvents.get(), m_devicesEvents.get()}) {
+        if (list && watched == list->rows())
+            return list->filter(event);
+    }
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         followResize(static_cast<QResizeEvent*>(event)->size());
         Event_Resized();

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "catalogue/modDB.h"
 #include "library/BookmarkList.h"
+#include "library/ListEventFilter.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -181,6 +182,20 @@ public:
     bool listCollections_CellTextPaint(QPainter& g, int row, int column, int x, int y,
                                        Platform platform = kBuildPlatform);
 
+    // ---- The device list. The program gives it no rows and keeps it outside the visible area, so
+    // none of these but its opening ever acts; they are the collections list's, but for these:
+    // the text sits at the same baseline in every section, no row is framed for the pointer, a
+    // selection leads nowhere, and a drop exports the book whose row id the dragged text holds to
+    // the device that the first row names, into the folder kept in that row.
+    bool listDevices_CellBackgroundPaint(QPainter& g, QSize cell, int row, int column);
+    bool listDevices_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool listDevices_DragOver(int x, int y);
+    void listDevices_MouseMove(int x, int y);
+    void listDevices_MouseExit();
+    void listDevices_Change();
+    // The export runs once the drop has ended, as the device box's does.
+    void listDevices_DropObject(const QMimeData* drop);
+
 signals:
     // The user is closing the window, which ends the program.
     void closing();
@@ -210,6 +225,11 @@ private:
     void Event_Open();
     void Event_Resized();
     void listCollections_Open();
+    void listDevices_Open();
+    // The pointer and drag tracking both lists share: the row under the pointer (-1 for none), and
+    // the last row a drag passed over; each then repaints the list. The drag is never refused.
+    void trackPointer(QListWidget* list, int row);
+    bool trackDrag(QListWidget* list, int x, int y);
     void listCollections_Change();
     void txtSearch_TextChange();
     // The device poll, every second.
@@ -218,9 +238,7 @@ private:
     void grpDevice_DropObject();
 
     // The collections list's events (from its viewport's events) and its context menus. The click,
-    // drag-over and contextual-menu handlers return false: the list goes on as usual. The filter
-    // returns true for the events it keeps from the list: drags, drops and menu requests.
-    bool filterCollectionsList(QEvent* event);
+    // drag-over and contextual-menu handlers return false: the list goes on as usual.
     void listCollections_MouseMove(int x, int y);
     void listCollections_MouseExit();
     bool listCollections_DragOver(int x, int y);
@@ -269,6 +287,9 @@ private:
     void fillGridForRow(int row);
 
     DeviceDetector* m_devices = nullptr;
+    // The lists' events, handed on from the window's event filter.
+    std::unique_ptr<ListEventFilter> m_collectionsEvents;
+    std::unique_ptr<ListEventFilter> m_devicesEvents;
     std::vector<LockedEdges> m_locked;
     // The content size the controls' places were last worked out for.
     QSize m_laidOutFor;

@@ -1,9 +1,11 @@
 // The library window's collections list: its rows, painting, pointer, drags and drops, context
-// menus and the rename dialog's openings.
+// menus and the rename dialog's openings; and the device list, which shares its ways.
 #include "library/frmMain.h"
 
 #include "controls/LibraryPrefs.h"
 #include "controls/Prompt.h"
+#include "library/DeviceBox.h"
+#include "library/DraggedText.h"
 #include "library/ListCellDelegate.h"
 #include "library/frmMainMenus.h"
 #include "library/frmRenameCategory.h"
@@ -17,25 +19,44 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 
 #include <algorithm>
+#include <functional>
 
 using namespace frmMainMenus;
 
 namespace {
-// Whether a drag carries text. Qt's hasText() also holds for a drag of files alone, which is no
-// dragged text.
-bool carriesText(const QMimeData* mime)
-{
-    return mime->hasFormat(QStringLiteral("text/plain"));
-}
-
 // Outlines a rounded rectangle inside the given pixels, its corners rounded over 10 pixels.
 void outlineRounded(QPainter& g, const QRect& place, const QColor& colour)
 {
     g.setPen(colour);
     g.setBrush(Qt::NoBrush);
     g.drawRoundedRect(place.adjusted(0, 0, -1, -1), 5, 5);
+}
+
+// A row of the custom style: black, the selected row framed.
+void paintRowBackground(QPainter& g, QSize cell, bool selected)
+{
+    g.fillRect(QRect(QPoint(0, 0), cell), QColor(0, 0, 0));
+    if (selected)
+        outlineRounded(g, QRect(1, 1, 118, cell.height() - 2), QColor(50, 50, 100));
+}
+
+// A row's text in the custom style, lighter on the selected row.
+void paintRowText(QPainter& g, const QString& text, bool selected, int baseline)
+{
+    g.setPen(selected ? QColor(170, 220, 255) : QColor(100, 155, 255));
+    QFont font = g.font();
+    font.setPixelSize(12);
+    g.setFont(font);
+    g.drawText(QPoint(3, baseline), text);
+}
+
+// The row at a point of the list's rows; -1 below the last row.
+int rowAt(const QListWidget* list, int x, int y)
+{
+    return list->indexAt(QPoint(x, y)).row();
 }
 } // namespace
 
@@ -46,10 +67,27 @@ void frmMain::listCollections_Open()
     CategoryMouseOverListIndex = -1;
     // The grid's drag of thumbnails carries text. The list's rows, drags and pointer arrive at its
     // viewport, where the window takes them.
-    QWidget* rows = listCollections->viewport();
-    rows->setAcceptDrops(true);
-    rows->setMouseTracking(true);
-    rows->installEventFilter(this);
+    m_collectionsEvents = std::make_unique<ListEventFilter>(
+        listCollections,
+        ListEventFilter::Handlers{
+            .MouseMove = [this](int x, int y) { listCollections_MouseMove(x, y); },
+            .MouseExit = [this] { listCollections_MouseExit(); },
+            // A drag that comes in over blank space has passed over no row yet: the row of an
+            // earlier drag (perhaps since removed, or one of the device list's rows) is no target.
+            .DragEnter = [this] { CategoryDragOverListIndex = -1; },
+            .DragOver = [this](int x, int y) { return listCollections_DragOver(x, y); },
+            .DropObject = [this](const QMimeData* drop) { listCollections_DropObject(drop); },
+            .CellClick =
+                [this](int row, int x, int y, bool contextual) {
+                    return listCollections_CellClick(row, 0, x, y, contextual);
+                },
+            .DoubleClick = [this] { listCollections_DoubleClick(); },
+            .ConstructContextualMenu =
+                [this](QMenu* base, int x, int y) {
+                    return listCollections_ConstructContextualMenu(base, x, y);
+                },
+        });
+    m_collectionsEvents->rows()->installEventFilter(this);
     listCollections->setItemDelegate(new ListCellDelegate(
         [this](QPainter& g, QSize cell, int row, int column) {
             return listCollections_CellBackgroundPaint(g, cell, row, column);
@@ -106,9 +144,7 @@ bool frmMain::listCollections_CellBackgroundPaint(QPainter& g, QSize cell, int r
 {
     if (!modPrefs::prefUseCustomCollection)
         return false;
-    g.fillRect(QRect(QPoint(0, 0), cell), QColor(0, 0, 0));
-    if (row == listCollections->currentRow())
-        outlineRounded(g, QRect(1, 1, 118, cell.height() - 2), QColor(50, 50, 100));
+    paintRowBackground(g, cell, row == listCollections->currentRow());
     // The pointer's frame lies one pixel inside the selection's on a row that has both.
     if (row == CategoryMouseOverListIndex)
         outlineRounded(g, QRect(2, 2, 116, cell.height() - 4), QColor(100, 100, 150));
@@ -119,95 +155,47 @@ bool frmMain::listCollections_CellTextPaint(QPainter& g, int row, int, int, int,
 {
     if (!modPrefs::prefUseCustomCollection)
         return false;
-    g.setPen(row == listCollections->currentRow() ? QColor(170, 220, 255) : QColor(100, 155, 255));
-    QFont font = g.font();
-    font.setPixelSize(12);
-    g.setFont(font);
-    const int baseline = platform == Platform::MacOSX ? 12 : 15;
-    g.drawText(QPoint(3, baseline), listCollections->item(row)->text());
+    paintRowText(g, listCollections->item(row)->text(), row == listCollections->currentRow(),
+                 platform == Platform::MacOSX ? 12 : 15);
     return true;
 }
 
-bool frmMain::filterCollectionsList(QEvent* event)
+void frmMain::trackPointer(QListWidget* list, int row)
 {
-    switch (event->type()) {
-    case QEvent::MouseMove: {
-        const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        listCollections_MouseMove(at.x(), at.y());
-        return false;
+    CategoryMouseOverListIndex = row;
+    list->viewport()->update();
+}
+
+bool frmMain::trackDrag(QListWidget* list, int x, int y)
+{
+    // Blank space below the rows keeps the row dragged over last: the drop goes there.
+    const int row = rowAt(list, x, y);
+    if (row >= 0) {
+        CategoryDragOverListIndex = row;
+        list->viewport()->update();
     }
-    case QEvent::Leave:
-        listCollections_MouseExit();
-        return false;
-    case QEvent::MouseButtonPress: {
-        const auto* click = static_cast<QMouseEvent*>(event);
-        const QPoint at = click->position().toPoint();
-        const int row = listCollections->indexAt(at).row();
-        // Below the last row is past the rows.
-        return listCollections_CellClick(row < 0 ? listCollections->count() : row, 0, at.x(), at.y(),
-                                         BookmarkList::isContextualClick(*click));
-    }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            listCollections_DoubleClick();
-        return false;
-    case QEvent::ContextMenu: {
-        // Whatever the list does not offer goes nowhere else: the window offers no menu of its own.
-        const auto* request = static_cast<QContextMenuEvent*>(event);
-        QMenu menu;
-        if (listCollections_ConstructContextualMenu(&menu, request->pos().x(), request->pos().y()))
-            menu.exec(request->globalPos());
-        return true;
-    }
-    case QEvent::DragEnter:
-        // A drag that comes in over blank space has passed over no row yet: the row of an earlier
-        // drag (perhaps since removed, or one of the device list's rows) is no target for it.
-        CategoryDragOverListIndex = -1;
-        event->setAccepted(carriesText(static_cast<QDropEvent*>(event)->mimeData()));
-        return true;
-    case QEvent::DragMove: {
-        const QPoint at = static_cast<QDragMoveEvent*>(event)->position().toPoint();
-        event->setAccepted(!listCollections_DragOver(at.x(), at.y()));
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->acceptProposedAction();
-        listCollections_DropObject(drop->mimeData());
-        return true;
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 void frmMain::listCollections_MouseMove(int x, int y)
 {
-    CategoryMouseOverListIndex = listCollections->indexAt(QPoint(x, y)).row();
-    listCollections->viewport()->update();
+    trackPointer(listCollections, rowAt(listCollections, x, y));
 }
 
 void frmMain::listCollections_MouseExit()
 {
-    CategoryMouseOverListIndex = -1;
-    listCollections->viewport()->update();
+    trackPointer(listCollections, -1);
 }
 
 bool frmMain::listCollections_DragOver(int x, int y)
 {
-    // Blank space below the rows keeps the row dragged over last: the drop goes there.
-    const int row = listCollections->indexAt(QPoint(x, y)).row();
-    if (row >= 0) {
-        CategoryDragOverListIndex = row;
-        listCollections->viewport()->update();
-    }
-    return false;
+    return trackDrag(listCollections, x, y);
 }
 
 void frmMain::listCollections_DropObject(const QMimeData* drop)
 {
     // What joins the collection is the grid's selection, whatever text was dropped.
-    if (!carriesText(drop))
+    if (!DraggedText::isCarriedBy(drop))
         return;
     const int target = CategoryDragOverListIndex;
     // "All Books" holds every book already and is no collection.
@@ -279,4 +267,76 @@ void frmMain::renameSelectedCollection()
     dialog->show();
     dialog->txtCategoryName->setText(listCollections->item(row)->text());
     dialog->txtCategoryName->selectAll();
+}
+
+// ---- The device list
+
+void frmMain::listDevices_Open()
+{
+    CategoryDragOverListIndex = -1;
+    CategoryMouseOverListIndex = -1;
+    m_devicesEvents = std::make_unique<ListEventFilter>(
+        listDevices, ListEventFilter::Handlers{
+                         .MouseMove = std::bind_front(&frmMain::listDevices_MouseMove, this),
+                         .MouseExit = std::bind_front(&frmMain::listDevices_MouseExit, this),
+                         .DragOver = std::bind_front(&frmMain::listDevices_DragOver, this),
+                         .DropObject = std::bind_front(&frmMain::listDevices_DropObject, this),
+                     });
+    m_devicesEvents->rows()->installEventFilter(this);
+    listDevices->setItemDelegate(
+        new ListCellDelegate(std::bind_front(&frmMain::listDevices_CellBackgroundPaint, this),
+                             std::bind_front(&frmMain::listDevices_CellTextPaint, this), listDevices));
+    connect(listDevices, &QListWidget::currentRowChanged, this, &frmMain::listDevices_Change);
+}
+
+bool frmMain::listDevices_CellBackgroundPaint(QPainter& g, QSize cell, int row, int)
+{
+    if (!modPrefs::prefUseCustomCollection)
+        return false;
+    paintRowBackground(g, cell, row == listDevices->currentRow());
+    return true;
+}
+
+bool frmMain::listDevices_CellTextPaint(QPainter& g, int row, int, int, int)
+{
+    if (!modPrefs::prefUseCustomCollection)
+        return false;
+    paintRowText(g, listDevices->item(row)->text(), row == listDevices->currentRow(), 15);
+    return true;
+}
+
+bool frmMain::listDevices_DragOver(int x, int y)
+{
+    return trackDrag(listDevices, x, y);
+}
+
+void frmMain::listDevices_MouseMove(int x, int y)
+{
+    trackPointer(listDevices, rowAt(listDevices, x, y));
+}
+
+void frmMain::listDevices_MouseExit()
+{
+    trackPointer(listDevices, -1);
+}
+
+void frmMain::listDevices_Change()
+{
+    // A device row's selection leads nowhere.
+}
+
+void frmMain::listDevices_DropObject(const QMimeData* drop)
+{
+    if (!DraggedText::isCarriedBy(drop) || listDevices->count() == 0)
+        return;
+    const QListWidgetItem* first = listDevices->item(0);
+    const QString device = first->text();
+    const QString folder = first->data(Qt::UserRole).toString();
+    // Unlike the device box, the list reads the book from the dragged text: a row id.
+    const int rowId = drop->text().trimmed().toInt();
+    // The export opens a modal window and waits on tools: not inside the drag's own event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, device, rowId, folder] { DeviceBox::exportBook(device, rowId, folder, grpDevice->progSync); },
+        Qt::QueuedConnection);
 }

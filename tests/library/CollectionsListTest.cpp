@@ -4,13 +4,17 @@
 #include "controls/LibraryPrefs.h"
 #include "library/frmRenameCategory.h"
 
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -37,6 +41,25 @@ frmRenameCategory* openRenameDialog()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* dialog = frmMain::instance()->findChild<frmRenameCategory*>();
     return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// Drags over the points of a list's rows in turn and drops at the last; whether the list took the
+// drag at each step (a drag it does not take on entering goes no further).
+bool dragAndDrop(QWidget* rows, const QList<QPoint>& path, const QMimeData* dragged)
+{
+    QDragEnterEvent enter(path.first(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &enter);
+    if (!enter.isAccepted())
+        return false;
+    bool taken = true;
+    for (const QPoint& at : path) {
+        QDragMoveEvent move(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+        taken = taken && move.isAccepted();
+    }
+    QDropEvent drop(path.last(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &drop);
+    return taken;
 }
 
 // The library window shown at its design size over a library of the test's own, with the custom
@@ -222,23 +245,8 @@ TEST_F(CollectionsList, ThumbnailsDroppedJoinTheCollectionDraggedOverLastOnce)
     grid.setText(QStringLiteral("1"));
     const QPoint below(rowCentre(2).x(), rows()->height() - 3);
     ASSERT_EQ(list->indexAt(below).row(), -1);
-    // Drags over the points in turn and drops at the last; whether the list took the drag at each
-    // step (a drag it does not take on entering goes no further).
     const auto dragAndDrop = [&](QList<QPoint> path, const QMimeData* dragged = nullptr) {
-        dragged = dragged ? dragged : &grid;
-        QDragEnterEvent enter(path.first(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rows(), &enter);
-        if (!enter.isAccepted())
-            return false;
-        bool taken = true;
-        for (const QPoint& at : path) {
-            QDragMoveEvent move(at, Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(rows(), &move);
-            taken = taken && move.isAccepted();
-        }
-        QDropEvent drop(path.last(), Qt::CopyAction, dragged, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(rows(), &drop);
-        return taken;
+        return ::dragAndDrop(rows(), path, dragged ? dragged : &grid);
     };
 
     EXPECT_TRUE(dragAndDrop({rowCentre(0)}));
@@ -421,3 +429,151 @@ TEST_F(CollectionsList, TheRenameDialogIsASmallFixedModalDialogOverTheLibraryWin
     dialog->close();
 }
 } // namespace
+
+namespace {
+// The device list, which the program leaves empty and outside the window, given rows here: the
+// first names a device and holds its folder, as a device row would.
+class DeviceList : public CollectionsList
+{
+protected:
+    void SetUp() override
+    {
+        CollectionsList::SetUp();
+        devices = window->listDevices;
+        ASSERT_TRUE(QDir().mkpath(device.path() + QStringLiteral("/documents")));
+    }
+    void TearDown() override
+    {
+        devices->clear();
+        CollectionsList::TearDown();
+    }
+
+    void giveRows(const QString& first, const QString& folder)
+    {
+        devices->clear();
+        auto* row = new QListWidgetItem(first, devices);
+        row->setData(Qt::UserRole, folder);
+        new QListWidgetItem(QStringLiteral("Other"), devices);
+        devices->resize(123, 60); // room for both rows
+    }
+
+    // A text book of the library, which every device takes as it is.
+    int addTextBook(const QString& name)
+    {
+        const QString file = home() + QLatin1Char('/') + name;
+        QFile text(file);
+        EXPECT_TRUE(text.open(QIODevice::WriteOnly) && text.write("text") == 4);
+        return insertBook(name, file);
+    }
+
+    QStringList exported(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files, QDir::Name);
+    }
+
+    QListWidget* devices = nullptr;
+    QTemporaryDir device;
+};
+} // namespace
+
+TEST_F(DeviceList, StaysEmptyOutsideTheWindowAndPaintsLikeTheCollectionsWithoutAPointerFrame)
+{
+    EXPECT_EQ(devices->count(), 0);
+    EXPECT_LT(devices->geometry().right(), 0) << "left of the window's left edge";
+    EXPECT_GT(devices->geometry().top(), window->centralWidget()->height()) << "below its bottom edge";
+    EXPECT_TRUE(devices->viewport()->acceptDrops());
+
+    giveRows(QStringLiteral("Kindle"), device.path());
+    devices->setCurrentRow(0);
+    const QPoint second = devices->visualItemRect(devices->item(1)).center();
+    QMouseEvent move(QEvent::MouseMove, second, devices->viewport()->mapToGlobal(second), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(devices->viewport(), &move);
+    EXPECT_EQ(window->CategoryMouseOverListIndex, 1);
+
+    const QColor black(0, 0, 0), selectionFrame(50, 50, 100);
+    const QColor text(100, 155, 255), selectedText(170, 220, 255);
+    const QImage painted = paintedRows(devices);
+    const QRect first = devices->visualItemRect(devices->item(0));
+    const QRect pointed = devices->visualItemRect(devices->item(1));
+    EXPECT_EQ(painted.pixelColor(60, first.top() + 1), selectionFrame);
+    EXPECT_TRUE(holdsColour(painted, first, selectedText));
+    EXPECT_EQ(painted.pixelColor(60, pointed.top() + 2), black) << "no frame for the pointer";
+    EXPECT_TRUE(holdsColour(painted, pointed, text));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(devices->viewport(), &leave);
+    EXPECT_EQ(window->CategoryMouseOverListIndex, -1);
+
+    // The text's baseline is the same in every section: the Windows and Linux one.
+    QImage cell(120, 20, QImage::Format_RGB32);
+    cell.fill(Qt::black);
+    QPainter g(&cell);
+    EXPECT_TRUE(window->listDevices_CellTextPaint(g, 1, 0, 0, 0));
+    g.end();
+    QImage collections(120, 20, QImage::Format_RGB32);
+    collections.fill(Qt::black);
+    makeCollections({QStringLiteral("Other")});
+    QPainter c(&collections);
+    EXPECT_TRUE(window->listCollections_CellTextPaint(c, 1, 0, 0, 0, Platform::Linux));
+    c.end();
+    EXPECT_EQ(cell, collections);
+
+    modPrefs::prefUseCustomCollection = false;
+    EXPECT_FALSE(holdsColour(paintedRows(devices), pointed, text)) << "the standard look";
+}
+
+TEST_F(DeviceList, ADropExportsTheBookTheDraggedTextNamesToTheFirstRowsDevice)
+{
+    const int book = addTextBook(QStringLiteral("story.txt"));
+    const QString kindleDocuments = device.path() + QStringLiteral("/documents");
+    const QString sonyBooks = device.path() + QStringLiteral("/books");
+    ASSERT_TRUE(QDir().mkpath(sonyBooks));
+    QMimeData named;
+    named.setText(QString::number(book));
+    QMimeData unknown;
+    unknown.setText(QStringLiteral("999"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(home() + QStringLiteral("/story.txt"))});
+    struct Case
+    {
+        const char* label;
+        QString first;
+        QString folder;
+        const QMimeData* dragged;
+        QString exportedTo; // empty: nowhere
+    };
+    const Case cases[] = {
+        {"to a Kindle", QStringLiteral("Kindle"), device.path(), &named, kindleDocuments},
+        {"to a Sony PR505", QStringLiteral("Sony PR505"), sonyBooks, &named, sonyBooks},
+        {"no device", QStringLiteral("Not Connected"), device.path(), &named, QString()},
+        {"a device row without its folder", QStringLiteral("Kindle"), QString(), &named, QString()},
+        {"a row id without a book", QStringLiteral("Kindle"), device.path(), &unknown, QString()},
+        {"files without text", QStringLiteral("Kindle"), device.path(), &files, QString()},
+    };
+    for (const Case& c : cases) {
+        for (const QString& folder : {kindleDocuments, sonyBooks})
+            for (const QString& file : exported(folder))
+                QFile::remove(folder + QLatin1Char('/') + file);
+        giveRows(c.first, c.folder);
+        // Dropped on the second row: the first row names the device whatever row the drop is on.
+        const QPoint second = devices->visualItemRect(devices->item(1)).center();
+        ::dragAndDrop(devices->viewport(), {second}, c.dragged);
+        EXPECT_TRUE(exported(kindleDocuments).isEmpty() && exported(sonyBooks).isEmpty())
+            << c.label << ": not inside the drop";
+        QApplication::processEvents();
+        EXPECT_EQ(exported(kindleDocuments).size() + exported(sonyBooks).size(),
+                  c.exportedTo.isEmpty() ? 0 : 1)
+            << c.label;
+        if (!c.exportedTo.isEmpty()) {
+            EXPECT_EQ(exported(c.exportedTo), QStringList{"story.txt"}) << c.label;
+        }
+    }
+    EXPECT_EQ(window->CategoryDragOverListIndex, 1);
+    EXPECT_TRUE(m_prompt.shown.isEmpty()) << m_prompt.shown.join('\n').toStdString();
+
+    devices->clear();
+    EXPECT_TRUE(::dragAndDrop(devices->viewport(), {QPoint(5, 5)}, &named)) << "never refused";
+    QApplication::processEvents();
+    EXPECT_TRUE(exported(kindleDocuments).isEmpty()) << "an empty list exports nothing";
+}
