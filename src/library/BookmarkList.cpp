@@ -34,8 +34,11 @@ void BookmarkList::showRows(const QList<modDB::BookmarkRow>& rows)
     }
     if (m_icons.forgetStale(listedRowIds()))
         viewport()->update();
-    if (changed)
-        setCurrentRow(noted < count() ? noted : 0);
+    // What a rebuild would select: the noted position while it is still a row, else row 0. The
+    // current row is set only when that differs, as setting it scrolls to it.
+    const int kept = noted < count() ? noted : 0;
+    if (count() > 0 && (changed || selectedRow() != kept))
+        setCurrentRow(kept);
 }
 
 bool BookmarkList::fill(QListWidgetItem* item, const modDB::BookmarkRow& row)

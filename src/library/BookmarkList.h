@@ -18,9 +18,9 @@ public:
     explicit BookmarkList(QWidget* parent = nullptr);
 
     // Shows the rows in order. Only rows that differ from the shown ones change, so a refresh that
-    // finds nothing new leaves the items, the scroll position and the selection as they are. When
-    // something changed, the selected position stays selected while it is below the row count,
-    // else row 0 (row 0 too when nothing was selected; none in an empty list).
+    // finds nothing new leaves the items and the scroll position as they are. Afterwards the
+    // selected position stays selected while it is below the row count, else row 0 is selected
+    // (row 0 too when nothing was selected; none in an empty list).
     void showRows(const QList<modDB::BookmarkRow>& rows);
 
     // The selected row, -1 for none (a click below the last row selects none).

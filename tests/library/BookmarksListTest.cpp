@@ -359,6 +359,13 @@ TEST_F(BookmarksList, ARefreshChangesOnlyWhatChangedAndKeepsScrollAndSelection)
     EXPECT_EQ(items().mid(0, 30), before);
     EXPECT_EQ(list->verticalScrollBar()->value(), 10);
     EXPECT_EQ(list->selectedRow(), 12);
+
+    // With none selected (as a click below the rows leaves it), the next refresh selects row 0, as
+    // a rebuild of the list would, though no row changed.
+    list->clearSelection();
+    window->timerBookmarks_Action();
+    EXPECT_EQ(list->selectedRow(), 0);
+    EXPECT_EQ(items().mid(0, 30), before);
 }
 
 TEST_F(BookmarksList, ACoverWrittenAnewShowsAfterTheNextRefresh)
