@@ -1,6 +1,9 @@
 #include "ComicReaderTest.h"
+#include "FileDialogsGuard.h"
 #include "PrinterDialogGuard.h"
 
+#include "reader/PagePrinter.h"
+#include "reader/PageSaver.h"
 #include "reader/frmPrinting.h"
 #include "reader/menuReader.h"
 
@@ -140,4 +143,42 @@ TEST_F(PrintingTest, CancellingThePrinterDialogPrintsNothing)
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<frmPrinting*>(window) && window->isVisible()) << "no progress window";
     reader->close();
+}
+
+TEST_F(PrintingTest, PagesThatAreNotThereArePrintedAndSavedAsNothing)
+{
+    FileDialogsGuard saveDialog;
+    saveDialog.saveFile = out.filePath(QStringLiteral("saved.jpg"));
+    const auto gone = makeBook(QStringLiteral("Gone"), numberedPages(2));
+    ASSERT_TRUE(QFile::remove(gone->Pages[1]->TheFile));
+    const auto empty = makeBook(QStringLiteral("Empty"), {});
+    // Nothing reaches paper or a file; a page printed from a file that is gone leaves its sheet empty.
+    const auto nothingPrinted = [&] {
+        const bool none = !QFile::exists(pdf) || picturesIn(pdf).empty();
+        QFile::remove(pdf);
+        return none;
+    };
+    const struct
+    {
+        const char* label;
+        std::shared_ptr<theComic> book;
+        int index;
+    } cases[] = {
+        {"a page whose file is gone", gone, 1},
+        {"a book without pages", empty, 0},
+        {"an index past the last page", gone, 2},
+        {"a negative index", gone, -1},
+    };
+    for (const auto& c : cases) {
+        PagePrinter::PrintPage(c.book, c.index);
+        EXPECT_TRUE(nothingPrinted()) << c.label;
+        PageSaver::SavePage(c.book, c.index);
+        EXPECT_FALSE(QFile::exists(saveDialog.saveFile)) << c.label;
+    }
+    PagePrinter::PrintBook(empty);
+    EXPECT_FALSE(QFile::exists(pdf)) << "a book without pages prints no sheet";
+    PagePrinter::PrintBook(gone);
+    EXPECT_EQ(sheetsIn(pdf), 2);
+    EXPECT_EQ(picturesIn(pdf), std::vector<Embedded>({{1, QSize(100, 150)}})) << "the second sheet is empty";
+    EXPECT_EQ(dialog.shown, 2) << "a printer is asked for only when the book holds the page";
 }

@@ -1,5 +1,7 @@
 #include "ReaderTestSupport.h"
 
+#include "RecordingRunner.h"
+#include "ToolRunnerGuard.h"
 #include "reader/frmReaderText.h"
 
 #include <QFile>
@@ -28,6 +30,25 @@ protected:
         book->File = path;
         book->BookType = BookTypeText;
         book->dbRowID = insertBook(book->Name, path);
+        return book;
+    }
+
+    // A PDF book of one page that says "Hello from a PDF".
+    std::shared_ptr<theComic> makePdfBook(const QString& fileName)
+    {
+        const QString pdf = m_files.filePath(fileName);
+        {
+            QPdfWriter writer(pdf);
+            QPainter g(&writer);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPointSize(24);
+            g.setFont(font);
+            g.drawText(QPoint(200, 400), QStringLiteral("Hello from a PDF"));
+        }
+        auto book = std::make_shared<theComic>();
+        book->Name = QFileInfo(fileName).completeBaseName();
+        book->File = pdf;
+        book->dbRowID = insertBook(book->Name, pdf);
         return book;
     }
 
@@ -145,20 +166,7 @@ TEST_F(frmReaderTextTest, ClosingDuringTheResumeStepEndsIt)
 
 TEST_F(frmReaderTextTest, PdfBookIsConvertedInItsPageFolderWhateverTheCaseOfItsName)
 {
-    const QString pdf = m_files.filePath(QStringLiteral("Story.PDF"));
-    {
-        QPdfWriter writer(pdf);
-        QPainter g(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSize(24);
-        g.setFont(font);
-        g.drawText(QPoint(200, 400), QStringLiteral("Hello from a PDF"));
-    }
-    auto book = std::make_shared<theComic>();
-    book->Name = QStringLiteral("Story");
-    book->File = pdf;
-    book->dbRowID = insertBook(book->Name, pdf);
-
+    auto book = makePdfBook(QStringLiteral("Story.PDF"));
     QPointer<frmReaderText> reader = open(book);
     EXPECT_TRUE(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")))
         << reader->txtBook->toPlainText().toStdString();
@@ -166,4 +174,34 @@ TEST_F(frmReaderTextTest, PdfBookIsConvertedInItsPageFolderWhateverTheCaseOfItsN
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Story.txt"))));
     reader->close();
     EXPECT_FALSE(QFileInfo::exists(folder)) << "closing removes the page folder";
+}
+
+TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
+{
+    auto book = makePdfBook(QStringLiteral("Story.pdf"));
+    ToolResult missing; // the tool is not installed
+    missing.startError = QStringLiteral("execvp: No such file or directory");
+    ToolResult failed;
+    failed.started = true;
+    failed.exitCode = 1;
+    failed.errors = "Syntax Error: Couldn't read xref table";
+    ToolResult silent; // exits 0 and writes nothing, as these tools may
+    silent.started = true;
+    silent.exitCode = 0;
+    const std::pair<const char*, ToolResult> cases[] = {
+        {"missing", missing}, {"failed", failed}, {"silent", silent}};
+    for (const auto& [label, result] : cases) {
+        RecordingRunner runner;
+        runner.answer = result;
+        ToolRunnerGuard guard(runner);
+        QPointer<frmReaderText> reader = open(book);
+        ASSERT_EQ(runner.runs.size(), 1) << label;
+        EXPECT_EQ(runner.runs.first().first(), QStringLiteral("pdftotext")) << label;
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
+        reader->Timer2_Action();
+        reader->timeBookMark_Action();
+        ASSERT_TRUE(reader) << label;
+        reader->close();
+        EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(book->dbRowID))) << label;
+    }
 }
