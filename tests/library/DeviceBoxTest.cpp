@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,12 @@ TEST_F(DeviceDrop, DroppedTextAsksForAnExportOnceTheDropHasEnded)
     QMimeData picture;
     picture.setImageData(QImage(4, 4, QImage::Format_RGB32));
 
+    QMimeData files; // Qt's hasText() holds for these, though no text is dragged
+    files.setUrls({QUrl::fromLocalFile(m_home.path())});
+    ASSERT_TRUE(files.hasText());
+
     drop(&picture);
+    drop(&files);
     EXPECT_EQ(dropped.size(), 0) << "no text, no export";
     drop(&text);
     EXPECT_EQ(dropped.size(), 1);
