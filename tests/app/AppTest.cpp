@@ -2,7 +2,9 @@
 
 #include "HomeGuard.h"
 #include "PromptGuard.h"
+#include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
+#include "app/frmFirstRun.h"
 #include "app/frmPrefs.h"
 #include "catalogue/modDB.h"
 #include "library/frmMain.h"
@@ -60,6 +62,41 @@ TEST_F(AppRun, FirstStartMakesTheDataFolderAndEverythingInIt)
     EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_TRUE(frmMain::instance()->isVisible());
     EXPECT_EQ(frmMain::instance()->listCollections->currentRow(), 0);
+}
+
+TEST_F(AppRun, TheWelcomeWindowGreetsOnlyARunWithoutSavedPreferences)
+{
+    // Each start reads the preferences file as a fresh run would.
+    const auto start = [] {
+        EasyPrefs::resetForTest();
+        App::instance()->Event_Open();
+        QPointer<frmFirstRun> welcome = frmFirstRun::instance();
+        const bool shown = welcome->isVisible();
+        welcome->close();
+        return shown;
+    };
+    EXPECT_TRUE(start()) << "the first start";
+    EXPECT_TRUE(start()) << "no preferences saved yet";
+    App::instance()->Event_Close();
+    EXPECT_FALSE(start()) << "a start after the preferences were saved";
+}
+
+TEST_F(AppRun, StartUpGoesOnWhenTheDatabaseIsNotConnected)
+{
+    ASSERT_TRUE(QDir().mkpath(data("TolDB.tdb"))); // a folder where the library file belongs
+    EasyPrefs::resetForTest();
+    App::instance()->Event_Open();
+
+    EXPECT_EQ(m_messages, QStringList{"Database not connected"});
+    frmMain* window = frmMain::instance();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(window->listCollections->count(), 1);
+    EXPECT_EQ(window->listCollections->item(0)->text(), QStringLiteral("All Books"));
+    EXPECT_EQ(window->listCollections->currentRow(), 0);
+    EXPECT_EQ(window->listBookmarks->count(), 0);
+    QPointer<frmFirstRun> welcome = frmFirstRun::instance();
+    EXPECT_TRUE(welcome->isVisible()) << "the steps after the database still run";
+    welcome->close();
 }
 
 TEST_F(AppRun, LeftoverWorkFoldersAreGoneBeforeTheDatabaseOpens)
