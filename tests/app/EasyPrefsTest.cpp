@@ -1,4 +1,5 @@
 #include "MacServicesGuard.h"
+#include "OrdinaryUserGuard.h"
 #include "PrefsFixture.h"
 #include "catalogue/DataFolder.h"
 
@@ -177,11 +178,14 @@ TEST_F(EasyPrefsTest, EveryWriteOnMacOSXGivesTheFileItsType)
 
 TEST_F(EasyPrefsTest, AFileThatCannotBeReadIsNotOverwritten)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
     writeFile("Zoom\n150\n");
     QFile(path()).setPermissions(QFileDevice::WriteOwner);
-    InitPrefFile(m_name);
+    {
+        // The superuser reads every file: the run that meets this file is an ordinary user's.
+        OrdinaryUserGuard ordinary(path());
+        ASSERT_TRUE(OrdinaryUserGuard::active());
+        InitPrefFile(m_name);
+    }
     SetPrefNumber("Zoom", 100);
     WritePrefsFile();
     QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
