@@ -8,6 +8,8 @@ endfunction()
 
 # A GoogleTest executable registered with CTest. Qt tests get a main that makes the QApplication
 # on the offscreen platform and gives the run a private HOME, so no test touches the user's data.
+# A test suite whose name ends in "Child" is the body of a child process that another test of the
+# executable starts: it is not registered, so it never shows in a run on its own.
 #   quarvel_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib... [NO_QT])
 function(quarvel_add_test)
   cmake_parse_arguments(T "NO_QT" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -21,6 +23,7 @@ function(quarvel_add_test)
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*Child.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)

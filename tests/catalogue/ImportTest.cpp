@@ -734,7 +734,8 @@ const char* const kChildFolder = "QUARVEL_TEST_IMPORT_FOLDER";
 const char* const kChildHome = "QUARVEL_TEST_IMPORT_HOME";
 } // namespace
 
-// Runs only as the child of KilledImportLeavesNoRowWithoutItsCover, which kills it mid-import.
+// Runs only as the child of KilledImportLeavesNoRowWithoutItsCover, which kills it mid-import; the
+// test run leaves it out (a suite named ...Child).
 TEST(ImportChild, ImportsTheFolderItIsGiven)
 {
     if (qEnvironmentVariableIsEmpty(kChildFolder))
