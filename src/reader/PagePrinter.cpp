@@ -32,17 +32,24 @@ QString printerName(const QPrinter& printer)
 // Draws one page file to a sheet, on the calling thread; printed is told each sheet's index.
 void printOn(QPrinter& printer, theComic& book, const QStringList& files, const Printed& printed)
 {
+    QImage page = PageCache::readPage(book, files.first());
+    // A lone page would come out as an empty sheet; within a book the sheet keeps the pages after
+    // it on their own sheets.
+    if (page.isNull() && files.size() == 1) {
+        qCWarning(lcReader) << "Nothing printed: the page cannot be read:" << files.first();
+        return;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         qCWarning(lcReader) << "Nothing printed: the printer could not be started:" << printerName(printer);
         return;
     }
     const int height = printer.height();
-    QImage page;
     for (int i = 0; i < files.size(); ++i) {
         // Each page is decoded into the memory of the one before: fresh memory for every page
         // costs more than decoding it.
-        page = PageCache::readPage(book, files[i], std::move(page));
+        if (i > 0)
+            page = PageCache::readPage(book, files[i], std::move(page));
         const QImage sheet = modDB::ScaleComicPageTo(page, height);
         if (!sheet.isNull())
             painter.drawImage(QPoint(0, 0), sheet);

@@ -7,7 +7,8 @@ class theComic;
 // Prints a book's pages as their files hold them (unrotated, unzoomed), one page to a sheet, in
 // the sheet's top-left corner, each scaled so that neither side exceeds the sheet's height; the
 // sheet's width is not consulted, so a wide page is cut off at the right. The sheet is counted in
-// points, 72 to the inch. A page whose picture cannot be read leaves its sheet empty.
+// points, 72 to the inch. A page of a book whose picture cannot be read leaves its sheet empty; a
+// single page that cannot be read prints nothing.
 //
 // The pages are read, scaled and drawn on a worker one at a time, each let go once drawn, so a
 // book of any length prints in the memory of one page; the caller waits in a local event loop.

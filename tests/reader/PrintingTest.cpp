@@ -152,12 +152,6 @@ TEST_F(PrintingTest, PagesThatAreNotThereArePrintedAndSavedAsNothing)
     const auto gone = makeBook(QStringLiteral("Gone"), numberedPages(2));
     ASSERT_TRUE(QFile::remove(gone->Pages[1]->TheFile));
     const auto empty = makeBook(QStringLiteral("Empty"), {});
-    // Nothing reaches paper or a file; a page printed from a file that is gone leaves its sheet empty.
-    const auto nothingPrinted = [&] {
-        const bool none = !QFile::exists(pdf) || picturesIn(pdf).empty();
-        QFile::remove(pdf);
-        return none;
-    };
     const struct
     {
         const char* label;
@@ -171,7 +165,7 @@ TEST_F(PrintingTest, PagesThatAreNotThereArePrintedAndSavedAsNothing)
     };
     for (const auto& c : cases) {
         PagePrinter::PrintPage(c.book, c.index);
-        EXPECT_TRUE(nothingPrinted()) << c.label;
+        EXPECT_FALSE(QFile::exists(pdf)) << c.label;
         PageSaver::SavePage(c.book, c.index);
         EXPECT_FALSE(QFile::exists(saveDialog.saveFile)) << c.label;
     }
@@ -179,6 +173,7 @@ TEST_F(PrintingTest, PagesThatAreNotThereArePrintedAndSavedAsNothing)
     EXPECT_FALSE(QFile::exists(pdf)) << "a book without pages prints no sheet";
     PagePrinter::PrintBook(gone);
     EXPECT_EQ(sheetsIn(pdf), 2);
-    EXPECT_EQ(picturesIn(pdf), std::vector<Embedded>({{1, QSize(100, 150)}})) << "the second sheet is empty";
+    EXPECT_EQ(picturesIn(pdf), std::vector<Embedded>({{1, QSize(100, 150)}}))
+        << "within a book, the sheet of the page that is gone is empty";
     EXPECT_EQ(dialog.shown, 2) << "a printer is asked for only when the book holds the page";
 }
