@@ -75,6 +75,9 @@ public:
     // The reason behind ErrorMessage when an unexpected exception caused the failure (its text);
     // empty otherwise. The message stays the fixed text callers compare against.
     const std::string& ErrorDetail() const { return errdetail.reasonFor(errmsg); }
+    // Whether the last extraction failed because the member's data goes on past its declared size.
+    // That is damage, whatever reads the archive: another reader would only write more.
+    bool InflatesPastSize() const { return inflatesPastSize; }
 
     // The central record's extra field; throws std::runtime_error if it was never locked.
     std::shared_ptr<ZipExtraField> ExtraFieldInCentralDir() const;
@@ -170,6 +173,7 @@ protected:
     std::string zipEncComment;
     bool supportMB1 = false;
     bool lockFiles = false;
+    bool inflatesPastSize = false;
     std::shared_ptr<ZipEntry> appleDoubleEntry;
     bool thisIsTheAppleDoubleEntry = false;
     bool runningOnClassic = false;

@@ -92,6 +92,7 @@ bool ZipEntry::z_unzip(SeqDataOutputStream* out, SeqDataOutputStream* rsrcOut, b
                        std::optional<ByteBuffer>& mbHdr)
 {
     mbHdr.reset();
+    inflatesPastSize = false;
     BinaryStream* stream = d->zipStream.get();
     if (!stream) {
         errmsg = "Archive is closed";
@@ -286,6 +287,7 @@ bool ZipEntry::memberIntact(MemberData& data, const ZipRecords::LocalHeader& loc
             errmsg = deflateError(e);
             copy.failed = true;
         }
+        inflatesPastSize = !beyond.empty();
         if (!beyond.empty() || e != 1)
             return false;
     }
@@ -311,6 +313,7 @@ bool ZipEntry::finishMember(MemberData& data, const ZipRecords::LocalHeader& loc
     if (!copy.failed && useRsrc && appleDoubleEntry) {
         if (!appleDoubleEntry->z_unzip(nullptr, copy.rsrcOut, true, copy.headerOnly, mbHdr)) {
             errmsg = appleDoubleEntry->errmsg;
+            inflatesPastSize = appleDoubleEntry->inflatesPastSize;
             copy.failed = true;
         } else if (mbHdr) {
             mbHdr->setUInt32At(MacBinary::kDataForkLength, static_cast<uint32_t>(Size()));

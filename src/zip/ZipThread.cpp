@@ -16,11 +16,16 @@ ZipThread::ZipThread(Reporter reporter) : reporter(std::move(reporter))
 
 ZipThread::~ZipThread()
 {
-    if (thread.joinable())
-        thread.join();
+    Wait();
     // An archive that outlives its monitor must not report to a worker that is gone.
     if (const auto archive = monitored.lock(); archive && archive->ProgressMonitor() == this)
         archive->SetProgressMonitor(nullptr);
+}
+
+void ZipThread::Wait()
+{
+    if (thread.joinable())
+        thread.join();
 }
 
 void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
@@ -46,8 +51,8 @@ void ZipThread::Compress(std::shared_ptr<ZipArchive> archive, const fs::path& it
 
 void ZipThread::start()
 {
-    if (thread.joinable())
-        thread.join();
+    Wait();
+    failedEntry.reset();
     thread = std::thread([this] { Event_Run(); });
 }
 
@@ -105,6 +110,8 @@ void ZipThread::decompressTask()
         const auto entry = zar->Entry(i);
         const fs::path target = entry->MakeDestination(dest, false);
         if (!entry->Extract(target, decodeMacBinary)) {
+            failedEntry = EntryFailure{entry->RawPath().toUtf8(), static_cast<uint32_t>(entry->Size()),
+                                       entry->InflatesPastSize()};
             showError("Extraction of \"" + entry->RawPath().toUtf8() + "\" failed: " + entry->ErrorMessage());
             return;
         }

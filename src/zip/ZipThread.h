@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,8 @@ public:
     // Starts adding the item (a folder with everything below it) to the archive and returns at once.
     void Compress(std::shared_ptr<ZipArchive> archive, const std::filesystem::path& item, bool followAliases,
                   int32_t mbMode);
+    // Returns once the task has ended.
+    void Wait();
     void Event_Run();
     void showError(const std::string& msg);
 
@@ -50,6 +53,16 @@ public:
     // complete since; a display on another thread may read them while the worker counts.
     std::atomic<double> total{0};
     std::atomic<double> finished{0};
+
+    // The entry whose extraction ended the task, as its caller may act on the kind of damage.
+    struct EntryFailure
+    {
+        std::string path;
+        int64_t declaredSize = 0;
+        bool inflatesPastSize = false; // its data goes on past the size it declares
+    };
+    // Read once the task has ended; empty when no entry failed.
+    const std::optional<EntryFailure>& FailedEntry() const { return failedEntry; }
 
 protected:
     void decompressTask();
@@ -75,4 +88,6 @@ private:
     std::thread thread;
     // The archive the worker reports for, to be let go of when the worker ends before it.
     std::weak_ptr<ZipArchive> monitored;
+
+    std::optional<EntryFailure> failedEntry;
 };
