@@ -215,7 +215,7 @@ DeviceFile convertComicToPdf(const ComicPtr& book, Loader unpack)
 ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder)
 {
     return ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
-                                     ToolTimeouts::kPdfToText);
+                                     ToolTimeouts::kPdfToText, WriteBound::fixed());
 }
 
 QString deviceFileName(const QString& name)

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/theComic.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 namespace modComicHandler {
 
@@ -29,6 +31,7 @@ struct ZipUnpacking
 {
     bool opened = false;
     QStringList messages; // why the copy did not open, or each of the worker's messages
+    std::optional<ZipThread::EntryFailure> failedEntry;
 };
 
 // Opens the copy and extracts it into the work folder with the library's worker; runs off the
@@ -51,8 +54,22 @@ ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
             result.messages << QString::fromStdString(msg);
         });
         worker.Decompress(std::move(archive), NativePath::fromQString(folder), /*decodeMacBinary=*/false);
-    } // destroying the worker waits for its task to end
+        worker.Wait();
+        result.failedEntry = worker.FailedEntry();
+    }
     return result;
+}
+
+// A member whose data goes on past its declared size makes the book damaged there: its pages
+// before that member are all it has, and no other reader is offered it, for another would write
+// what the library refused. True when the unpacking ended so.
+bool refusedAsDamaged(const ZipUnpacking& unpacking, const QString& copy)
+{
+    if (!unpacking.failedEntry || !unpacking.failedEntry->inflatesPastSize)
+        return false;
+    UnpackSpace::refuseMemberPastSize(copy, QString::fromStdString(unpacking.failedEntry->path),
+                                      unpacking.failedEntry->declaredSize);
+    return true;
 }
 
 // Unpacks a fresh work folder's copy off the user-interface thread.
@@ -77,6 +94,7 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
             qCDebug(lcCatalogue).noquote() << "Unpacking" << work.copy << "failed:" << message;
             Prompt::show(message);
         }
+        refusedAsDamaged(unpacking, work.copy);
         // A copy that did not open holds nothing to walk.
         if (!unpacking.opened)
             return comic;
@@ -93,7 +111,7 @@ ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
         if (!work.fresh)
             return LoadComicLooperLinux(comic, importFlag, work.folder);
         const ZipUnpacking unpacking = unpackOffTheUiThread(work);
-        if (unpacking.opened && unpacking.messages.isEmpty())
+        if ((unpacking.opened && unpacking.messages.isEmpty()) || refusedAsDamaged(unpacking, work.copy))
             return LoadComicLooperLinux(comic, importFlag, work.folder);
         for (const QString& message : unpacking.messages)
             qCDebug(lcCatalogue).noquote()

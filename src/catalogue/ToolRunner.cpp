@@ -17,6 +17,12 @@ QString withDetail(const QString& what, const QString& detail)
 }
 } // namespace
 
+WriteBound WriteBound::fixed()
+{
+    constexpr qint64 kGibibyte = qint64(1) << 30;
+    return {kGibibyte, kGibibyte};
+}
+
 QString ToolResult::lastErrorLine() const
 {
     const QList<QByteArray> lines = errors.split('\n');
@@ -34,6 +40,13 @@ QString ToolResult::reason() const
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
         return program + QStringLiteral(" was stopped at its time limit of %1 ms").arg(timeLimitMs);
+    if (overrun == Overrun::File)
+        return program +
+               QStringLiteral(" was stopped: a file it wrote passed %1 bytes").arg(bound.largestFile);
+    if (overrun == Overrun::Total)
+        return program + QStringLiteral(" was stopped: it wrote %1 bytes, past its bound of %2 bytes")
+                             .arg(written)
+                             .arg(bound.total);
     if (crashed)
         return withDetail(program + QStringLiteral(" was ended by signal %1").arg(signal), lastErrorLine());
     if (exitCode != 0)

@@ -4,31 +4,57 @@
 #include <QString>
 #include <QStringList>
 
+// What a run of a tool may write: no file past the largest size, and its working folder no more
+// than the total, counted from what the folder held when the run started. A negative figure bounds
+// nothing. A tool that unpacks an archive runs under what the archive declares, so a member that
+// inflates past its declared size cannot fill the disk.
+struct WriteBound
+{
+    qint64 largestFile = -1;
+    qint64 total = -1;
+
+    // What a tool with nothing declared to go by may write: a PDF tool rendering a page or the
+    // text of a book. No real book comes near it.
+    static WriteBound fixed();
+};
+
 // What became of one run of an outside tool.
 struct ToolResult
 {
     QString program;     // as it was given to the runner
     int timeLimitMs = 0; // the time limit it ran under
+    WriteBound bound;    // what it was allowed to write
     bool started = false;
     QString startError;    // why it did not start (the process's own error text)
     bool timedOut = false; // killed at its time limit; the run counts as failed
     bool crashed = false;  // ended by a signal
     int signal = 0;        // the signal that ended a crashed run
     int exitCode = -1;     // -1 unless the tool exited by itself
-    QByteArray output;     // standard output
-    QByteArray errors;     // standard error
+    // Stopped for writing past its bound: a file past the largest size allowed, or its working
+    // folder past the total. The run counts as failed.
+    enum class Overrun
+    {
+        None,
+        File,
+        Total
+    };
+    Overrun overrun = Overrun::None;
+    qint64 written = 0; // how much its working folder grew, when the total was watched
+    QByteArray output;  // standard output
+    QByteArray errors;  // standard error
 
     // The tool ran to its own end (whatever its exit code says). One ended by a signal did not: what
     // it left behind may stop anywhere, so the run counts as failed.
-    bool finished() const { return started && !timedOut && !crashed; }
+    bool finished() const { return started && !timedOut && !crashed && overrun == Overrun::None; }
     // Ran to its end with exit code 0. Many tools exit 0 on failure too, so callers still check
     // what the tool printed or made.
     bool exitedCleanly() const { return finished() && exitCode == 0; }
     // The last non-empty line the tool wrote to standard error: where tools say what went wrong.
     QString lastErrorLine() const;
     // Why the run did not end cleanly, for the log: the program could not start (not installed, not
-    // executable), was stopped at its time limit, was ended by a signal or exited with a failure
-    // code, with the tool's last error line where it wrote one. Empty for a clean run.
+    // executable), was stopped at its time limit or for writing past its bound, was ended by a
+    // signal or exited with a failure code, with the tool's last error line where it wrote one.
+    // Empty for a clean run.
     QString reason() const;
 };
 
@@ -55,7 +81,7 @@ public:
     virtual ~ToolRunner() = default;
 
     virtual ToolResult run(const QString& program, const QStringList& arguments, const QString& workingFolder,
-                           int timeoutMs) = 0;
+                           int timeoutMs, const WriteBound& bound = {}) = 0;
 
     // The runner in use: the real one unless a test has set another.
     static ToolRunner& current();

@@ -51,20 +51,20 @@ QString lastLine(const QByteArray& text)
     return QString::fromLocal8Bit(text).trimmed().split(QLatin1Char('\n')).last();
 }
 
-// The archive's declared unpacked total from the tool's own listing; -1 when it gives none.
-qint64 listedTotal(UnpackSpace::Lister lister, const QString& program, const QString& archive,
-                   const QString& folder)
+// What the tool's own listing declares the archive to unpack to; a total of -1 when it gives none.
+UnpackSpace::Declared listedSizes(UnpackSpace::Lister lister, const QString& program, const QString& archive,
+                                  const QString& folder)
 {
     struct Listing
     {
         UnpackSpace::Lister lister;
         QString command;
-        qint64 (*total)(const QByteArray& listing);
+        UnpackSpace::Declared (*sizes)(const QByteArray& listing);
     };
     static const Listing listings[] = {
-        {UnpackSpace::Lister::Unzip, QStringLiteral("-Zt"), UnpackSpace::unzipTotal},
-        {UnpackSpace::Lister::Unrar, QStringLiteral("l"), UnpackSpace::unrarTotal},
-        {UnpackSpace::Lister::Bsdtar, QStringLiteral("-tvf"), UnpackSpace::bsdtarTotal},
+        {UnpackSpace::Lister::Unzip, QStringLiteral("-Z"), UnpackSpace::unzipSizes},
+        {UnpackSpace::Lister::Unrar, QStringLiteral("l"), UnpackSpace::unrarSizes},
+        {UnpackSpace::Lister::Bsdtar, QStringLiteral("-tvf"), UnpackSpace::bsdtarSizes},
     };
     const Listing& how = *std::find_if(std::begin(listings), std::end(listings),
                                        [lister](const Listing& l) { return l.lister == lister; });
@@ -73,39 +73,100 @@ qint64 listedTotal(UnpackSpace::Lister lister, const QString& program, const QSt
     const int timeLimit =
         std::min(ToolTimeouts::kListing, ToolTimeouts::unpackTimeLimit(QFileInfo(archive).size()));
     const ToolResult listing = ToolRunner::current().run(program, arguments, folder, timeLimit);
-    qint64 total = -1;
+    UnpackSpace::Declared declared;
     if (listing.finished())
-        total = how.total(listing.output);
-    if (total < 0)
+        declared = how.sizes(listing.output);
+    if (declared.total < 0)
         qCInfo(lcCatalogue) << program << "cannot list" << archive << "- exit code" << listing.exitCode
                             << (listing.timedOut ? QStringLiteral("(timed out)") : lastLine(listing.errors));
-    return total;
+    return declared;
+}
+
+// The sizes as read: none without a total, and the largest member never beyond the total (a
+// member line can be forged by a name holding a line break; the total is the tool's own sum).
+UnpackSpace::Declared declaredOf(qint64 total, qint64 largest)
+{
+    if (total < 0)
+        return {};
+    return {total, largest < 0 ? total : std::min(largest, total)};
+}
+
+// The largest of the sizes in the first group of the lines that match.
+qint64 largestMatch(const QList<QString>& lines, const QRegularExpression& member)
+{
+    qint64 largest = -1;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch match = member.match(line);
+        if (match.hasMatch())
+            largest = std::max(largest, sizeFrom(match.captured(1)));
+    }
+    return largest;
+}
+
+qint64 saturatingSum(qint64 a, qint64 b)
+{
+    constexpr auto most = std::numeric_limits<qint64>::max();
+    return b > most - a ? most : a + b;
+}
+
+// Counts the refusal and logs why; returns the message.
+QString refuse(const QString& archive, const QString& why)
+{
+    ++refusalCounter();
+    const QString message =
+        QStringLiteral("Extraction of \"%1\" failed: %2").arg(QFileInfo(archive).fileName(), why);
+    qCWarning(lcCatalogue).noquote() << message;
+    return message;
 }
 
 } // namespace
 
-bool UnpackSpace::admits(Lister lister, const QString& program, const QString& archive, const QString& folder)
+std::optional<UnpackSpace::Declared> UnpackSpace::admits(Lister lister, const QString& program,
+                                                         const QString& archive, const QString& folder)
 {
-    const qint64 total = listedTotal(lister, program, archive, folder);
-    if (total < 0)
-        return false;
+    const Declared declared = listedSizes(lister, program, archive, folder);
+    if (declared.total < 0)
+        return std::nullopt;
     const qint64 free = bytesFree(folder);
     if (free < 0) {
         // As in the ZIP library: a volume that does not tell its free space is not held against a book.
         qCWarning(lcCatalogue) << "free space unknown for" << folder;
-        return true;
+        return declared;
     }
-    if (total <= free)
-        return true;
-    ++refusalCounter();
-    const QString message = QStringLiteral("Extraction of \"%1\" failed: its entries need %2 bytes, but the "
-                                           "destination has only %3 bytes free")
-                                .arg(QFileInfo(archive).fileName())
-                                .arg(total)
-                                .arg(free);
-    qCWarning(lcCatalogue) << message;
-    Prompt::show(message);
-    return false;
+    if (declared.total <= free)
+        return declared;
+    Prompt::show(refuse(archive, QStringLiteral("its entries need %1 bytes, but the destination has only %2 "
+                                                "bytes free")
+                                     .arg(declared.total)
+                                     .arg(free)));
+    return std::nullopt;
+}
+
+WriteBound UnpackSpace::boundFor(const Declared& declared)
+{
+    // Room for what a tool writes beside the members themselves (a name's encoding, a link).
+    constexpr qint64 kMargin = 1024 * 1024;
+    return {declared.largest, saturatingSum(declared.total, kMargin)};
+}
+
+void UnpackSpace::refuseMemberPastSize(const QString& archive, const QString& member, qint64 declaredSize)
+{
+    refuse(archive, QStringLiteral("its entry \"%1\" needs %2 bytes, but its data goes on past them")
+                        .arg(member)
+                        .arg(declaredSize));
+}
+
+void UnpackSpace::refuseOverrun(const QString& archive, const Declared& declared, const ToolResult& run)
+{
+    if (run.overrun == ToolResult::Overrun::File)
+        refuse(archive, QStringLiteral("its largest entry needs %1 bytes, but %2 wrote a file past them")
+                            .arg(declared.largest)
+                            .arg(run.program));
+    else
+        refuse(archive, QStringLiteral("its entries need %1 bytes, but %2 wrote %3 bytes")
+                            .arg(declared.total)
+                            .arg(run.program)
+                            .arg(run.written));
 }
 
 int UnpackSpace::refusals()
@@ -113,20 +174,23 @@ int UnpackSpace::refusals()
     return refusalCounter();
 }
 
-qint64 UnpackSpace::unzipTotal(const QByteArray& listing)
+UnpackSpace::Declared UnpackSpace::unzipSizes(const QByteArray& listing)
 {
+    // "-rw-r--r--  2.0 unx       74 b- defN 20-Jan-02 03:04 ch1/01.png" for each member, and
     // "6 files, 244 bytes uncompressed, 236 bytes compressed:  3.3%" ends the listing.
+    static const QRegularExpression member(QStringLiteral("^\\S+\\s+\\d+\\.\\d+\\s+\\S+\\s+(\\d+)\\s"));
     static const QRegularExpression summary(QStringLiteral("^\\s*\\d+ files?, (\\d+) bytes uncompressed,"));
+    const QList<QString> lines = linesOf(listing);
     qint64 total = -1;
-    for (const QString& line : linesOf(listing)) {
+    for (const QString& line : lines) {
         const QRegularExpressionMatch match = summary.match(line);
         if (match.hasMatch())
             total = sizeFrom(match.captured(1));
     }
-    return total;
+    return declaredOf(total, largestMatch(lines, member));
 }
 
-qint64 UnpackSpace::unrarTotal(const QByteArray& listing)
+UnpackSpace::Declared UnpackSpace::unrarSizes(const QByteArray& listing)
 {
     // A rule of dashes closes the members; the line after the last one holds the member count and
     // the unpacked total (and, in some versions, the packed total and a ratio, or the count last).
@@ -143,7 +207,7 @@ qint64 UnpackSpace::unrarTotal(const QByteArray& listing)
     }
     // One rule alone underlines the heading of a listing that broke off: what follows is a name.
     if (rules < 2 || last + 1 >= lines.size())
-        return -1;
+        return {};
     static const QRegularExpression figure(QStringLiteral("^\\d+$"));
     qint64 total = -1;
     for (const QString& word : lines[last + 1].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -151,28 +215,31 @@ qint64 UnpackSpace::unrarTotal(const QByteArray& listing)
         if (figure.match(trimmed).hasMatch())
             total = std::max(total, sizeFrom(trimmed));
     }
-    return total;
+    // Each member's size starts the line under its name: "      74 01-01-80 00:00   .....A". Other
+    // versions' lines are not read; their members are held to the total.
+    static const QRegularExpression member(QStringLiteral("^\\s+(\\d+) \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d "));
+    return declaredOf(total, largestMatch(lines, member));
 }
 
-qint64 UnpackSpace::bsdtarTotal(const QByteArray& listing)
+UnpackSpace::Declared UnpackSpace::bsdtarSizes(const QByteArray& listing)
 {
     // "-rw-r--r--  0 0      0          78 Jan  1  1980 name": mode, links, owner, group, size. A
     // line of another shape (an owner name with a space, a device's numbers) could hide a size, so
     // it makes the whole listing unreadable. bsdtar lists nothing for a file it cannot read.
     static const QRegularExpression member(QStringLiteral("^\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+(\\d+)\\s"));
     qint64 total = -1;
-    constexpr auto most = std::numeric_limits<qint64>::max();
+    qint64 largest = -1;
     for (const QString& line : linesOf(listing)) {
         if (line.trimmed().isEmpty())
             continue;
         const QRegularExpressionMatch match = member.match(line);
         if (!match.hasMatch())
-            return -1;
+            return {};
         const qint64 size = sizeFrom(match.captured(1));
-        total = std::max<qint64>(total, 0);
-        total = size > most - total ? most : total + size;
+        total = saturatingSum(std::max<qint64>(total, 0), size);
+        largest = std::max(largest, size);
     }
-    return total;
+    return declaredOf(total, largest);
 }
 
 void UnpackSpace::setFreeSpace(FreeSpace probe)

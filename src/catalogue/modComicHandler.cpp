@@ -138,21 +138,27 @@ struct UnpackTool
 };
 
 // The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
-// listing shows that the pages fit, walk what it made. A tool that was killed at its time limit or
-// ended by a signal counts as having found nothing; what a tool extracted before failing on a
-// damaged member still counts, as pages before the damage, unless only a clean exit counts.
+// listing shows that the pages fit, under the bound of what the listing declares, walk what it
+// made. A tool that was killed at its time limit or ended by a signal counts as having found
+// nothing; so does one stopped at its bound, and the book is refused. What a tool extracted before
+// failing on a damaged member still counts, as pages before the damage, unless only a clean exit
+// counts.
 ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
     if (!work.ok)
         return comic;
     if (work.fresh) {
-        if (!QFileInfo(work.copy).isFile() ||
-            !UnpackSpace::admits(tool.lister, tool.program, work.copy, work.folder))
+        if (!QFileInfo(work.copy).isFile())
             return comic;
-        const ToolResult run =
-            ToolRunner::current().run(tool.program, tool.arguments(work.copy, work.folder), work.folder,
-                                      ToolTimeouts::unpackTimeLimit(QFileInfo(work.copy).size()));
+        const auto declared = UnpackSpace::admits(tool.lister, tool.program, work.copy, work.folder);
+        if (!declared)
+            return comic;
+        const ToolResult run = ToolRunner::current().run(
+            tool.program, tool.arguments(work.copy, work.folder), work.folder,
+            ToolTimeouts::unpackTimeLimit(QFileInfo(work.copy).size()), UnpackSpace::boundFor(*declared));
+        if (run.overrun != ToolResult::Overrun::None)
+            UnpackSpace::refuseOverrun(work.copy, *declared, run);
         if (!(tool.pagesOnlyFromACleanExit ? run.exitedCleanly() : run.finished()))
             return comic;
     }
@@ -340,7 +346,7 @@ ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
     if (!work.ok || !QFileInfo(work.copy).isFile())
         return comic;
     const ToolResult run = ToolRunner::current().run(QStringLiteral("pdfinfo"), {work.copy}, work.folder,
-                                                     ToolTimeouts::kPageCount);
+                                                     ToolTimeouts::kPageCount, WriteBound::fixed());
     // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
     if (!run.exitedCleanly())
         return comic;
@@ -358,8 +364,8 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
     // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the
     // page count instead. It runs in the work folder, where a page it does render would land.
     const QStringList arguments = ghostScriptArguments(5000, QStringLiteral("mafia_%d.jpg"), work.copy);
-    const ToolResult run =
-        ToolRunner::current().run(GhostScriptCMDExe, arguments, work.folder, ToolTimeouts::kPageCount);
+    const ToolResult run = ToolRunner::current().run(GhostScriptCMDExe, arguments, work.folder,
+                                                     ToolTimeouts::kPageCount, WriteBound::fixed());
     if (!run.finished())
         return comic;
     addPlaceholderPages(*comic, work.folder, ghostScriptPageCount(run.output + '\n' + run.errors));

@@ -60,7 +60,8 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& it
 // The archive loaders.
 // The Linux section's ZIP loader: the program's own ZIP library, as in the other sections but
 // without a word to the user; when the library refuses the archive (or one of its members), the
-// unzip tool unpacks it afresh.
+// unzip tool unpacks it afresh. A member whose data goes on past its declared size is damage, not
+// a refusal: the book keeps the pages before it and goes to no tool.
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
 // Unpacks the book with the unzip tool.
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);

@@ -39,7 +39,7 @@ void theComicPage::renderPdfPage(Platform platform) const
     const QFileInfo page(TheFile);
     const ToolResult run = ToolRunner::current().run(
         program, renderArguments(pageNumber, page.absoluteFilePath(), myComic->File), page.absolutePath(),
-        ToolTimeouts::kPageRender);
+        ToolTimeouts::kPageRender, WriteBound::fixed());
     // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run cut
     // short may leave part of a file, which must not pass for the page.
     if (!run.finished())

@@ -1,6 +1,7 @@
 #include "CatalogueTestSupport.h"
 #include "FreeSpaceGuard.h"
 #include "GhostScriptGuard.h"
+#include "LogCapture.h"
 #include "ToolRunnerGuard.h"
 
 #include "catalogue/ToolRunner.h"
@@ -9,6 +10,7 @@
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
@@ -46,7 +48,7 @@ QStringList pagesOf(const theComic& comic)
 // Whether a run only lists an archive, as the room check does before a tool unpacks it.
 bool isListing(const QStringList& arguments)
 {
-    return arguments.value(0) == QLatin1String("-Zt") || arguments.value(0) == QLatin1String("l") ||
+    return arguments.value(0) == QLatin1String("-Z") || arguments.value(0) == QLatin1String("l") ||
            arguments.value(0) == QLatin1String("-tvf");
 }
 
@@ -56,18 +58,18 @@ bool isListing(const QStringList& arguments)
 class MappingRunner : public ToolRunner
 {
 public:
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                   int timeout) override
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeout,
+                   const WriteBound& bound) override
     {
         runs << (QStringList{program} + arguments);
         const bool bundledUnrar =
             program.endsWith(QLatin1String("/unrar")) || program.endsWith(QLatin1String("UnRAR.exe"));
         ToolRunner::setCurrent(nullptr);
         ToolResult result = ToolRunner::current().run(bundledUnrar ? QStringLiteral("unrar") : program,
-                                                      arguments, folder, timeout);
+                                                      arguments, folder, timeout, bound);
         ToolRunner::setCurrent(this);
         if (!isListing(arguments))
-            outcomes.append({program, result.exitCode, filesUnder(folder)});
+            outcomes.append({program, result.exitCode, filesUnder(folder), result.overrun, result.timedOut});
         return result;
     }
 
@@ -76,6 +78,8 @@ public:
         QString program;
         int exitCode;
         QStringList filesLeft;
+        ToolResult::Overrun overrun;
+        bool timedOut;
     };
     QList<QStringList> runs;
     QList<Outcome> outcomes;
@@ -147,14 +151,14 @@ QStringList filesOutsideWorkFolder(const QString& home, int rowId)
 class CrashingUnrarRunner : public MappingRunner
 {
 public:
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                   int timeout) override
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeout,
+                   const WriteBound& bound) override
     {
         if (program != QLatin1String("unrar") || isListing(arguments))
-            return MappingRunner::run(program, arguments, folder, timeout);
+            return MappingRunner::run(program, arguments, folder, timeout, bound);
         return MappingRunner::run(QStringLiteral("sh"),
                                   QStringList{"-c", "unrar \"$@\"; kill -SEGV $$", "unrar"} + arguments,
-                                  folder, timeout);
+                                  folder, timeout, bound);
     }
 };
 
@@ -566,31 +570,42 @@ TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
 }
 
 namespace {
-// A ZIP book of one member of zeros, deflated, larger than 4 GiB and so described by ZIP64
-// records: a few megabytes that unpack to gigabytes. The deflated data is one flushed block of a
-// mebibyte of zeros repeated, so it is made in no more time than it takes to write.
-void writeZerosBomb(const QString& path, int mebibytes)
+constexpr uInt kMebibyte = 1 << 20;
+// An empty final block: what ends a deflate stream of flushed blocks.
+const QByteArray kLastDeflateBlock("\x03\x00", 2);
+
+// One mebibyte of zeros, deflated as a block of its own that ends on a byte: repeated, the same
+// bytes inflate to as many mebibytes of zeros, so a stream of gigabytes takes no longer to make
+// than to write.
+QByteArray deflatedZerosMebibyte()
 {
-    constexpr uInt kChunk = 1 << 20;
-    const std::vector<Bytef> zeros(kChunk, 0);
-    std::vector<Bytef> block(compressBound(kChunk) + 64);
+    const std::vector<Bytef> zeros(kMebibyte, 0);
+    std::vector<Bytef> block(compressBound(kMebibyte) + 64);
     z_stream z{};
-    ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
     z.next_in = const_cast<Bytef*>(zeros.data());
-    z.avail_in = kChunk;
+    z.avail_in = kMebibyte;
     z.next_out = block.data();
     z.avail_out = static_cast<uInt>(block.size());
-    ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
     const QByteArray chunk(reinterpret_cast<const char*>(block.data()),
                            qsizetype(block.size() - z.avail_out));
     deflateEnd(&z);
-    const QByteArray lastBlock("\x03\x00", 2); // an empty final block
-    const quint64 size = quint64(mebibytes) * kChunk;
-    const quint64 packed = quint64(chunk.size()) * mebibytes + lastBlock.size();
-    const uLong chunkCrc = crc32(0, zeros.data(), kChunk);
+    return chunk;
+}
+
+// A ZIP book of one member of zeros, deflated, larger than 4 GiB and so described by ZIP64
+// records: a few megabytes that unpack to gigabytes.
+void writeZerosBomb(const QString& path, int mebibytes)
+{
+    const QByteArray chunk = deflatedZerosMebibyte();
+    const quint64 size = quint64(mebibytes) * kMebibyte;
+    const quint64 packed = quint64(chunk.size()) * mebibytes + kLastDeflateBlock.size();
+    const std::vector<Bytef> zeros(kMebibyte, 0);
+    const uLong chunkCrc = crc32(0, zeros.data(), kMebibyte);
     uLong crc = 0;
     for (int i = 0; i < mebibytes; ++i)
-        crc = crc32_combine(crc, chunkCrc, kChunk);
+        crc = crc32_combine(crc, chunkCrc, kMebibyte);
 
     QByteArray records; // everything after the data, then the local header in front of it
     QDataStream out(&records, QIODevice::WriteOnly);
@@ -626,7 +641,7 @@ void writeZerosBomb(const QString& path, int mebibytes)
     file.write(local);
     for (int i = 0; i < mebibytes; ++i)
         file.write(chunk);
-    file.write(lastBlock);
+    file.write(kLastDeflateBlock);
     file.write(records);
 }
 
@@ -635,11 +650,11 @@ void writeZerosBomb(const QString& path, int mebibytes)
 class ListingOnlyRunner : public MappingRunner
 {
 public:
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                   int timeout) override
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeout,
+                   const WriteBound& bound) override
     {
         if (isListing(arguments))
-            return MappingRunner::run(program, arguments, folder, timeout);
+            return MappingRunner::run(program, arguments, folder, timeout, bound);
         runs << (QStringList{program} + arguments);
         ToolResult unpacked;
         unpacked.started = true;
@@ -675,7 +690,7 @@ TEST_F(BookLoaders, ZipBombIsRefusedBeforeAnythingIsWritten)
     // Linux's unzip lists it and it goes no further. The other sections' ZIP library refuses the
     // ZIP64 records; their RAR tool (here the same unrar, which reads ZIP too) lists it next.
     const Case cases[] = {
-        {Platform::Linux, {refusal}, {{"unzip", "-Zt", copy}}},
+        {Platform::Linux, {refusal}, {{"unzip", "-Z", copy}}},
         {Platform::Windows, {tooNew, refusal}, {{programs + "/UnRAR.exe", "l", copy}}},
         {Platform::MacOSX,
          {tooNew, refusal},
@@ -705,57 +720,256 @@ TEST_F(BookLoaders, ZipBombIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(runner.runs[1], QStringList({"unzip", copy, "-d", WorkFolder::pathFor(20)}));
 }
 
-TEST(UnpackSpace, DeclaredTotalsFromTheToolsListings)
+namespace {
+// A picture file's bytes.
+QByteArray pngPage(QRgb colour)
 {
-    const std::pair<const char*, qint64> unzip[] = {
-        {"6 files, 244 bytes uncompressed, 236 bytes compressed:  3.3%\n", 244},
-        {"1 file, 5368709120 bytes uncompressed, 5309442 bytes compressed:  99.9%\n", 5368709120},
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A three-page ZIP book whose second page declares 2,048 bytes but inflates to the mebibytes of
+// zeros given, as a book made to fill the disk would; the pages around it are stored as they are.
+void writeInflatingBook(const QString& path, int mebibytes)
+{
+    struct Member
+    {
+        QByteArray name;
+        quint16 method;
+        quint32 crc;
+        quint32 size;
+        QByteArray data;
+    };
+    const auto stored = [](const char* name, const QByteArray& data) {
+        return Member{name, 0,
+                      quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))),
+                      quint32(data.size()), data};
+    };
+    const QByteArray declared(2048, '\0');
+    const QByteArray chunk = deflatedZerosMebibyte();
+    const Member members[] = {
+        stored("1.png", pngPage(qRgb(200, 0, 0))),
+        {"2.png", 8, quint32(crc32(0, reinterpret_cast<const Bytef*>(declared.constData()), 2048)), 2048,
+         chunk.repeated(mebibytes) + kLastDeflateBlock},
+        stored("3.png", pngPage(qRgb(0, 0, 200))),
+    };
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const auto header = [&](const Member& m) {
+        out << quint16(20) << quint16(0) << m.method << quint16(0) << quint16(0x21) << m.crc
+            << quint32(m.data.size()) << m.size << quint16(m.name.size()) << quint16(0);
+    };
+    QList<quint32> offsets;
+    for (const Member& m : members) {
+        offsets << quint32(file.pos());
+        out << quint32(0x04034b50);
+        header(m);
+        out.writeRawData(m.name.constData(), int(m.name.size()));
+        out.writeRawData(m.data.constData(), int(m.data.size()));
+    }
+    const quint32 directoryAt = quint32(file.pos());
+    for (qsizetype i = 0; i < offsets.size(); ++i) {
+        out << quint32(0x02014b50) << quint16(20);
+        header(members[i]);
+        out << quint16(0) << quint16(0) << quint16(0) << quint32(0) << offsets[i];
+        out.writeRawData(members[i].name.constData(), int(members[i].name.size()));
+    }
+    const quint32 directorySize = quint32(file.pos()) - directoryAt;
+    out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(offsets.size())
+        << quint16(offsets.size()) << directorySize << directoryAt << quint16(0);
+}
+
+// The bytes in the files a load left in the book's work folder, beside the copy of the book.
+qint64 bytesUnpacked(int rowId, const QString& copyName)
+{
+    qint64 bytes = 0;
+    const QDir work(WorkFolder::pathFor(rowId));
+    for (const QString& file : filesUnder(work.path())) {
+        if (file != copyName)
+            bytes += QFileInfo(work.filePath(file)).size();
+    }
+    return bytes;
+}
+
+ComicPtr loadOnLinux(ComicPtr comic, bool importFlag)
+{
+    return LoadComicFile(comic, importFlag, Platform::Linux);
+}
+} // namespace
+
+TEST_F(BookLoaders, MemberInflatingPastItsSizeIsDamageOnEveryLinuxPath)
+{
+    const QString zip = home() + QStringLiteral("/inflating.cbz");
+    writeInflatingBook(zip, 3072); // 3 GiB of zeros declared as 2 KB, in about 3 MB
+    const QString rar = home() + QStringLiteral("/inflating.cbr"); // the same bytes, misnamed
+    ASSERT_TRUE(QFile::copy(zip, rar));
+    struct Case
+    {
+        const char* path; // how the book is loaded
+        Loader loader;
+        const QString& book;
+        QStringList pages;
+        QStringList unpackers; // the tools that unpacked, in order; none after the refusal
+        bool refused = true;   // refused for writing past what it declares; bsdtar stops by itself
+    };
+    const Case cases[] = {
+        // The library stops at the declared size: the page before the damage, and no unzip.
+        {"ZIP library", LoadComicFileCBZLinux, zip, {"1.png"}, {}},
+        // A tool stopped at its bound finds nothing, as one stopped at its time limit.
+        {"unzip", unpackWithUnzip, zip, {}, {"unzip"}},
+        {"unrar", LoadComicFileCBRLinux, zip, {}, {"unrar"}},
+        {"bsdtar", unpackWithBsdtar, zip, {}, {"bsdtar"}, false},
+        {"Linux ZIP choice", loadOnLinux, zip, {"1.png"}, {}},
+        {"Linux RAR choice", loadOnLinux, rar, {}, {"unrar"}},
+    };
+    for (const Case& c : cases) {
+        MappingRunner runner;
+        const ToolRunnerGuard useRunner(runner);
+        LogCapture log("quarvel.catalogue");
+        const int refusedBefore = UnpackSpace::refusals();
+        auto comic = c.loader(bookFor(c.book, 23), false);
+        ASSERT_TRUE(comic) << c.path;
+        EXPECT_EQ(pagesOf(*comic), c.pages) << c.path;
+        EXPECT_EQ(unpackersOf(runner), c.unpackers)
+            << c.path << ": " << unpackersOf(runner).join(' ').toStdString();
+        EXPECT_LE(bytesUnpacked(23, QFileInfo(c.book).fileName()), 4 * kMebibyte) << c.path;
+        EXPECT_EQ(UnpackSpace::refusals(), refusedBefore + (c.refused ? 1 : 0)) << c.path;
+        for (const auto& outcome : runner.outcomes) {
+            EXPECT_FALSE(outcome.timedOut) << c.path << ": stopped at its bound, not its time limit";
+            EXPECT_EQ(outcome.overrun != ToolResult::Overrun::None, c.refused) << c.path;
+        }
+        const QString refusal =
+            QStringLiteral("Extraction of \"%1\" failed: ").arg(QFileInfo(c.book).fileName());
+        EXPECT_EQ(log.messages.filter(refusal).size(), c.refused ? 1 : 0)
+            << c.path << log.messages.join('|').toStdString();
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(BookLoaders, HonestBigBookUnpacksWholeUnderItsBound)
+{
+    // Pages that do not compress, the largest exactly at the file bound the tools run under.
+    const QString zip = home() + QStringLiteral("/big.cbz");
+    const QString rar = home() + QStringLiteral("/big.cbr");
+    const QString script = QStringLiteral(
+        "import os, sys, zipfile\n"
+        "sys.path.insert(0, sys.argv[1])\n"
+        "import mkfixtures\n"
+        "pages = [('%d.jpg' % n, os.urandom(size << 20)) for n, size in ((1, 4), (2, 6), (3, 4), (4, 2))]\n"
+        "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_STORED) as z:\n"
+        "    for name, data in pages: z.writestr(name, data)\n"
+        "open(sys.argv[3], 'wb').write(mkfixtures.rar4(pages))\n");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("python3"),
+                          {"-c", script, QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), zip, rar}),
+        0);
+    struct Case
+    {
+        const char* path;
+        Loader loader;
+        const QString& book;
+    };
+    const Case cases[] = {
+        {"ZIP library", LoadComicFileCBZLinux, zip}, {"unzip", unpackWithUnzip, zip},
+        {"bsdtar on ZIP", unpackWithBsdtar, zip},    {"unrar", LoadComicFileCBRLinux, rar},
+        {"bsdtar on RAR", unpackWithBsdtar, rar},
+    };
+    for (const Case& c : cases) {
+        MappingRunner runner;
+        const ToolRunnerGuard useRunner(runner);
+        const int refusedBefore = UnpackSpace::refusals();
+        auto comic = c.loader(bookFor(c.book, 24), false);
+        ASSERT_TRUE(comic) << c.path;
+        EXPECT_EQ(pagesOf(*comic), QStringList({"1.jpg", "2.jpg", "3.jpg", "4.jpg"})) << c.path;
+        EXPECT_EQ(bytesUnpacked(24, QFileInfo(c.book).fileName()), qint64(16) * kMebibyte) << c.path;
+        EXPECT_EQ(UnpackSpace::refusals(), refusedBefore) << c.path;
+    }
+}
+
+namespace {
+struct ListingCase
+{
+    const char* listing;
+    qint64 total;
+    qint64 largest;
+};
+
+template <std::size_t N>
+void expectSizes(UnpackSpace::Declared (*sizes)(const QByteArray& listing), const ListingCase (&cases)[N])
+{
+    for (const ListingCase& c : cases) {
+        const UnpackSpace::Declared declared = sizes(c.listing);
+        EXPECT_EQ(declared.total, c.total) << c.listing;
+        EXPECT_EQ(declared.largest, c.largest) << c.listing;
+    }
+}
+} // namespace
+
+TEST(UnpackSpace, DeclaredSizesFromTheToolsListings)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    const ListingCase unzip[] = {
+        {"Archive:  c.cbz\nZip file size: 520 bytes, number of entries: 3\n"
+         "-rw-r--r--  2.0 unx       74 b- defN 20-Jan-02 03:04 ch1/01.png\n"
+         "-rw-r--r--  2.0 unx       76 b- defN 20-Jan-02 03:04 ch2/01.png\n"
+         "3 files, 150 bytes uncompressed, 210 bytes compressed:  6.3%\n",
+         150, 76},
+        // A name holding a line break can forge a member line, never lift a member past the total.
+        {"-rw-r--r--  2.0 unx       74 b- defN 20-Jan-02 03:04 a\n"
+         "-rw-r--r--  2.0 unx 99999999 b- defN 20-Jan-02 03:04 b.png\n"
+         "1 file, 74 bytes uncompressed, 70 bytes compressed:  5.4%\n",
+         74, 74},
+        {"1 file, 5368709120 bytes uncompressed, 5309442 bytes compressed:  99.9%\n", 5368709120, 5368709120},
         {"warning [x.cbz]:  100 extra bytes at beginning or within zipfile\n"
          "2 files, 10 bytes uncompressed, 12 bytes compressed:  -20.0%\n",
-         10},
-        {"1 file, 99999999999999999999999 bytes uncompressed, 1 bytes compressed:  0.0%\n",
-         std::numeric_limits<qint64>::max()},
-        {"Empty zipfile.\n", -1},
-        {"[x.cbz]\n  End-of-central-directory signature not found.\n", -1},
-        {"", -1},
+         10, 10},
+        {"1 file, 99999999999999999999999 bytes uncompressed, 1 bytes compressed:  0.0%\n", most, most},
+        {"Empty zipfile.\n", -1, -1},
+        {"[x.cbz]\n  End-of-central-directory signature not found.\n", -1, -1},
+        {"", -1, -1},
     };
-    for (const auto& [listing, total] : unzip)
-        EXPECT_EQ(UnpackSpace::unzipTotal(listing), total) << listing;
+    expectSizes(UnpackSpace::unzipSizes, unzip);
 
-    const std::pair<const char*, qint64> unrar[] = {
+    const ListingCase unrar[] = {
         {"\nunrar-free 0.1.3\n\nRAR archive /t/a.cbr\n\nPathname/Comment\n                  Size   Date   "
          "Time     "
          "Attr\n----------------------------------------------\n page1.png\n                    74 01-01-80 "
          "00:00   .....A\n sub/page4.png\n                    76 01-01-80 00:00   .....A\n"
          "----------------------------------------------\n    2              150\n",
-         150},
+         150, 76},
         {"Pathname/Comment\n-----------\n zeros.jpg\n            5368709120 01-01-80 00:00   .....A\n"
          "-----------\n    1       5368709120\n",
-         5368709120},
-        // Other versions: the count last, or the packed total and a ratio after the unpacked one.
+         5368709120, 5368709120},
+        // Other versions: the count last, or the packed total and a ratio after the unpacked one;
+        // their members are held to the total.
         {" Attributes      Size     Date    Time   Name\n----------- ---------  ---------- -----  ----\n"
          "    ..A....        74  2020-01-01 10:00  a.png\n----------- ---------  ---------- -----  ----\n"
          "                   74                    1\r\n",
-         74},
+         74, 74},
         {"-------\n a.png\n     74     70  94% 01-01-80 00:00 .....A\n-------\n    1     74     70  94%\n",
-         74},
+         74, 74},
         // A listing that broke off after its heading: the name under the rule is no total.
-        {"Pathname/Comment\n-------------\n 12\n", -1},
-        {"unrar: Not a RAR archive\n", -1},
-        {"", -1},
+        {"Pathname/Comment\n-------------\n 12\n", -1, -1},
+        {"unrar: Not a RAR archive\n", -1, -1},
+        {"", -1, -1},
     };
-    for (const auto& [listing, total] : unrar)
-        EXPECT_EQ(UnpackSpace::unrarTotal(listing), total) << listing;
-    const std::pair<const char*, qint64> bsdtar[] = {
+    expectSizes(UnpackSpace::unrarSizes, unrar);
+    const ListingCase bsdtar[] = {
         {"-rw-r--r--  0 0      0          78 Jan  1  1980 \u7b2c1.png\n"
          "-rw-r--r--  0 1000   1000  4294967296 Jan  1 12:00 two words.png\n",
-         78 + 4294967296},
-        {"-rw-r--r--  0 0 0 99999999999999999999 Jan  1  1980 a.png\n", std::numeric_limits<qint64>::max()},
-        {"", -1},                                                      // nothing listed
-        {"crw-r--r--  0 0      0        1,3 Jan  1  1980 null\n", -1}, // a device hides its size
+         78 + 4294967296, 4294967296},
+        {"-rw-r--r--  0 0 0 99999999999999999999 Jan  1  1980 a.png\n", most, most},
+        {"", -1, -1},                                                      // nothing listed
+        {"crw-r--r--  0 0      0        1,3 Jan  1  1980 null\n", -1, -1}, // a device hides its size
     };
-    for (const auto& [listing, total] : bsdtar)
-        EXPECT_EQ(UnpackSpace::bsdtarTotal(listing), total) << listing;
+    expectSizes(UnpackSpace::bsdtarSizes, bsdtar);
 }
 
 TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)

@@ -1,5 +1,5 @@
-#include "FileBytes.h"
 #include "CatalogueTestSupport.h"
+#include "FileBytes.h"
 #include "ToolRunnerGuard.h"
 
 #include "catalogue/ToolRunner.h"
@@ -30,8 +30,8 @@ namespace {
 class WatchingRunner : public ToolRunner
 {
 public:
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                   int timeout) override
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeout,
+                   const WriteBound& bound) override
     {
         runs << (QStringList{program} + arguments);
         statusLines << statusOfExportWindow();
@@ -44,7 +44,7 @@ public:
             return failed;
         }
         ToolRunner::setCurrent(nullptr);
-        ToolResult result = ToolRunner::current().run(program, arguments, folder, timeout);
+        ToolResult result = ToolRunner::current().run(program, arguments, folder, timeout, bound);
         ToolRunner::setCurrent(this);
         return result;
     }
@@ -62,7 +62,6 @@ public:
     QStringList statusLines;
     QString failProgram;
 };
-
 
 // A one-page PDF holding the text given.
 void writeTextPdf(const QString& file, const QString& text)
@@ -172,10 +171,10 @@ TEST_F(DeviceExport, KindleShowsTheBusyIndicatorWhileItWorks)
         QWidget* busy = nullptr;
         bool shown = false;
         ToolResult run(const QString& program, const QStringList& arguments, const QString& folder,
-                       int timeout) override
+                       int timeout, const WriteBound& bound) override
         {
             shown = !busy->isHidden();
-            return WatchingRunner::run(program, arguments, folder, timeout);
+            return WatchingRunner::run(program, arguments, folder, timeout, bound);
         }
     } watcher;
     watcher.busy = &progSync;

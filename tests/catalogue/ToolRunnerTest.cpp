@@ -1,6 +1,8 @@
 #include "catalogue/ToolRunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -132,4 +134,63 @@ TEST(ToolRunner, UnpackTimeLimitGrowsWithTheBookUpToTenMinutes)
     };
     for (const auto& [bytes, limit] : cases)
         EXPECT_EQ(ToolTimeouts::unpackTimeLimit(bytes), limit) << bytes;
+}
+
+TEST(ToolRunner, WriteBoundStopsAToolPastItsLargestFileOrItsTotal)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script; // run by sh in its own folder
+        WriteBound bound;
+        ToolResult::Overrun overrun;
+        QString reason;
+    };
+    constexpr qint64 kKib = 1024;
+    const Case cases[] = {
+        // One endless file stops one byte past the largest size, whatever the tool does about the
+        // signal; a file of exactly that size is no overrun.
+        {"file",
+         "exec head -c 100000000 /dev/zero > big",
+         {64 * kKib, -1},
+         ToolResult::Overrun::File,
+         QStringLiteral("sh was stopped: a file it wrote passed 65536 bytes")},
+        {"file, signal ignored",
+         "trap '' XFSZ; head -c 100000000 /dev/zero > big; exit 0",
+         {64 * kKib, -1},
+         ToolResult::Overrun::File,
+         QStringLiteral("sh was stopped: a file it wrote passed 65536 bytes")},
+        // Many files, each within the largest size, stop once the folder passes the total.
+        {"total",
+         "i=0; while [ $i -lt 100000 ]; do head -c 65536 /dev/zero > f$i; i=$((i+1)); done",
+         {64 * kKib, 1024 * kKib},
+         ToolResult::Overrun::Total,
+         QStringLiteral("sh was stopped: it wrote ")},
+        {"within",
+         "head -c 65536 /dev/zero > a; head -c 65536 /dev/zero > b",
+         {64 * kKib, 128 * kKib},
+         ToolResult::Overrun::None,
+         QString()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        QFile old(folder.filePath(QStringLiteral("before")));
+        old.open(QIODevice::WriteOnly);
+        old.write(QByteArray(512 * 1024, 'x')); // what the folder held before counts for nothing
+        old.close();
+        const ToolResult r =
+            ToolRunner::current().run(QStringLiteral("sh"), {"-c", c.script}, folder.path(), 60000, c.bound);
+        EXPECT_EQ(r.overrun, c.overrun) << c.name << ": " << r.reason().toStdString();
+        EXPECT_FALSE(r.timedOut) << c.name;
+        EXPECT_TRUE(r.reason().startsWith(c.reason)) << c.name << ": " << r.reason().toStdString();
+        EXPECT_EQ(r.finished(), c.overrun == ToolResult::Overrun::None) << c.name;
+        qint64 written = 0;
+        for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files)) {
+            if (file.fileName() == QLatin1String("before"))
+                continue;
+            written += file.size();
+            EXPECT_LE(file.size(), c.bound.largestFile + 1) << c.name;
+        }
+        EXPECT_LE(written, 32 * 1024 * kKib) << c.name;
+    }
 }

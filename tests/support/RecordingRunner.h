@@ -15,7 +15,8 @@ public:
         answer.started = true;
         answer.exitCode = 0;
     }
-    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int) override
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int,
+                   const WriteBound&) override
     {
         runs << (QStringList{program} + arguments);
         folders << folder;
