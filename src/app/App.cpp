@@ -12,6 +12,7 @@
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/threadImport.h"
+#include "controls/Prompt.h"
 #include "library/frmMain.h"
 #include "reader/FileTypePicture.h"
 #include "reader/frmReader.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMenu>
 
 namespace {
@@ -57,6 +59,10 @@ App* App::instance()
     return theApp();
 }
 
+App::App() = default;
+
+App::~App() = default;
+
 void App::startUp()
 {
     FileTypePicture::_Initialize();
@@ -88,6 +94,10 @@ void App::Event_Open()
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
         QDir().mkdir(data); // one more try; a failure shows in the later steps
+    if (!lockDataFolder()) {
+        leaveToTheRunningOne();
+        return;
+    }
     recursiveDelete(modDB::tempFolderPath());
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
@@ -98,6 +108,41 @@ void App::Event_Open()
     frmMain::instance()->RefreshBookmarkListFromDB();
     if (modPrefs::prefFirstRun)
         frmFirstRun::instance()->show();
+}
+
+bool App::lockDataFolder()
+{
+    // A test may open several data folders in one process: the lock of the last one is let go.
+    m_dataFolderLock.reset();
+    const QString folder = modDB::QuarvelFolder();
+    m_dataFolderLock = std::make_unique<QLockFile>(modDB::lockFilePath());
+    // The lock is held for the whole run, however long: it goes stale only when the process that
+    // took it is gone, never by its age.
+    m_dataFolderLock->setStaleLockTime(0);
+    if (m_dataFolderLock->tryLock(0))
+        return true;
+    if (m_dataFolderLock->error() != QLockFile::LockFailedError) {
+        // A data folder that cannot hold the lock cannot hold the library either; the later steps
+        // say so as they always did.
+        qCWarning(lcApp) << "cannot lock the data folder" << folder << "- error" << m_dataFolderLock->error();
+        return true;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    m_dataFolderLock->getLockInfo(&pid, &host, &program);
+    qCWarning(lcApp) << "the data folder" << folder << "is held by" << program << "process" << pid << "on"
+                     << host;
+    return false;
+}
+
+// The Temp folder, the preferences and the library belong to the run that holds the data folder:
+// this one ends without emptying, writing or opening any of them.
+void App::leaveToTheRunningOne()
+{
+    m_shutDown = true;
+    Prompt::show(QStringLiteral("Quarvel is already running with this library."));
+    QCoreApplication::exit(1);
 }
 
 void App::Event_Close()

@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
+
 // The application object: start-up, the Open and Close handling of the run, and the Preferences
 // command. Exactly one exists, reached through instance().
 class App : public QObject
@@ -16,6 +20,8 @@ public:
     // Preferences command and creates the library window. Needs a QApplication.
     static void startUp();
 
+    // Takes the data folder for this run first: a second Quarvel on the same data folder says so
+    // and quits without touching it.
     void Event_Open();
     void Event_Close();
     void Event_EnableMenuItems();
@@ -31,9 +37,16 @@ public:
     // own close handling), then Event_Close, then the event loop stops.
     void shutdown();
 
+    ~App() override;
+
 private:
-    App() = default;
+    App();
     void bindMenuItems();
+    // Locks the data folder for this run; false when another running Quarvel holds it. A lock left
+    // by a run that ended without letting go (a crash, a kill) is taken over.
+    bool lockDataFolder();
+    void leaveToTheRunningOne();
 
     bool m_shutDown = false;
+    std::unique_ptr<QLockFile> m_dataFolderLock;
 };

@@ -9,6 +9,7 @@ namespace modDB {
 namespace {
 
 const QString kDatabaseName = QStringLiteral("TolDB.tdb");
+const QString kLockName = QStringLiteral("Quarvel.lock");
 const QString kTempName = QStringLiteral("Temp");
 const QString kCoversName = QStringLiteral("Covers");
 const QString kBackgroundName = QStringLiteral("Background");
@@ -55,6 +56,11 @@ QString backgroundFolderPath()
 QString databasePath()
 {
     return QDir(QuarvelFolder()).filePath(kDatabaseName);
+}
+
+QString lockFilePath()
+{
+    return QDir(QuarvelFolder()).filePath(kLockName);
 }
 
 } // namespace modDB

@@ -22,4 +22,7 @@ QString backgroundFolderPath();
 // The library database file inside the data folder.
 QString databasePath();
 
+// The lock file by which a running Quarvel holds the data folder.
+QString lockFilePath();
+
 } // namespace modDB
