@@ -851,6 +851,19 @@ TEST_F(BookLoaders, MemberInflatingPastItsSizeIsDamageOnEveryLinuxPath)
             << c.path << log.messages.join('|').toStdString();
     }
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+
+    // The other sections tell the library's message as for any damage, and offer the book to no
+    // RAR tool either.
+    for (Platform section : {Platform::Windows, Platform::MacOSX}) {
+        prompts.clear();
+        MappingRunner runner;
+        const ToolRunnerGuard useRunner(runner);
+        auto comic = LoadComicFile(bookFor(zip, 23), false, section);
+        ASSERT_TRUE(comic);
+        EXPECT_EQ(pagesOf(*comic), QStringList{"1.png"}) << int(section);
+        EXPECT_EQ(prompts, QStringList{"Extraction of \"2.png\" failed: Data appears to be corrupted"});
+        EXPECT_TRUE(runner.runs.isEmpty()) << int(section);
+    }
 }
 
 TEST_F(BookLoaders, HonestBigBookUnpacksWholeUnderItsBound)
