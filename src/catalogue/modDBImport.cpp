@@ -112,10 +112,13 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
 
 // Inserts the book's row and puts its cover file in place before the row is committed, so that a
 // run cut short or a full disk never leaves a row without a cover: such a row is never shown and
-// blocks the book's import for ever. Nothing of the window runs in between, so no other statement
-// joins the transaction.
+// blocks the book's import for ever. Whether the book is already in the library is asked again in
+// the same transaction, so that nothing that stored it since the first look (while its cover was
+// made) gets it added twice. Nothing of the window runs in between, so no other statement joins
+// the transaction.
 struct Stored
 {
+    bool alreadyThere = false;
     bool inserted = false;
     bool committed = false;
 };
@@ -124,6 +127,12 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     Stored stored;
     QSqlQuery insert(TheDB());
     if (TheDB().transaction()) {
+        stored.alreadyThere = isInLibrary(comic.File);
+        if (stored.alreadyThere) {
+            TheDB().rollback();
+            Covers::discard(cover.file);
+            return stored;
+        }
         insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
         insert.addBindValue(comic.Name);
         insert.addBindValue(comic.File);
@@ -155,13 +164,15 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     return stored;
 }
 
-// The row and its cover, then the news of it; false (with the error line logged) when the book
-// could not be stored.
+// The row and its cover, then the news of it; false when the book was not stored: with the error
+// line logged, or without a word when it was in the library already.
 bool storeBook(theComic& comic, Cover cover, const char* format, const ImportSteps& steps)
 {
     if (cover.file.isEmpty())
         cover.file = BackgroundWork::run([&] { return Covers::prepare(cover.picture, format); });
     const Stored stored = insertWithCover(comic, cover, format);
+    if (stored.alreadyThere)
+        return false;
     step(steps, 3);
     if (stored.inserted)
         step(steps, 4);

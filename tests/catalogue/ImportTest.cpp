@@ -300,6 +300,37 @@ TEST_F(Import, StepsAreToldWithoutAWindow)
     EXPECT_EQ(failures, 0) << "nor is a skip a failure";
 }
 
+TEST_F(Import, BookStoredWhileItsCoverIsMadeIsNotAddedTwice)
+{
+    // Another path stores the book after the import's first look, while its cover is made: the
+    // look in the transaction that would add the row finds it, and the book is skipped as ever.
+    const QString comic = folder(QStringLiteral("d")) + QStringLiteral("/tale.cbz");
+    copy(QStringLiteral("chapters.cbz"), comic);
+    const QString text = folder(QStringLiteral("d")) + QStringLiteral("/tale.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("Once upon a time.") > 0);
+    file.close();
+    using Add = void (*)(const QString&, Platform, const ImportSteps&);
+    for (const auto& [book, add] : {std::pair<QString, Add>{comic, AddComicToDBFromFile},
+                                    std::pair<QString, Add>{text, AddBookToDBFromFile}}) {
+        QStringList log;
+        int stored = 0;
+        int failures = 0;
+        const ImportSteps steps{[&](int step) {
+                                    if (step == 2)
+                                        insertBook(QStringLiteral("elsewhere"), book);
+                                },
+                                [&](const QString& line) { log << line; },
+                                [&](const theComic&, const QImage&) { ++stored; }, [&] { ++failures; }};
+        add(book, Platform::Linux, steps);
+        EXPECT_EQ(libraryPaths().count(book), 1) << book.toStdString();
+        EXPECT_TRUE(log.isEmpty()) << log.join('|').toStdString();
+        EXPECT_EQ(stored, 0);
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(coverFiles(), 0) << "no cover left behind";
+    }
+}
+
 TEST_F(Import, NothingCollectedClosesAtOnce)
 {
     const ImportRun run = import({folder(QStringLiteral("empty"))});
