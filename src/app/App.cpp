@@ -9,6 +9,7 @@
 #include "app/modPrefs.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/threadImport.h"
@@ -147,6 +148,8 @@ void App::leaveToTheRunningOne()
 
 void App::Event_Close()
 {
+    // Books still unpacking behind a reader write nothing more into Temp once it goes.
+    WorkFolder::stopFilling();
     const QString temp = modDB::tempFolderPath();
     if (QFileInfo::exists(temp))
         recursiveDelete(temp);

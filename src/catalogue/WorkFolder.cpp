@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -21,8 +22,10 @@ namespace {
 struct SharedState
 {
     std::mutex lock;
-    QHash<int, int> shares; // readers holding each row's folder
-    QSet<int> preparing;    // rows whose folder a load is making, or a release deleting
+    QHash<int, int> shares;                     // readers holding each row's folder
+    QSet<int> preparing;                        // rows whose folder a load is making, or a release deleting
+    QHash<int, std::function<void()>> fillings; // each filling's stop, by row
+    std::condition_variable filled;             // a filling has ended
 };
 
 SharedState& state()
@@ -62,7 +65,7 @@ bool makeAfresh(const QString& folder, const QString& bookFile, const QString& c
         return false;
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
-    // nothing to unpack, as for a damaged archive.
+    // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
     if (!bookFile.isEmpty())
         copyFile(bookFile, copy);
     return true;
@@ -94,11 +97,15 @@ QString WorkFolder::pathFor(int rowId)
     return QDir(modDB::tempFolderPath()).filePath(QString::number(rowId));
 }
 
-WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile)
+WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, BookCopy copy)
 {
     Prepared result;
     result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
-    result.copy = QDir(result.folder).filePath(QFileInfo(bookFile).fileName());
+    const QString copied = copy == BookCopy::Made ? bookFile : QString();
+    if (!copied.isEmpty())
+        result.copy = QDir(result.folder).filePath(QFileInfo(bookFile).fileName());
+    // A filling started by an earlier load ends before this load looks at the folder.
+    waitForFilling(rowId);
     {
         const std::lock_guard guard(state().lock);
         if (state().preparing.contains(rowId)) {
@@ -114,8 +121,48 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile)
         state().preparing.insert(rowId);
     }
     result.m_markedRow = rowId;
-    result.ok = BackgroundWork::run([&] { return makeAfresh(result.folder, bookFile, result.copy); });
+    result.ok = BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy); });
     return result;
+}
+
+void WorkFolder::startFilling(int rowId, std::function<void()> stop)
+{
+    const std::lock_guard guard(state().lock);
+    state().fillings.insert(rowId, std::move(stop));
+}
+
+void WorkFolder::waitForFilling(int rowId)
+{
+    const auto ended = [rowId] { return !state().fillings.contains(rowId); };
+    {
+        const std::lock_guard guard(state().lock);
+        if (ended())
+            return;
+    }
+    BackgroundWork::run([&] {
+        std::unique_lock guard(state().lock);
+        state().filled.wait(guard, ended);
+    });
+}
+
+void WorkFolder::endFilling(int rowId)
+{
+    {
+        const std::lock_guard guard(state().lock);
+        state().fillings.remove(rowId);
+    }
+    state().filled.notify_all();
+}
+
+void WorkFolder::stopFilling()
+{
+    QList<std::function<void()>> stops;
+    {
+        const std::lock_guard guard(state().lock);
+        stops = state().fillings.values();
+    }
+    for (const auto& stop : stops)
+        BackgroundWork::run(stop);
 }
 
 bool WorkFolder::removeFolder(const QString& folder)
@@ -136,6 +183,7 @@ void WorkFolder::acquire(int rowId)
 
 bool WorkFolder::release(int rowId)
 {
+    std::function<void()> stop;
     {
         const std::lock_guard guard(state().lock);
         auto it = state().shares.find(rowId);
@@ -147,7 +195,11 @@ bool WorkFolder::release(int rowId)
             return false; // a load is making the folder anew: it is not this reader's any more
         // Loads keep away while it goes.
         state().preparing.insert(rowId);
+        stop = state().fillings.value(rowId);
     }
+    // Nothing is written into the folder any more once it is being removed.
+    if (stop)
+        BackgroundWork::run(stop);
     const bool gone = removeFolder(pathFor(rowId));
     unmark(rowId);
     return gone;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class RecursiveDeleter;
@@ -12,6 +13,11 @@ class RecursiveDeleter;
 // A work folder is shared by every reader showing that book: readers take it with acquire() and
 // give it back with release(), and the folder is deleted only when the last of them lets go.
 // While any reader holds it, nothing else empties it: a new load of the same book reuses it.
+//
+// A load may leave work filling the folder after it returned (the rest of a book's pages unpacked
+// behind the first). While it runs the folder counts as in use: another load of the book waits
+// for it to end and reads the folder as it is then, and the last reader letting go stops it before
+// the folder goes.
 //
 // The shares and the marks of folders being prepared are guarded, so loads may run on any thread.
 // The slow file work (emptying a folder, copying a book file) runs off the user-interface thread.
@@ -33,7 +39,7 @@ public:
     {
     public:
         QString folder;
-        QString copy; // the copy of the book file inside the folder
+        QString copy; // the copy of the book file inside the folder; empty when none is made
         // False when the folder is in use by a reader and was kept as it is: the caller reads what
         // is already unpacked there instead of unpacking again.
         bool fresh = true;
@@ -52,10 +58,28 @@ public:
         std::optional<int> m_markedRow; // the row whose folder this one marks as being prepared
     };
 
+    // Whether prepare puts a copy of the book file into a fresh folder.
+    enum class BookCopy
+    {
+        Made,
+        None // the loader reads the book file where it lies
+    };
+
     // Makes the book's work folder afresh (an old one emptied and deleted first, within a bounded
     // number of tries) and copies the book file into it under its own name. The folder stays marked
-    // as being prepared until the result is gone.
-    static Prepared prepare(int rowId, const QString& bookFile);
+    // as being prepared until the result is gone. A folder still being filled is waited for first.
+    static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
+
+    // Work filling the row's folder from now on; stop ends it and returns once it writes no more.
+    // Registered while the folder is still marked as being prepared.
+    static void startFilling(int rowId, std::function<void()> stop);
+    // Returns once nothing fills the row's folder any more (at once when nothing does); on the
+    // user-interface thread it waits in a local event loop.
+    static void waitForFilling(int rowId);
+    // The filling of the row's folder has ended (called by the work itself).
+    static void endFilling(int rowId);
+    // Stops every filling still running (quitting empties Temp next).
+    static void stopFilling();
 
     // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as
     // a big book's folder takes a while); true once it is gone. Never follows a link out of the

@@ -9,9 +9,9 @@
 // non-empty files) and which of them comes first after the page sort; only that member is read,
 // scaled down as it is decoded. When it does not decode, the next one in page order is tried.
 //
-// Anything the unpacked copy could show differently (links, Mac companions, names the extraction
-// would change, members the library cannot extract, two members on one path) makes the archive
-// refused, so the caller takes the unpacking path and the result never differs from it.
+// The pages are listed by ZipPageList: anything the unpacked copy could show differently (links, Mac
+// companions, names the extraction would change, members the library cannot extract, two members on one path)
+// makes the archive refused, so the caller takes the unpacking path and the result never differs from it.
 class ZipFirstPage
 {
 public:

@@ -6,6 +6,8 @@
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipPageUnpack.h"
+#include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/UrlOpener.h"
@@ -291,6 +293,22 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
     }
     result->BookType = choice.bookType;
     return result;
+}
+
+ComicPtr LoadComicFileToRead(ComicPtr comic, Platform platform)
+{
+    if (!comic || comic->File.isEmpty())
+        return nullptr;
+    const LoaderChoice choice = loadersFor(comic->File, platform);
+    const bool zipLibrary = choice.first == LoadComicFileCBZLinux || choice.first == LoadComicFileCBZWin;
+    if (zipLibrary) {
+        const int first = ZipPageUnpack::pageShownFirst(modDB::GetBookMarkForComicRowID(comic->dbRowID));
+        if (ZipPageUnpack::open(comic, first, platform)) {
+            comic->BookType = choice.bookType;
+            return comic;
+        }
+    }
+    return LoadComicFile(comic, /*importFlag=*/false, platform);
 }
 
 ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)

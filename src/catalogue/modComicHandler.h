@@ -47,6 +47,10 @@ LoaderChoice loadersFor(const QString& bookFile, Platform platform = kBuildPlatf
 // Opens the book file into its work folder and returns the record with its pages and book type,
 // or null when the section has no loader for the file's extension (or the record has no file).
 ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBuildPlatform);
+// LoadComicFile for a reader: a ZIP book that the program's own ZIP library loads opens as soon as
+// the page the reader shows first is on disk, the rest unpacking behind it (ZipPageUnpack); the
+// same pages and work folder come of it. Any other book is loaded whole.
+ComicPtr LoadComicFileToRead(ComicPtr comic, Platform platform = kBuildPlatform);
 
 // Whether a file name names a page picture: its last four characters, lower-cased, are ".jpg",
 // ".gif", ".png" or ".bmp".

@@ -358,7 +358,7 @@ std::shared_ptr<theComic> ReturnTheComicFromRowID(int rowId)
     auto comic = ReturnTheComicFromRowIDWithoutPages(rowId);
     if (!comic)
         return nullptr;
-    return modComicHandler::LoadComicFile(comic, /*importFlag=*/false);
+    return modComicHandler::LoadComicFileToRead(comic);
 }
 
 void RemoveComicFromDB(int rowId)

@@ -1,6 +1,7 @@
 #include "reader/PageCache.h"
 
 #include "Logging.h"
+#include "catalogue/ZipPageUnpack.h"
 #include "catalogue/theComic.h"
 #include "controls/OnWhite.h"
 
@@ -10,6 +11,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+namespace {
+// What reading a page needs of its book, for a worker that may outlast the book's record.
+std::shared_ptr<theComic> readingCopy(const theComic& book)
+{
+    auto copy = std::make_shared<theComic>();
+    copy->File = book.File;
+    copy->BookType = book.BookType;
+    copy->dbRowID = book.dbRowID;
+    return copy;
+}
+} // namespace
 
 PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
     : QObject(parent), m_book(book), m_budget(budget)
@@ -53,13 +66,13 @@ QImage PageCache::shownCopy(const QImage& page, int rotation)
     return copy.transformed(QTransform().rotate(rotation));
 }
 
-PageCache::Decoded PageCache::decode(int index, const QString& file, int rotation,
-                                     const TolPicView::Mode& mode)
+PageCache::Decoded PageCache::decode(int index, std::shared_ptr<theComic> book, const QString& file,
+                                     int rotation, const TolPicView::Mode& mode)
 {
     Decoded result;
     result.index = index;
     result.rotation = rotation;
-    result.page = decodePage(file);
+    result.page = readPage(*book, file);
     if (result.page.isNull())
         return result;
     result.shown = shownCopy(result.page, rotation);
@@ -92,7 +105,12 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
 
 QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
 {
-    if (book.BookType != BookTypePDF || QFileInfo::exists(file))
+    if (book.BookType != BookTypePDF) {
+        // A page the book's unpacking has not reached yet is waited for.
+        ZipPageUnpack::waitForPage(book.dbRowID, file);
+        return decodePage(file, std::move(spare));
+    }
+    if (QFileInfo::exists(file))
         return decodePage(file, std::move(spare));
     // A PDF page's file is rendered the first time its picture is asked for; a page record does
     // that, here one of our own so that the book's records keep nothing.
@@ -127,7 +145,8 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     auto watcher = std::make_unique<QFutureWatcher<Decoded>>();
     QFutureWatcher<Decoded>* w = watcher.get();
     connect(w, &QFutureWatcherBase::finished, this, [this, w] { finish(w, /*emitDecoded=*/true); });
-    w->setFuture(QtConcurrent::run(&PageCache::decode, index, m_book.Pages[index]->TheFile, rotation, mode));
+    w->setFuture(QtConcurrent::run(&PageCache::decode, index, readingCopy(m_book),
+                                   m_book.Pages[index]->TheFile, rotation, mode));
     m_jobs.push_back(Job{index, std::move(watcher)});
 }
 

@@ -15,8 +15,9 @@ class theComic;
 
 // The decoded pictures of one book's pages, kept in the page records as long as their bytes stay
 // within a budget: the least recently shown pages are set back to unread first, and the page on
-// screen always stays. Pages asked for ahead (the one after the page on screen) are decoded on a
-// worker, together with their turned and scaled copies, so turning to them only paints.
+// screen always stays. Pages asked for ahead (the one after the page on screen) are read on a
+// worker (a PDF page rendered, a page still being unpacked waited for), then decoded together with
+// their turned and scaled copies, so turning to them only paints.
 class PageCache : public QObject
 {
     Q_OBJECT
@@ -43,7 +44,8 @@ public:
     // pages in a row mostly do: a walk through a whole book then reuses one picture's memory.
     static QImage decodePage(const QString& file, QImage spare = QImage());
     // A page's picture as its file holds it, kept nowhere (a PDF page whose file is not there yet
-    // is rendered into it first). Reads only the book's fields, so it may run on a worker.
+    // is rendered into it first, a page the book's unpacking has not reached yet waited for). Reads
+    // only the book's fields, so it may run on a worker.
     static QImage readPage(theComic& book, const QString& file, QImage spare = QImage());
     // The page as shown: copied into a 32-bit picture (transparency over white) and turned
     // clockwise by rotation degrees, a multiple of 90.
@@ -82,7 +84,8 @@ private:
         std::unique_ptr<QFutureWatcher<Decoded>> watcher;
     };
 
-    static Decoded decode(int index, const QString& file, int rotation, const TolPicView::Mode& mode);
+    static Decoded decode(int index, std::shared_ptr<theComic> book, const QString& file, int rotation,
+                          const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
     QImage readNow(int index);

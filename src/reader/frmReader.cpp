@@ -1,6 +1,7 @@
 #include "reader/frmReader.h"
 
 #include "Logging.h"
+#include "catalogue/ZipPageUnpack.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -24,6 +25,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,6 +148,8 @@ void frmReader::initme()
     m_folder.hold(myComic->dbRowID);
     m_pages = std::make_unique<PageCache>(*myComic);
     theOldBookmark = modDB::GetBookMarkForComicRowID(myComic->dbRowID);
+    if (const auto unpack = ZipPageUnpack::running(myComic->dbRowID))
+        connect(unpack.get(), &ZipPageUnpack::pagesDropped, this, &frmReader::pagesDropped);
     SetTitle();
 }
 
@@ -164,11 +169,15 @@ void frmReader::GoToPage(int n)
 {
     if (!m_pages || n < 0 || n >= pageCount())
         return;
+    n = awaitPageFile(n);
+    if (n < 0)
+        return;
     const PageCache::Shown shown = m_pages->shownPage(n, Rotation);
     // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
     OnPage = n;
+    m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
     if (modPrefs::prefAutoBookmark)
         modDB::AddUpdateBookmark(myComic->dbRowID, OnPage);
@@ -180,9 +189,40 @@ void frmReader::GoToPage(int n)
     m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
 }
 
+int frmReader::awaitPageFile(int n)
+{
+    const QString file = myComic->Pages[n]->TheFile;
+    const QPointer<frmReader> self(this);
+    const bool there = ZipPageUnpack::waitForPage(myComic->dbRowID, file);
+    if (!self || !there || !myComic || !m_pages)
+        return -1;
+    const auto& pages = myComic->Pages;
+    const auto page =
+        std::find_if(pages.begin(), pages.end(), [&file](const auto& p) { return p->TheFile == file; });
+    return page == pages.end() ? -1 : static_cast<int>(page - pages.begin());
+}
+
+void frmReader::pagesDropped()
+{
+    if (!myComic)
+        return;
+    // Decoded pictures are kept by page index, which the dropped pages shift: the cache starts over.
+    m_pages = std::make_unique<PageCache>(*myComic);
+    for (const auto& page : myComic->Pages)
+        page->setTheImage(QImage());
+    // The page on screen was on disk, so it is still in the book.
+    const auto& pages = myComic->Pages;
+    const auto shown = std::find_if(pages.begin(), pages.end(),
+                                    [this](const auto& page) { return page.get() == m_shownPage; });
+    OnPage = shown != pages.end() ? static_cast<int>(shown - pages.begin())
+                                  : std::max(0, std::min(OnPage, pageCount() - 1));
+    m_pages->setCurrent(OnPage);
+    SetTitle();
+}
+
 void frmReader::Timer1_Action()
 {
-    if (theOldBookmark <= 1) {
+    if (ZipPageUnpack::pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
         return;
     }

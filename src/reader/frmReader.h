@@ -13,6 +13,7 @@ class QTimer;
 class TolPicView;
 class menuReader;
 class theComic;
+class theComicPage;
 class toolReader;
 
 // The comic reader window: one book, one page at a time, in a page view that fills the window,
@@ -97,6 +98,12 @@ private:
     // on Escape.
     void Event_KeyDown();
     void SetTitle();
+    // Waits, the window going on, for a page the book's unpacking has not reached yet. The page's
+    // index once its file is there (pages past damage found meanwhile are dropped), or -1 when it
+    // will not come or the window closed.
+    int awaitPageFile(int n);
+    // Follows the book's pages dropped past a damaged member: the page on screen and the title.
+    void pagesDropped();
     // Sets the fit flags, then shows the page by them, or at the zoom when none is set.
     void applyFit(bool toFit, bool toWidth, bool toHeight);
     // Steps the zoom while it is within its bound, then shows the page at it with no fit flag.
@@ -105,6 +112,7 @@ private:
 
     std::unique_ptr<PageCache> m_pages;
     PageFolderShare m_folder;
+    const theComicPage* m_shownPage = nullptr; // the record of the page on screen
     HeldKeys* m_heldKeys = nullptr;
     // Live resizing sends a stream of sizes; the page is fitted again once they pause.
     QTimer* m_resizeSettled = nullptr;

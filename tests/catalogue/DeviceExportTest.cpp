@@ -294,7 +294,8 @@ TEST_F(DeviceExport, AReaderKeepsItsPageFolderWhileItsBookIsExported)
     const ComicPtr shown = modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Comic"), file));
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->Pages.size(), 3u);
-    WorkFolder::acquire(shown->dbRowID); // a reader holds the folder
+    WorkFolder::acquire(shown->dbRowID);        // a reader holds the folder
+    WorkFolder::waitForFilling(shown->dbRowID); // the rest of the book unpacks behind its first page
     QList<QByteArray> pagesBefore;
     for (const auto& page : shown->Pages)
         pagesBefore << bytesOf(page->TheFile);

@@ -1,0 +1,284 @@
+#include "catalogue/ZipPageUnpack.h"
+
+#include "Logging.h"
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/NativePath.h"
+#include "catalogue/WorkFolder.h"
+#include "catalogue/ZipPageList.h"
+#include "catalogue/theComic.h"
+#include "controls/Prompt.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntry.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <limits>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Registry
+{
+    std::mutex lock;
+    QHash<int, std::shared_ptr<ZipPageUnpack>> running;
+};
+
+Registry& registry()
+{
+    static Registry unpacks;
+    return unpacks;
+}
+
+// The declared sizes of every member against the room in the folder's volume, as the whole-book
+// extraction checks them before it writes anything.
+bool declaredSizeFits(const ZipArchive& archive, const fs::path& folder)
+{
+    int64_t needed = 0;
+    for (int32_t i = 1; i <= archive.EntryCount(); ++i)
+        needed += static_cast<uint32_t>(archive.Entry(i)->Size());
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    return ec || static_cast<uintmax_t>(needed) <= space.available;
+}
+
+} // namespace
+
+ZipPageUnpack::ZipPageUnpack(const std::shared_ptr<theComic>& comic, Platform platform)
+    : m_row(comic->dbRowID), m_platform(platform), m_book(comic)
+{
+}
+
+ZipPageUnpack::~ZipPageUnpack() = default;
+
+int ZipPageUnpack::pageShownFirst(int bookmark)
+{
+    return bookmark > 1 ? bookmark : 0;
+}
+
+bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int first, Platform platform)
+{
+    const WorkFolder::Prepared work =
+        WorkFolder::prepare(comic->dbRowID, comic->File, WorkFolder::BookCopy::None);
+    if (!work.ok || !work.fresh)
+        return false;
+    // The page walk names pages by their canonical paths; so does this.
+    std::error_code ec;
+    const fs::path folder = fs::canonical(NativePath::fromQString(work.folder), ec);
+    if (ec)
+        return false;
+    // Signals are delivered on the user-interface thread; the last owner may be the worker.
+    const std::shared_ptr<ZipPageUnpack> unpack(new ZipPageUnpack(comic, platform),
+                                                [](ZipPageUnpack* done) { done->deleteLater(); });
+    const QString refused = BackgroundWork::run([&] {
+        // Whatever the library meets that it did not expect leaves the book to the whole-book load.
+        try {
+            return unpack->begin(comic->File, folder, first);
+        } catch (const std::exception& unexpected) {
+            return QString::fromUtf8(unexpected.what());
+        }
+    });
+    if (!refused.isEmpty()) {
+        qCDebug(lcCatalogue).noquote() << comic->File << "is unpacked whole:" << refused;
+        return false;
+    }
+    for (const QString& file : unpack->m_walked)
+        comic->AddPageFromFile(file);
+    {
+        const std::lock_guard guard(registry().lock);
+        registry().running.insert(comic->dbRowID, unpack);
+    }
+    // Registered while the folder is still marked as being prepared, so no release comes between.
+    WorkFolder::startFilling(comic->dbRowID, [unpack] { unpack->stop(); });
+    const QFuture<void> started = BackgroundWork::start([unpack] { unpack->extractRest(); });
+    const std::lock_guard guard(unpack->m_lock);
+    unpack->m_work = started;
+    return true;
+}
+
+QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, int first)
+{
+    m_folder = folder;
+    m_archive = std::make_unique<ZipArchive>();
+    if (!m_archive->Open(NativePath::fromQString(bookFile)))
+        return QString::fromStdString(m_archive->ErrorMessage());
+    std::vector<ZipPageList::Page> pages;
+    if (const QString why = ZipPageList::list(*m_archive, pages); !why.isEmpty())
+        return why;
+    if (pages.empty())
+        return QStringLiteral("no member is a page");
+    if (!declaredSizeFits(*m_archive, folder))
+        return QStringLiteral("its declared size is more than the disk has free");
+    QHash<QString, int32_t> members;
+    for (const ZipPageList::Page& page : pages) {
+        fs::path path = folder;
+        for (const std::string& component : page.components)
+            path /= component;
+        const QString file = NativePath::toQString(path);
+        m_walked << file;
+        members.insert(file, page.index);
+    }
+    order(members, first);
+    if (const QString failure = extract(m_rest.front()); !failure.isEmpty())
+        return failure;
+    m_rest.erase(m_rest.begin());
+    for (const Member& member : m_rest) {
+        if (!member.file.isEmpty())
+            m_pending.insert(member.file);
+    }
+    return {};
+}
+
+// The first page to show, then the other pages in page order (the reader's own sort), then the
+// members that are no pages in the archive's order.
+void ZipPageUnpack::order(const QHash<QString, int32_t>& members, int first)
+{
+    theComic sorted;
+    for (const QString& file : m_walked)
+        sorted.AddPageFromFile(file);
+    sorted.AlphebatizePages();
+    const int count = static_cast<int>(sorted.Pages.size());
+    if (first < 0 || first >= count)
+        first = 0;
+    const QString& firstFile = sorted.Pages[first]->TheFile;
+    m_rest.push_back({members.value(firstFile), firstFile});
+    for (int i = 0; i < count; ++i) {
+        if (i != first)
+            m_rest.push_back({members.value(sorted.Pages[i]->TheFile), sorted.Pages[i]->TheFile});
+    }
+    QSet<int32_t> pageMembers;
+    for (const int32_t index : members)
+        pageMembers.insert(index);
+    for (int32_t i = 1; i <= m_archive->EntryCount(); ++i) {
+        if (!pageMembers.contains(i))
+            m_rest.push_back({i, QString()});
+    }
+}
+
+QString ZipPageUnpack::extract(const Member& member)
+{
+    try {
+        const auto entry = m_archive->Entry(member.index);
+        const fs::path target = entry->MakeDestination(m_folder, /*followAliases=*/false);
+        if (entry->Extract(target, /*decodeMacBinary=*/false))
+            return {};
+        return QStringLiteral("Extraction of \"%1\" failed: %2")
+            .arg(QString::fromStdString(entry->RawPath().toUtf8()),
+                 QString::fromStdString(entry->ErrorMessage()));
+    } catch (const std::exception& unexpected) {
+        return QStringLiteral("Unexpected error (exception) while extracting: ") +
+               QString::fromUtf8(unexpected.what());
+    }
+}
+
+void ZipPageUnpack::extractRest()
+{
+    // Members past the first damaged one in the archive stay unextracted, as in the whole-book load.
+    int32_t cutoff = std::numeric_limits<int32_t>::max();
+    for (std::size_t i = 0; i < m_rest.size() && !m_stopping; ++i) {
+        const Member& member = m_rest[i];
+        if (member.index > cutoff)
+            continue;
+        if (const QString failure = extract(member); !failure.isEmpty()) {
+            cutoff = member.index;
+            damaged(i, failure);
+            continue;
+        }
+        if (member.file.isEmpty())
+            continue;
+        {
+            const std::lock_guard guard(m_lock);
+            m_pending.remove(member.file);
+        }
+        m_arrived.notify_all();
+    }
+    finish();
+}
+
+// The pages from the damaged member on that are not on disk will not come.
+void ZipPageUnpack::damaged(std::size_t at, const QString& message)
+{
+    const int32_t cutoff = m_rest[at].index;
+    QStringList lost;
+    {
+        const std::lock_guard guard(m_lock);
+        for (std::size_t i = at; i < m_rest.size(); ++i) {
+            const Member& member = m_rest[i];
+            if (member.index >= cutoff && m_pending.remove(member.file))
+                lost << member.file;
+        }
+    }
+    // The book drops them before anyone waiting for one of them hears that it will not come.
+    QMetaObject::invokeMethod(
+        this, [this, lost, message] { drop(lost, message); }, Qt::QueuedConnection);
+    m_arrived.notify_all();
+}
+
+void ZipPageUnpack::drop(const QStringList& lost, const QString& message)
+{
+    qCWarning(lcCatalogue).noquote() << message << "- the book ends there," << lost.size()
+                                     << "pages not unpacked";
+    // Where the library's worker tells the user of a failed member, so does this.
+    if (m_platform != Platform::Linux)
+        Prompt::show(message);
+    if (const auto book = m_book.lock()) {
+        const QSet<QString> gone(lost.begin(), lost.end());
+        std::erase_if(book->Pages, [&gone](const auto& page) { return gone.contains(page->TheFile); });
+    }
+    emit pagesDropped();
+}
+
+void ZipPageUnpack::finish()
+{
+    m_archive.reset();
+    {
+        const std::lock_guard guard(m_lock);
+        m_pending.clear();
+    }
+    m_arrived.notify_all();
+    {
+        const std::lock_guard guard(registry().lock);
+        if (registry().running.value(m_row).get() == this)
+            registry().running.remove(m_row);
+    }
+    WorkFolder::endFilling(m_row);
+}
+
+void ZipPageUnpack::stop()
+{
+    m_stopping = true;
+    QFuture<void> work;
+    {
+        const std::lock_guard guard(m_lock);
+        work = m_work;
+    }
+    work.waitForFinished();
+}
+
+std::shared_ptr<ZipPageUnpack> ZipPageUnpack::running(int rowId)
+{
+    const std::lock_guard guard(registry().lock);
+    return registry().running.value(rowId);
+}
+
+bool ZipPageUnpack::waitForPage(int rowId, const QString& file)
+{
+    const auto unpack = running(rowId);
+    return !unpack || unpack->await(file);
+}
+
+bool ZipPageUnpack::await(const QString& file)
+{
+    const auto arrived = [this, &file] { return !m_pending.contains(file); };
+    {
+        const std::lock_guard guard(m_lock);
+        if (arrived())
+            return QFileInfo::exists(file);
+    }
+    BackgroundWork::run([&] {
+        std::unique_lock guard(m_lock);
+        m_arrived.wait(guard, arrived);
+    });
+    return QFileInfo::exists(file);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ZipArchive;
+class theComic;
+
+// A ZIP book opened for reading as soon as the page the reader shows first is on disk. The pages
+// and their order come from the central directory (ZipPageList, then the page sort itself); that
+// page is extracted first, and the rest of the archive follows on a worker, pages in page order,
+// into the book's work folder while the user reads. The folder ends as the whole-book extraction
+// leaves it, less the copy of the book file, which nothing reads: the archive is read where it lies.
+//
+// A member found damaged ends the book there, as the whole-book extraction does: the members after
+// it in the archive are not extracted, and their pages not yet on disk are dropped from the book
+// (pagesDropped); the members before it are extracted all the same. The worker registers with the
+// work folder (WorkFolder::startFilling), so the last reader letting go stops it before the folder
+// is removed, and another load of the book waits for it to end.
+class ZipPageUnpack : public QObject
+{
+    Q_OBJECT
+public:
+    ~ZipPageUnpack() override;
+
+    // Opens the record's book file into its work folder with the page at index `first` of the page
+    // order extracted ahead of the rest, appends the pages in the page walk's order, and leaves the
+    // rest unpacking. False, the record untouched, when the archive is one whose unpacked copy could
+    // differ from its directory, its declared size does not fit the disk, the folder is in use, or
+    // the first page does not extract: the whole-book load then takes the book.
+    static bool open(const std::shared_ptr<theComic>& comic, int first, Platform platform = kBuildPlatform);
+
+    // The unpacking filling the row's folder; null when none is under way.
+    static std::shared_ptr<ZipPageUnpack> running(int rowId);
+
+    // Waits until a page file of the row's book is on disk or never will be (the damage before it
+    // was found, or the unpacking stopped); true when it is there. A row with no unpacking under way
+    // has nothing to wait for. On the user-interface thread the wait runs a local event loop.
+    static bool waitForPage(int rowId, const QString& file);
+
+    // The page the reader shows first for a stored bookmark: the bookmarked one when the reader
+    // offers to resume there, else the first.
+    static int pageShownFirst(int bookmark);
+
+signals:
+    // Pages not yet on disk were dropped from the book: damage was found before them.
+    void pagesDropped();
+
+private:
+    // A member still to extract; a page's file is empty for other members.
+    struct Member
+    {
+        int32_t index = 0;
+        QString file;
+    };
+
+    ZipPageUnpack(const std::shared_ptr<theComic>& comic, Platform platform);
+    // Opens the archive, lists and orders its pages and extracts the first one to show; the reason
+    // the book takes the whole-book load instead, or empty. Runs on a worker.
+    QString begin(const QString& bookFile, const std::filesystem::path& folder, int first);
+    void order(const QHash<QString, int32_t>& members, int first);
+    QString extract(const Member& member);
+    void extractRest();
+    void damaged(std::size_t at, const QString& message);
+    void drop(const QStringList& lost, const QString& message);
+    void finish();
+    bool await(const QString& file);
+    void stop();
+
+    const int m_row;
+    const Platform m_platform;
+    const std::weak_ptr<theComic> m_book;
+    std::filesystem::path m_folder;
+    std::unique_ptr<ZipArchive> m_archive; // used by one thread at a time: begin, then the worker
+    QStringList m_walked;                  // the pages' files in the walk's order
+    std::vector<Member> m_rest;            // what the worker extracts, in its order
+    std::atomic<bool> m_stopping{false};
+    QFuture<void> m_work;
+
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
+    QSet<QString> m_pending; // page files not on disk yet that may still come
+};
