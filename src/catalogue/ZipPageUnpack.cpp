@@ -31,6 +31,12 @@ Registry& registry()
     return unpacks;
 }
 
+std::function<void()>& beforeEachMember()
+{
+    static std::function<void()> hold;
+    return hold;
+}
+
 // The declared sizes of every member against the room in the folder's volume, as the whole-book
 // extraction checks them before it writes anything.
 bool declaredSizeFits(const ZipArchive& archive, const fs::path& folder)
@@ -176,7 +182,11 @@ void ZipPageUnpack::extractRest()
 {
     // Members past the first damaged one in the archive stay unextracted, as in the whole-book load.
     int32_t cutoff = std::numeric_limits<int32_t>::max();
-    for (std::size_t i = 0; i < m_rest.size() && !m_stopping; ++i) {
+    for (std::size_t i = 0; i < m_rest.size(); ++i) {
+        if (beforeEachMember())
+            beforeEachMember()();
+        if (m_stopping)
+            break;
         const Member& member = m_rest[i];
         if (member.index > cutoff)
             continue;
@@ -254,6 +264,11 @@ void ZipPageUnpack::stop()
         work = m_work;
     }
     work.waitForFinished();
+}
+
+void ZipPageUnpack::setBeforeEachMember(std::function<void()> hold)
+{
+    beforeEachMember() = std::move(hold);
 }
 
 std::shared_ptr<ZipPageUnpack> ZipPageUnpack::running(int rowId)

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     // The page the reader shows first for a stored bookmark: the bookmarked one when the reader
     // offers to resume there, else the first.
     static int pageShownFirst(int bookmark);
+
+    // Tests hold the worker before each member it extracts, to see the book while it unpacks.
+    // Set only while no unpacking runs; none by default.
+    static void setBeforeEachMember(std::function<void()> hold);
 
 signals:
     // Pages not yet on disk were dropped from the book: damage was found before them.

@@ -1,0 +1,248 @@
+#include "ComicReaderTest.h"
+
+#include "catalogue/ZipPageUnpack.h"
+#include "catalogue/modComicHandler.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Holds the unpacking worker before each member it extracts until the test opens it.
+class Gate
+{
+public:
+    Gate()
+    {
+        ZipPageUnpack::setBeforeEachMember([this] { pass(); });
+    }
+    ~Gate() { ZipPageUnpack::setBeforeEachMember(nullptr); }
+
+    void open()
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    // Opens it from the event loop a moment later: whoever waits meanwhile must keep it running.
+    void openSoon()
+    {
+        QTimer::singleShot(30, [this] { open(); });
+    }
+
+private:
+    void pass()
+    {
+        std::unique_lock guard(m_lock);
+        m_opened.wait(guard, [this] { return m_open; });
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// The order of the pages' members in an archive.
+enum class Stored
+{
+    InPageOrder,
+    Reversed
+};
+
+class EarlyPages : public ComicReaderTest
+{
+protected:
+    // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "b/0.png", "a/1.png",
+    // "b/2.png", ..., so that the walk's order differs from the page order.
+    QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder)
+    {
+        QStringList members;
+        for (int i = 0; i < pages; ++i) {
+            const QString member = QStringLiteral("%1/%2.png").arg(i % 2 ? "a" : "b").arg(i);
+            QDir(m_source.path()).mkpath(QFileInfo(member).path());
+            EXPECT_TRUE(solid(QSize(100 + i, 150)).save(m_source.filePath(member), "PNG"));
+            if (order == Stored::Reversed)
+                members.prepend(member);
+            else
+                members << member;
+        }
+        const QString book = m_source.filePath(name);
+        QProcess zip;
+        zip.setWorkingDirectory(m_source.path());
+        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
+        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0);
+        return book;
+    }
+
+    // Flips a byte inside a member's stored data, which its checksum then refuses.
+    static void damage(const QString& book, const QString& member)
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(member.toUtf8()) + member.size() + 40;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+        file.seek(0);
+        file.write(bytes);
+    }
+
+    static QStringList pageFiles(const theComic& book)
+    {
+        QStringList files;
+        for (const auto& page : book.Pages)
+            files << QDir(WorkFolder::pathFor(book.dbRowID)).relativeFilePath(page->TheFile);
+        return files;
+    }
+
+    static QStringList filesUnder(const QString& folder)
+    {
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    static QStringList onDisk(const theComic& book)
+    {
+        QStringList there;
+        for (const auto& page : book.Pages) {
+            if (QFileInfo::exists(page->TheFile))
+                there << QFileInfo(page->TheFile).fileName();
+        }
+        return there;
+    }
+
+    // Whatever the test left still unpacking ends before the library goes.
+    void TearDown() override
+    {
+        WorkFolder::stopFilling();
+        ComicReaderTest::TearDown();
+    }
+
+    QTemporaryDir m_source;
+};
+
+TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeavesIt)
+{
+    const QString file = zipBook(QStringLiteral("Early.cbz"), 6, Stored::Reversed);
+    // The whole-book load of the same file, for comparison.
+    const auto whole = modComicHandler::LoadComicFile(
+        modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false);
+    whole->AlphebatizePages();
+    QStringList wholeFolder = filesUnder(WorkFolder::pathFor(whole->dbRowID));
+    wholeFolder.removeOne(QStringLiteral("Early.cbz")); // the copy, which nothing reads
+
+    struct Case
+    {
+        int bookmark;
+        QString first; // the one page on disk when the load returns
+    };
+    const Case cases[] = {{0, "0.png"}, {1, "0.png"}, {4, "4.png"}, {9, "0.png"}};
+    for (const Case& c : cases) {
+        const int row = insertBook(QStringLiteral("Early"), file);
+        modDB::AddUpdateBookmark(row, c.bookmark);
+        Gate gate;
+        const auto book = modDB::ReturnTheComicFromRowID(row);
+        ASSERT_TRUE(book);
+        EXPECT_EQ(book->BookType, BookTypeComic);
+        EXPECT_EQ(onDisk(*book), QStringList{c.first}) << "bookmark " << c.bookmark;
+        book->AlphebatizePages();
+        EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << "bookmark " << c.bookmark;
+
+        gate.open();
+        WorkFolder::waitForFilling(row);
+        EXPECT_EQ(filesUnder(WorkFolder::pathFor(row)), wholeFolder) << "bookmark " << c.bookmark;
+        EXPECT_FALSE(ZipPageUnpack::running(row));
+    }
+}
+
+TEST_F(EarlyPages, ATurnToAPageNotOnDiskWaitsWithTheWindowGoingOn)
+{
+    const int row = insertBook(QStringLiteral("Turn"), zipBook(QStringLiteral("Turn.cbz"), 6));
+    Gate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    reader->Timer1_Action();
+    EXPECT_EQ(shownPage(*reader), 0);
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Turn (1 / 6)"));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    gate.openSoon();
+    reader->GoToPage(4);
+    EXPECT_EQ(reader->OnPage, 4);
+    EXPECT_EQ(shownPage(*reader), 4);
+    EXPECT_GT(ticks, 0) << "timers fired while the page was awaited";
+    reader->close();
+}
+
+TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
+{
+    const int row = insertBook(QStringLiteral("Shared"), zipBook(QStringLiteral("Shared.cbz"), 6));
+    const QString folder = WorkFolder::pathFor(row);
+    {
+        Gate gate;
+        QPointer<frmReader> first = open(modDB::ReturnTheComicFromRowID(row));
+        first->Timer1_Action();
+        // The second load waits for the unpacking to end, then reads the folder as it is.
+        gate.openSoon();
+        QPointer<frmReader> second = open(modDB::ReturnTheComicFromRowID(row));
+        ASSERT_EQ(second->pageCount(), 6);
+        first->close();
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << "the other reader still reads from it";
+        second->GoToPage(5);
+        EXPECT_EQ(shownPage(*second), 5);
+        second->close();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    {
+        // The last reader closing stops the worker held between members; nothing stays in Temp.
+        Gate gate;
+        QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+        reader->Timer1_Action();
+        gate.openSoon();
+        reader->close();
+        EXPECT_FALSE(ZipPageUnpack::running(row));
+        EXPECT_TRUE(QDir(WorkFolder::tempFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    }
+}
+
+TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookThere)
+{
+    // The whole-book load stops at page 2: pages 0 and 1 come before it in the archive.
+    const QString file = zipBook(QStringLiteral("Damaged.cbz"), 5);
+    damage(file, QStringLiteral("b/2.png"));
+    const int row = insertBook(QStringLiteral("Damaged"), file);
+    Gate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    reader->Timer1_Action();
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 5)"));
+
+    // Page 3 comes after the damage: awaited, it never comes and nothing changes.
+    gate.openSoon();
+    reader->GoToPage(3);
+    WorkFolder::waitForFilling(row);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reader->OnPage, 0);
+    EXPECT_EQ(shownPage(*reader), 0) << "the page shown stays";
+    EXPECT_EQ(onDisk(*reader->myComic), QStringList({"0.png", "1.png"}));
+    EXPECT_EQ(reader->pageCount(), 2);
+    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 2)"));
+    reader->GoToPage(1);
+    EXPECT_EQ(shownPage(*reader), 1);
+    reader->close();
+}
+
+} // namespace
