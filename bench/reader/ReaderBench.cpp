@@ -4,14 +4,21 @@
 //       bare QImageReader decode plus smooth scale of the same page (goal: median <= 0.3x);
 //   (b) the same for jumps to random pages (goal: median <= 1.2x);
 //   (c) opening a 100 MB book, stored and deflated, to its first page painted, beside `cp` of the
-//       book plus `unzip -o -qq` (goal: <= 0.1x);
-//   (d) peak resident memory walking a 500-page book forward and back (goal: <= 400 MB).
+//       book plus `unzip -o -qq` (goal: <= 0.1x); beside it what the 100 MB book costs over a
+//       one-page book (goal: <= 60 ms) and the time to its last page on disk, beside the whole-book
+//       load (goal: <= 1.1x);
+//   (d) peak resident memory walking a 500-page book forward and back (goal: <= 400 MB);
+//   (e) turning forward every 300 ms through a 300-page PDF book, beside one GhostScript render of
+//       a page (goal: median <= 0.3x).
 // Pages are made by ImageMagick (plasma, Gaussian noise, quality 85); a set of distinct pictures is
-// repeated through each book. Needs convert, zip, unzip and cp on the search path.
+// repeated through each book. Needs convert, zip, unzip, cp, pdfinfo and gs on the search path.
 //   reader_bench [picture folder]   (made once and reused; default: a folder in the temp folder)
+#include "../BenchFigures.h"
 #include "../BenchSandbox.h"
 #include "ProcessMemory.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -27,6 +34,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -46,6 +55,9 @@ constexpr int kWalkPages = 500;
 constexpr int kReadingPace = 300; // ms between turns
 constexpr int kJumps = 60;
 constexpr qint64 kBigBookBytes = 100LL * 1024 * 1024;
+constexpr int kPdfPages = 300;
+constexpr int kPdfTurns = 60;
+constexpr int kRenders = 5;
 
 struct Figures
 {
@@ -139,7 +151,9 @@ frmReader* openReader(const std::shared_ptr<theComic>& book)
 {
     auto* reader = new frmReader;
     reader->myComic = book;
-    book->AlphebatizePages();
+    // As the library window opens books: a PDF's pages are already in page order.
+    if (book->BookType == BookTypeComic)
+        book->AlphebatizePages();
     reader->initme();
     // The figures time page turns, not the start timer's wait: the first page is shown at once.
     reader->Timer1->stop();
@@ -216,17 +230,18 @@ void turning(const QStringList& sources)
     reader->close();
 }
 
-// A 100 MB archive of the pictures in turn, made with zip at that compression level.
-QString bigBook(const QStringList& sources, const QString& folder, const QString& level)
+// An archive of at least the given bytes of the pictures in turn (at least one), made with zip at
+// that compression level.
+QString bigBook(const QStringList& sources, const QString& folder, const QString& level, qint64 bytes)
 {
-    const QString name = QStringLiteral("Big%1.cbz").arg(level);
+    const QString name = QStringLiteral("Book%1-%2.cbz").arg(level).arg(bytes);
     const QString archive = QDir(folder).filePath(name);
     if (QFile::exists(archive))
         return archive;
     QTemporaryDir pages;
     QStringList arguments = {QStringLiteral("-q"), QStringLiteral("-") + level, archive};
     qint64 total = 0;
-    for (int i = 0; total < kBigBookBytes; ++i) {
+    for (int i = 0; total < bytes; ++i) {
         const QString file = pages.filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
         QFile::copy(sources[i % sources.size()], file);
         total += QFileInfo(file).size();
@@ -236,36 +251,159 @@ QString bigBook(const QStringList& sources, const QString& folder, const QString
     return archive;
 }
 
+// One opening of a book in a reader: to its first page painted, and to its last page on disk.
+struct Opening
+{
+    double firstPage;
+    double lastPage;
+};
+
+Opening openToFirstPage(int row)
+{
+    QElapsedTimer clock;
+    clock.start();
+    frmReader* reader = openReader(modDB::ReturnTheComicFromRowID(row));
+    reader->GoToPage(0);
+    reader->picviewPage->canPic->repaint();
+    const double firstPage = msSince(clock);
+    WorkFolder::waitForFilling(row);
+    const double lastPage = msSince(clock);
+    reader->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {firstPage, lastPage};
+}
+
+// The whole-book load the reader used to wait for: every page on disk before page 1 is decoded.
+double wholeBookLoad(int row)
+{
+    QElapsedTimer clock;
+    clock.start();
+    modComicHandler::LoadComicFile(modDB::ReturnTheComicFromRowIDWithoutPages(row), /*importFlag=*/false);
+    const double ms = msSince(clock);
+    WorkFolder::removeFolder(WorkFolder::pathFor(row));
+    return ms;
+}
+
+double cpAndUnzip(const QString& archive)
+{
+    QTemporaryDir target;
+    QElapsedTimer clock;
+    clock.start();
+    run(QStringLiteral("cp"), {archive, target.path()});
+    run(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-qq"), QFileInfo(archive).fileName()},
+        target.path());
+    return msSince(clock);
+}
+
 void opening(const QStringList& sources, const QString& folder)
 {
+    constexpr int kRuns = 5;
     for (const char* level : {"0", "6"}) {
-        const QString archive = bigBook(sources, folder, QLatin1String(level));
+        const QString archive = bigBook(sources, folder, QLatin1String(level), kBigBookBytes);
+        const QString onePage = bigBook(sources, folder, QLatin1String(level), 1);
         const int row = insertBook(QStringLiteral("Big"), archive);
-        std::vector<double> open, reference;
-        for (int runNumber = 0; runNumber < 3; ++runNumber) {
-            QElapsedTimer clock;
-            clock.start();
-            frmReader* reader = openReader(modDB::ReturnTheComicFromRowID(row));
-            reader->GoToPage(0);
-            reader->picviewPage->canPic->repaint();
-            open.push_back(clock.nsecsElapsed() / 1e6);
-            reader->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-            QTemporaryDir target;
-            clock.restart();
-            run(QStringLiteral("cp"), {archive, target.path()});
-            run(QStringLiteral("unzip"),
-                {QStringLiteral("-o"), QStringLiteral("-qq"), QFileInfo(archive).fileName()}, target.path());
-            reference.push_back(clock.nsecsElapsed() / 1e6);
+        const int onePageRow = insertBook(QStringLiteral("One"), onePage);
+        std::vector<double> first, last, whole, reference, small;
+        for (int runNumber = 0; runNumber < kRuns; ++runNumber) {
+            const Opening big = openToFirstPage(row);
+            first.push_back(big.firstPage);
+            last.push_back(big.lastPage);
+            small.push_back(openToFirstPage(onePageRow).firstPage);
+            whole.push_back(wholeBookLoad(row));
+            reference.push_back(cpAndUnzip(archive));
         }
-        const Figures o = figures(open);
+        const Figures f = figures(first);
         const Figures r = figures(reference);
         std::printf(
             "(c) open to first page, zip -%s       reader median %7.1f ms | cp + unzip median %7.1f ms | "
-            "%.2fx  (+500 ms start timer before the page shows)\n",
-            level, o.median, r.median, o.median / r.median);
+            "%.2fx  (goal <= 0.10x; +500 ms start timer before the page shows)\n",
+            level, f.median, r.median, f.median / r.median);
+        std::printf(
+            "    100 MB book over a one-page book: %+7.1f ms median (%.1f ms vs %.1f ms) | goal <= 60 ms\n",
+            f.median - figures(small).median, f.median, figures(small).median);
+        const Figures l = figures(last);
+        const Figures w = figures(whole);
+        std::printf("    to the last page on disk: median %7.1f ms | whole-book load median %7.1f ms | %.2fx "
+                    "(goal <= 1.1x)\n",
+                    l.median, w.median, l.median / w.median);
     }
+}
+
+// A PDF book of text pages with a shaded band, made with Qt's PDF writer.
+QString pdfBook(const QString& folder)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("Book%1.pdf").arg(kPdfPages));
+    if (QFile::exists(file))
+        return file;
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    const QRect page = painter.viewport();
+    for (int number = 1; number <= kPdfPages; ++number) {
+        if (number > 1)
+            writer.newPage();
+        QLinearGradient band(page.topLeft(), page.bottomRight());
+        band.setColorAt(0, QColor(230, 200, 160));
+        band.setColorAt(1, QColor(90, 120, 200));
+        painter.fillRect(page.adjusted(0, 0, 0, -page.height() * 2 / 3), band);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        for (int line = 0; line < 40; ++line)
+            painter.drawText(QPoint(page.width() / 12, page.height() / 3 + line * page.height() / 70),
+                             QStringLiteral("Page %1, line %2: the quick brown fox jumps over the lazy dog")
+                                 .arg(number)
+                                 .arg(line + 1));
+    }
+    return file;
+}
+
+// One GhostScript render of a page of the book into a JPEG file, as the reader runs it.
+double ghostScriptRender(const QString& pdf, int page)
+{
+    QTemporaryDir out;
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList arguments =
+        modComicHandler::ghostScriptArguments(page, out.filePath(QStringLiteral("page.jpg")), pdf);
+    ToolRunner::current().run(QStringLiteral("gs"), arguments, out.path(), ToolTimeouts::kPageRender);
+    return msSince(clock);
+}
+
+int& pageNotShownWarnings()
+{
+    static int count = 0;
+    return count;
+}
+
+void countPageNotShown(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("Page not shown")))
+        ++pageNotShownWarnings();
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void pdfTurning(const QString& folder)
+{
+    const QString pdf = pdfBook(folder);
+    frmReader* reader = openReader(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Pdf"), pdf)));
+    reader->GoToPage(0);
+    const QtMessageHandler previous = qInstallMessageHandler(countPageNotShown);
+    std::vector<double> turns;
+    for (int i = 0; i < kPdfTurns; ++i) {
+        waitMs(kReadingPace);
+        turns.push_back(turnTo(*reader, reader->OnPage + 1));
+    }
+    qInstallMessageHandler(previous);
+    reader->close();
+    std::vector<double> renders;
+    for (int i = 0; i < kRenders; ++i)
+        renders.push_back(ghostScriptRender(pdf, 100 + i));
+    const Figures t = figures(turns);
+    const Figures g = figures(renders);
+    std::printf(
+        "(e) PDF, %d pages, forward every 300 ms  reader median %7.1f ms  worst %7.1f ms | one GhostScript "
+        "render median %7.1f ms | %.2fx (goal <= 0.3x) | \"Page not shown\" warnings: %d\n",
+        kPdfPages, t.median, t.worst, g.median, t.median / g.median, pageNotShownWarnings());
 }
 
 // Run in a process of its own, so its peak is its own.
@@ -315,6 +453,7 @@ int main(int argc, char** argv)
                 kDistinctPictures);
     turning(sources);
     opening(sources, folder);
+    pdfTurning(folder);
     std::fflush(stdout);
     // The memory walk in a fresh process of this program, so earlier figures do not raise its peak.
     QProcess child;

@@ -7,12 +7,53 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
+// One thread at a time reads or renders a PDF page's file: a page rendered ahead on a worker is
+// never read half-written by another reader of the book, or by printing.
+class PdfPageTurn
+{
+public:
+    explicit PdfPageTurn(const QString& file) : m_file(file)
+    {
+        std::unique_lock guard(state().lock);
+        state().done.wait(guard, [this] { return !state().busy.contains(m_file); });
+        state().busy.insert(m_file);
+    }
+    ~PdfPageTurn()
+    {
+        {
+            const std::lock_guard guard(state().lock);
+            state().busy.remove(m_file);
+        }
+        state().done.notify_all();
+    }
+    PdfPageTurn(const PdfPageTurn&) = delete;
+    PdfPageTurn& operator=(const PdfPageTurn&) = delete;
+
+private:
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable done;
+        QSet<QString> busy;
+    };
+    static State& state()
+    {
+        static State shared;
+        return shared;
+    }
+
+    const QString m_file;
+};
+
 // What reading a page needs of its book, for a worker that may outlast the book's record.
 std::shared_ptr<theComic> readingCopy(const theComic& book)
 {
@@ -110,6 +151,7 @@ QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
         ZipPageUnpack::waitForPage(book.dbRowID, file);
         return decodePage(file, std::move(spare));
     }
+    const PdfPageTurn turn(file);
     if (QFileInfo::exists(file))
         return decodePage(file, std::move(spare));
     // A PDF page's file is rendered the first time its picture is asked for; a page record does
