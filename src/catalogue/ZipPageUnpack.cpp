@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipFailureLog.h"
 #include "catalogue/ZipPageList.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -106,9 +107,12 @@ bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int first, Plat
 QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, int first)
 {
     m_folder = folder;
+    m_bookFile = bookFile;
     m_archive = std::make_unique<ZipArchive>();
-    if (!m_archive->Open(NativePath::fromQString(bookFile)))
+    if (!m_archive->Open(NativePath::fromQString(bookFile))) {
+        logZipFailureDetail(bookFile, *m_archive);
         return QString::fromStdString(m_archive->ErrorMessage());
+    }
     std::vector<ZipPageList::Page> pages;
     if (const QString why = ZipPageList::list(*m_archive, pages); !why.isEmpty())
         return why;
@@ -169,6 +173,7 @@ QString ZipPageUnpack::extract(const Member& member)
         const fs::path target = entry->MakeDestination(m_folder, /*followAliases=*/false);
         if (entry->Extract(target, /*decodeMacBinary=*/false))
             return {};
+        logZipFailureDetail(m_bookFile, *entry);
         return QStringLiteral("Extraction of \"%1\" failed: %2")
             .arg(QString::fromStdString(entry->RawPath().toUtf8()),
                  QString::fromStdString(entry->ErrorMessage()));

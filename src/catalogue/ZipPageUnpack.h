@@ -89,6 +89,7 @@ private:
     const int m_row;
     const Platform m_platform;
     const std::weak_ptr<theComic> m_book;
+    QString m_bookFile;
     std::filesystem::path m_folder;
     std::unique_ptr<ZipArchive> m_archive; // used by one thread at a time: begin, then the worker
     QStringList m_walked;                  // the pages' files in the walk's order

@@ -19,7 +19,9 @@ class toolReader;
 // The comic reader window: one book, one page at a time, in a page view that fills the window,
 // with the reader's menu bar and toolbar. The creator sets myComic, sorts its pages and calls
 // initme; 500 ms after creation the first page is shown, or the bookmarked one after the resume
-// prompt. Closing the window gives back its share of the book's page folder.
+// prompt. A ZIP book may still be unpacking behind its first page: a page not on disk yet is
+// waited for, and pages past damage found meanwhile leave the book. Closing the window gives back
+// its share of the book's page folder.
 class frmReader : public QMainWindow
 {
     Q_OBJECT

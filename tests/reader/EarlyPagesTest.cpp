@@ -2,10 +2,13 @@
 
 #include "catalogue/ZipPageUnpack.h"
 #include "catalogue/modComicHandler.h"
+#include "reader/PageCache.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -242,6 +245,50 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookThere)
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 2)"));
     reader->GoToPage(1);
     EXPECT_EQ(shownPage(*reader), 1);
+    reader->close();
+}
+
+int& pageNotShownWarnings()
+{
+    static int count = 0;
+    return count;
+}
+
+void countPageNotShown(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("Page not shown")))
+        ++pageNotShownWarnings();
+}
+
+using PdfPagesAhead = ComicReaderTest;
+
+TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
+{
+    QTemporaryDir source;
+    const QString pdf = source.filePath(QStringLiteral("Three.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QPoint(200, 200), QStringLiteral("Page %1").arg(page));
+        }
+    }
+    QPointer<frmReader> reader =
+        open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+    ASSERT_EQ(reader->pageCount(), 3);
+    pageNotShownWarnings() = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countPageNotShown);
+    reader->Timer1_Action();
+    reader->pages()->waitForDecodes();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(pageNotShownWarnings(), 0);
+    EXPECT_TRUE(reader->pages()->isLoaded(1)) << "page 2 rendered and decoded ahead";
+    EXPECT_TRUE(QFileInfo::exists(reader->myComic->Pages[1]->TheFile));
+    EXPECT_FALSE(QFileInfo::exists(reader->myComic->Pages[2]->TheFile)) << "one page ahead only";
+    reader->GoToPage(1);
+    EXPECT_EQ(reader->OnPage, 1);
     reader->close();
 }
 
