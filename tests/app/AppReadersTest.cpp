@@ -1,8 +1,11 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "UnpackGate.h"
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/frmAbout.h"
+#include "catalogue/DataFolder.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -52,6 +56,28 @@ TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0]->myBook->Name, "Story");
     for (QWidget* reader : QList<QWidget*>{comics[0], texts[0]})
+        reader->close();
+}
+
+// Quitting while a book still unpacks behind its first page stops the unpacking before Temp goes,
+// so nothing is written into it afterwards.
+TEST_F(AppReaders, QuittingStopsABookStillUnpacking)
+{
+    if (!App::instance())
+        App::startUp();
+    openNewLibrary();
+    const QString comic = home() + QStringLiteral("/chapters.cbz");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chapters.cbz")), comic));
+    const int row = insertBook(QStringLiteral("Chapters"), comic);
+    UnpackGate gate;
+    frmMain::instance()->ReadComicFromRowID(row);
+    ASSERT_TRUE(ZipPageUnpack::running(row)) << "the rest of the book is held";
+
+    gate.openSoon();
+    App::instance()->Event_Close();
+    EXPECT_FALSE(ZipPageUnpack::running(row));
+    EXPECT_FALSE(QFileInfo::exists(modDB::tempFolderPath()));
+    for (frmReader* reader : openWindows<frmReader>())
         reader->close();
 }
 

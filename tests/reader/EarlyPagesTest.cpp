@@ -1,4 +1,5 @@
 #include "ComicReaderTest.h"
+#include "UnpackGate.h"
 
 #include "catalogue/ZipPageUnpack.h"
 #include "catalogue/modComicHandler.h"
@@ -14,46 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
-
-// Holds the unpacking worker before each member it extracts until the test opens it.
-class Gate
-{
-public:
-    Gate()
-    {
-        ZipPageUnpack::setBeforeEachMember([this] { pass(); });
-    }
-    ~Gate() { ZipPageUnpack::setBeforeEachMember(nullptr); }
-
-    void open()
-    {
-        {
-            const std::lock_guard guard(m_lock);
-            m_open = true;
-        }
-        m_opened.notify_all();
-    }
-    // Opens it from the event loop a moment later: whoever waits meanwhile must keep it running.
-    void openSoon()
-    {
-        QTimer::singleShot(30, [this] { open(); });
-    }
-
-private:
-    void pass()
-    {
-        std::unique_lock guard(m_lock);
-        m_opened.wait(guard, [this] { return m_open; });
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_opened;
-    bool m_open = false;
-};
 
 // The order of the pages' members in an archive.
 enum class Stored
@@ -155,7 +117,7 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
     for (const Case& c : cases) {
         const int row = insertBook(QStringLiteral("Early"), file);
         modDB::AddUpdateBookmark(row, c.bookmark);
-        Gate gate;
+        UnpackGate gate;
         const auto book = modDB::ReturnTheComicFromRowID(row);
         ASSERT_TRUE(book);
         EXPECT_EQ(book->BookType, BookTypeComic);
@@ -173,7 +135,7 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
 TEST_F(EarlyPages, ATurnToAPageNotOnDiskWaitsWithTheWindowGoingOn)
 {
     const int row = insertBook(QStringLiteral("Turn"), zipBook(QStringLiteral("Turn.cbz"), 6));
-    Gate gate;
+    UnpackGate gate;
     QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
     reader->Timer1_Action();
     EXPECT_EQ(shownPage(*reader), 0);
@@ -196,7 +158,7 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
     const int row = insertBook(QStringLiteral("Shared"), zipBook(QStringLiteral("Shared.cbz"), 6));
     const QString folder = WorkFolder::pathFor(row);
     {
-        Gate gate;
+        UnpackGate gate;
         QPointer<frmReader> first = open(modDB::ReturnTheComicFromRowID(row));
         first->Timer1_Action();
         // The second load waits for the unpacking to end, then reads the folder as it is.
@@ -212,7 +174,7 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
     }
     {
         // The last reader closing stops the worker held between members; nothing stays in Temp.
-        Gate gate;
+        UnpackGate gate;
         QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
         reader->Timer1_Action();
         gate.openSoon();
@@ -228,7 +190,7 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookThere)
     const QString file = zipBook(QStringLiteral("Damaged.cbz"), 5);
     damage(file, QStringLiteral("b/2.png"));
     const int row = insertBook(QStringLiteral("Damaged"), file);
-    Gate gate;
+    UnpackGate gate;
     QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
     reader->Timer1_Action();
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 5)"));
