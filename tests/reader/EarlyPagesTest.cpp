@@ -27,13 +27,14 @@ enum class Stored
 class EarlyPages : public ComicReaderTest
 {
 protected:
-    // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "b/0.png", "a/1.png",
-    // "b/2.png", ..., so that the walk's order differs from the page order.
+    // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "ch9/0.png",
+    // "ch10/1.png", "ch9/2.png", ..., so that the walk's order differs from the page order, and
+    // from the order of the folders' names character by character.
     QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder)
     {
         QStringList members;
         for (int i = 0; i < pages; ++i) {
-            const QString member = QStringLiteral("%1/%2.png").arg(i % 2 ? "a" : "b").arg(i);
+            const QString member = QStringLiteral("%1/%2.png").arg(i % 2 ? "ch10" : "ch9").arg(i);
             QDir(m_source.path()).mkpath(QFileInfo(member).path());
             EXPECT_TRUE(solid(QSize(100 + i, 150)).save(m_source.filePath(member), "PNG"));
             if (order == Stored::Reversed)
@@ -104,6 +105,7 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
     // The whole-book load of the same file, for comparison.
     const auto whole = modComicHandler::LoadComicFile(
         modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false);
+    const QStringList walked = pageFiles(*whole);
     whole->AlphebatizePages();
     QStringList wholeFolder = filesUnder(WorkFolder::pathFor(whole->dbRowID));
     wholeFolder.removeOne(QStringLiteral("Early.cbz")); // the copy, which nothing reads
@@ -122,6 +124,7 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
         ASSERT_TRUE(book);
         EXPECT_EQ(book->BookType, BookTypeComic);
         EXPECT_EQ(onDisk(*book), QStringList{c.first}) << "bookmark " << c.bookmark;
+        EXPECT_EQ(pageFiles(*book), walked) << "bookmark " << c.bookmark;
         book->AlphebatizePages();
         EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << "bookmark " << c.bookmark;
 
@@ -188,7 +191,7 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookThere)
 {
     // The whole-book load stops at page 2: pages 0 and 1 come before it in the archive.
     const QString file = zipBook(QStringLiteral("Damaged.cbz"), 5);
-    damage(file, QStringLiteral("b/2.png"));
+    damage(file, QStringLiteral("ch9/2.png"));
     const int row = insertBook(QStringLiteral("Damaged"), file);
     UnpackGate gate;
     QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
