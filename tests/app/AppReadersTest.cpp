@@ -27,18 +27,27 @@ template <typename Window> QList<Window*> openWindows()
     return windows;
 }
 
-using AppReaders = CatalogueTest;
+class AppReaders : public CatalogueTest
+{
+protected:
+    // The running program on a new library, and a copy of a fixture book in the home folder.
+    QString startWithBook(const QString& fixtureName)
+    {
+        if (!App::instance())
+            App::startUp();
+        openNewLibrary();
+        const QString book = home() + QLatin1Char('/') + fixtureName;
+        EXPECT_TRUE(QFile::copy(fixture(fixtureName), book));
+        return book;
+    }
+};
 } // namespace
 
 // The program hands the library window its reader windows: a comic opens in a comic reader that
 // has read its bookmark, a text book in a text reader.
 TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
 {
-    if (!App::instance())
-        App::startUp();
-    openNewLibrary();
-    const QString comic = home() + QStringLiteral("/pages.cbz");
-    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("deflated.cbz")), comic));
+    const QString comic = startWithBook(QStringLiteral("deflated.cbz"));
     const QString text = home() + QStringLiteral("/story.txt");
     QFile textFile(text);
     ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
@@ -63,12 +72,7 @@ TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
 // so nothing is written into it afterwards.
 TEST_F(AppReaders, QuittingStopsABookStillUnpacking)
 {
-    if (!App::instance())
-        App::startUp();
-    openNewLibrary();
-    const QString comic = home() + QStringLiteral("/chapters.cbz");
-    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("chapters.cbz")), comic));
-    const int row = insertBook(QStringLiteral("Chapters"), comic);
+    const int row = insertBook(QStringLiteral("Chapters"), startWithBook(QStringLiteral("chapters.cbz")));
     UnpackGate gate;
     frmMain::instance()->ReadComicFromRowID(row);
     ASSERT_TRUE(ZipPageUnpack::running(row)) << "the rest of the book is held";
