@@ -120,16 +120,7 @@ QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, in
         return QStringLiteral("no member is a page");
     if (!declaredSizeFits(*m_archive, folder))
         return QStringLiteral("its declared size is more than the disk has free");
-    QHash<QString, int32_t> members;
-    for (const ZipPageList::Page& page : pages) {
-        fs::path path = folder;
-        for (const std::string& component : page.components)
-            path /= component;
-        const QString file = NativePath::toQString(path);
-        m_walked << file;
-        members.insert(file, page.index);
-    }
-    order(members, first);
+    order(walk(pages), first);
     if (const QString failure = extract(m_rest.front()); !failure.isEmpty())
         return failure;
     m_rest.erase(m_rest.begin());
@@ -138,6 +129,21 @@ QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, in
             m_pending.insert(member.file);
     }
     return {};
+}
+
+// Names the pages' files in the walk's order; each file's member.
+QHash<QString, int32_t> ZipPageUnpack::walk(const std::vector<ZipPageList::Page>& pages)
+{
+    QHash<QString, int32_t> members;
+    for (const ZipPageList::Page& page : pages) {
+        fs::path path = m_folder;
+        for (const std::string& component : page.components)
+            path /= component;
+        const QString file = NativePath::toQString(path);
+        m_walked << file;
+        members.insert(file, page.index);
+    }
+    return members;
 }
 
 // The first page to show, then the other pages in page order (the reader's own sort), then the

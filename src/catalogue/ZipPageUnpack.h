@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/ZipPageList.h"
 
 #include <QFuture>
 #include <QHash>
@@ -77,6 +78,7 @@ private:
     // Opens the archive, lists and orders its pages and extracts the first one to show; the reason
     // the book takes the whole-book load instead, or empty. Runs on a worker.
     QString begin(const QString& bookFile, const std::filesystem::path& folder, int first);
+    QHash<QString, int32_t> walk(const std::vector<ZipPageList::Page>& pages);
     void order(const QHash<QString, int32_t>& members, int first);
     QString extract(const Member& member);
     void extractRest();
