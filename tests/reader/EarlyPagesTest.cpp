@@ -135,6 +135,21 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
     }
 }
 
+TEST_F(EarlyPages, AnArchiveWhoseUnpackedCopyCouldDifferIsLoadedWhole)
+{
+    // A Mac companion member ("._01.jpg") is one such: the book is unpacked before it opens.
+    const QString file = home() + QStringLiteral("/companion.cbz");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("deflated.cbz")), file));
+    const int row = insertBook(QStringLiteral("Companion"), file);
+    UnpackGate gate;
+    const auto book = modDB::ReturnTheComicFromRowID(row);
+    ASSERT_TRUE(book);
+    EXPECT_FALSE(ZipPageUnpack::running(row));
+    EXPECT_EQ(onDisk(*book).size(), static_cast<qsizetype>(book->Pages.size()));
+    EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(row) + QStringLiteral("/companion.cbz")))
+        << "the whole-book load's copy";
+}
+
 TEST_F(EarlyPages, ATurnToAPageNotOnDiskWaitsWithTheWindowGoingOn)
 {
     const int row = insertBook(QStringLiteral("Turn"), zipBook(QStringLiteral("Turn.cbz"), 6));
