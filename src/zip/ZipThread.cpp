@@ -3,13 +3,14 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipArchiveData.h"
 #include "zip/ZipEntry.h"
+#include "zip/ZipPlatform.h"
 
 #include <cstdio>
 #include <optional>
 
 namespace fs = std::filesystem;
 
-ZipThread::ZipThread(Reporter reporter) : reporter(std::move(reporter))
+ZipThread::ZipThread(Reporter reporter, Platform section) : reporter(std::move(reporter)), section(section)
 {
     closeProgressWindow();
 }
@@ -106,6 +107,7 @@ void ZipThread::decompressTask()
     if (!enoughSpaceFor(needed))
         return;
 
+    bool namesTruncated = false;
     for (int32_t i = 1; i <= zar->EntryCount(); ++i) {
         const auto entry = zar->Entry(i);
         const fs::path target = entry->MakeDestination(dest, false);
@@ -115,9 +117,26 @@ void ZipThread::decompressTask()
             showError("Extraction of \"" + entry->RawPath().toUtf8() + "\" failed: " + entry->ErrorMessage());
             return;
         }
+        if (nameShortened(target))
+            namesTruncated = true;
     }
     if (!zar->Close())
         showError(zar->ErrorMessage());
+    else if (namesTruncated)
+        showError(
+            "One or more extracted files may have truncated names because they were longer than 31 bytes");
+}
+
+// A Mac file system may keep fewer characters of a long name than it was given; the name the user
+// is shown then differs in length from the item's own.
+bool ZipThread::nameShortened(const fs::path& item) const
+{
+    if (section != Platform::MacOSX)
+        return false;
+    const auto characters = [](const std::string& name) {
+        return TextCodec::decode(name, TextEncoding::UTF8).size();
+    };
+    return characters(item.filename().string()) != characters(zar->data().platform().displayName(item));
 }
 
 // Adds the item at the archive's root, then a folder's contents below it, and closes the archive,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform.h"
 #include "zip/ZipProgressNotifier.h"
 
 #include <atomic>
@@ -26,8 +27,9 @@ public:
     // Shows a message and returns when the user has seen it.
     using Reporter = std::function<void(const std::string& msg)>;
 
-    // Messages go to standard error unless a reporter is given.
-    explicit ZipThread(Reporter reporter = nullptr);
+    // Messages go to standard error unless a reporter is given. On a Mac the worker also warns when
+    // the file system may have cut extracted names short.
+    explicit ZipThread(Reporter reporter = nullptr, Platform section = kBuildPlatform);
     ~ZipThread() override;
     ZipThread(const ZipThread&) = delete;
     ZipThread& operator=(const ZipThread&) = delete;
@@ -84,7 +86,10 @@ protected:
     bool decodeMacBinary = false;
 
 private:
+    bool nameShortened(const std::filesystem::path& item) const;
+
     Reporter reporter;
+    Platform section;
     std::thread thread;
     // The archive the worker reports for, to be let go of when the worker ends before it.
     std::weak_ptr<ZipArchive> monitored;

@@ -3,6 +3,7 @@
 #include "RecordingMacServices.h"
 #include "ZipTestSupport.h"
 
+#include "zip/LinuxZipPlatform.h"
 #include "zip/MacBinary.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
@@ -80,10 +81,11 @@ std::string extractEntry(ZipArchive& archive, int32_t index, const fs::path& fol
 }
 
 // Runs the worker to its end; the messages it showed.
-std::vector<std::string> runWorker(std::shared_ptr<ZipArchive> archive, const fs::path& folder)
+std::vector<std::string> runWorker(std::shared_ptr<ZipArchive> archive, const fs::path& folder,
+                                   Platform section = kBuildPlatform)
 {
     std::vector<std::string> messages;
-    ZipThread worker([&](const std::string& msg) { messages.push_back(msg); });
+    ZipThread worker([&](const std::string& msg) { messages.push_back(msg); }, section);
     worker.Decompress(std::move(archive), folder, false);
     while (!worker.AllDone)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -114,6 +116,19 @@ std::string unixExtra(uint32_t accessTime, uint32_t modificationTime)
     return ZipTest::le16(0x5855) + ZipTest::le16(8) + ZipTest::le32(accessTime) +
            ZipTest::le32(modificationTime);
 }
+
+// A Mac file system that keeps 31 characters of a longer name; it records the items it was asked
+// about.
+class ShorteningPlatform : public LinuxZipPlatform
+{
+public:
+    std::string displayName(const fs::path& item) const override
+    {
+        asked.push_back(item.filename().string());
+        return asked.back().substr(0, 31);
+    }
+    mutable std::vector<std::string> asked;
+};
 
 } // namespace
 
@@ -590,6 +605,48 @@ TEST(ZipThread, AllDoneOnEveryPathAfterTheArchiveIsClosed)
               std::vector<std::string>{"Extraction of \"3.jpg\" failed: Unsupported format (encrypted)"});
     EXPECT_EQ(treeOf(box.path() / "W"), (std::set<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_FALSE(archive->IsOpen());
+}
+
+TEST(ZipThread, WarnsOnceOnAMacWhenNamesWereShortened)
+{
+    const std::string longName = std::string(40, 'n') + ".jpg";
+    Member encrypted = stored("4.jpg", "d");
+    encrypted.flags = 1;
+    struct Case
+    {
+        const char* what;
+        Platform section;
+        bool entryFails;
+        bool closeFails;
+        std::vector<std::string> messages;
+    };
+    const std::string warning =
+        "One or more extracted files may have truncated names because they were longer than 31 bytes";
+    const std::string failure = "Extraction of \"4.jpg\" failed: Unsupported format (encrypted)";
+    const Case cases[] = {
+        {"complete", Platform::MacOSX, false, false, {warning}},
+        {"Linux", Platform::Linux, false, false, {}},
+        {"Windows", Platform::Windows, false, false, {}},
+        {"an entry fails", Platform::MacOSX, true, false, {failure}},
+        {"the close fails", Platform::MacOSX, false, true, {"Archive was opened read-only"}},
+    };
+    for (const Case& c : cases) {
+        ZipTest::TempDir box;
+        ZipTest::ArchiveBuilder b;
+        b.add(stored("1.jpg", "a")).add(stored(longName, "b")).add(stored("dir/" + longName, "c"));
+        if (c.entryFails)
+            b.add(encrypted);
+        const auto platform = std::make_shared<ShorteningPlatform>();
+        auto archive = std::make_shared<ZipArchive>(platform);
+        ASSERT_TRUE(archive->Open(box.write("book.cbz", b.build()))) << c.what;
+        if (c.closeFails)
+            archive->Entry(1)->SetComment(EncodedText("changed")); // a read-only archive cannot keep it
+        EXPECT_EQ(runWorker(archive, box.path() / "W", c.section), c.messages) << c.what;
+        const std::vector<std::string> extracted{"1.jpg", longName, longName};
+        EXPECT_EQ(platform->asked, c.section == Platform::MacOSX ? extracted : std::vector<std::string>{})
+            << c.what;
+        EXPECT_FALSE(archive->IsOpen()) << c.what;
+    }
 }
 
 TEST(ZipThread, BytesBehindADeflateStreamLoseNoPage)

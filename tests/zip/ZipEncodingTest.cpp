@@ -9,7 +9,7 @@
 namespace {
 
 // A platform whose text without an encoding is Mac Roman and whose "System" font has one.
-class MacLikePlatform : public ZipPlatform
+class MacLikePlatform : public LinuxZipPlatform
 {
 public:
     TextEncoding defaultTextEncoding() const override { return TextEncoding::MacRoman; }
