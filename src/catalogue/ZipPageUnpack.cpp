@@ -3,9 +3,11 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/ZipPageList.h"
+#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "zip/ZipArchive.h"
@@ -203,6 +205,8 @@ void ZipPageUnpack::extractRest()
             continue;
         if (const QString failure = extract(member); !failure.isEmpty()) {
             cutoff = member.index;
+            if (unpackedTheRest(member, failure))
+                break;
             damaged(i, failure);
             continue;
         }
@@ -215,6 +219,45 @@ void ZipPageUnpack::extractRest()
         m_arrived.notify_all();
     }
     finish();
+}
+
+// In the Linux section the whole-book load hands an archive the library refuses to unzip, unless
+// the refused member inflates past its declared size: that is damage, which no other reader is
+// offered. So does this, with the members not on disk yet; the book then holds the pages the
+// whole-book load gives. True when unzip took the rest.
+bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure)
+{
+    const auto entry = m_archive->Entry(member.index);
+    if (entry->InflatesPastSize()) {
+        UnpackSpace::refuseMemberPastSize(m_bookFile, QString::fromStdString(entry->RawPath().toUtf8()),
+                                          static_cast<uint32_t>(entry->Size()));
+        return false;
+    }
+    if (m_platform != Platform::Linux || m_stopping)
+        return false;
+    qCDebug(lcCatalogue).noquote() << "The ZIP library refused" << m_bookFile << "(" << failure
+                                   << "); unzip unpacks the rest";
+    if (!modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder)))
+        return false;
+    const auto walked = std::make_shared<theComic>();
+    walked->dbRowID = m_row;
+    modComicHandler::LoadComicLooperLinux(walked, false, WorkFolder::pathFor(m_row));
+    QSet<QString> there;
+    for (const auto& page : walked->Pages)
+        there.insert(page->TheFile);
+    QStringList lost;
+    {
+        const std::lock_guard guard(m_lock);
+        for (const QString& file : std::as_const(m_pending)) {
+            if (!there.contains(file))
+                lost << file;
+        }
+        m_pending.clear();
+    }
+    for (const QString& file : std::as_const(m_walked))
+        there.remove(file);
+    settle(lost, QStringList(there.begin(), there.end()), failure);
+    return true;
 }
 
 // The pages from the damaged member on that are not on disk will not come.
@@ -230,24 +273,34 @@ void ZipPageUnpack::damaged(std::size_t at, const QString& message)
                 lost << member.file;
         }
     }
-    // The book drops them before anyone waiting for one of them hears that it will not come.
+    settle(lost, {}, message);
+}
+
+void ZipPageUnpack::settle(const QStringList& lost, const QStringList& found, const QString& message)
+{
+    // The book changes before anyone waiting for a lost page hears that it will not come.
     QMetaObject::invokeMethod(
-        this, [this, lost, message] { drop(lost, message); }, Qt::QueuedConnection);
+        this, [this, lost, found, message] { change(lost, found, message); }, Qt::QueuedConnection);
     m_arrived.notify_all();
 }
 
-void ZipPageUnpack::drop(const QStringList& lost, const QString& message)
+void ZipPageUnpack::change(const QStringList& lost, const QStringList& found, const QString& message)
 {
-    qCWarning(lcCatalogue).noquote() << message << "- the book ends there," << lost.size()
-                                     << "pages not unpacked";
+    qCWarning(lcCatalogue).noquote() << message << "-" << lost.size() << "pages dropped," << found.size()
+                                     << "added";
     // Where the library's worker tells the user of a failed member, so does this.
     if (m_platform != Platform::Linux)
         Prompt::show(message);
     if (const auto book = m_book.lock()) {
         const QSet<QString> gone(lost.begin(), lost.end());
         std::erase_if(book->Pages, [&gone](const auto& page) { return gone.contains(page->TheFile); });
+        for (const QString& file : found)
+            book->AddPageFromFile(file);
+        // A book is read in page order, and pages found only now go to their places in it.
+        if (!found.isEmpty())
+            book->AlphebatizePages();
     }
-    emit pagesDropped();
+    emit pagesChanged();
 }
 
 void ZipPageUnpack::finish()

@@ -30,9 +30,13 @@ class theComic;
 //
 // A member found damaged ends the book there, as the whole-book extraction does: the members after
 // it in the archive are not extracted, and their pages not yet on disk are dropped from the book
-// (pagesDropped); the members before it are extracted all the same. The worker registers with the
-// work folder (WorkFolder::startFilling), so the last reader letting go stops it before the folder
-// is removed, and another load of the book waits for it to end.
+// (pagesChanged); the members before it are extracted all the same. In the Linux section, as in
+// the whole-book load there, unzip unpacks the members not on disk yet instead, keeping the files
+// already there, and the book's pages become those the folder then holds; not when the damaged
+// member inflates past its declared size, which is refused as the whole-book load refuses it. The
+// worker registers with the work folder (WorkFolder::startFilling), so the last reader letting go
+// stops it before the folder is removed (once a running unzip has ended), and another load of the
+// book waits for it to end.
 class ZipPageUnpack : public QObject
 {
     Q_OBJECT
@@ -63,8 +67,9 @@ public:
     static void setBeforeEachMember(std::function<void()> hold);
 
 signals:
-    // Pages not yet on disk were dropped from the book: damage was found before them.
-    void pagesDropped();
+    // The book's pages changed: damage was found before pages not yet on disk, which were dropped,
+    // or unzip took the rest of the book and found pages the listing did not name.
+    void pagesChanged();
 
 private:
     // A member still to extract; a page's file is empty for other members.
@@ -82,8 +87,10 @@ private:
     void order(const QHash<QString, int32_t>& members, int first);
     QString extract(const Member& member);
     void extractRest();
+    bool unpackedTheRest(const Member& member, const QString& failure);
     void damaged(std::size_t at, const QString& message);
-    void drop(const QStringList& lost, const QString& message);
+    void settle(const QStringList& lost, const QStringList& found, const QString& message);
+    void change(const QStringList& lost, const QStringList& found, const QString& message);
     void finish();
     bool await(const QString& file);
     void stop();

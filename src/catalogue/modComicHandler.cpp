@@ -139,6 +139,22 @@ struct UnpackTool
     bool pagesOnlyFromACleanExit = false;
 };
 
+// Unpacks the archive into the folder with the tool; true when what it left there counts.
+bool runUnpackTool(const UnpackTool& tool, const QString& archive, const QString& folder)
+{
+    if (!QFileInfo(archive).isFile())
+        return false;
+    const auto declared = UnpackSpace::admits(tool.lister, tool.program, archive, folder);
+    if (!declared)
+        return false;
+    const ToolResult run = ToolRunner::current().run(tool.program, tool.arguments(archive, folder), folder,
+                                                     ToolTimeouts::unpackTimeLimit(QFileInfo(archive).size()),
+                                                     UnpackSpace::boundFor(*declared));
+    if (run.overrun != ToolResult::Overrun::None)
+        UnpackSpace::refuseOverrun(archive, *declared, run);
+    return tool.pagesOnlyFromACleanExit ? run.exitedCleanly() : run.finished();
+}
+
 // The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
 // listing shows that the pages fit, under the bound of what the listing declares, walk what it
 // made. A tool that was killed at its time limit or ended by a signal counts as having found
@@ -150,26 +166,25 @@ ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
     const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
     if (!work.ok)
         return comic;
-    if (work.fresh) {
-        if (!QFileInfo(work.copy).isFile())
-            return comic;
-        const auto declared = UnpackSpace::admits(tool.lister, tool.program, work.copy, work.folder);
-        if (!declared)
-            return comic;
-        const ToolResult run = ToolRunner::current().run(
-            tool.program, tool.arguments(work.copy, work.folder), work.folder,
-            ToolTimeouts::unpackTimeLimit(QFileInfo(work.copy).size()), UnpackSpace::boundFor(*declared));
-        if (run.overrun != ToolResult::Overrun::None)
-            UnpackSpace::refuseOverrun(work.copy, *declared, run);
-        if (!(tool.pagesOnlyFromACleanExit ? run.exitedCleanly() : run.finished()))
-            return comic;
-    }
+    if (work.fresh && !runUnpackTool(tool, work.copy, work.folder))
+        return comic;
     return walkWorkFolder(comic, importFlag);
 }
 
 QStringList unzipArguments(const QString& copy, const QString& folder)
 {
     return {copy, QStringLiteral("-d"), folder};
+}
+
+// The files already in the folder stay as they are: a reader may be showing them.
+QStringList unzipKeepingFilesArguments(const QString& copy, const QString& folder)
+{
+    return QStringList{QStringLiteral("-n")} + unzipArguments(copy, folder);
+}
+
+UnpackTool unzipTool(ArgumentsFor arguments)
+{
+    return {QStringLiteral("unzip"), arguments, UnpackSpace::Lister::Unzip};
 }
 
 QStringList unrarArguments(const QString& copy, const QString& folder)
@@ -329,8 +344,12 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool, const QString& item)
 
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag,
-                          {QStringLiteral("unzip"), unzipArguments, UnpackSpace::Lister::Unzip});
+    return unpackWithTool(comic, importFlag, unzipTool(unzipArguments));
+}
+
+bool unzipTheRest(const QString& bookFile, const QString& folder)
+{
+    return runUnpackTool(unzipTool(unzipKeepingFilesArguments), bookFile, folder);
 }
 
 // bsdtar reads RAR 4 names that unrar cannot convert, and archives unrar crashes on; a partial

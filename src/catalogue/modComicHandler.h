@@ -69,6 +69,10 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& it
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
 // Unpacks the book with the unzip tool.
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);
+// Unpacks the book file with the unzip tool, under the same checks and bounds, into a folder that
+// already holds some of its members: the files there are kept as they are. True when unzip ran to
+// its end.
+bool unzipTheRest(const QString& bookFile, const QString& folder);
 // The Linux section's last try at an archive that neither unrar nor unzip nor the library could
 // open: bsdtar unpacks it, and only a run that exits cleanly gives pages.
 ComicPtr unpackWithBsdtar(ComicPtr comic, bool importFlag);

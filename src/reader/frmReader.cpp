@@ -149,7 +149,7 @@ void frmReader::initme()
     m_pages = std::make_unique<PageCache>(*myComic);
     theOldBookmark = modDB::GetBookMarkForComicRowID(myComic->dbRowID);
     if (const auto unpack = ZipPageUnpack::running(myComic->dbRowID))
-        connect(unpack.get(), &ZipPageUnpack::pagesDropped, this, &frmReader::pagesDropped);
+        connect(unpack.get(), &ZipPageUnpack::pagesChanged, this, &frmReader::pagesChanged);
     SetTitle();
 }
 
@@ -202,11 +202,12 @@ int frmReader::awaitPageFile(int n)
     return page == pages.end() ? -1 : static_cast<int>(page - pages.begin());
 }
 
-void frmReader::pagesDropped()
+void frmReader::pagesChanged()
 {
     if (!myComic)
         return;
-    // Decoded pictures are kept by page index, which the dropped pages shift: the cache starts over.
+    // Decoded pictures are kept by page index, which dropped or found pages shift: the cache
+    // starts over.
     m_pages = std::make_unique<PageCache>(*myComic);
     for (const auto& page : myComic->Pages)
         page->setTheImage(QImage());

@@ -104,8 +104,9 @@ private:
     // index once its file is there (pages past damage found meanwhile are dropped), or -1 when it
     // will not come or the window closed.
     int awaitPageFile(int n);
-    // Follows the book's pages dropped past a damaged member: the page on screen and the title.
-    void pagesDropped();
+    // Follows the book's pages dropped past a damaged member or found by unzip after it: the page on
+    // screen and the title.
+    void pagesChanged();
     // Sets the fit flags, then shows the page by them, or at the zoom when none is set.
     void applyFit(bool toFit, bool toWidth, bool toHeight);
     // Steps the zoom while it is within its bound, then shows the page at it with no fit flag.

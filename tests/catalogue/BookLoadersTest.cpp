@@ -802,6 +802,17 @@ ComicPtr loadOnLinux(ComicPtr comic, bool importFlag)
 {
     return LoadComicFile(comic, importFlag, Platform::Linux);
 }
+
+// A reader's load, the rest of the book unpacked behind its first page, followed to its end.
+ComicPtr readOnLinux(ComicPtr comic, bool)
+{
+    LoadComicFileToRead(comic, Platform::Linux);
+    WorkFolder::waitForFilling(comic->dbRowID);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QDir(WorkFolder::pathFor(comic->dbRowID)).exists(QFileInfo(comic->File).fileName()))
+        << "the book is read where it lies, not loaded whole";
+    return comic;
+}
 } // namespace
 
 TEST_F(BookLoaders, MemberInflatingPastItsSizeIsDamageOnEveryLinuxPath)
@@ -827,6 +838,7 @@ TEST_F(BookLoaders, MemberInflatingPastItsSizeIsDamageOnEveryLinuxPath)
         {"unrar", LoadComicFileCBRLinux, zip, {}, {"unrar"}},
         {"bsdtar", unpackWithBsdtar, zip, {}, {"bsdtar"}, false},
         {"Linux ZIP choice", loadOnLinux, zip, {"1.png"}, {}},
+        {"Linux reading", readOnLinux, zip, {"1.png"}, {}},
         {"Linux RAR choice", loadOnLinux, rar, {}, {"unrar"}},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "ComicReaderTest.h"
+#include "PromptGuard.h"
 #include "UnpackGate.h"
 
 #include "catalogue/ZipPageUnpack.h"
@@ -202,30 +203,64 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
     }
 }
 
-TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookThere)
+TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
 {
-    // The whole-book load stops at page 2: pages 0 and 1 come before it in the archive.
+    // Page 2 fails its checksum. The library stops there: pages 0 and 1 come before it in the
+    // archive. In the Linux section unzip then unpacks the rest, the damaged page too.
     const QString file = zipBook(QStringLiteral("Damaged.cbz"), 5);
     damage(file, QStringLiteral("ch9/2.png"));
-    const int row = insertBook(QStringLiteral("Damaged"), file);
-    UnpackGate gate;
-    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
-    reader->Timer1_Action();
-    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 5)"));
+    struct Case
+    {
+        Platform section;
+        QStringList onDisk;
+        int shown; // the page shown after a turn to page 3
+    };
+    const QStringList all{"0.png", "1.png", "2.png", "3.png", "4.png"};
+    const Case cases[] = {
+        {Platform::Windows, {"0.png", "1.png"}, 0},
+        {Platform::MacOSX, {"0.png", "1.png"}, 0},
+        {Platform::Linux, all, 3},
+    };
+    for (const Case& c : cases) {
+        PromptGuard prompts;
+        const auto whole = modComicHandler::LoadComicFile(
+            modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false,
+            c.section);
+        whole->AlphebatizePages();
+        const int row = insertBook(QStringLiteral("Damaged"), file);
+        UnpackGate gate;
+        const auto book =
+            modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(row), c.section);
+        ASSERT_TRUE(ZipPageUnpack::running(row));
+        QPointer<frmReader> reader = open(book);
+        reader->Timer1_Action();
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 5)"));
+        // What is on disk when unzip comes stays as it is: a reader may be showing it.
+        const QString shownFile = book->Pages[0]->TheFile;
+        {
+            QFile shown(shownFile);
+            ASSERT_TRUE(shown.open(QIODevice::Append));
+            shown.write("x");
+        }
+        const qint64 shownSize = QFileInfo(shownFile).size();
 
-    // Page 3 comes after the damage: awaited, it never comes and nothing changes.
-    gate.openSoon();
-    reader->GoToPage(3);
-    WorkFolder::waitForFilling(row);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(reader->OnPage, 0);
-    EXPECT_EQ(shownPage(*reader), 0) << "the page shown stays";
-    EXPECT_EQ(onDisk(*reader->myComic), QStringList({"0.png", "1.png"}));
-    EXPECT_EQ(reader->pageCount(), 2);
-    EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 2)"));
-    reader->GoToPage(1);
-    EXPECT_EQ(shownPage(*reader), 1);
-    reader->close();
+        gate.openSoon();
+        reader->GoToPage(3);
+        WorkFolder::waitForFilling(row);
+        QCoreApplication::processEvents();
+        const std::string section = std::to_string(int(c.section));
+        EXPECT_EQ(shownPage(*reader), c.shown) << section;
+        EXPECT_EQ(reader->OnPage, c.shown) << section;
+        EXPECT_EQ(onDisk(*book), c.onDisk) << section;
+        EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << section;
+        EXPECT_EQ(reader->windowTitle(),
+                  QStringLiteral("Quarvel - Damaged (%1 / %2)").arg(c.shown + 1).arg(whole->Pages.size()))
+            << section;
+        EXPECT_EQ(QFileInfo(shownFile).size(), shownSize) << section;
+        reader->GoToPage(1);
+        EXPECT_EQ(shownPage(*reader), 1) << section;
+        reader->close();
+    }
 }
 
 int& pageNotShownWarnings()
