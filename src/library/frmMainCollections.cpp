@@ -10,14 +10,11 @@
 #include "library/frmMainMenus.h"
 #include "library/frmRenameCategory.h"
 
-#include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
 

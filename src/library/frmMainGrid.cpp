@@ -11,7 +11,6 @@
 #include "library/frmMainMenus.h"
 
 #include <QLabel>
-#include <QListWidget>
 
 using namespace frmMainMenus;
 
