@@ -13,23 +13,15 @@
 #include "library/frmMainMenus.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
 namespace {
-frmMain::MenuPopper& menuPopper()
-{
-    static frmMain::MenuPopper popper;
-    return popper;
-}
-
 std::function<void()>& aboutWindow()
 {
     static std::function<void()> show;
@@ -40,44 +32,11 @@ std::function<void()>& aboutWindow()
 constexpr int kSearchRowHeight = 37;
 } // namespace
 
-namespace frmMainMenus {
-void runFirstMatch(const QString& key, std::initializer_list<NamedCommand> commands)
-{
-    for (const NamedCommand& command : commands) {
-        if (key.compare(QLatin1String(command.name), Qt::CaseInsensitive) == 0) {
-            command.run();
-            return;
-        }
-    }
-}
-
-void fillMenu(QMenu* menu, std::initializer_list<const char*> rows, QObject* receiver,
-              std::function<void(const QString&)> action)
-{
-    for (const char* row : rows) {
-        if (qstrcmp(row, "-") == 0)
-            menu->addSeparator();
-        else
-            menu->addAction(QString::fromLatin1(row));
-    }
-    QObject::connect(menu, &QMenu::triggered, receiver,
-                     [action = std::move(action)](QAction* chosen) { action(chosen->text()); });
-}
-
-void popUp(QMenu* menu)
-{
-    if (menuPopper())
-        menuPopper()(menu);
-    else
-        menu->popup(QCursor::pos());
-}
-} // namespace frmMainMenus
-
 using namespace frmMainMenus;
 
 void frmMain::setMenuPopper(MenuPopper popper)
 {
-    menuPopper() = std::move(popper);
+    setPopper(std::move(popper));
 }
 
 void frmMain::setAboutWindow(std::function<void()> show)

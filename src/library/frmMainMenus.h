@@ -25,6 +25,10 @@ void runFirstMatch(const QString& key, std::initializer_list<NamedCommand> comma
 void fillMenu(QMenu* menu, std::initializer_list<const char*> rows, QObject* receiver,
               std::function<void(const QString&)> action);
 
-// Pops the menu up at the pointer, or hands it to the popper the tests set.
+// What pops a menu up instead of showing it at the pointer; none by default.
+using Popper = std::function<void(QMenu* menu)>;
+void setPopper(Popper popUpMenu);
+
+// Pops the menu up at the pointer, or hands it to the popper set.
 void popUp(QMenu* menu);
 } // namespace frmMainMenus
