@@ -56,13 +56,12 @@ std::optional<QString> ifNotEmpty(const QString& content)
     return content;
 }
 
-// A new cover from a picture file: the cover written, or none (the old cover then stays); when
-// the file gave no picture, the reader's reason.
+// A new cover from a picture file: the cover written, or none (the old cover then stays).
 struct CoverFromFile
 {
     QImage cover;
-    bool unreadable = false;
-    QString reason;
+    // When the file gave no picture, the reader's reason (never empty then); else empty.
+    QString unreadable;
 };
 
 // The picture file read at cover size, then written as the book's cover.
@@ -77,13 +76,13 @@ CoverFromFile coverFromFile(const QString& file, int rowId)
     const QImage picture = reader.read();
     if (picture.isNull()) {
         qCInfo(lcLibrary) << "no cover from" << file << "-" << reader.errorString();
-        return {{}, true, reader.errorString()};
+        return {{}, reader.errorString()};
     }
     const QImage cover = modDB::ScaleComicPageTo(picture, kCoverSide);
     // Covers are kept as JPEG, the format every reader of the covers takes.
     if (!modDB::WriteCoverFile(rowId, cover, "JPEG"))
         return {};
-    return {cover, false, {}};
+    return {cover, {}};
 }
 } // namespace
 
@@ -335,9 +334,9 @@ void frmComicInfo::btnCoverFile_Action()
     // timers run meanwhile.
     QPointer<frmComicInfo> self(this);
     const CoverFromFile made = BackgroundWork::run([file, rowId] { return coverFromFile(file, rowId); });
-    if (made.unreadable) {
+    if (!made.unreadable.isEmpty()) {
         Prompt::show(QStringLiteral("\"%1\" cannot be used as a cover: %2")
-                         .arg(QFileInfo(file).fileName(), made.reason));
+                         .arg(QFileInfo(file).fileName(), made.unreadable));
         return;
     }
     // Nothing shows a cover that was not stored: the grid would lose it at its next fill.
