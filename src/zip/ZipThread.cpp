@@ -31,7 +31,8 @@ void ZipThread::Wait()
 
 void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& destination, bool macBinary)
 {
-    AllDone = false;
+    // A task still running reads these as it goes, and raises AllDone when it ends.
+    Wait();
     zar = std::move(archive);
     dest = destination;
     decodeMacBinary = macBinary;
@@ -42,6 +43,7 @@ void ZipThread::Decompress(std::shared_ptr<ZipArchive> archive, const fs::path& 
 void ZipThread::Compress(std::shared_ptr<ZipArchive> archive, const fs::path& item, bool aliases,
                          int32_t mbMode)
 {
+    Wait();
     zar = std::move(archive);
     source = item;
     followAliases = aliases;
@@ -50,9 +52,10 @@ void ZipThread::Compress(std::shared_ptr<ZipArchive> archive, const fs::path& it
     start();
 }
 
+// The caller has waited for the last task to end.
 void ZipThread::start()
 {
-    Wait();
+    AllDone = false;
     failedEntry.reset();
     thread = std::thread([this] { Event_Run(); });
 }

@@ -607,6 +607,32 @@ TEST(ZipThread, AllDoneOnEveryPathAfterTheArchiveIsClosed)
     EXPECT_FALSE(archive->IsOpen());
 }
 
+// A task asked for while another runs starts once that one has ended; neither takes the other's
+// archive or folder, and AllDone waits for the second.
+TEST(ZipThread, ASecondTaskWaitsForTheFirst)
+{
+    ZipTest::TempDir box;
+    ZipTest::ArchiveBuilder many;
+    std::set<std::string> manyTree;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = std::to_string(i) + ".jpg";
+        many.add(deflated(name, pattern(4000, unsigned(i))));
+        manyTree.insert(name);
+    }
+    auto first = openArchive(box, many);
+    auto second = openArchive(box, ZipTest::ArchiveBuilder().add(stored("a.jpg", "a")), "two.cbz");
+    std::vector<std::string> messages;
+    ZipThread worker([&](const std::string& msg) { messages.push_back(msg); });
+    worker.Decompress(first, box.path() / "W", false);
+    worker.Decompress(second, box.path() / "X", false);
+    while (!worker.AllDone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(treeOf(box.path() / "W"), manyTree);
+    EXPECT_EQ(treeOf(box.path() / "X"), std::set<std::string>{"a.jpg"});
+    EXPECT_FALSE(second->IsOpen());
+}
+
 TEST(ZipThread, WarnsOnceOnAMacWhenNamesWereShortened)
 {
     const std::string longName = std::string(40, 'n') + ".jpg";
