@@ -112,7 +112,7 @@ void ReadAllPrefs()
     // Each number is brought into the range the Preferences window offers; the file keeps its text
     // until the user changes the value (EasyPrefs::SetPrefNumber with the range).
     prefZoom = EasyPrefs::GetPrefNumber(QStringLiteral("Zoom"), 100, PrefRanges::kThumbnailZoom);
-    grid().setZoom(EasyPrefs::GetPrefNumber(QStringLiteral("Zoom"), 100, PrefRanges::kThumbnailZoom));
+    grid().setZoom(prefZoom);
     prefAutoBookmark = EasyPrefs::GetPrefBoolean(QStringLiteral("prefAutoBookmark"), true);
     prefReaderBGColor = EasyPrefs::GetPrefColor(QStringLiteral("prefReaderBGColor"), QColor(0, 0, 0));
     prefUseCustomCollection = EasyPrefs::GetPrefBoolean(QStringLiteral("prefUseCustomCollection"), true);
