@@ -2,6 +2,7 @@
 
 #include "catalogue/ZipPageUnpack.h"
 
+#include <QObject>
 #include <QTimer>
 
 #include <condition_variable>
@@ -27,10 +28,11 @@ public:
         }
         m_opened.notify_all();
     }
-    // Opens it from the event loop a moment later: whoever waits meanwhile must keep it running.
+    // Opens it from the event loop a moment later: whoever waits meanwhile must keep it running. A
+    // gate gone by then (a test that ended early) is not touched.
     void openSoon()
     {
-        QTimer::singleShot(30, [this] { open(); });
+        QTimer::singleShot(30, &m_timerContext, [this] { open(); });
     }
 
 private:
@@ -43,4 +45,5 @@ private:
     std::mutex m_lock;
     std::condition_variable m_opened;
     bool m_open = false;
+    QObject m_timerContext;
 };
