@@ -124,7 +124,8 @@ ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSid
             logZipFailureDetail(bookFile, *entry);
             return result;
         }
-        result.picture = decode(sink.bytes, page.name, minSide, result.fullSize);
+        result.picture =
+            decode(sink.bytes, QString::fromStdString(page.components.back()), minSide, result.fullSize);
         if (!result.picture.isNull()) {
             result.outcome = Outcome::Picture;
             break;

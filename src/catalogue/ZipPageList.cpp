@@ -129,7 +129,6 @@ QString ZipPageList::list(const ZipArchive& archive, std::vector<Page>& pages)
         if (entry->IsDirectory() || entry->Size() == 0 ||
             !modComicHandler::isPageName(page.components.back()))
             continue;
-        page.name = QString::fromStdString(page.components.back());
         page.index = i;
         pages.push_back(std::move(page));
     }

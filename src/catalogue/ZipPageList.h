@@ -19,7 +19,6 @@ class ZipPageList
 public:
     struct Page
     {
-        QString name;                        // the bare file name, whose suffix names the format
         std::vector<std::string> components; // its path, which gives the walk's order
         int32_t index = 0;                   // the member's index in the archive
     };
