@@ -47,14 +47,11 @@ public:
 };
 
 // The pages in the order the unpacked copy's pages would have after the page sort: by bare name in
-// page order, and among equal names in the walk's order (folders listed in page order, depth first).
+// page order. The list comes in the walk's order, which the stable sort keeps among equal names.
 void sortPages(std::vector<Page>& pages)
 {
-    std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
-        if (const int order = PageOrder::compare(a.components.back(), b.components.back()))
-            return order < 0;
-        return std::lexicographical_compare(a.components.begin(), a.components.end(), b.components.begin(),
-                                            b.components.end(), PageOrder::less);
+    std::stable_sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
+        return PageOrder::less(a.components.back(), b.components.back());
     });
 }
 
