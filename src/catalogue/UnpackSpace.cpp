@@ -1,9 +1,11 @@
 #include "catalogue/UnpackSpace.h"
 
 #include "Logging.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/ToolRunner.h"
 #include "controls/Prompt.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
@@ -119,6 +121,17 @@ QString refuse(const QString& archive, const QString& why)
     return message;
 }
 
+// Shows the message on the user-interface thread: a book's rest may be unpacked from a worker,
+// and a message box belongs to the thread its windows live on.
+void tell(const QString& message)
+{
+    if (BackgroundWork::onUserInterfaceThread())
+        Prompt::show(message);
+    else
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [message] { Prompt::show(message); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 std::optional<UnpackSpace::Declared> UnpackSpace::admits(Lister lister, const QString& program,
@@ -135,10 +148,10 @@ std::optional<UnpackSpace::Declared> UnpackSpace::admits(Lister lister, const QS
     }
     if (declared.total <= free)
         return declared;
-    Prompt::show(refuse(archive, QStringLiteral("its entries need %1 bytes, but the destination has only %2 "
-                                                "bytes free")
-                                     .arg(declared.total)
-                                     .arg(free)));
+    tell(refuse(archive, QStringLiteral("its entries need %1 bytes, but the destination has only %2 "
+                                        "bytes free")
+                             .arg(declared.total)
+                             .arg(free)));
     return std::nullopt;
 }
 

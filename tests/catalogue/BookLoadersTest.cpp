@@ -4,11 +4,13 @@
 #include "LogCapture.h"
 #include "ToolRunnerGuard.h"
 
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
+#include "controls/Prompt.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -567,6 +569,19 @@ TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
     ASSERT_TRUE(comic);
     EXPECT_TRUE(pagesOf(*comic).contains(QStringLiteral("5.png")));
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
+
+    // A reader's load meets the damage on the worker unpacking behind the first page; unzip's room
+    // check then refuses the rest, and says so on the user-interface thread, where windows live.
+    const FreeSpaceGuard noRoom(1);
+    std::vector<bool> toldOnUiThread;
+    Prompt::setShower([&toldOnUiThread](const QString&) {
+        toldOnUiThread.push_back(BackgroundWork::onUserInterfaceThread());
+    });
+    comic = LoadComicFileToRead(bookFor(book, 19), Platform::Linux);
+    WorkFolder::waitForFilling(19);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toldOnUiThread, std::vector<bool>{true});
+    EXPECT_EQ(pagesOf(*comic), QStringList({"1.png", "2.png"}));
 }
 
 namespace {
