@@ -191,7 +191,19 @@ QString ZipPageUnpack::extract(const Member& member)
     }
 }
 
+// Whatever ends the unpack, the book stops filling: a page still awaited is then missing, never
+// awaited for ever by this reader or the next load of the book.
 void ZipPageUnpack::extractRest()
+{
+    try {
+        extractMembers();
+    } catch (const std::exception& e) {
+        qCWarning(lcCatalogue) << "unpacking" << m_bookFile << "stopped:" << e.what();
+    }
+    finish();
+}
+
+void ZipPageUnpack::extractMembers()
 {
     // Members past the first damaged one in the archive stay unextracted, as in the whole-book load.
     int32_t cutoff = std::numeric_limits<int32_t>::max();
@@ -218,7 +230,6 @@ void ZipPageUnpack::extractRest()
         }
         m_arrived.notify_all();
     }
-    finish();
 }
 
 // In the Linux section the whole-book load hands an archive the library refuses to unzip, unless

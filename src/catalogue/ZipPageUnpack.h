@@ -87,6 +87,7 @@ private:
     void order(const QHash<QString, int32_t>& members, int first);
     QString extract(const Member& member);
     void extractRest();
+    void extractMembers();
     bool unpackedTheRest(const Member& member, const QString& failure);
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);
