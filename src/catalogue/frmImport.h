@@ -5,11 +5,12 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-class QEventLoop;
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
@@ -114,7 +115,7 @@ private:
     bool m_failed = false;
     // Books the walk found under names Qt cannot hold, escaped; they cannot be imported.
     QStringList m_undecodable;
-    // The wait of showFailuresUntilClosed, while it runs.
-    QEventLoop* m_heldOpen = nullptr;
+    // The wait of showFailuresUntilClosed, while it runs; null once it has ended, however it ended.
+    QPointer<QEventLoop> m_heldOpen;
     QElapsedTimer m_sincePaint;
 };
