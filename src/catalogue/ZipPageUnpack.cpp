@@ -44,12 +44,9 @@ std::function<void()>& beforeEachMember()
 // extraction checks them before it writes anything.
 bool declaredSizeFits(const ZipArchive& archive, const fs::path& folder)
 {
-    int64_t needed = 0;
-    for (int32_t i = 1; i <= archive.EntryCount(); ++i)
-        needed += static_cast<uint32_t>(archive.Entry(i)->Size());
     std::error_code ec;
     const fs::space_info space = fs::space(folder, ec);
-    return ec || static_cast<uintmax_t>(needed) <= space.available;
+    return ec || static_cast<uintmax_t>(archive.DeclaredSize()) <= space.available;
 }
 
 } // namespace

@@ -361,6 +361,14 @@ int32_t ZipArchive::EntryCount() const
     return static_cast<int32_t>(d->entries_1.size() - 1);
 }
 
+int64_t ZipArchive::DeclaredSize() const
+{
+    int64_t bytes = 0;
+    for (int32_t i = 1; i <= EntryCount(); ++i)
+        bytes += static_cast<uint32_t>(Entry(i)->Size());
+    return bytes;
+}
+
 int32_t ZipArchive::EntryIdxByRawPath(const EncodedText& rawPath, int32_t start) const
 {
     requireOpen();

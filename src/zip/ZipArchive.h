@@ -57,6 +57,9 @@ public:
 
     std::shared_ptr<ZipEntry> Entry(int32_t index) const;
     int32_t EntryCount() const;
+    // The bytes every entry declares it holds once extracted, each size read as unsigned: what an
+    // extraction of the whole archive writes at most.
+    int64_t DeclaredSize() const;
     // Index of the first entry at or after `start` stored under `rawPath` (letter case ignored); 0
     // when none. `start` runs from 1 to EntryCount() + 1.
     int32_t EntryIdxByRawPath(const EncodedText& rawPath, int32_t start = 1) const;

@@ -101,9 +101,7 @@ void ZipThread::decompressTask()
     // An archive that never opened has already been reported by whoever opened it.
     if (!zar || !zar->IsOpen())
         return;
-    int64_t needed = 0;
-    for (int32_t i = 1; i <= zar->EntryCount(); ++i)
-        needed += static_cast<uint32_t>(zar->Entry(i)->Size());
+    const int64_t needed = zar->DeclaredSize();
     setTotal(static_cast<double>(needed));
     // Declared sizes beyond the free space (a bomb of overlapping members, say) are refused before
     // anything is written.
