@@ -21,13 +21,15 @@ QThreadPool& BackgroundWork::pool()
 
 void BackgroundWork::waitFor(QFuture<void> future)
 {
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    // The watcher reports an end that comes after this test from inside the loop.
-    if (!future.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (onUserInterfaceThread()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        // The watcher reports an end that comes after this test from inside the loop.
+        if (!future.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     // What the work threw reaches the caller as it would have in place.
     try {
         future.waitForFinished();

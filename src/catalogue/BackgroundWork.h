@@ -41,11 +41,15 @@ public:
         return future.result();
     }
 
+    // Returns once the work has ended: on the user-interface thread in a local event loop as run()
+    // waits, which holds no worker of the pool; elsewhere by blocking. What the work threw reaches
+    // the caller.
+    static void waitFor(QFuture<void> future);
+
     // The thread of the application object: the one that must never block.
     static bool onUserInterfaceThread();
 
-private:
     // Book work runs in a pool of its own, so it never queues behind other work on Qt's shared one.
+    // Tests shrink it to show that no wait holds one of its threads.
     static QThreadPool& pool();
-    static void waitFor(QFuture<void> future);
 };

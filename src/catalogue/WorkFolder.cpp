@@ -2,16 +2,17 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/Wakeup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -22,10 +23,10 @@ namespace {
 struct SharedState
 {
     std::mutex lock;
-    QHash<int, int> shares;                     // readers holding each row's folder
-    QSet<int> preparing;                        // rows whose folder a load is making, or a release deleting
-    QHash<int, std::function<void()>> fillings; // each filling's stop, by row
-    std::condition_variable filled;             // a filling has ended
+    QHash<int, int> shares; // readers holding each row's folder
+    QSet<int> preparing;    // rows whose folder a load is making, or a release deleting
+    QHash<int, std::shared_ptr<BookFilling>> fillings;
+    Wakeup filled{lock}; // a filling has ended
 };
 
 SharedState& state()
@@ -125,24 +126,27 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
     return result;
 }
 
-void WorkFolder::startFilling(int rowId, std::function<void()> stop)
+void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)
 {
     const std::lock_guard guard(state().lock);
-    state().fillings.insert(rowId, std::move(stop));
+    state().fillings.insert(rowId, std::move(filling));
+}
+
+std::shared_ptr<BookFilling> WorkFolder::filling(int rowId)
+{
+    const std::lock_guard guard(state().lock);
+    return state().fillings.value(rowId);
+}
+
+bool WorkFolder::waitForPage(int rowId, const QString& file)
+{
+    const auto work = filling(rowId);
+    return !work || work->waitForPage(file);
 }
 
 void WorkFolder::waitForFilling(int rowId)
 {
-    const auto ended = [rowId] { return !state().fillings.contains(rowId); };
-    {
-        const std::lock_guard guard(state().lock);
-        if (ended())
-            return;
-    }
-    BackgroundWork::run([&] {
-        std::unique_lock guard(state().lock);
-        state().filled.wait(guard, ended);
-    });
+    state().filled.waitUntil([rowId] { return !state().fillings.contains(rowId); });
 }
 
 void WorkFolder::endFilling(int rowId)
@@ -151,18 +155,18 @@ void WorkFolder::endFilling(int rowId)
         const std::lock_guard guard(state().lock);
         state().fillings.remove(rowId);
     }
-    state().filled.notify_all();
+    state().filled.wake();
 }
 
 void WorkFolder::stopFilling()
 {
-    QList<std::function<void()>> stops;
+    QList<std::shared_ptr<BookFilling>> fillings;
     {
         const std::lock_guard guard(state().lock);
-        stops = state().fillings.values();
+        fillings = state().fillings.values();
     }
-    for (const auto& stop : stops)
-        BackgroundWork::run(stop);
+    for (const auto& work : fillings)
+        work->stop();
 }
 
 bool WorkFolder::removeFolder(const QString& folder)
@@ -183,7 +187,7 @@ void WorkFolder::acquire(int rowId)
 
 bool WorkFolder::release(int rowId)
 {
-    std::function<void()> stop;
+    std::shared_ptr<BookFilling> filling;
     {
         const std::lock_guard guard(state().lock);
         auto it = state().shares.find(rowId);
@@ -195,11 +199,11 @@ bool WorkFolder::release(int rowId)
             return false; // a load is making the folder anew: it is not this reader's any more
         // Loads keep away while it goes.
         state().preparing.insert(rowId);
-        stop = state().fillings.value(rowId);
+        filling = state().fillings.value(rowId);
     }
     // Nothing is written into the folder any more once it is being removed.
-    if (stop)
-        BackgroundWork::run(stop);
+    if (filling)
+        filling->stop();
     const bool gone = removeFolder(pathFor(rowId));
     unmark(rowId);
     return gone;

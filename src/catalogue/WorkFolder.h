@@ -2,9 +2,10 @@
 
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
+class BookFilling;
 class RecursiveDeleter;
 
 // The work folders of books: the child of the data folder's Temp named by a book's row id ("0"
@@ -15,9 +16,10 @@ class RecursiveDeleter;
 // While any reader holds it, nothing else empties it: a new load of the same book reuses it.
 //
 // A load may leave work filling the folder after it returned (the rest of a book's pages unpacked
-// behind the first). While it runs the folder counts as in use: another load of the book waits
-// for it to end and reads the folder as it is then, and the last reader letting go stops it before
-// the folder goes.
+// behind the first), one BookFilling per row, kept here. While it runs the folder counts as in use:
+// another load of the book waits for it to end and reads the folder as it is then, and the last
+// reader letting go stops it before the folder goes. Waits on the user-interface thread run a local
+// event loop and hold no worker thread: the work they wait for may need it.
 //
 // The shares and the marks of folders being prepared are guarded, so loads may run on any thread.
 // The slow file work (emptying a folder, copying a book file) runs off the user-interface thread.
@@ -70,11 +72,15 @@ public:
     // as being prepared until the result is gone. A folder still being filled is waited for first.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
 
-    // Work filling the row's folder from now on; stop ends it and returns once it writes no more.
-    // Registered while the folder is still marked as being prepared.
-    static void startFilling(int rowId, std::function<void()> stop);
-    // Returns once nothing fills the row's folder any more (at once when nothing does); on the
-    // user-interface thread it waits in a local event loop.
+    // Work filling the row's folder from now on. Registered while the folder is still marked as
+    // being prepared.
+    static void startFilling(int rowId, std::shared_ptr<BookFilling> filling);
+    // The work filling the row's folder; null when none is under way.
+    static std::shared_ptr<BookFilling> filling(int rowId);
+    // Returns once a page file of the row's book is on disk or never will be; true when it is
+    // there. A row that nothing fills has nothing to wait for.
+    static bool waitForPage(int rowId, const QString& file);
+    // Returns once nothing fills the row's folder any more (at once when nothing does).
     static void waitForFilling(int rowId);
     // The filling of the row's folder has ended (called by the work itself).
     static void endFilling(int rowId);

@@ -3,11 +3,12 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/PageWalk.h"
 #include "catalogue/UnpackSpace.h"
+#include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/ZipPageList.h"
-#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "zip/ZipArchive.h"
@@ -21,18 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Registry
-{
-    std::mutex lock;
-    QHash<int, std::shared_ptr<ZipPageUnpack>> running;
-};
-
-Registry& registry()
-{
-    static Registry unpacks;
-    return unpacks;
-}
 
 std::function<void()>& beforeEachMember()
 {
@@ -58,12 +47,7 @@ ZipPageUnpack::ZipPageUnpack(const std::shared_ptr<theComic>& comic, Platform pl
 
 ZipPageUnpack::~ZipPageUnpack() = default;
 
-int ZipPageUnpack::pageShownFirst(int bookmark)
-{
-    return bookmark > 1 ? bookmark : 0;
-}
-
-bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int first, Platform platform)
+bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int bookmark, Platform platform)
 {
     const WorkFolder::Prepared work =
         WorkFolder::prepare(comic->dbRowID, comic->File, WorkFolder::BookCopy::None);
@@ -80,7 +64,7 @@ bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int first, Plat
     const QString refused = BackgroundWork::run([&] {
         // Whatever the library meets that it did not expect leaves the book to the whole-book load.
         try {
-            return unpack->begin(comic->File, folder, first);
+            return unpack->begin(comic->File, folder, bookmark);
         } catch (const std::exception& unexpected) {
             return QString::fromUtf8(unexpected.what());
         }
@@ -91,19 +75,15 @@ bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int first, Plat
     }
     for (const QString& file : unpack->m_walked)
         comic->AddPageFromFile(file);
-    {
-        const std::lock_guard guard(registry().lock);
-        registry().running.insert(comic->dbRowID, unpack);
-    }
     // Registered while the folder is still marked as being prepared, so no release comes between.
-    WorkFolder::startFilling(comic->dbRowID, [unpack] { unpack->stop(); });
+    WorkFolder::startFilling(comic->dbRowID, unpack);
     const QFuture<void> started = BackgroundWork::start([unpack] { unpack->extractRest(); });
     const std::lock_guard guard(unpack->m_lock);
     unpack->m_work = started;
     return true;
 }
 
-QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, int first)
+QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, int bookmark)
 {
     m_folder = folder;
     m_bookFile = bookFile;
@@ -119,7 +99,7 @@ QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, in
         return QStringLiteral("no member is a page");
     if (!declaredSizeFits(*m_archive, folder))
         return QStringLiteral("its declared size is more than the disk has free");
-    order(walk(pages), first);
+    order(walk(pages), bookmark);
     if (const QString failure = extract(m_rest.front()); !failure.isEmpty())
         return failure;
     m_rest.erase(m_rest.begin());
@@ -147,13 +127,14 @@ QHash<QString, int32_t> ZipPageUnpack::walk(const std::vector<ZipPageList::Page>
 
 // The first page to show, then the other pages in page order (the reader's own sort), then the
 // members that are no pages in the archive's order.
-void ZipPageUnpack::order(const QHash<QString, int32_t>& members, int first)
+void ZipPageUnpack::order(const QHash<QString, int32_t>& members, int bookmark)
 {
     theComic sorted;
     for (const QString& file : m_walked)
         sorted.AddPageFromFile(file);
     sorted.AlphebatizePages();
     const int count = static_cast<int>(sorted.Pages.size());
+    int first = sorted.pageShownFirst(bookmark);
     if (first < 0 || first >= count)
         first = 0;
     const QString& firstFile = sorted.Pages[first]->TheFile;
@@ -225,7 +206,7 @@ void ZipPageUnpack::extractMembers()
             const std::lock_guard guard(m_lock);
             m_pending.remove(member.file);
         }
-        m_arrived.notify_all();
+        m_arrived.wake();
     }
 }
 
@@ -286,13 +267,28 @@ void ZipPageUnpack::damaged(std::size_t at, const QString& message)
 
 void ZipPageUnpack::settle(const QStringList& lost, const QStringList& found, const QString& message)
 {
-    // The book changes before anyone waiting for a lost page hears that it will not come.
+    // The book changes before a wait on the user-interface thread for a lost page hears that it will
+    // not come: the change is queued there ahead of the wake, and such a wait also waits for it.
+    {
+        const std::lock_guard guard(m_lock);
+        ++m_unsettled;
+    }
     QMetaObject::invokeMethod(
         this, [this, lost, found, message] { change(lost, found, message); }, Qt::QueuedConnection);
-    m_arrived.notify_all();
+    m_arrived.wake();
 }
 
 void ZipPageUnpack::change(const QStringList& lost, const QStringList& found, const QString& message)
+{
+    changeBook(lost, found, message);
+    {
+        const std::lock_guard guard(m_lock);
+        --m_unsettled;
+    }
+    m_arrived.wake();
+}
+
+void ZipPageUnpack::changeBook(const QStringList& lost, const QStringList& found, const QString& message)
 {
     qCWarning(lcCatalogue).noquote() << message << "-" << lost.size() << "pages dropped," << found.size()
                                      << "added";
@@ -318,12 +314,7 @@ void ZipPageUnpack::finish()
         const std::lock_guard guard(m_lock);
         m_pending.clear();
     }
-    m_arrived.notify_all();
-    {
-        const std::lock_guard guard(registry().lock);
-        if (registry().running.value(m_row).get() == this)
-            registry().running.remove(m_row);
-    }
+    m_arrived.wake();
     WorkFolder::endFilling(m_row);
 }
 
@@ -335,7 +326,7 @@ void ZipPageUnpack::stop()
         const std::lock_guard guard(m_lock);
         work = m_work;
     }
-    work.waitForFinished();
+    BackgroundWork::waitFor(work);
 }
 
 void ZipPageUnpack::setBeforeEachMember(std::function<void()> hold)
@@ -343,29 +334,9 @@ void ZipPageUnpack::setBeforeEachMember(std::function<void()> hold)
     beforeEachMember() = std::move(hold);
 }
 
-std::shared_ptr<ZipPageUnpack> ZipPageUnpack::running(int rowId)
+bool ZipPageUnpack::waitForPage(const QString& file)
 {
-    const std::lock_guard guard(registry().lock);
-    return registry().running.value(rowId);
-}
-
-bool ZipPageUnpack::waitForPage(int rowId, const QString& file)
-{
-    const auto unpack = running(rowId);
-    return !unpack || unpack->await(file);
-}
-
-bool ZipPageUnpack::await(const QString& file)
-{
-    const auto arrived = [this, &file] { return !m_pending.contains(file); };
-    {
-        const std::lock_guard guard(m_lock);
-        if (arrived())
-            return QFileInfo::exists(file);
-    }
-    BackgroundWork::run([&] {
-        std::unique_lock guard(m_lock);
-        m_arrived.wait(guard, arrived);
-    });
+    const bool userInterface = BackgroundWork::onUserInterfaceThread();
+    m_arrived.waitUntil([&] { return !m_pending.contains(file) && (!userInterface || m_unsettled == 0); });
     return QFileInfo::exists(file);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/BookFilling.h"
+#include "catalogue/Wakeup.h"
 #include "catalogue/ZipPageList.h"
 
 #include <QFuture>
 #include <QHash>
-#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,43 +33,31 @@ class theComic;
 // (pagesChanged); the members before it are extracted all the same. In the Linux section, as in
 // the whole-book load there, unzip unpacks the members not on disk yet instead, keeping the files
 // already there, and the book's pages become those the folder then holds; not when the damaged
-// member inflates past its declared size, which is refused as the whole-book load refuses it. The
-// worker registers with the work folder (WorkFolder::startFilling), so the last reader letting go
-// stops it before the folder is removed (once a running unzip has ended), and another load of the
-// book waits for it to end.
-class ZipPageUnpack : public QObject
+// member inflates past its declared size, which is refused as the whole-book load refuses it.
+// The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the
+// last reader letting go stops it before the folder is removed (once a running unzip has ended),
+// and another load of the book waits for it to end.
+class ZipPageUnpack : public BookFilling
 {
     Q_OBJECT
 public:
     ~ZipPageUnpack() override;
 
-    // Opens the record's book file into its work folder with the page at index `first` of the page
-    // order extracted ahead of the rest, appends the pages in the page walk's order, and leaves the
-    // rest unpacking. False, the record untouched, when the archive is one whose unpacked copy could
-    // differ from its directory, its declared size does not fit the disk, the folder is in use, or
-    // the first page does not extract: the whole-book load then takes the book.
-    static bool open(const std::shared_ptr<theComic>& comic, int first, Platform platform = kBuildPlatform);
+    // Opens the record's book file into its work folder with the page the reader shows first for
+    // the bookmark extracted ahead of the rest, appends the pages in the page walk's order, and
+    // leaves the rest unpacking. False, the record untouched, when the archive is one whose
+    // unpacked copy could differ from its directory, its declared size does not fit the disk, the
+    // folder is in use, or the first page does not extract:
+    // the whole-book load then takes the book.
+    static bool open(const std::shared_ptr<theComic>& comic, int bookmark,
+                     Platform platform = kBuildPlatform);
 
-    // The unpacking filling the row's folder; null when none is under way.
-    static std::shared_ptr<ZipPageUnpack> running(int rowId);
-
-    // Waits until a page file of the row's book is on disk or never will be (the damage before it
-    // was found, or the unpacking stopped); true when it is there. A row with no unpacking under way
-    // has nothing to wait for. On the user-interface thread the wait runs a local event loop.
-    static bool waitForPage(int rowId, const QString& file);
-
-    // The page the reader shows first for a stored bookmark: the bookmarked one when the reader
-    // offers to resume there, else the first.
-    static int pageShownFirst(int bookmark);
+    bool waitForPage(const QString& file) override;
+    void stop() override;
 
     // Tests hold the worker before each member it extracts, to see the book while it unpacks.
     // Set only while no unpacking runs; none by default.
     static void setBeforeEachMember(std::function<void()> hold);
-
-signals:
-    // The book's pages changed: damage was found before pages not yet on disk, which were dropped,
-    // or unzip took the rest of the book and found pages the listing did not name.
-    void pagesChanged();
 
 private:
     // A member still to extract; a page's file is empty for other members.
@@ -82,9 +70,9 @@ private:
     ZipPageUnpack(const std::shared_ptr<theComic>& comic, Platform platform);
     // Opens the archive, lists and orders its pages and extracts the first one to show; the reason
     // the book takes the whole-book load instead, or empty. Runs on a worker.
-    QString begin(const QString& bookFile, const std::filesystem::path& folder, int first);
+    QString begin(const QString& bookFile, const std::filesystem::path& folder, int bookmark);
     QHash<QString, int32_t> walk(const std::vector<ZipPageList::Page>& pages);
-    void order(const QHash<QString, int32_t>& members, int first);
+    void order(const QHash<QString, int32_t>& members, int bookmark);
     QString extract(const Member& member);
     void extractRest();
     void extractMembers();
@@ -92,9 +80,8 @@ private:
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);
     void change(const QStringList& lost, const QStringList& found, const QString& message);
+    void changeBook(const QStringList& lost, const QStringList& found, const QString& message);
     void finish();
-    bool await(const QString& file);
-    void stop();
 
     const int m_row;
     const Platform m_platform;
@@ -108,6 +95,7 @@ private:
     QFuture<void> m_work;
 
     std::mutex m_lock;
-    std::condition_variable m_arrived;
-    QSet<QString> m_pending; // page files not on disk yet that may still come
+    Wakeup m_arrived{m_lock}; // a page arrived or will not come, or the book changed
+    QSet<QString> m_pending;  // page files not on disk yet that may still come
+    int m_unsettled = 0;      // changes of the book record still on their way to it
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/PageWalk.h"
+#include "catalogue/UnpackTools.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +14,9 @@ class QWidget;
 class theComic;
 struct ToolResult;
 
-// Book files: opening a book file into its work folder by format and platform section, the page
-// walk, finding GhostScript, and converting and exporting books for e-book reader devices.
+// Book files: opening a book file into its work folder by format and platform section (the page
+// walk and the unpacking tools have headers of their own, included here), finding GhostScript, and converting
+// and exporting books for e-book reader devices.
 namespace modComicHandler {
 
 // Whether GhostScript was found, and the program to run for it.
@@ -28,7 +31,6 @@ void FindGhostScriptFileWindows();
 // its download page.
 void NoGhostScriptMessage();
 
-using ComicPtr = std::shared_ptr<theComic>;
 // Every loader takes the record and the import flag (which changes nothing) and returns the same
 // record with the pages it found appended.
 using Loader = ComicPtr (*)(ComicPtr comic, bool importFlag);
@@ -47,19 +49,11 @@ LoaderChoice loadersFor(const QString& bookFile, Platform platform = kBuildPlatf
 // Opens the book file into its work folder and returns the record with its pages and book type,
 // or null when the section has no loader for the file's extension (or the record has no file).
 ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBuildPlatform);
-// LoadComicFile for a reader: a ZIP book that the program's own ZIP library loads opens as soon as
-// the page the reader shows first is on disk, the rest unpacking behind it (ZipPageUnpack); the
-// same pages and work folder come of it. Any other book is loaded whole.
-ComicPtr LoadComicFileToRead(ComicPtr comic, Platform platform = kBuildPlatform);
-
-// Whether a file name names a page picture: its last four characters, lower-cased, are ".jpg",
-// ".gif", ".png" or ".bmp".
-bool isPageName(const std::string& name);
-
-// The page walk: adds every .jpg, .gif, .png and .bmp regular file under the item as a page,
-// folders in page order (PageOrder), depth first. A link is followed only to a target inside the book's work
-// folder, a broken link is skipped, and a folder is never walked twice.
-ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& item);
+// LoadComicFile for a reader, given the book's stored bookmark: a ZIP book that the program's own
+// ZIP library loads opens as soon as the page the reader shows first is on disk, the rest unpacking
+// behind it (ZipPageUnpack); the same pages and work folder come of it. Any other book is loaded
+// whole.
+ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform = kBuildPlatform);
 
 // The archive loaders.
 // The Linux section's ZIP loader: the program's own ZIP library, as in the other sections but
@@ -67,15 +61,6 @@ ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& it
 // unzip tool unpacks it afresh. A member whose data goes on past its declared size is damage, not
 // a refusal: the book keeps the pages before it and goes to no tool.
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
-// Unpacks the book with the unzip tool.
-ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);
-// Unpacks the book file with the unzip tool, under the same checks and bounds, into a folder that
-// already holds some of its members: the files there are kept as they are. True when unzip ran to
-// its end.
-bool unzipTheRest(const QString& bookFile, const QString& folder);
-// The Linux section's last try at an archive that neither unrar nor unzip nor the library could
-// open: bsdtar unpacks it, and only a run that exits cleanly gives pages.
-ComicPtr unpackWithBsdtar(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag);

@@ -230,6 +230,24 @@ bool selectComicRow(QSqlQuery& q, int rowId)
     return execLogged(q) && q.next();
 }
 
+// The book record of the Comics row a select stands on, without its pages.
+std::shared_ptr<theComic> comicAt(const QSqlQuery& q, int rowId)
+{
+    auto comic = std::make_shared<theComic>();
+    comic->dbRowID = rowId;
+    // Only an absolute path makes a file reference; a book without one cannot be opened.
+    const QString path = q.value(QStringLiteral("FullPath")).toString();
+    if (QDir::isAbsolutePath(path))
+        comic->File = QDir::cleanPath(path);
+    comic->Name = q.value(QStringLiteral("Name")).toString();
+    comic->Issue = q.value(QStringLiteral("IssueNum")).toString();
+    comic->Publisher = q.value(QStringLiteral("Publisher")).toString();
+    comic->ReleaseDate = QDate::fromString(q.value(QStringLiteral("PublishDate")).toString(), Qt::ISODate);
+    comic->Notes = q.value(QStringLiteral("Notes")).toString();
+    comic->BookType = DeterminBookType(comic->Name);
+    return comic;
+}
+
 } // namespace
 
 QSqlDatabase& TheDB()
@@ -338,27 +356,17 @@ std::shared_ptr<theComic> ReturnTheComicFromRowIDWithoutPages(int rowId)
     QSqlQuery q(TheDB());
     if (!selectComicRow(q, rowId))
         return nullptr;
-    auto comic = std::make_shared<theComic>();
-    comic->dbRowID = rowId;
-    // Only an absolute path makes a file reference; a book without one cannot be opened.
-    const QString path = q.value(QStringLiteral("FullPath")).toString();
-    if (QDir::isAbsolutePath(path))
-        comic->File = QDir::cleanPath(path);
-    comic->Name = q.value(QStringLiteral("Name")).toString();
-    comic->Issue = q.value(QStringLiteral("IssueNum")).toString();
-    comic->Publisher = q.value(QStringLiteral("Publisher")).toString();
-    comic->ReleaseDate = QDate::fromString(q.value(QStringLiteral("PublishDate")).toString(), Qt::ISODate);
-    comic->Notes = q.value(QStringLiteral("Notes")).toString();
-    comic->BookType = DeterminBookType(comic->Name);
-    return comic;
+    return comicAt(q, rowId);
 }
 
 std::shared_ptr<theComic> ReturnTheComicFromRowID(int rowId)
 {
-    auto comic = ReturnTheComicFromRowIDWithoutPages(rowId);
-    if (!comic)
+    QSqlQuery q(TheDB());
+    if (!selectComicRow(q, rowId))
         return nullptr;
-    return modComicHandler::LoadComicFileToRead(comic);
+    // The reader shows the bookmarked page first: the load unpacks it ahead of the rest.
+    return modComicHandler::LoadComicFileToRead(comicAt(q, rowId),
+                                                q.value(QStringLiteral("BookMark")).toInt());
 }
 
 void RemoveComicFromDB(int rowId)

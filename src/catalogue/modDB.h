@@ -101,7 +101,7 @@ QList<BookmarkRow> BookmarkRows();
 
 // A book's record read from its row, with its pages unpacked into its work folder (null when the
 // row is gone or no loader takes its file), or without touching the book file at all. A ZIP book
-// may still be unpacking behind the page a reader shows first (ZipPageUnpack).
+// may still be unpacking behind the page a reader shows first (WorkFolder::filling).
 std::shared_ptr<theComic> ReturnTheComicFromRowID(int rowId);
 std::shared_ptr<theComic> ReturnTheComicFromRowIDWithoutPages(int rowId);
 

@@ -38,6 +38,12 @@ void theComic::AlphebatizePages()
         Pages[i] = std::move(keyed[i].second);
 }
 
+int theComic::pageShownFirst(int bookmark) const
+{
+    // A bookmark at the second page is no reason to ask.
+    return bookmark > 1 ? bookmark : 0;
+}
+
 void theComic::SetBookType()
 {
     const int type = BookFiles::bookTypeOf(BookFiles::formatOf(File));

@@ -43,6 +43,9 @@ public:
     // Orders the pages by the bare name of their files in page order (PageOrder: "2.jpg" before
     // "10.jpg"); pages with equal names keep their order.
     void AlphebatizePages();
+    // The page a reader shows first for a stored bookmark (a page index): the bookmarked page when
+    // the reader offers to resume there, else the first.
+    int pageShownFirst(int bookmark) const;
     // Sets BookType from the book file's extension; an unknown one leaves it as it was.
     void SetBookType();
 };

@@ -1,7 +1,7 @@
 #include "reader/PageCache.h"
 
 #include "Logging.h"
-#include "catalogue/ZipPageUnpack.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "controls/OnWhite.h"
 
@@ -148,7 +148,7 @@ QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
 {
     if (book.BookType != BookTypePDF) {
         // A page the book's unpacking has not reached yet is waited for.
-        ZipPageUnpack::waitForPage(book.dbRowID, file);
+        WorkFolder::waitForPage(book.dbRowID, file);
         return decodePage(file, std::move(spare));
     }
     const PdfPageTurn turn(file);

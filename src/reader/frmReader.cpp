@@ -1,7 +1,8 @@
 #include "reader/frmReader.h"
 
 #include "Logging.h"
-#include "catalogue/ZipPageUnpack.h"
+#include "catalogue/BookFilling.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
@@ -148,8 +149,8 @@ void frmReader::initme()
     m_folder.hold(myComic->dbRowID);
     m_pages = std::make_unique<PageCache>(*myComic);
     theOldBookmark = modDB::GetBookMarkForComicRowID(myComic->dbRowID);
-    if (const auto unpack = ZipPageUnpack::running(myComic->dbRowID))
-        connect(unpack.get(), &ZipPageUnpack::pagesChanged, this, &frmReader::pagesChanged);
+    if (const auto filling = WorkFolder::filling(myComic->dbRowID))
+        connect(filling.get(), &BookFilling::pagesChanged, this, &frmReader::pagesChanged);
     SetTitle();
 }
 
@@ -193,7 +194,7 @@ int frmReader::awaitPageFile(int n)
 {
     const QString file = myComic->Pages[n]->TheFile;
     const QPointer<frmReader> self(this);
-    const bool there = ZipPageUnpack::waitForPage(myComic->dbRowID, file);
+    const bool there = WorkFolder::waitForPage(myComic->dbRowID, file);
     if (!self || !there || !myComic || !m_pages)
         return -1;
     const auto& pages = myComic->Pages;
@@ -223,7 +224,7 @@ void frmReader::pagesChanged()
 
 void frmReader::Timer1_Action()
 {
-    if (ZipPageUnpack::pageShownFirst(theOldBookmark) == 0) {
+    if (myComic->pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
         return;
     }

@@ -75,11 +75,11 @@ TEST_F(AppReaders, QuittingStopsABookStillUnpacking)
     const int row = insertBook(QStringLiteral("Chapters"), startWithBook(QStringLiteral("chapters.cbz")));
     UnpackGate gate;
     frmMain::instance()->ReadComicFromRowID(row);
-    ASSERT_TRUE(ZipPageUnpack::running(row)) << "the rest of the book is held";
+    ASSERT_TRUE(WorkFolder::filling(row)) << "the rest of the book is held";
 
     gate.openSoon();
     App::instance()->Event_Close();
-    EXPECT_FALSE(ZipPageUnpack::running(row));
+    EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_FALSE(QFileInfo::exists(modDB::tempFolderPath()));
     for (frmReader* reader : openWindows<frmReader>())
         reader->close();

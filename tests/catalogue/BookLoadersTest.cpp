@@ -577,7 +577,7 @@ TEST_F(BookLoaders, OwnZipLibraryReportsTheFailingEntryAndKeepsThePagesBeforeIt)
     Prompt::setShower([&toldOnUiThread](const QString&) {
         toldOnUiThread.push_back(BackgroundWork::onUserInterfaceThread());
     });
-    comic = LoadComicFileToRead(bookFor(book, 19), Platform::Linux);
+    comic = LoadComicFileToRead(bookFor(book, 19), /*bookmark=*/0, Platform::Linux);
     WorkFolder::waitForFilling(19);
     QCoreApplication::processEvents();
     EXPECT_EQ(toldOnUiThread, std::vector<bool>{true});
@@ -821,7 +821,7 @@ ComicPtr loadOnLinux(ComicPtr comic, bool importFlag)
 // A reader's load, the rest of the book unpacked behind its first page, followed to its end.
 ComicPtr readOnLinux(ComicPtr comic, bool)
 {
-    LoadComicFileToRead(comic, Platform::Linux);
+    LoadComicFileToRead(comic, /*bookmark=*/0, Platform::Linux);
     WorkFolder::waitForFilling(comic->dbRowID);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QDir(WorkFolder::pathFor(comic->dbRowID)).exists(QFileInfo(comic->File).fileName()))

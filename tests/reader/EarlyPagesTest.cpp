@@ -2,7 +2,7 @@
 #include "PromptGuard.h"
 #include "UnpackGate.h"
 
-#include "catalogue/ZipPageUnpack.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/modComicHandler.h"
 #include "reader/PageCache.h"
 
@@ -28,16 +28,19 @@ enum class Stored
 class EarlyPages : public ComicReaderTest
 {
 protected:
+    static inline const QColor kPageColour{200, 30, 30};
+
     // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "ch9/0.png",
     // "ch10/1.png", "ch9/2.png", ..., so that the walk's order differs from the page order, and
     // from the order of the folders' names character by character.
-    QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder)
+    QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder,
+                    QColor colour = kPageColour)
     {
         QStringList members;
         for (int i = 0; i < pages; ++i) {
             const QString member = QStringLiteral("%1/%2.png").arg(i % 2 ? "ch10" : "ch9").arg(i);
             QDir(m_source.path()).mkpath(QFileInfo(member).path());
-            EXPECT_TRUE(solid(QSize(100 + i, 150)).save(m_source.filePath(member), "PNG"));
+            EXPECT_TRUE(solid(QSize(100 + i, 150), colour).save(m_source.filePath(member), "PNG"));
             if (order == Stored::Reversed)
                 members.prepend(member);
             else
@@ -132,7 +135,7 @@ TEST_F(EarlyPages, TheFirstPageToShowIsOnDiskFirstAndTheBookEndsAsAWholeLoadLeav
         gate.open();
         WorkFolder::waitForFilling(row);
         EXPECT_EQ(filesUnder(WorkFolder::pathFor(row)), wholeFolder) << "bookmark " << c.bookmark;
-        EXPECT_FALSE(ZipPageUnpack::running(row));
+        EXPECT_FALSE(WorkFolder::filling(row));
     }
 }
 
@@ -145,7 +148,7 @@ TEST_F(EarlyPages, AnArchiveWhoseUnpackedCopyCouldDifferIsLoadedWhole)
     UnpackGate gate;
     const auto book = modDB::ReturnTheComicFromRowID(row);
     ASSERT_TRUE(book);
-    EXPECT_FALSE(ZipPageUnpack::running(row));
+    EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_EQ(onDisk(*book).size(), static_cast<qsizetype>(book->Pages.size()));
     EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(row) + QStringLiteral("/companion.cbz")))
         << "the whole-book load's copy";
@@ -198,7 +201,7 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
         reader->Timer1_Action();
         gate.openSoon();
         reader->close();
-        EXPECT_FALSE(ZipPageUnpack::running(row));
+        EXPECT_FALSE(WorkFolder::filling(row));
         EXPECT_TRUE(QDir(WorkFolder::tempFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     }
 }
@@ -230,8 +233,9 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
         const int row = insertBook(QStringLiteral("Damaged"), file);
         UnpackGate gate;
         const auto book =
-            modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(row), c.section);
-        ASSERT_TRUE(ZipPageUnpack::running(row));
+            modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(row),
+                                                 /*bookmark=*/0, c.section);
+        ASSERT_TRUE(WorkFolder::filling(row));
         QPointer<frmReader> reader = open(book);
         reader->Timer1_Action();
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Damaged (1 / 5)"));
@@ -261,6 +265,46 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
         EXPECT_EQ(shownPage(*reader), 1) << section;
         reader->close();
     }
+}
+
+// The book pool cut down to one thread while it lives, as on a one-processor machine.
+class OneBookThread
+{
+public:
+    OneBookThread() : m_was(BackgroundWork::pool().maxThreadCount())
+    {
+        BackgroundWork::pool().setMaxThreadCount(1);
+    }
+    ~OneBookThread() { BackgroundWork::pool().setMaxThreadCount(m_was); }
+    OneBookThread(const OneBookThread&) = delete;
+    OneBookThread& operator=(const OneBookThread&) = delete;
+
+private:
+    const int m_was;
+};
+
+TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
+{
+    const OneBookThread oneThread;
+    const int row = insertBook(QStringLiteral("Busy"), zipBook(QStringLiteral("Busy.cbz"), 8));
+    UnpackGate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    reader->Timer1_Action();
+
+    // Pages 1 to 4 may come, then the unpack waits before page 5. A turn whose wait took the pool's
+    // one thread would queue behind the unpack and never end: the gate opens wide after a while,
+    // and such a turn ends only then, with the whole book out.
+    gate.allow(4);
+    gate.openAfter(5000);
+    reader->GoToPage(4);
+    EXPECT_EQ(shownPage(*reader), 4);
+    EXPECT_EQ(gate.passed(), 4) << "the turn returned as soon as its page was on disk";
+
+    // Closing stops the unpack at the next member, not once the book is out.
+    gate.openSoon();
+    reader->close();
+    EXPECT_FALSE(WorkFolder::filling(row));
+    EXPECT_EQ(gate.passed(), 5);
 }
 
 int& pageNotShownWarnings()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class theComic;
+
+// The page walk: what of a book's work folder becomes its pages.
+namespace modComicHandler {
+
+using ComicPtr = std::shared_ptr<theComic>;
+
+// Whether a file name names a page picture: its last four characters, lower-cased, are ".jpg",
+// ".gif", ".png" or ".bmp".
+bool isPageName(const std::string& name);
+
+// The page walk: adds every .jpg, .gif, .png and .bmp regular file under the item as a page,
+// folders in page order (PageOrder), depth first. A link is followed only to a target inside the book's work
+// folder, a broken link is skipped, and a folder is never walked twice.
+ComicPtr LoadComicLooperLinux(ComicPtr comic, bool importFlag, const QString& item);
+
+} // namespace modComicHandler
