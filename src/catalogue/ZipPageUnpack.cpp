@@ -14,6 +14,7 @@
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -87,11 +88,8 @@ QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, in
 {
     m_folder = folder;
     m_bookFile = bookFile;
-    m_archive = std::make_unique<ZipArchive>();
-    if (!m_archive->Open(NativePath::fromQString(bookFile))) {
-        logZipFailureDetail(bookFile, *m_archive);
-        return QString::fromStdString(m_archive->ErrorMessage());
-    }
+    if (const QString failure = openArchive(); !failure.isEmpty())
+        return failure;
     std::vector<ZipPageList::Page> pages;
     if (const QString why = ZipPageList::list(*m_archive, pages); !why.isEmpty())
         return why;
@@ -107,6 +105,23 @@ QString ZipPageUnpack::begin(const QString& bookFile, const fs::path& folder, in
         if (!member.file.isEmpty())
             m_pending.insert(member.file);
     }
+    return {};
+}
+
+// Opens the archive and tells the file it opened: the same before and after the opening, so the
+// library reads the file that stands at the path when the opening ends.
+QString ZipPageUnpack::openArchive()
+{
+    const auto before = FileIdentity::of(m_bookFile);
+    m_archive = std::make_unique<ZipArchive>();
+    if (!m_archive->Open(NativePath::fromQString(m_bookFile))) {
+        logZipFailureDetail(m_bookFile, *m_archive);
+        return QString::fromStdString(m_archive->ErrorMessage());
+    }
+    const auto after = FileIdentity::of(m_bookFile);
+    if (!before || before != after)
+        return QStringLiteral("the book file changed while it was opened");
+    m_opened = *after;
     return {};
 }
 
@@ -222,11 +237,16 @@ bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure
                                           static_cast<uint32_t>(entry->Size()));
         return false;
     }
-    if (m_platform != Platform::Linux || m_stopping)
+    if (m_platform != Platform::Linux || m_stopping || !stillTheFileOpened("before unzip"))
         return false;
     qCDebug(lcCatalogue).noquote() << "The ZIP library refused" << m_bookFile << "(" << failure
                                    << "); unzip unpacks the rest";
-    if (!modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder)))
+    const bool ran = modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder));
+    if (!stillTheFileOpened("while unzip ran")) {
+        removeUnzippedPages();
+        return false;
+    }
+    if (!ran)
         return false;
     const auto walked = std::make_shared<theComic>();
     walked->dbRowID = m_row;
@@ -247,6 +267,24 @@ bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure
         there.remove(file);
     settle(lost, QStringList(there.begin(), there.end()), failure);
     return true;
+}
+
+// Whether the book file still is the one the archive was opened on; logs it when it is not.
+bool ZipPageUnpack::stillTheFileOpened(const char* when) const
+{
+    if (FileIdentity::of(m_bookFile) == m_opened)
+        return true;
+    qCWarning(lcCatalogue).noquote() << m_bookFile << "was replaced or rewritten" << when
+                                     << "- the book ends at its damaged page";
+    return false;
+}
+
+// The pages still awaited that unzip wrote came from another file: they go before anyone sees them.
+void ZipPageUnpack::removeUnzippedPages()
+{
+    const std::lock_guard guard(m_lock);
+    for (const QString& file : std::as_const(m_pending))
+        QFile::remove(file);
 }
 
 // The pages from the damaged member on that are not on disk will not come.

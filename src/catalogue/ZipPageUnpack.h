@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "catalogue/BookFilling.h"
+#include "catalogue/FileIdentity.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/ZipPageList.h"
 
@@ -34,7 +35,12 @@ class theComic;
 // the whole-book load there, unzip unpacks the members not on disk yet instead, keeping the files
 // already there, and the book's pages become those the folder then holds; not when the damaged
 // member inflates past its declared size, which is refused as the whole-book load refuses it.
-// The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the
+//
+// Every page comes from the book file as it was opened. The library reads the file it opened, but
+// unzip opens the path again, and a file rewritten in place (a sync tool, a download written over
+// it) reads differently through the same descriptor: so the file is checked to be the one opened
+// when damage is met and before and after unzip runs, and when it is not, the book ends at the
+// damage. The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the
 // last reader letting go stops it before the folder is removed (once a running unzip has ended),
 // and another load of the book waits for it to end.
 class ZipPageUnpack : public BookFilling
@@ -47,7 +53,7 @@ public:
     // the bookmark extracted ahead of the rest, appends the pages in the page walk's order, and
     // leaves the rest unpacking. False, the record untouched, when the archive is one whose
     // unpacked copy could differ from its directory, its declared size does not fit the disk, the
-    // folder is in use, or the first page does not extract:
+    // folder is in use, the file changed while it was opened, or the first page does not extract:
     // the whole-book load then takes the book.
     static bool open(const std::shared_ptr<theComic>& comic, int bookmark,
                      Platform platform = kBuildPlatform);
@@ -71,12 +77,15 @@ private:
     // Opens the archive, lists and orders its pages and extracts the first one to show; the reason
     // the book takes the whole-book load instead, or empty. Runs on a worker.
     QString begin(const QString& bookFile, const std::filesystem::path& folder, int bookmark);
+    QString openArchive();
     QHash<QString, int32_t> walk(const std::vector<ZipPageList::Page>& pages);
     void order(const QHash<QString, int32_t>& members, int bookmark);
     QString extract(const Member& member);
     void extractRest();
     void extractMembers();
     bool unpackedTheRest(const Member& member, const QString& failure);
+    bool stillTheFileOpened(const char* when) const;
+    void removeUnzippedPages();
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);
     void change(const QStringList& lost, const QStringList& found, const QString& message);
@@ -87,6 +96,7 @@ private:
     const Platform m_platform;
     const std::weak_ptr<theComic> m_book;
     QString m_bookFile;
+    FileIdentity m_opened; // the book file as the archive was opened
     std::filesystem::path m_folder;
     std::unique_ptr<ZipArchive> m_archive; // used by one thread at a time: begin, then the worker
     QStringList m_walked;                  // the pages' files in the walk's order

@@ -1,4 +1,5 @@
 #include "ComicReaderTest.h"
+#include "FileBytes.h"
 #include "PromptGuard.h"
 #include "UnpackGate.h"
 
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -305,6 +308,57 @@ TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
     reader->close();
     EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_EQ(gate.passed(), 5);
+}
+
+TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
+{
+    // Page 4 is damaged, so the library meets damage even when it reads the file it opened, and
+    // the Linux section hands the rest to unzip, which opens the path anew.
+    enum class Change
+    {
+        RewrittenInPlace,
+        ReplacedByRename
+    };
+    for (const Change change : {Change::RewrittenInPlace, Change::ReplacedByRename}) {
+        const std::string name = change == Change::RewrittenInPlace ? "rewritten in place" : "replaced";
+        const QString file = zipBook(QStringLiteral("Changing.cbz"), 8);
+        damage(file, QStringLiteral("ch9/4.png"));
+        const QString other = zipBook(QStringLiteral("Other.cbz"), 8, Stored::InPageOrder, Qt::blue);
+        const int row = insertBook(QStringLiteral("Changing"), file);
+        UnpackGate gate;
+        const auto book =
+            modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(row),
+                                                 /*bookmark=*/0, Platform::Linux);
+        ASSERT_TRUE(WorkFolder::filling(row)) << name;
+        gate.allow(2);
+        ASSERT_TRUE(WorkFolder::waitForPage(row, WorkFolder::pathFor(row) + QStringLiteral("/ch9/2.png")));
+
+        if (change == Change::RewrittenInPlace) {
+            writeBytes(file, bytesOf(other)); // the same inode, other bytes
+        } else {
+            const QString beside = file + QStringLiteral(".part");
+            ASSERT_TRUE(QFile::copy(other, beside));
+            ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()),
+                      0);
+        }
+        gate.open();
+        WorkFolder::waitForFilling(row);
+        QCoreApplication::processEvents();
+
+        QStringList shown;
+        for (const auto& page : book->Pages) {
+            const QString pageName = QFileInfo(page->TheFile).fileName();
+            const QImage picture(page->TheFile);
+            shown << pageName;
+            EXPECT_EQ(picture.pixelColor(0, 0).name(), kPageColour.name())
+                << name << " " << pageName.toStdString();
+            EXPECT_EQ(picture.width(), 100 + pageName.chopped(4).toInt())
+                << name << " " << pageName.toStdString();
+        }
+        for (const QString& before : QStringList{"0.png", "1.png", "2.png"})
+            EXPECT_TRUE(shown.contains(before)) << name << " " << before.toStdString();
+        WorkFolder::removeFolder(WorkFolder::pathFor(row));
+    }
 }
 
 int& pageNotShownWarnings()
