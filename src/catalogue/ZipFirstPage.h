@@ -10,8 +10,9 @@
 // scaled down as it is decoded. When it does not decode, the next one in page order is tried.
 //
 // The pages are listed by ZipPageList: anything the unpacked copy could show differently (links, Mac
-// companions, names the extraction would change, members the library cannot extract, two members on one path)
-// makes the archive refused, so the caller takes the unpacking path and the result never differs from it.
+// companions, names the extraction would change, members the library cannot extract, two members on one path,
+// members that overlap) makes the archive refused, so the caller takes the unpacking path and the result
+// never differs from it.
 class ZipFirstPage
 {
 public:

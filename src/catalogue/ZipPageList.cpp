@@ -1,7 +1,7 @@
 #include "catalogue/ZipPageList.h"
 
 #include "catalogue/PageOrder.h"
-#include "catalogue/modComicHandler.h"
+#include "catalogue/PageWalk.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
@@ -112,6 +112,36 @@ private:
     std::set<std::string> m_folders;
 };
 
+// Why the members do not each lie whole in the archive's data apart from every other; empty when
+// they do. Records that share or cross members (a bomb's trick, or damage) make the library and
+// unzip part ways: the library fails at such a member, unzip refuses the whole archive, but not a
+// run that finds the members it would check already on disk.
+QString overlapping(const ZipArchive& archive)
+{
+    std::vector<ZipEntry::Extent> extents;
+    for (int32_t i = 1; i <= archive.EntryCount(); ++i) {
+        const auto entry = archive.Entry(i);
+        for (ZipEntry* member : {entry.get(), entry->companion().get()}) {
+            if (!member)
+                continue;
+            const auto extent = member->MemberExtent();
+            if (!extent)
+                return QStringLiteral("a member whose local header is missing");
+            extents.push_back(*extent);
+        }
+    }
+    std::sort(extents.begin(), extents.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    int64_t previousEnd = 0;
+    for (const ZipEntry::Extent& extent : extents) {
+        if (extent.start < previousEnd)
+            return QStringLiteral("members that overlap");
+        if (extent.end > archive.DirectoryStart())
+            return QStringLiteral("a member outside the archive's data");
+        previousEnd = extent.end;
+    }
+    return {};
+}
+
 } // namespace
 
 QString ZipPageList::list(const ZipArchive& archive, std::vector<Page>& pages)
@@ -132,6 +162,8 @@ QString ZipPageList::list(const ZipArchive& archive, std::vector<Page>& pages)
         page.index = i;
         pages.push_back(std::move(page));
     }
+    if (const QString reason = overlapping(archive); !reason.isEmpty())
+        return reason;
     // The walk lists each folder in page order and goes depth first: the order of the paths'
     // components, each by the walk's own comparison.
     std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {

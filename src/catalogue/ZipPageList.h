@@ -12,8 +12,9 @@ class ZipArchive;
 // take from an unpacked copy (picture names, regular non-empty files), in the walk's order.
 //
 // Anything the unpacked copy could show differently (links, Mac companions, names the extraction
-// would change, members the library cannot extract, two members on one path) makes the archive
-// refused, so the caller takes the unpacking path and the result never differs from it.
+// would change, members the library cannot extract, two members on one path, members that overlap
+// or lie outside the archive's data) makes the archive refused, so the caller takes the unpacking
+// path and the result never differs from it.
 class ZipPageList
 {
 public:

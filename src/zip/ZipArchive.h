@@ -60,6 +60,8 @@ public:
     // The bytes every entry declares it holds once extracted, each size read as unsigned: what an
     // extraction of the whole archive writes at most.
     int64_t DeclaredSize() const;
+    // Where the central directory starts in the archive file: the members' data lies before it.
+    int64_t DirectoryStart() const { return static_cast<uint32_t>(startOfDirInArchive); }
     // Index of the first entry at or after `start` stored under `rawPath` (letter case ignored); 0
     // when none. `start` runs from 1 to EntryCount() + 1.
     int32_t EntryIdxByRawPath(const EncodedText& rawPath, int32_t start = 1) const;

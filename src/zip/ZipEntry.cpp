@@ -133,6 +133,24 @@ std::shared_ptr<ZipExtraField> ZipEntry::ExtraField()
     return field;
 }
 
+std::optional<ZipEntry::Extent> ZipEntry::MemberExtent()
+{
+    BinaryStream* stream = d->zipStream.get();
+    if (!stream) {
+        errmsg = "Archive is closed";
+        return std::nullopt;
+    }
+    const int64_t remembered = stream->position();
+    const int64_t start = header.uint32At(ZipRecords::Central::LocalHeaderOffset);
+    const auto local = ZipRecords::readLocalHeader(*stream, start);
+    stream->setPosition(remembered);
+    if (!local) {
+        errmsg = ZipMessages::kBadLocalSignature;
+        return std::nullopt;
+    }
+    return Extent{start, start + local->length() + header.uint32At(ZipRecords::Central::CompressedSize)};
+}
+
 void ZipEntry::z_setAppleDoubleEntry(std::shared_ptr<ZipEntry> companion)
 {
     companion->thisIsTheAppleDoubleEntry = true;

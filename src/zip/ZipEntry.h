@@ -79,6 +79,16 @@ public:
     // That is damage, whatever reads the archive: another reader would only write more.
     bool InflatesPastSize() const { return inflatesPastSize; }
 
+    // The bytes of the archive the entry's member takes: its local header with the name and extra
+    // field whose lengths that header gives, then the data of the record's compressed size. None,
+    // with the reason in ErrorMessage, when no local header stands where the record points.
+    struct Extent
+    {
+        int64_t start = 0;
+        int64_t end = 0; // one past the last byte
+    };
+    std::optional<Extent> MemberExtent();
+
     // The central record's extra field; throws std::runtime_error if it was never locked.
     std::shared_ptr<ZipExtraField> ExtraFieldInCentralDir() const;
     // The local header's extra field, read from the archive on each call; null with the reason in

@@ -157,6 +157,24 @@ TEST_F(EarlyPages, AnArchiveWhoseUnpackedCopyCouldDifferIsLoadedWhole)
         << "the whole-book load's copy";
 }
 
+TEST_F(EarlyPages, AnArchiveWhoseMembersOverlapGetsTheWholeLoadsPages)
+{
+    // The third page's record points at the first page's member: the library fails there, and unzip
+    // refuses the archive, unless it finds the members it would check already on disk.
+    const QString file = fixture(QStringLiteral("overlap.cbz"));
+    const auto whole = modComicHandler::LoadComicFile(
+        modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false);
+    whole->AlphebatizePages();
+    ASSERT_EQ(pageFiles(*whole), QStringList({"1.png", "2.png"}));
+
+    const int row = insertBook(QStringLiteral("Overlap"), file);
+    const auto book = modDB::ReturnTheComicFromRowID(row);
+    WorkFolder::waitForFilling(row);
+    QCoreApplication::processEvents();
+    book->AlphebatizePages();
+    EXPECT_EQ(pageFiles(*book), pageFiles(*whole));
+}
+
 TEST_F(EarlyPages, ATurnToAPageNotOnDiskWaitsWithTheWindowGoingOn)
 {
     const int row = insertBook(QStringLiteral("Turn"), zipBook(QStringLiteral("Turn.cbz"), 6));
