@@ -149,9 +149,7 @@ void ZipPageUnpack::order(const QHash<QString, int32_t>& members, int bookmark)
         sorted.AddPageFromFile(file);
     sorted.AlphebatizePages();
     const int count = static_cast<int>(sorted.Pages.size());
-    int first = sorted.pageShownFirst(bookmark);
-    if (first < 0 || first >= count)
-        first = 0;
+    const int first = sorted.pageShownFirst(bookmark);
     const QString& firstFile = sorted.Pages[first]->TheFile;
     m_rest.push_back({members.value(firstFile), firstFile});
     for (int i = 0; i < count; ++i) {

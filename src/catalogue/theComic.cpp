@@ -41,7 +41,7 @@ void theComic::AlphebatizePages()
 int theComic::pageShownFirst(int bookmark) const
 {
     // A bookmark at the second page is no reason to ask.
-    return bookmark > 1 ? bookmark : 0;
+    return bookmark > 1 && bookmark < static_cast<int>(Pages.size()) ? bookmark : 0;
 }
 
 void theComic::SetBookType()

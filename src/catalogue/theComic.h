@@ -44,7 +44,8 @@ public:
     // "10.jpg"); pages with equal names keep their order.
     void AlphebatizePages();
     // The page a reader shows first for a stored bookmark (a page index): the bookmarked page when
-    // the reader offers to resume there, else the first.
+    // the reader offers to resume there, else the first. A bookmark outside the book (a book file
+    // replaced by a shorter one) is no page to offer.
     int pageShownFirst(int bookmark) const;
     // Sets BookType from the book file's extension; an unknown one leaves it as it was.
     void SetBookType();

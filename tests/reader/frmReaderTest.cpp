@@ -143,9 +143,10 @@ TEST_F(frmReaderTest, ResumePromptOffersABookmarkAboveTheSecondPage)
         bool asked;
         int page; // shown afterwards; -1 for none
     };
+    // A bookmark outside the book (its file replaced by a shorter one) is not offered.
     const Case cases[] = {
-        {0, true, false, 0}, {1, true, false, 0},  {2, true, true, 2},
-        {2, false, true, 0}, {20, true, true, -1},
+        {0, true, false, 0}, {1, true, false, 0}, {2, true, true, 2},   {2, false, true, 0},
+        {4, true, true, 4},  {5, true, false, 0}, {20, true, false, 0}, {-3, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bookmark " << c.bookmark << (c.answer ? " turn" : " start"));
@@ -165,18 +166,10 @@ TEST_F(frmReaderTest, ResumePromptOffersABookmarkAboveTheSecondPage)
             EXPECT_EQ(questions[0].actionCaption, QStringLiteral("Turn to Bookmark"));
             EXPECT_EQ(questions[0].cancelCaption, QStringLiteral("Start at the beginning"));
         }
-        if (c.page < 0) {
-            // Past the end: nothing shown, the title still on page 1, and the next page is page 2.
-            EXPECT_TRUE(reader->picviewPage->Picture().isNull());
-            EXPECT_EQ(reader->OnPage, 0);
-            EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Resume (1 / 5)"));
-            reader->toolReader1->toolNextPage->trigger();
-            EXPECT_EQ(shownPage(*reader), 1);
-        } else {
-            EXPECT_EQ(shownPage(*reader), c.page);
-            EXPECT_EQ(reader->OnPage, c.page);
-            EXPECT_EQ(bookmarkOf(book), c.page) << "auto-bookmark stores the page shown";
-        }
+        EXPECT_EQ(shownPage(*reader), c.page);
+        EXPECT_EQ(reader->OnPage, c.page);
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Resume (%1 / 5)").arg(c.page + 1));
+        EXPECT_EQ(bookmarkOf(book), c.page) << "auto-bookmark stores the page shown";
         reader->close();
     }
 }
