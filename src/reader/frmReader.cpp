@@ -177,6 +177,7 @@ void frmReader::GoToPage(int n)
     // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
+    m_moved = m_moved || n != OnPage;
     OnPage = n;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
@@ -224,6 +225,10 @@ void frmReader::pagesChanged()
 
 void frmReader::Timer1_Action()
 {
+    // A page the user turned or went to before the start step stays on screen: showing the first
+    // page or offering the bookmark now would undo their choice.
+    if (m_moved)
+        return;
     if (myComic->pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
         return;

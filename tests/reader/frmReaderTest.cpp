@@ -3,6 +3,7 @@
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
 #include "reader/TolPicView.h"
+#include "reader/frmGoToPage.h"
 #include "reader/frmReader.h"
 #include "reader/menuReader.h"
 #include "reader/toolReader.h"
@@ -15,9 +16,12 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+
+#include <functional>
 
 #include <zlib.h>
 
@@ -170,6 +174,50 @@ TEST_F(frmReaderTest, ResumePromptOffersABookmarkAboveTheSecondPage)
         EXPECT_EQ(reader->OnPage, c.page);
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Resume (%1 / 5)").arg(c.page + 1));
         EXPECT_EQ(bookmarkOf(book), c.page) << "auto-bookmark stores the page shown";
+        reader->close();
+    }
+}
+
+TEST_F(frmReaderTest, APageChosenBeforeTheStartStepStaysOnScreen)
+{
+    struct Case
+    {
+        const char* how;
+        std::function<void(frmReader&)> move;
+        int page; // on screen after the start step
+    };
+    const Case cases[] = {
+        {"no move: the bookmark is offered", [](frmReader&) {}, 4},
+        {"a resize shows the first page, and the bookmark is still offered",
+         [](frmReader& reader) { reader.GoToPage(reader.OnPage); }, 4},
+        {"Next Page three times",
+         [](frmReader& reader) {
+             for (int i = 0; i < 3; ++i)
+                 reader.toolReader1->toolNextPage->trigger();
+         },
+         3},
+        {"Go To Page 2",
+         [](frmReader& reader) {
+             reader.menu->item(QStringLiteral("PageGoToPage"))->trigger();
+             frmGoToPage* dialog = reader.findChild<frmGoToPage*>();
+             dialog->slidePage->setValue(1);
+             QTest::keyClick(dialog, Qt::Key_Return);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        questions.clear();
+        answer = true;
+        auto book = makeBook(QStringLiteral("Early"), numberedPages(6));
+        storeBookmark(book, 4);
+        QPointer<frmReader> reader = open(book);
+        c.move(*reader);
+        reader->Timer1_Action();
+        EXPECT_EQ(questions.size(), c.page == 4 ? 1u : 0u);
+        EXPECT_EQ(shownPage(*reader), c.page);
+        EXPECT_EQ(reader->OnPage, c.page);
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Early (%1 / 6)").arg(c.page + 1));
         reader->close();
     }
 }
