@@ -20,6 +20,12 @@ namespace modComicHandler {
 
 namespace {
 
+std::function<void()>& beforeZipLibraryUnpack()
+{
+    static std::function<void()> hold;
+    return hold;
+}
+
 // The encoding the ZIP library reads entry names in.
 TextEncoding selectedEncoding(const ZipArchive& archive)
 {
@@ -39,6 +45,8 @@ struct ZipUnpacking
 // belong to the user-interface thread, and the user learns the same things in the same order.
 ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
 {
+    if (beforeZipLibraryUnpack())
+        beforeZipLibraryUnpack()();
     ZipUnpacking result;
     auto archive = std::make_shared<ZipArchive>();
     if (!archive->Open(NativePath::fromQString(copy), selectedEncoding(*archive))) {
@@ -100,6 +108,11 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
             return comic;
     }
     return LoadComicLooperLinux(comic, importFlag, work.folder);
+}
+
+void setBeforeZipLibraryUnpack(std::function<void()> hold)
+{
+    beforeZipLibraryUnpack() = std::move(hold);
 }
 
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,9 @@ ComicPtr LoadComicFileCBRMac(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag);
 // The Mac OS X and Windows sections' ZIP loader, on the program's own ZIP library.
 ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag);
+// Tests hold the whole-book unpack of either ZIP loader on its worker before it extracts anything.
+// Set only while no load runs; none by default.
+void setBeforeZipLibraryUnpack(std::function<void()> hold);
 
 // The PDF loaders: one placeholder page per page of the book, rendered when first shown.
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool importFlag);

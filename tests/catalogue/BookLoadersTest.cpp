@@ -3,6 +3,7 @@
 #include "GhostScriptGuard.h"
 #include "LogCapture.h"
 #include "ToolRunnerGuard.h"
+#include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/ToolRunner.h"
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -1061,10 +1063,17 @@ TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
     zip.start(QStringLiteral("zip"), {QStringLiteral("-qr6"), book, QStringLiteral(".")});
     ASSERT_TRUE(zip.waitForFinished(60000) && zip.exitCode() == 0);
 
+    // The unpack waits at a gate that the timer opens at its fifth tick: a load that blocked this
+    // thread would keep the timer from ever getting there, and the gate opens by itself at last.
+    UnpackGate gate(&setBeforeZipLibraryUnpack);
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
     int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            gate.open();
+    });
     timer.start(1);
     QElapsedTimer clock;
     clock.start();

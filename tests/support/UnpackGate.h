@@ -5,19 +5,31 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 
-// Holds the unpacking worker before each member it extracts until the test lets it through.
+// Holds an unpacking worker at a point of its work (by default before each member the early unpack
+// extracts) until the test lets it through.
 class UnpackGate
 {
 public:
-    UnpackGate()
+    using Hook = void (*)(std::function<void()>);
+
+    explicit UnpackGate(Hook hook = &ZipPageUnpack::setBeforeEachMember) : m_hook(hook)
     {
-        ZipPageUnpack::setBeforeEachMember([this] { pass(); });
+        m_hook([this] { pass(); });
     }
-    ~UnpackGate() { ZipPageUnpack::setBeforeEachMember(nullptr); }
+    ~UnpackGate()
+    {
+        m_hook(nullptr);
+        open();
+        if (m_fallback.joinable())
+            m_fallback.join();
+    }
     UnpackGate(const UnpackGate&) = delete;
     UnpackGate& operator=(const UnpackGate&) = delete;
 
@@ -41,6 +53,18 @@ public:
     {
         QTimer::singleShot(ms, &m_timerContext, [this] { open(); });
     }
+    // Opens it from a thread of its own once the time is up, unless it was opened before: a test
+    // whose opener needs the user-interface thread ends even when that thread is blocked.
+    void openFromAnotherThreadAfter(std::chrono::milliseconds time)
+    {
+        m_fallback = std::thread([this, time] {
+            std::unique_lock guard(m_lock);
+            if (!m_opened.wait_for(guard, time,
+                                   [this] { return m_allowed == std::numeric_limits<int>::max(); }))
+                m_allowed = std::numeric_limits<int>::max();
+            m_opened.notify_all();
+        });
+    }
     // How many members the worker has been let through.
     int passed()
     {
@@ -56,9 +80,11 @@ private:
         ++m_passed;
     }
 
+    const Hook m_hook;
     std::mutex m_lock;
     std::condition_variable m_opened;
     int m_allowed = 0;
     int m_passed = 0;
     QObject m_timerContext;
+    std::thread m_fallback;
 };
