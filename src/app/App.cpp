@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "Logging.h"
+#include "app/DataFolderLock.h"
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
 #include "app/frmAbout.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMenu>
 
 namespace {
@@ -95,10 +95,8 @@ void App::Event_Open()
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
         QDir().mkdir(data); // one more try; a failure shows in the later steps
-    if (!lockDataFolder()) {
-        leaveToTheRunningOne();
+    if (!lockDataFolder())
         return;
-    }
     recursiveDelete(modDB::tempFolderPath());
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
@@ -116,33 +114,35 @@ bool App::lockDataFolder()
     // A test may open several data folders in one process: the lock of the last one is let go.
     m_dataFolderLock.reset();
     const QString folder = modDB::QuarvelFolder();
-    m_dataFolderLock = std::make_unique<QLockFile>(modDB::lockFilePath());
-    // The lock is held for the whole run, however long: it goes stale only when the process that
-    // took it is gone, never by its age.
-    m_dataFolderLock->setStaleLockTime(0);
-    if (m_dataFolderLock->tryLock(0))
-        return true;
-    if (m_dataFolderLock->error() != QLockFile::LockFailedError) {
+    const QString lockFile = modDB::lockFilePath();
+    m_dataFolderLock = std::make_unique<DataFolderLock>(lockFile);
+    switch (m_dataFolderLock->state()) {
+    case DataFolderLock::State::Unavailable:
         // A data folder that cannot hold the lock cannot hold the library either; the later steps
         // say so as they always did.
-        qCWarning(lcApp) << "cannot lock the data folder" << folder << "- error" << m_dataFolderLock->error();
-        return true;
+        qCWarning(lcApp) << "cannot lock the data folder" << folder << "-" << m_dataFolderLock->detail();
+        break;
+    case DataFolderLock::State::Taken:
+        break;
+    case DataFolderLock::State::Running:
+        qCWarning(lcApp) << "the data folder" << folder << "is held by" << m_dataFolderLock->detail();
+        leaveUntouched(QStringLiteral("Quarvel is already running with this library."));
+        return false;
+    case DataFolderLock::State::Blocked:
+        leaveUntouched(QStringLiteral("Quarvel cannot open this library: %1 is in the way. Move it "
+                                      "elsewhere and start Quarvel again.")
+                           .arg(QDir::toNativeSeparators(lockFile)));
+        return false;
     }
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    m_dataFolderLock->getLockInfo(&pid, &host, &program);
-    qCWarning(lcApp) << "the data folder" << folder << "is held by" << program << "process" << pid << "on"
-                     << host;
-    return false;
+    return true;
 }
 
 // The Temp folder, the preferences and the library belong to the run that holds the data folder:
 // this one ends without emptying, writing or opening any of them.
-void App::leaveToTheRunningOne()
+void App::leaveUntouched(const QString& message)
 {
     m_shutDown = true;
-    Prompt::show(QStringLiteral("Quarvel is already running with this library."));
+    Prompt::show(message);
     QCoreApplication::exit(1);
 }
 

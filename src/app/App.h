@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QLockFile;
+class DataFolderLock;
 
 // The application object: start-up, the Open and Close handling of the run, and the Preferences
 // command. Exactly one exists, reached through instance().
@@ -21,7 +21,8 @@ public:
     static void startUp();
 
     // Takes the data folder for this run first: a second Quarvel on the same data folder says so
-    // and quits without touching it.
+    // and quits without touching it, as does a start that finds the lock file's place taken by
+    // something it may not delete.
     void Event_Open();
     void Event_Close();
     void Event_EnableMenuItems();
@@ -42,11 +43,12 @@ public:
 private:
     App();
     void bindMenuItems();
-    // Locks the data folder for this run; false when another running Quarvel holds it. A lock left
-    // by a run that ended without letting go (a crash, a kill) is taken over.
+    // Locks the data folder for this run. False, once the user is told why and the run is ending,
+    // when another running Quarvel holds it or something that is no lock file stands in the lock
+    // file's place. A lock no running Quarvel holds (a crash, a kill) is taken over.
     bool lockDataFolder();
-    void leaveToTheRunningOne();
+    void leaveUntouched(const QString& message);
 
     bool m_shutDown = false;
-    std::unique_ptr<QLockFile> m_dataFolderLock;
+    std::unique_ptr<DataFolderLock> m_dataFolderLock;
 };

@@ -16,10 +16,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,24 @@ QByteArray outputOnceOpen(QProcess& child)
     return output + child.readAllStandardOutput();
 }
 
+// A book of one page in the HOME given, for a child run to open.
+QString makeBook(const QString& home)
+{
+    const QString book = home + QStringLiteral("/book.cbz");
+    const QString page = home + QStringLiteral("/page.png");
+    QImage(8, 8, QImage::Format_RGB32).save(page, "PNG");
+    EXPECT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, page}), 0) << "zip is not installed";
+    return book;
+}
+
+// Writes a file of the bytes given.
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
 // Every file under the data folder with a digest of its bytes: what a second run may not change.
 QStringList snapshot(const QString& folder)
 {
@@ -103,10 +123,7 @@ QStringList snapshot(const QString& folder)
 TEST(OneQuarvel, RunsPerDataFolder)
 {
     const HomeGuard home;
-    const QString book = home.path() + QStringLiteral("/book.cbz");
-    const QString page = home.path() + QStringLiteral("/page.png");
-    QImage(8, 8, QImage::Format_RGB32).save(page, "PNG");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, page}), 0) << "zip is not installed";
+    const QString book = makeBook(home.path());
 
     QProcess first;
     startChild(first, home.path(), book);
@@ -136,4 +153,71 @@ TEST(OneQuarvel, RunsPerDataFolder)
     EXPECT_TRUE(thirdSaid.contains("open 1")) << thirdSaid.data();
     third.kill();
     third.waitForFinished();
+}
+
+// Whatever a lock file holds says nothing of a running Quarvel: a crash between making the file and
+// writing it leaves it empty, and a lock file may be anything by the time of the next start. A
+// start takes over every one of these and keeps it, except a folder with files in it, which is not
+// the program's to delete: the start names it and quits.
+TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
+{
+    const auto randomBytes = [] {
+        QByteArray bytes(4 << 20, Qt::Uninitialized);
+        QRandomGenerator(35).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        return bytes;
+    };
+    const struct
+    {
+        const char* label;
+        std::function<void(const QString& lock)> make;
+        bool blocks;
+    } cases[] = {
+        {"an empty file", [](const QString& lock) { writeFile(lock, {}); }, false},
+        {"junk", [](const QString& lock) { writeFile(lock, "not\n\x01a lock\n\n-7\n"); }, false},
+        {"4 MB of random bytes", [&](const QString& lock) { writeFile(lock, randomBytes()); }, false},
+        {"a dangling link",
+         [](const QString& lock) { ASSERT_TRUE(QFile::link(lock + QStringLiteral(".gone"), lock)); }, false},
+        {"an empty folder", [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }, false},
+        {"a folder with files",
+         [](const QString& lock) {
+             ASSERT_TRUE(QDir().mkdir(lock));
+             writeFile(lock + QStringLiteral("/kept.txt"), "mine");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const HomeGuard home;
+        const QString book = makeBook(home.path());
+        ASSERT_TRUE(QDir().mkdir(home.dataFolder()));
+        const QString lock = modDB::lockFilePath();
+        c.make(lock);
+
+        const QStringList before = snapshot(home.dataFolder());
+        QProcess first;
+        startChild(first, home.path(), book);
+        if (c.blocks) {
+            ASSERT_TRUE(first.waitForFinished(60000));
+            const QByteArray said = first.readAllStandardOutput();
+            EXPECT_TRUE(said.contains("shown Quarvel cannot open this library: " + lock.toUtf8() +
+                                      " is in the way. Move it elsewhere and start Quarvel again.\nexit 1\n"))
+                << said.data();
+            EXPECT_FALSE(said.contains("open 1")) << said.data();
+            EXPECT_EQ(snapshot(home.dataFolder()), before) << "nothing in the data folder is touched";
+            continue;
+        }
+        const QByteArray firstSaid = outputOnceOpen(first);
+        EXPECT_TRUE(firstSaid.contains("open 1")) << firstSaid.data();
+        EXPECT_FALSE(QFileInfo::exists(lock + QStringLiteral(".gone"))) << "a link is never followed";
+
+        // Taken over, the lock keeps the next start out as any running Quarvel's does.
+        QProcess second;
+        startChild(second, home.path(), book);
+        ASSERT_TRUE(second.waitForFinished(60000));
+        const QByteArray secondSaid = second.readAllStandardOutput();
+        EXPECT_TRUE(secondSaid.contains("shown Quarvel is already running with this library.\nexit 1\n"))
+            << secondSaid.data();
+        first.kill();
+        first.waitForFinished();
+    }
 }
