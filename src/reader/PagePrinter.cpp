@@ -5,13 +5,11 @@
 #include "catalogue/Pictures.h"
 #include "catalogue/theComic.h"
 #include "reader/PageCache.h"
+#include "reader/PrintProgress.h"
 #include "reader/PrinterDialog.h"
-#include "reader/frmPrinting.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QPrinter>
-#include <QProgressBar>
 
 #include <functional>
 
@@ -94,25 +92,9 @@ void PrintBook(std::shared_ptr<theComic> book)
     QStringList files;
     for (const auto& page : book->Pages)
         files << page->TheFile;
-    QPointer<frmPrinting> progress = frmPrinting::instance();
-    progress->show();
-    progress->ProgPrint->setMaximum(files.size() - 1);
-    // Lives on this thread: the worker's sheet counts reach the window through it, and those still
-    // on their way when it goes are dropped with it.
-    QObject relay;
-    print(printer, *book, files, [&relay, &progress](int sheet) {
-        QMetaObject::invokeMethod(
-            &relay,
-            [&progress, sheet] {
-                if (!progress)
-                    return; // the user closed it
-                progress->ProgPrint->setValue(sheet);
-                progress->repaint();
-            },
-            Qt::QueuedConnection);
-    });
-    if (progress)
-        progress->close();
+    PrintProgress progress(int(files.size()));
+    print(printer, *book, files, [&progress](int sheet) { progress.sheetPrinted(sheet); });
+    progress.finish();
 }
 
 void PrintPage(std::shared_ptr<theComic> book, int index)

@@ -1,0 +1,31 @@
+#include "reader/PrintProgress.h"
+
+#include "reader/frmPrinting.h"
+
+#include <QProgressBar>
+
+PrintProgress::PrintProgress(int pages) : m_window(frmPrinting::instance())
+{
+    m_window->show();
+    m_window->ProgPrint->setMaximum(pages - 1);
+}
+
+void PrintProgress::sheetPrinted(int sheet)
+{
+    QMetaObject::invokeMethod(
+        this, [this, sheet] { showSheet(sheet); }, Qt::QueuedConnection);
+}
+
+void PrintProgress::finish()
+{
+    if (m_window)
+        m_window->close();
+}
+
+void PrintProgress::showSheet(int sheet)
+{
+    if (!m_window)
+        return; // the user closed it
+    m_window->ProgPrint->setValue(sheet);
+    m_window->repaint();
+}
