@@ -2,6 +2,7 @@
 
 #include "reader/frmPrinting.h"
 
+#include <QCoreApplication>
 #include <QProgressBar>
 
 PrintProgress::PrintProgress(int pages) : m_window(frmPrinting::instance())
@@ -18,6 +19,9 @@ void PrintProgress::sheetPrinted(int sheet)
 
 void PrintProgress::finish()
 {
+    // The wait's event loop may never have run (a short book can be printed before it starts), so
+    // the counts still on their way are put on the bar now, before the window goes.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (m_window)
         m_window->close();
 }

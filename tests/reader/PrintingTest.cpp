@@ -4,6 +4,7 @@
 
 #include "reader/PagePrinter.h"
 #include "reader/PageSaver.h"
+#include "reader/PrintProgress.h"
 #include "reader/frmPrinting.h"
 #include "reader/menuReader.h"
 
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
+
+#include <thread>
 
 namespace {
 
@@ -105,6 +108,26 @@ TEST_F(PrintingTest, PrintBookPrintsEveryPageUprightOnASheetOfItsOwnCountingThem
     EXPECT_FALSE(progress->isVisible()) << "closed after the last page";
     EXPECT_EQ(reader->OnPage, 5) << "the reader's page is left as it was";
     reader->close();
+}
+
+// A short book may be printed before the wait's event loop ever starts: the worker has reported
+// every sheet and is gone before this thread runs a single event.
+TEST_F(PrintingTest, EverySheetCountReachesTheWindowWhenPrintingEndsBeforeTheWaitBegins)
+{
+    QPointer<frmPrinting> window = frmPrinting::instance();
+    QList<int> shown;
+    QObject::connect(window->ProgPrint, &QProgressBar::valueChanged, [&shown](int v) { shown << v; });
+    PrintProgress progress(4);
+    std::thread worker([&progress] {
+        for (int sheet = 0; sheet < 4; ++sheet)
+            progress.sheetPrinted(sheet);
+    });
+    worker.join();
+
+    progress.finish();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(shown, QList<int>({1, 2, 3}));
+    EXPECT_FALSE(window->isVisible()) << "closed after the last count";
 }
 
 TEST_F(PrintingTest, PrintPagePrintsTheShownPageAloneScaledByTheSheetsHeight)
