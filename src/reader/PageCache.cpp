@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
+#include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,6 +17,15 @@
 #include <mutex>
 
 namespace {
+// Pages are decoded ahead in a pool of their own: a decode waiting for a page the book's unpacking
+// has not reached yet holds none of the threads of Qt's shared pool, which the window's own painting
+// uses (on a one-processor machine that pool has a single thread).
+QThreadPool& decoders()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 // One thread at a time reads or renders a PDF page's file: a page rendered ahead on a worker is
 // never read half-written by another reader of the book, or by printing.
 class PdfPageTurn
@@ -187,7 +197,7 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     auto watcher = std::make_unique<QFutureWatcher<Decoded>>();
     QFutureWatcher<Decoded>* w = watcher.get();
     connect(w, &QFutureWatcherBase::finished, this, [this, w] { finish(w, /*emitDecoded=*/true); });
-    w->setFuture(QtConcurrent::run(&PageCache::decode, index, readingCopy(m_book),
+    w->setFuture(QtConcurrent::run(&decoders(), &PageCache::decode, index, readingCopy(m_book),
                                    m_book.Pages[index]->TheFile, rotation, mode));
     m_jobs.push_back(Job{index, std::move(watcher)});
 }

@@ -15,8 +15,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -288,25 +291,34 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
     }
 }
 
-// The book pool cut down to one thread while it lives, as on a one-processor machine.
-class OneBookThread
+// The book pool, and with it Qt's shared pool, cut down to one thread while it lives, as on a
+// one-processor machine.
+class OneProcessor
 {
 public:
-    OneBookThread() : m_was(BackgroundWork::pool().maxThreadCount())
+    OneProcessor()
+        : m_book(BackgroundWork::pool().maxThreadCount()),
+          m_shared(QThreadPool::globalInstance()->maxThreadCount())
     {
         BackgroundWork::pool().setMaxThreadCount(1);
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
     }
-    ~OneBookThread() { BackgroundWork::pool().setMaxThreadCount(m_was); }
-    OneBookThread(const OneBookThread&) = delete;
-    OneBookThread& operator=(const OneBookThread&) = delete;
+    ~OneProcessor()
+    {
+        BackgroundWork::pool().setMaxThreadCount(m_book);
+        QThreadPool::globalInstance()->setMaxThreadCount(m_shared);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
 
 private:
-    const int m_was;
+    const int m_book;
+    const int m_shared;
 };
 
 TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
 {
-    const OneBookThread oneThread;
+    const OneProcessor oneProcessor;
     const int row = insertBook(QStringLiteral("Busy"), zipBook(QStringLiteral("Busy.cbz"), 8));
     UnpackGate gate;
     QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
@@ -326,6 +338,24 @@ TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
     reader->close();
     EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_EQ(gate.passed(), 5);
+}
+
+TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
+{
+    const OneProcessor oneProcessor;
+    const int row = insertBook(QStringLiteral("Painted"), zipBook(QStringLiteral("Painted.cbz"), 4));
+    UnpackGate gate;
+    // A window that could not paint until the next page came would wait for ever: the gate opens
+    // by itself at last, from a thread of its own.
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+    // Shows page 1 and starts decoding page 2 ahead, which waits for the unpack held at the gate.
+    reader->Timer1_Action();
+    reader->repaint();
+    EXPECT_EQ(gate.passed(), 0) << "the window painted while page 2 was still awaited";
+    gate.open();
+    reader->close();
 }
 
 TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
