@@ -44,6 +44,12 @@ QPointer<TolThumbnailView>& theGrid()
     return grid;
 }
 
+std::function<bool()>& gridShowsNewBooks()
+{
+    static std::function<bool()> showsNewBooks;
+    return showsNewBooks;
+}
+
 // A group box holding a progress bar at 0 of `maximum`, both placed in window coordinates (Qt
 // places a group box's children relative to it).
 QProgressBar* barInGroup(QGroupBox* group, const QRect& box, const QRect& bar, int maximum)
@@ -88,9 +94,10 @@ void frmImport::importItems(const QStringList& items, Platform platform)
     window->DoImport(platform);
 }
 
-void frmImport::setLibraryGrid(TolThumbnailView* grid)
+void frmImport::setLibraryGrid(TolThumbnailView* grid, std::function<bool()> showsNewBooks)
 {
     theGrid() = grid;
+    gridShowsNewBooks() = std::move(showsNewBooks);
 }
 
 TolThumbnailView* frmImport::libraryGrid()
@@ -114,7 +121,8 @@ modDB::ImportSteps frmImport::importSteps()
         }
     };
     steps.stored = [](const theComic& book, const QImage& cover) {
-        if (TolThumbnailView* grid = libraryGrid())
+        TolThumbnailView* grid = libraryGrid();
+        if (grid && (!gridShowsNewBooks() || gridShowsNewBooks()()))
             grid->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
         if (frmImport* window = existing())
             window->canThumb->setBackdrop(modDB::ScaleComicPageTo(cover, kPreviewSide));

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QGroupBox;
 class QProgressBar;
 class QPushButton;
@@ -44,8 +46,10 @@ public:
     static void importItems(const QStringList& items, Platform platform = kBuildPlatform);
 
     // The grid that imported books are appended to: the library window's, registered as it is
-    // built. None registered, the books go into the library without a thumbnail.
-    static void setLibraryGrid(TolThumbnailView* grid);
+    // built, with the window's word on whether what the grid shows now takes a new book in (all
+    // books do, a collection does not); without that word it always does. None registered, the
+    // books go into the library without a thumbnail.
+    static void setLibraryGrid(TolThumbnailView* grid, std::function<bool()> showsNewBooks = {});
     static TolThumbnailView* libraryGrid();
 
     // What the one-book import tells, shown in the window while it exists: the per-book bar (each

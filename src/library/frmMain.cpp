@@ -132,8 +132,8 @@ void frmMain::createControls()
     theThumbnailView = new TolThumbnailView(area);
     theThumbnailView->setObjectName(QStringLiteral("theThumbnailView"));
     theThumbnailView->setGeometry(128, 0, 612, 380);
-    // Imported books appear in this grid whatever it shows.
-    frmImport::setLibraryGrid(theThumbnailView);
+    // Imported books appear in this grid while it shows all books; a collection's stays its own.
+    frmImport::setLibraryGrid(theThumbnailView, [this] { return !m_gridShowsCollection; });
     // The grid's design values; its own opening and then the preferences set its look.
     theThumbnailView->setBackGroundColor(Qt::black);
     theThumbnailView->setTextColor(Qt::black);

@@ -293,4 +293,6 @@ private:
     std::vector<LockedEdges> m_locked;
     // The content size the controls' places were last worked out for.
     QSize m_laidOutFor;
+    // Whether the grid's last fill was a collection's, which a newly imported book is not part of.
+    bool m_gridShowsCollection = false;
 };

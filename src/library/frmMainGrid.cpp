@@ -56,6 +56,7 @@ QList<int> frmMain::selectedBookRowIds() const
 
 void frmMain::LoadAllComicsToThumbView()
 {
+    m_gridShowsCollection = false;
     fillGrid(modDB::ComicRows(modDB::theSearchString));
 }
 
@@ -65,6 +66,7 @@ void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
     // a collection of a thousand books took a query and a file check each, one after another.
     QList<modDB::ComicRow> rows = modDB::CollectionComicRows(collectionRowId);
     rows.removeIf([](const modDB::ComicRow& row) { return !containsSearch(row, modDB::theSearchString); });
+    m_gridShowsCollection = true;
     fillGrid(rows);
 }
 

@@ -67,6 +67,17 @@ protected:
         window->listCollections->setCurrentRow(collectionsRow);
     }
 
+    // A folder of new books "<name> 0", "<name> 1"... imported through the import window.
+    void importBooks(const QString& name, int count)
+    {
+        const QString folder = home() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i)
+            QFile::copy(fixture(QStringLiteral("chapters.cbz")),
+                        folder + QStringLiteral("/%1 %2.cbz").arg(name).arg(i));
+        frmImport::importItems({folder}, Platform::Linux);
+    }
+
     // A plain click on the thumbnail, which selects it and makes it the displayed one.
     void clickThumb(int index)
     {
@@ -306,13 +317,6 @@ TEST_F(LibraryCommands, TheResultCountFollowsEveryChangeOfTheGridsBooks)
         return window->lblResults->text() ==
                QStringLiteral("%1 Results").arg(window->theThumbnailView->PictureCount());
     };
-    const auto importBooks = [this](const QString& name, int count) {
-        const QString folder = home() + QLatin1Char('/') + name;
-        QDir().mkpath(folder);
-        for (int i = 0; i < count; ++i)
-            QFile::copy(fixture(QStringLiteral("chapters.cbz")), folder + QStringLiteral("/%1.cbz").arg(i));
-        frmImport::importItems({folder}, Platform::Linux);
-    };
     EXPECT_EQ(window->lblResults->text(), "3 Results");
 
     importBooks(QStringLiteral("more"), 2);
@@ -326,8 +330,32 @@ TEST_F(LibraryCommands, TheResultCountFollowsEveryChangeOfTheGridsBooks)
     window->listCollections->setCurrentRow(1); // Shelf: One and Two
     EXPECT_EQ(window->lblResults->text(), "2 Results");
     importBooks(QStringLiteral("later"), 1);
-    EXPECT_EQ(window->lblResults->text(), "3 Results") << "the thumbnail an import appends is counted";
+    EXPECT_EQ(window->lblResults->text(), "2 Results") << "the new book is no member of the collection";
     EXPECT_TRUE(counted());
+}
+
+// An imported book joins the grid while it shows all books; a collection shown meanwhile keeps its
+// own books and count, as a new fill of it from the library would show them.
+TEST_F(LibraryCommands, AnImportAddsItsBookOnlyWhileTheGridShowsAllBooks)
+{
+    const struct
+    {
+        int row;
+        QStringList shown;
+    } cases[] = {
+        {0, {"One", "Two", "Three", "new 0"}}, {1, {"One", "Two"}}, // Shelf
+    };
+    for (const auto& c : cases) {
+        makeLibrary(c.row);
+        importBooks(QStringLiteral("new"), 1);
+        EXPECT_EQ(shown(), c.shown) << c.row;
+        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(c.shown.size())) << c.row;
+        for (const int row : {1 - c.row, c.row}) // each view filled anew from the library
+            window->listCollections->setCurrentRow(row);
+        EXPECT_EQ(shown(), c.shown) << c.row;
+        window->listCollections->setCurrentRow(0);
+        EXPECT_EQ(shown(), QStringList({"One", "Two", "Three", "new 0"})) << c.row << ": the book is stored";
+    }
 }
 
 // A Control-click on the displayed thumbnail takes it out of the selection, and the grid reports no

@@ -328,7 +328,8 @@ TEST_F(frmMainLists, AddBookAndAddFolderOfBooksAskThenImportIntoTheGrid)
                   0);
     frmMain* window = frmMain::instance();
     QMenuBar* bar = installCommandBar(window);
-    window->theThumbnailView->RemoveAllThumbs();
+    // The grid shows all books of the library, none yet: an earlier test may have left a collection.
+    window->LoadAllComicsToThumbView();
     const auto trigger = [bar](const char* item) {
         bar->findChild<QAction*>(QLatin1String(item))->trigger();
     };
