@@ -290,7 +290,8 @@ void frmImport::DoImport(Platform platform)
     m_importing = true;
     setUpdatesEnabled(false);
     txtLog->setPlainText(QStringLiteral("Commencing Book Import...\n"));
-    progOverall->setRange(0, FilesToImport.size());
+    // Every book the walk found counts, those it could not list by name too.
+    progOverall->setRange(0, int(FilesToImport.size() + m_undecodable.size()));
     progOverall->setValue(0);
     setOverallCaption();
     logUndecodableNames();
@@ -312,8 +313,7 @@ void frmImport::DoImport(Platform platform)
         if (!self)
             return;
         scrollLogToEnd();
-        progOverall->setValue(progOverall->value() + 1);
-        setOverallCaption();
+        countOneDone();
         if (Aborted)
             break;
     }
@@ -347,6 +347,7 @@ void frmImport::logUndecodableNames()
     for (const QString& name : std::exchange(m_undecodable, {})) {
         appendLogLine(modDB::openErrorLine(name));
         m_failed = true;
+        countOneDone();
     }
 }
 
@@ -356,6 +357,12 @@ void frmImport::importOne(const QString& file, Platform platform)
         modDB::AddBookToDBFromFile(file, platform, importSteps());
     else
         modDB::AddComicToDBFromFile(file, platform, importSteps());
+}
+
+void frmImport::countOneDone()
+{
+    progOverall->setValue(progOverall->value() + 1);
+    setOverallCaption();
 }
 
 void frmImport::setOverallCaption()

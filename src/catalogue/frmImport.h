@@ -108,6 +108,8 @@ private:
     void logUndecodableNames();
     // The end of a run with failures: the log stays on screen until the user closes the window.
     void showFailuresUntilClosed();
+    // Moves the overall bar and its caption on by one book.
+    void countOneDone();
     void setOverallCaption();
     void paintNow();
 

@@ -403,6 +403,9 @@ TEST_F(Import, ABookWhoseNameQtCannotHoldIsNamedInTheLog)
                               "Error: There was an error openning this file: dir\\xff/inner.cbz",
                               "Initializing: good.cbz", "Successful import: good.cbz", ""}));
     EXPECT_TRUE(run.heldOpen) << "a book left out is a failure of the run";
+    EXPECT_TRUE(run.heldComplete);
+    EXPECT_EQ(run.captions, QStringList{"2 / 3"}) << "the books left out count among those found";
+    EXPECT_EQ(run.finalCaption, QStringLiteral("3 / 3"));
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows()[0].path, root + QStringLiteral("/good.cbz"));
 }
