@@ -1,7 +1,7 @@
 // Importing a folder of books: 100 CBZ books of 20 photographic 1600 x 2400 JPEG pages (about
 // 9 MB each) through PrepareImportFileList and DoImport of the import window, offscreen, into a
 // fresh library, side by side with `unzip -o -qq` of the same books into a scratch folder, one
-// book after the other, in the same run. Goal: the import takes at most 0.25x the unzip time.
+// book after the other, in the same run. Goal: the import takes at most 0.10x the unzip time.
 //   catalogue_import_bench [books] [runs]     (default 100 and 3; needs ImageMagick, zip and unzip)
 #include "BenchBooks.h"
 #include "catalogue/frmImport.h"
@@ -138,6 +138,6 @@ int main(int argc, char** argv)
     std::printf("  import (PrepareImportFileList + DoImport) %.2f s, %.1f books/s (%d imported)\n", i,
                 count / i, imported);
     std::printf("  unzip -o -qq, book by book             %.2f s, %.1f books/s\n", u, count / u);
-    std::printf("  ratio %.3fx (goal <= 0.25x)\n", i / u);
+    std::printf("  ratio %.3fx (goal <= 0.10x)\n", i / u);
     return 0;
 }

@@ -5,6 +5,9 @@
 #include "controls/FitToSize.h"
 
 #include <QHash>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,9 +45,16 @@ QFuture<ArchiveCover::Result> start(const QString& bookFile)
 
 } // namespace
 
+int ArchiveCover::mostHeld()
+{
+    // Past this many, the pictures held cost memory and the workers gain nothing.
+    constexpr int kMost = 16;
+    return std::clamp(QThread::idealThreadCount(), 2, kMost);
+}
+
 void ArchiveCover::readAhead(const QString& bookFile)
 {
-    if (!readings().contains(bookFile))
+    if (!readings().contains(bookFile) && readings().size() < mostHeld())
         readings().insert(bookFile, start(bookFile));
 }
 

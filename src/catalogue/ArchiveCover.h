@@ -6,9 +6,10 @@
 #include <QString>
 
 // The cover of a ZIP book made from its first page read straight from the archive (ZipFirstPage),
-// on a worker thread while the caller's window goes on. The import asks ahead for the book it comes
-// to next, so that reading it overlaps storing the current one; asking for that book then takes
-// what was read.
+// on a worker thread while the caller's window goes on. The import asks ahead for the books it comes
+// to next, so that reading them, one a core, overlaps storing the current one; asking for a book
+// then takes what was read. Each cover read ahead holds its decoded picture until it is taken, so
+// no more than mostHeld() are read or held at once.
 class ArchiveCover
 {
 public:
@@ -25,7 +26,10 @@ public:
         QString reason; // why the archive was refused
     };
 
-    // Starts reading the book's cover, unless it is being read already.
+    // How many covers may be read ahead or held at once: one a core the machine runs, within
+    // bounds; never fewer than two (the book being stored and the next one).
+    static int mostHeld();
+    // Starts reading the book's cover, unless it is being read already or mostHeld() are.
     static void readAhead(const QString& bookFile);
     // The book's cover: the one read ahead, once it is there, or one read now. Waits in a local
     // event loop.

@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -298,14 +299,14 @@ void frmImport::DoImport(Platform platform)
     while (!FilesToImport.isEmpty()) {
         progThisComic->setValue(1);
         const QString file = FilesToImport.takeLast();
+        m_askedAhead = std::max<qsizetype>(m_askedAhead - 1, 0);
         DoAWakeUp();
         if (!self)
             return;
         appendLogLine(QStringLiteral("Initializing: ") + QFileInfo(file).fileName());
         if (Aborted)
             break;
-        if (!FilesToImport.isEmpty())
-            modDB::readCoverAhead(FilesToImport.constLast(), platform);
+        readCoversAhead(platform);
         importOne(file, platform);
         if (!self)
             return;
@@ -349,6 +350,14 @@ void frmImport::logUndecodableNames()
         m_failed = true;
         countOneDone();
     }
+}
+
+void frmImport::readCoversAhead(Platform platform)
+{
+    // The book being imported holds one of the places.
+    const qsizetype ahead = std::min<qsizetype>(ArchiveCover::mostHeld() - 1, FilesToImport.size());
+    for (; m_askedAhead < ahead; ++m_askedAhead)
+        modDB::readCoverAhead(FilesToImport.at(FilesToImport.size() - 1 - m_askedAhead), platform);
 }
 
 void frmImport::importOne(const QString& file, Platform platform)

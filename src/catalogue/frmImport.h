@@ -105,6 +105,9 @@ private:
     void createControls();
     void collect(const QString& item, Platform platform, QSet<QString>& foldersOnTheWay);
     void importOne(const QString& file, Platform platform);
+    // Starts reading the covers of the books that come next, as many as the reading ahead holds
+    // besides the book in progress; each book is asked for once.
+    void readCoversAhead(Platform platform);
     void logUndecodableNames();
     // The end of a run with failures: the log stays on screen until the user closes the window.
     void showFailuresUntilClosed();
@@ -119,6 +122,8 @@ private:
     bool m_importing = false;
     // Whether a file of this run could not be imported.
     bool m_failed = false;
+    // How many books at the end of FilesToImport have had their covers asked for ahead.
+    qsizetype m_askedAhead = 0;
     // Books the walk found under names Qt cannot hold, escaped; they cannot be imported.
     QStringList m_undecodable;
     // The wait of showFailuresUntilClosed, while it runs; null once it has ended, however it ended.

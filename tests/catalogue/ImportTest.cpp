@@ -257,6 +257,54 @@ TEST_F(Import, FolderTreeIsImportedLastFoundFirst)
     EXPECT_EQ(grid->PictureCount(), 4);
 }
 
+// Many covers are read ahead while one book is stored: books of one name in several folders, and a
+// folder handed over twice (its books asked for twice while in flight), still come out in the
+// import's order, each with its own cover, and no cover read ahead is left behind.
+TEST_F(Import, CoversReadAheadKeepTheImportsOrderAndTheirBooks)
+{
+    const QString x = folder(QStringLiteral("x")), y = folder(QStringLiteral("y")),
+                  z = folder(QStringLiteral("z"));
+    QHash<QString, QColor> colours; // by book file
+    for (const QString& shelf : {x, y, z}) {
+        for (int n = 1; n <= 4; ++n) {
+            const QString book = shelf + QStringLiteral("/%1.cbz").arg(n);
+            const QString page = folder(QStringLiteral("pages")) + QStringLiteral("/01.png");
+            const QColor colour = QColor::fromHsv(15 + int(colours.size()) * 30, 220, 220);
+            QImage picture(24, 32, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(picture.save(page));
+            QFile::remove(book);
+            ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, page}), 0);
+            colours.insert(book, colour);
+        }
+    }
+    // Last found first; the second look at x finds its books in the library.
+    const ImportRun run = import({y, x, x, z});
+    const std::pair<QString, bool> order[] = {{z, true}, {x, true}, {x, false}, {y, true}};
+    QStringList expectedLog = {QStringLiteral("Commencing Book Import...")};
+    QStringList expectedPaths;
+    for (const auto& [shelf, stored] : order) {
+        for (int n = 4; n >= 1; --n) {
+            expectedLog << QStringLiteral("Initializing: %1.cbz").arg(n);
+            if (stored) {
+                expectedLog << QStringLiteral("Successful import: %1.cbz").arg(n);
+                expectedPaths << shelf + QStringLiteral("/%1.cbz").arg(n);
+            }
+        }
+    }
+    EXPECT_EQ(run.log, expectedLog + QStringList{QString()});
+    QStringList paths;
+    for (const Row& row : rows()) {
+        paths << row.path;
+        const QColor stored = QImage(CoverFilePath(row.id), "JPEG").pixelColor(12, 16);
+        const QColor made = colours.value(row.path);
+        EXPECT_LE(std::abs(stored.hue() - made.hue()), 4) << row.path.toStdString();
+    }
+    EXPECT_EQ(paths, expectedPaths);
+    EXPECT_TRUE(QDir(WorkFolder::tempFolder()).entryList({QStringLiteral("cover-*")}, QDir::Files).isEmpty())
+        << "every cover read ahead is stored or dropped";
+}
+
 TEST_F(Import, PreviewIsTheCoverAtFiftyPixels)
 {
     const QString root = folder(QStringLiteral("p"));
