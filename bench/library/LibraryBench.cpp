@@ -2,7 +2,8 @@
 // JPEG cover, as the import leaves them. Measured in one run:
 //   - the floor: checking that the 60,000 book and cover files exist, nothing more;
 //   - the all-books fill until the first screen is painted;
-//   - a search refill for a word that half of the books hold;
+//   - a search refill for a word that half of the books hold, and its select alone beside the
+//     select of every row without a search;
 //   - scrolling from top to bottom, one step of 400 px per frame at 60 frames a second, with the
 //     paint of each frame timed (median, 90th percentile, worst), beside the paints of the
 //     thumbnail grid benchmark (bench_thumbnail_grid, run as a child, covers all in memory);
@@ -224,6 +225,12 @@ int main(int argc, char** argv)
     const double searchMs = msSince(timer);
     const int found = grid.PictureCount();
     const double searchFloorMs = checkExist(files.mid(0, 2 * found));
+    timer.restart();
+    modDB::ComicRows(kCommonWord);
+    const double searchSelectMs = msSince(timer);
+    timer.restart();
+    modDB::ComicRows({});
+    const double everyRowMs = msSince(timer);
 
     modDB::theSearchString.clear();
     window->LoadAllComicsToThumbView();
@@ -246,6 +253,8 @@ int main(int argc, char** argv)
     std::printf("%-40s %14.1f %18s   goal <= 1000\n", "  + first screen painted (ms)", firstScreenMs, "");
     std::printf("%-40s %14.1f %18.1f   (floor: its %d files exist) goal <= 1000\n",
                 "search refill + paint (ms)", searchMs, searchFloorMs, 2 * found);
+    std::printf("%-40s %14.1f %18.1f   (every row selected, no search)\n", "  of which the select (ms)",
+                searchSelectMs, everyRowMs);
     for (const auto& [name, fraction, key] :
          {std::tuple{"median", 0.5, "paint_median_ms"}, std::tuple{"90th percentile", 0.9, "paint_p90_ms"},
           std::tuple{"worst", 1.0, "paint_max_ms"}}) {

@@ -1,6 +1,7 @@
 #include "catalogue/modDB.h"
 
 #include "Logging.h"
+#include "catalogue/CaseFoldedLike.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
@@ -109,6 +110,9 @@ bool connectTo(const QString& path)
         qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
         return false;
     }
+    // Without it the search still runs, ignoring the case of ASCII letters only.
+    if (const QString why = CaseFoldedLike::installOn(TheDB()); !why.isEmpty())
+        qCWarning(lcCatalogue) << "the search keeps the engine's LIKE:" << why;
     QSqlQuery check(TheDB());
     if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
         check.value(0).toString() == QLatin1String("ok"))

@@ -131,7 +131,7 @@ struct ComicRow
     QString notes;
 };
 // Every book in row id order; with a search text, those whose Name, Publisher, Notes or
-// PublishDate holds it, compared as a LIKE pattern (ASCII letters in either case, and % and _ in
+// PublishDate holds it, compared as a LIKE pattern (every letter in either case, and % and _ in
 // the text standing for any characters and any one character). None without a connection.
 QList<ComicRow> ComicRows(const QString& search);
 // The book row ids of a collection's memberships, in the order they were made.

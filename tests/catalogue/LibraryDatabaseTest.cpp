@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QSqlQuery>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using namespace modDB;
@@ -500,6 +502,74 @@ TEST_F(CatalogueTest, AFailedStatementIsLoggedWithTheEnginesReason)
     EXPECT_TRUE(log.messages[0].contains(QStringLiteral("select * from Collections")))
         << log.messages[0].toStdString();
     EXPECT_TRUE(log.messages[0].contains(QStringLiteral("no such table"))) << log.messages[0].toStdString();
+}
+
+namespace {
+// "text LIKE pattern [ESCAPE escape]" on the library's connection: "1", "0", "NULL", or "fails".
+QString like(const QVariant& text, const QVariant& pattern, const std::optional<QVariant>& escape)
+{
+    QSqlQuery q(TheDB());
+    q.prepare(escape ? QStringLiteral("SELECT ? LIKE ? ESCAPE ?") : QStringLiteral("SELECT ? LIKE ?"));
+    q.addBindValue(text);
+    q.addBindValue(pattern);
+    if (escape)
+        q.addBindValue(*escape);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("fails");
+    return q.value(0).isNull() ? QStringLiteral("NULL") : q.value(0).toString();
+}
+} // namespace
+
+// The library's LIKE ignores the case of every letter on every connection the program opens, and
+// keeps the engine's meaning otherwise: NULL on any side gives NULL, an ESCAPE character makes the
+// next one plain, a bad ESCAPE or a pattern past the engine's limit fails the statement.
+TEST_F(CatalogueTest, LikeIgnoresLetterCaseOnEveryConnectionAndKeepsTheEnginesMeaning)
+{
+    struct Case
+    {
+        QVariant text;
+        QVariant pattern;
+        std::optional<QVariant> escape;
+        const char* result;
+    };
+    const QVariant null;
+    const Case cases[] = {
+        {"Ünïcode Tale", "%ÜNÏ%", {}, "1"},
+        {"ς", "Σ", {}, "1"},
+        {"Жар-птица", "жАР%", {}, "1"},
+        {"𐐀", "_", {}, "1"}, // one character beyond the 16-bit range
+        {"𐐀", "__", {}, "0"},
+        {1975, "19_5", {}, "1"}, // a number is matched as its text
+        {null, "%", {}, "NULL"},
+        {"x", null, {}, "NULL"},
+        {"x", "x", null, "NULL"},
+        {"50%", "50\\%", "\\", "1"},
+        {"500", "50\\%", "\\", "0"},
+        {"ü_x", "Ü\\_X", "\\", "1"},
+        {"üyx", "Ü\\_X", "\\", "0"},
+        {"ab", "ab\\", "\\", "0"}, // an escape that ends the pattern
+        {"a%", "a%%", "%", "1"},
+        {"ab", "a%%", "%", "0"},
+        {"x", "x", "ab", "fails"},
+        {"x", "x", "", "fails"},
+        {"x", QString(50001, QLatin1Char('%')), {}, "fails"},
+    };
+    const auto check = [&](const char* connection) {
+        for (const Case& c : cases)
+            EXPECT_EQ(like(c.text, c.pattern, c.escape).toStdString(), c.result)
+                << connection << ": " << c.text.toString().toStdString() << " LIKE "
+                << c.pattern.toString().left(20).toStdString();
+    };
+    openNewLibrary();
+    check("new library");
+    TheDB().close();
+    InitDB();
+    check("opened again");
+    TheDB().close();
+    const ConnectOptionsGuard readOnly(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    InitDB();
+    ASSERT_TRUE(isConnected());
+    check("read-only");
 }
 
 TEST(Logging, EachSubsystemLogsWarningsButNoDebugMessagesUnlessAsked)

@@ -65,6 +65,59 @@ TEST_F(GridFill, SearchTextIsMatchedAsTheViewSaysAndNeverBreaksTheStatement)
     EXPECT_EQ(shown(), every) << "the library is whole after every search";
 }
 
+// Letter case is ignored for every letter that has one, the search on each side folded as Unicode
+// folds it, a character at a time (a letter beyond the 16-bit range is one character to _).
+TEST_F(GridFill, SearchIgnoresTheCaseOfEveryLetterInBothViews)
+{
+    const QList<int> books = {
+        addBook(QStringLiteral("Ünïcode Tale")),
+        addBook(QStringLiteral("Unpadded Numbers")),
+        addBook(QStringLiteral("ΟΔΥΣΣΕΥΣ")),
+        addBook(QStringLiteral("Quiet"), {.publisher = QStringLiteral("Жар-птица")}),
+        addBook(QStringLiteral("漫画 第1巻"), {.notes = QStringLiteral("ß")}),
+        addBook(QStringLiteral("Old 𐐀 Deseret")),
+    };
+    const int collection = addCollection(books);
+    struct Case
+    {
+        QString search;
+        QStringList allBooks;
+        QStringList inCollection;
+    };
+    const QStringList unicode = {"Ünïcode Tale"};
+    const QStringList unpadded = {"Unpadded Numbers"};
+    const QStringList greek = {"ΟΔΥΣΣΕΥΣ"};
+    const QStringList deseret = {"Old 𐐀 Deseret"};
+    const Case cases[] = {
+        {"UNPADDED", unpadded, unpadded},
+        {"unpadded numbers", unpadded, unpadded},
+        {"ünï", unicode, unicode},
+        {"ÜNÏCODE", unicode, unicode},
+        {"σσ", greek, greek},
+        {"Σ", greek, greek},
+        {"ευς", greek, greek}, // the final sigma folds as the others do
+        {"жАР", {"Quiet"}, {"Quiet"}},
+        {"第1巻", {"漫画 第1巻"}, {"漫画 第1巻"}},
+        {"ẞ", {"漫画 第1巻"}, {"漫画 第1巻"}},
+        {"𐐨 deseret", deseret, deseret},
+        // In all books % and _ stay wildcards of the pattern; in a collection they are plain text.
+        {"ü%TALE", unicode, {}},
+        {"_nï", unicode, {}},
+        {"Ü_", unicode, {}},
+        {"ü__code", unicode, {}},
+        {"ü___code", {}, {}},
+        {"D___D", deseret, {}},
+        {"ΟΔΥΣΣΕΥΣΣ", {}, {}},
+    };
+    for (const Case& c : cases) {
+        modDB::theSearchString = c.search;
+        window->LoadAllComicsToThumbView();
+        EXPECT_EQ(shown(), c.allBooks) << "all books, search " << c.search.toStdString();
+        window->LoadComicsForCatToThumbView(collection);
+        EXPECT_EQ(shown(), c.inCollection) << "collection, search " << c.search.toStdString();
+    }
+}
+
 TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
 {
     const int whole = addBook(QStringLiteral("Whole"));
