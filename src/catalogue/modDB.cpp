@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <iterator>
 #include <map>
 
 namespace modDB {
@@ -216,13 +217,24 @@ void indexBookmarkedBooks()
     execLogged(q, kBookmarkIndex);
 }
 
+// The Comics columns a ComicRow is read from, in the order comicRowAt takes them.
+constexpr const char* kComicRowColumns[] = {"rowid", "Name", "FullPath", "Publisher", "Notes"};
+
 ComicRow comicRowAt(const QSqlQuery& q)
 {
+    static_assert(std::size(kComicRowColumns) == 5);
     return {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
             q.value(4).toString()};
 }
 
-const QString kComicRowColumns = QStringLiteral("select rowid, Name, FullPath, Publisher, Notes from Comics");
+// "select" with the ComicRow columns, each named after the prefix (a table's alias and a dot).
+QString selectComicRowColumns(const QString& prefix = {})
+{
+    QStringList columns;
+    for (const char* column : kComicRowColumns)
+        columns << prefix + QLatin1String(column);
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", "));
+}
 
 // Runs a select of one Comics row by id; positioned on the row when it returns true.
 bool selectComicRow(QSqlQuery& q, int rowId)
@@ -421,12 +433,12 @@ QList<ComicRow> ComicRows(const QString& search)
         return rows;
     QSqlQuery q(TheDB());
     q.setForwardOnly(true);
+    const QString fromComics = selectComicRowColumns() + QStringLiteral(" from Comics");
     if (search.isEmpty()) {
-        q.prepare(kComicRowColumns + QStringLiteral(" ORDER BY rowid"));
+        q.prepare(fromComics + QStringLiteral(" ORDER BY rowid"));
     } else {
-        q.prepare(kComicRowColumns +
-                  QStringLiteral(" WHERE Name LIKE ? OR Publisher LIKE ? OR Notes LIKE ? OR "
-                                 "PublishDate LIKE ? ORDER BY rowid"));
+        q.prepare(fromComics + QStringLiteral(" WHERE Name LIKE ? OR Publisher LIKE ? OR Notes LIKE ? OR "
+                                              "PublishDate LIKE ? ORDER BY rowid"));
         const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
         for (int i = 0; i < 4; ++i)
             q.addBindValue(pattern);
@@ -462,10 +474,9 @@ QList<ComicRow> CollectionComicRows(int collectionRowId)
         return rows;
     QSqlQuery q(TheDB());
     q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select c.rowid, c.Name, c.FullPath, c.Publisher, c.Notes from ComicsInCollection m "
-                       "JOIN Comics c ON c.rowid = m.comicsDBRowID WHERE m.CollectionsDBRowID=? "
-                       "ORDER BY m.rowid"));
+    q.prepare(selectComicRowColumns(QStringLiteral("c.")) +
+              QStringLiteral(" from ComicsInCollection m JOIN Comics c ON c.rowid = m.comicsDBRowID "
+                             "WHERE m.CollectionsDBRowID=? ORDER BY m.rowid"));
     q.addBindValue(collectionRowId);
     if (!execLogged(q))
         return rows;
