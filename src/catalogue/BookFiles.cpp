@@ -10,19 +10,45 @@ namespace BookFiles {
 
 namespace {
 
+// The platform sections whose Add Book dialog offers an extension.
+enum class AddBookDialog
+{
+    EverySection,
+    WindowsAndLinux,
+    NoSection
+};
+
 struct Extension
 {
     const char* extension;
     Format format;
     bool droppedFromTitle;
+    AddBookDialog offeredBy;
 };
 
+// In the order the Add Book dialog lists them.
 constexpr Extension kExtensions[] = {
-    {".cbz", Format::ZipArchive, true}, {".zip", Format::ZipArchive, true},
-    {".cbr", Format::RarArchive, true}, {".rar", Format::RarArchive, true},
-    {".pdf", Format::Pdf, true},        {".txt", Format::Text, true},
-    {".rtf", Format::Text, false},
+    {".cbr", Format::RarArchive, true, AddBookDialog::EverySection},
+    {".cbz", Format::ZipArchive, true, AddBookDialog::EverySection},
+    {".zip", Format::ZipArchive, true, AddBookDialog::EverySection},
+    {".rar", Format::RarArchive, true, AddBookDialog::EverySection},
+    {".txt", Format::Text, true, AddBookDialog::WindowsAndLinux},
+    {".pdf", Format::Pdf, true, AddBookDialog::WindowsAndLinux},
+    {".rtf", Format::Text, false, AddBookDialog::NoSection},
 };
+
+bool offeredIn(AddBookDialog offeredBy, Platform platform)
+{
+    switch (offeredBy) {
+    case AddBookDialog::EverySection:
+        return true;
+    case AddBookDialog::WindowsAndLinux:
+        return platform != Platform::MacOSX;
+    case AddBookDialog::NoSection:
+        break;
+    }
+    return false;
+}
 
 const Extension* find(const QString& nameEnd)
 {
@@ -67,6 +93,16 @@ QString titleOf(const QString& name)
 {
     const Extension* e = find(name.right(4));
     return e && e->droppedFromTitle ? name.left(name.size() - 4) : name;
+}
+
+QStringList addBookExtensions(Platform platform)
+{
+    QStringList extensions;
+    for (const Extension& e : kExtensions) {
+        if (offeredIn(e.offeredBy, platform))
+            extensions << QLatin1String(e.extension).mid(1); // less its dot
+    }
+    return extensions;
 }
 
 QString textFileNameOf(const QString& bookFile)

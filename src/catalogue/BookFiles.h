@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform.h"
+
 #include <QString>
+#include <QStringList>
 
 // The book files the program knows, told apart by the last four characters of the file's name,
 // letter case ignored. Every part of the program that looks at a book file's extension asks here.
@@ -26,6 +29,10 @@ int bookTypeOf(Format format);
 // The name less its book extension, as a generated cover shows it. ".rtf" stays: a text book's
 // name never carries one, and the cover shows what it is given.
 QString titleOf(const QString& name);
+
+// The extensions, without their dot, that the Add Book dialog offers in the platform section, in
+// the order it lists them.
+QStringList addBookExtensions(Platform platform);
 
 // The name of the text made from a PDF book file: the file's name less its last four characters,
 // plus ".txt" (Notes.PDF gives Notes.txt).

@@ -1,5 +1,6 @@
 #include "catalogue/modOpenSave.h"
 
+#include "catalogue/BookFiles.h"
 #include "catalogue/frmImport.h"
 #include "controls/FileDialogs.h"
 
@@ -7,20 +8,12 @@
 
 namespace modOpenSave {
 
-QStringList comicsExtensions(Platform platform)
-{
-    QStringList extensions = {QStringLiteral("cbr"), QStringLiteral("cbz"), QStringLiteral("zip"),
-                              QStringLiteral("rar")};
-    if (platform != Platform::MacOSX)
-        extensions << QStringLiteral("txt") << QStringLiteral("pdf");
-    return extensions;
-}
-
 void AddANewComic(Platform platform)
 {
     // The file type lives for this call only; its Mac type code, "cbr ", matters only to the Mac's
     // own dialog.
-    const QString file = FileDialogs::chooseFile(QStringLiteral("comics"), comicsExtensions(platform));
+    const QString file =
+        FileDialogs::chooseFile(QStringLiteral("comics"), BookFiles::addBookExtensions(platform));
     if (file.isEmpty() || !QFileInfo::exists(file))
         return;
     frmImport::importItems({file}, platform);

@@ -2,13 +2,8 @@
 
 #include "Platform.h"
 
-#include <QStringList>
-
 // The Add Book dialog.
 namespace modOpenSave {
-
-// The extensions of the "comics" file type the open-file dialog offers, in the section's order.
-QStringList comicsExtensions(Platform platform = kBuildPlatform);
 
 // Asks for one book file in the open-file dialog and imports it through the import window;
 // returns once the import window has closed, or at once when the dialog was cancelled or the

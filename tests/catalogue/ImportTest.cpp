@@ -682,6 +682,7 @@ TEST_F(Import, AddBookDialogFilterAndCancel)
     modOpenSave::AddANewComic(Platform::Linux);
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows()[0].path, dialogs.file);
+    EXPECT_EQ(dialogs.fileRequests.last(), QStringLiteral("comics:cbr;cbz;zip;rar;txt;pdf"));
 }
 
 TEST_F(Import, UnstartedImportTaskImportsThePendingBooks)
