@@ -97,7 +97,7 @@ TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
     timeDrag->setInterval(300);
     connect(timeDrag, &QTimer::timeout, this, &TolThumbnailView::timeDrag_Action);
 
-    m_startDrag = [this](const QRect& rect, const QString& text) { startQtDrag(this, rect, text); };
+    setDragStarter({});
     mySelected.assign(kMinFlagCount, false);
     placeChildren();
 }
@@ -296,6 +296,8 @@ void TolThumbnailView::setTickSource(TickClock::Source source)
 
 void TolThumbnailView::setDragStarter(DragStarter starter)
 {
+    if (!starter)
+        starter = [this](const QRect& rect, const QString& text) { startQtDrag(this, rect, text); };
     m_startDrag = std::move(starter);
 }
 
@@ -599,9 +601,29 @@ void TolThumbnailView::updateSelection(const QMouseEvent& event)
 void TolThumbnailView::timeDrag_Action()
 {
     dragInProgress = true;
+    // The drop acts on the selection, so a drag that starts on a cover not selected makes that
+    // cover the selection first: the drag carries the cover under the pointer.
+    const int pressed = GetIndexAtXY(ThumbMouseX, ThumbMouseY);
+    if (pressed > -1 && !mySelected[pressed])
+        selectAlone(pressed);
     if (std::find(mySelected.begin(), mySelected.end(), true) != mySelected.end())
         m_startDrag(QRect(ThumbMouseX, ThumbMouseY, 100, 100), QStringLiteral("1"));
     dragInProgress = false;
+}
+
+// The selection and the report a click on the cover makes, so the owner's current book is the one
+// dragged. The drag is no click, though: it starts no double-click interval, so a release that a
+// platform still reports after a short drag never opens the book.
+void TolThumbnailView::selectAlone(int index)
+{
+    std::fill(mySelected.begin(), mySelected.end(), false);
+    mySelected[index] = true;
+    if (index != mDoubleClickSelectedThumb) {
+        mDoubleClickSelectedThumb = index;
+        emit ThumbSelected(index);
+    }
+    createThumbFullView();
+    canThumb->Redraw();
 }
 
 int TolThumbnailView::GetIndexAtXY(int x, int y) const

@@ -23,7 +23,7 @@ class TolThumbnailPicture;
 
 // The thumbnail grid: pictures with captions in rows of square cells, scrolled vertically, with a
 // selection flag per item. It reports clicks, double-clicks and contextual clicks on items to its
-// owner and drags its selection.
+// owner and drags the cover pressed on, with the rest of the selection when that cover is selected.
 //
 // Every change of the items, the selection or the look ends with a full refresh: lay out again,
 // reset the scroll range, repaint. The grid paints exactly the pixels that one picture of all its
@@ -101,10 +101,13 @@ public:
     int ThumbMouseY = 0;
     bool WasContextual = false;
 
-    // The drag timer's handler: drags the selection that stood before the press.
+    // The drag timer's handler. A press on a cover not selected makes it the selection alone (and
+    // reports it selected, once, as a click would) before the drag starts; a press on a selected
+    // cover or on empty space drags the selection as it stands, and with none starts no drag.
     void timeDrag_Action();
 
-    // Seams: the tick counter and the drag start (by default a Qt drag carrying the text).
+    // Seams: the tick counter and the drag start (a Qt drag carrying the text, also when the
+    // starter given is empty).
     void setTickSource(TickClock::Source source);
     void setDragStarter(DragStarter starter);
 
@@ -155,6 +158,7 @@ private:
     bool canThumb_MouseDown(const QMouseEvent& event);
     void canThumb_MouseUp(const QMouseEvent& event);
     void updateSelection(const QMouseEvent& event);
+    void selectAlone(int index);
     void placeChildren();
 
     // Renders the grid picture's rows top to top + picture's height - 1 into picture.

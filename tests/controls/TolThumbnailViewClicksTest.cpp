@@ -21,7 +21,7 @@ struct ClickFixture : ::testing::Test
         addItems(*grid, 12);
         grid->setTickSource([this] { return ticks; });
         grid->setDragStarter([this](const QRect& rect, const QString& text) {
-            drags.push_back({rect, text, grid->dragInProgress});
+            drags.push_back({rect, text, grid->dragInProgress, grid->SelectedThumbs()});
         });
         QObject::connect(grid.get(), &TolThumbnailView::ThumbSelected,
                          [this](int i) { events.push_back("selected " + std::to_string(i)); });
@@ -57,6 +57,7 @@ struct ClickFixture : ::testing::Test
         QRect rect;
         QString text;
         bool inProgress;
+        QList<int> selection; // the selection while the drag runs: what a drop acts on
     };
     std::unique_ptr<TolThumbnailView> grid;
     qint32 ticks = 100000;
@@ -172,13 +173,13 @@ TEST_F(ClickFixture, ContextualClicksSelectFirstAndReportAfterTheRender)
 TEST_F(ClickFixture, HoldingThePressDragsTheSelectionAsText)
 {
     click(kCover1);
-    press(kCover0);
+    press(kCover1);
     EXPECT_TRUE(grid->dragTimer()->isActive());
     EXPECT_EQ(grid->dragTimer()->interval(), 300);
     EXPECT_TRUE(grid->dragTimer()->isSingleShot());
     grid->timeDrag_Action(); // the timer firing
     ASSERT_EQ(drags.size(), 1u);
-    EXPECT_EQ(drags[0].rect, QRect(kCover0.x(), kCover0.y(), 100, 100));
+    EXPECT_EQ(drags[0].rect, QRect(kCover1.x(), kCover1.y(), 100, 100));
     EXPECT_EQ(drags[0].text, "1");
     EXPECT_TRUE(drags[0].inProgress);
     EXPECT_FALSE(grid->dragInProgress);
@@ -188,14 +189,61 @@ TEST_F(ClickFixture, HoldingThePressDragsTheSelectionAsText)
     takeEvents();
     grid->timeDrag_Action();
     EXPECT_TRUE(takeEvents().empty());
-    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({1}))
-        << "the drag carried the selection from before the press";
+    EXPECT_EQ(grid->SelectedThumbs(), QList<int>({1})) << "the release during the drag selected nothing";
     EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+// A drag carries the cover under the pointer: one not yet selected becomes the selection alone, as
+// a click on it makes it, before the drag starts; a selected one goes with the rest of the selection.
+TEST_F(ClickFixture, ADragCarriesTheCoverItStartsOn)
+{
+    struct Case
+    {
+        const char* label;
+        QList<int> selectedBefore;
+        QPoint pressAt;
+        QList<int> dragged; // empty: no drag starts
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"another cover selected", {1}, kCover0, {0}, {"selected 0"}},
+        {"nothing selected", {}, kCover0, {0}, {"selected 0"}},
+        {"two selected, one of them pressed", {0, 1}, kCover0, {0, 1}, {}},
+        {"empty space with a selection", {1}, kEmpty, {1}, {}},
+        {"empty space without a selection", {}, kEmpty, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ticks += 100;
+        click(kEmpty); // no cover is the one last reported
+        for (int i = 0; i < grid->PictureCount(); ++i)
+            grid->Selected(i, c.selectedBefore.contains(i));
+        drags.clear();
+        takeEvents();
+        press(c.pressAt);
+        const int renders = grid->renderCount();
+        ticks += 18;             // the timer's 300 ms
+        grid->timeDrag_Action(); // the timer firing
+        if (c.dragged.isEmpty()) {
+            EXPECT_TRUE(drags.empty());
+        } else {
+            ASSERT_EQ(drags.size(), 1u);
+            EXPECT_EQ(drags[0].selection, c.dragged);
+            EXPECT_TRUE(drags[0].inProgress);
+        }
+        EXPECT_EQ(takeEvents(), c.events);
+        if (c.dragged != c.selectedBefore) {
+            EXPECT_GT(grid->renderCount(), renders) << "the new selection shows during the drag";
+        }
+        release(c.pressAt); // as a platform may still report it once the drag is over
+        for (const std::string& event : takeEvents())
+            EXPECT_NE(event.rfind("double", 0), 0u) << "a release right after the drag: " << event;
+    }
 }
 
 TEST_F(ClickFixture, NoDragWithoutSelectionOrAfterAQuickRelease)
 {
-    press(kCover0);
+    press(kEmpty);
     grid->timeDrag_Action();
     EXPECT_TRUE(drags.empty());
     release(kCover0);
@@ -239,6 +287,8 @@ TEST(TolThumbnailViewDrag, TheRealDragCarriesTheTextAndReturns)
     auto grid = openGrid();
     addItems(*grid, 2);
     grid->Selected(1, true);
+    grid->setDragStarter([](const QRect&, const QString&) { ADD_FAILURE() << "not the Qt drag"; });
+    grid->setDragStarter({}); // puts the Qt drag back
     grid->ThumbMouseX = 20;
     grid->ThumbMouseY = 30;
     grid->timeDrag_Action(); // the offscreen platform ends the drag at once

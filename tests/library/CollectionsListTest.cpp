@@ -2,6 +2,7 @@
 #include "MenuPopperGuard.h"
 
 #include "controls/LibraryPrefs.h"
+#include "controls/TolDBCanvas.h"
 #include "library/frmRenameCategory.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -268,6 +270,56 @@ TEST_F(CollectionsList, ThumbnailsDroppedJoinTheCollectionDraggedOverLastOnce)
     files.setUrls({QUrl::fromLocalFile(bookFile(a))});
     EXPECT_FALSE(dragAndDrop({rowCentre(1)}, &files)) << "only dragged text is taken";
     EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[0]), (QList<int>{a, c}));
+}
+
+// The grid's own drag, pressed on a cover and held until the drag starts, then dropped on a
+// collection row: the cover under the pointer joins, with the rest of the selection when it was
+// selected.
+TEST_F(CollectionsList, ADragFromTheGridAddsTheCoverItStartsOn)
+{
+    const int a = addBook(QStringLiteral("a"));
+    const int b = addBook(QStringLiteral("b"));
+    addBook(QStringLiteral("c"));
+    const QList<int> ids =
+        makeCollections({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    TolThumbnailView* grid = window->theThumbnailView;
+    ASSERT_EQ(shown(), QStringList({"a", "b", "c"}));
+    // The window outlives the test: its grid gets its Qt drag back.
+    struct QtDragAfter
+    {
+        TolThumbnailView* grid;
+        ~QtDragAfter() { grid->setDragStarter({}); }
+    } qtDragAfter{grid};
+
+    struct Case
+    {
+        const char* label;
+        QList<int> selected;
+        int pressed;
+        QList<int> joined;
+    };
+    const Case cases[] = {
+        {"a selected, b dragged", {0}, 1, {b}},
+        {"nothing selected, b dragged", {}, 1, {b}},
+        {"a and b selected, a dragged", {0, 1}, 0, {a, b}},
+    };
+    for (int row = 1; const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (int i = 0; i < grid->PictureCount(); ++i)
+            grid->Selected(i, c.selected.contains(i));
+        grid->setDragStarter([&, row](const QRect&, const QString& text) {
+            QMimeData dragged;
+            dragged.setText(text);
+            ::dragAndDrop(rows(), {rowCentre(row)}, &dragged);
+        });
+        const QPoint at = grid->thumbPos(c.pressed) + QPoint(grid->Zoom() / 2, grid->Zoom() / 2);
+        QTest::mousePress(grid->canvas(), Qt::LeftButton, Qt::NoModifier, at);
+        // The timer fires (and is off then); the drag takes the release.
+        grid->dragTimer()->stop();
+        grid->timeDrag_Action();
+        EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[row - 1]), c.joined);
+        ++row;
+    }
 }
 
 TEST_F(CollectionsList, AContextualClickSelectsTheRowFillsTheGridThenPopsTheRowsMenu)
