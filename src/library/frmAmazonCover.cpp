@@ -45,3 +45,8 @@ frmAmazonCover::frmAmazonCover()
     setTabOrder(btnSearch, btnCancel);
     setTabOrder(btnCancel, btnApply);
 }
+
+void frmAmazonCover::DoSearch()
+{
+    // Nothing is behind the window yet: no network access, no list of covers.
+}

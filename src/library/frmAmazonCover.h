@@ -16,6 +16,10 @@ public:
     // The one window, made (not shown) when none is open.
     static frmAmazonCover* instance();
 
+    // The search for covers of the text in txtSearch. No search is built: it does nothing, and
+    // nothing calls it.
+    virtual void DoSearch();
+
     QListWidget* listCovers = nullptr;
     QLineEdit* txtSearch = nullptr;
     QPushButton* btnSearch = nullptr;

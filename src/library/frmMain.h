@@ -80,6 +80,10 @@ public:
     // The member books of a collection in membership order, with a search text those whose name,
     // publisher or notes contain it (plain text, letter case ignored).
     void LoadComicsForCatToThumbView(int collectionRowId);
+    // The collection fill's step for one member, whose row the fill read with the others by their
+    // row ids: appends the book when it passes the collection's search and can be shown. Leaves
+    // the grid's drawing suspended for the fill to end.
+    void LoadComicToThumbViewFromRowID(const modDB::ComicRow& member);
 
     // Opens a book in the reader that suits its type and the platform section; a row without a
     // record opens nothing.
@@ -256,8 +260,8 @@ private:
     // The row ids of the books selected in the grid, in grid order.
     QList<int> selectedBookRowIds() const;
 
-    // Empties the grid and shows the rows that can be shown, then their count.
-    void fillGrid(const QList<modDB::ComicRow>& rows);
+    // Empties the grid, shows the books with drawing suspended, then their count.
+    void fillGrid(const std::function<void()>& showBooks);
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);
     void showResultCount();

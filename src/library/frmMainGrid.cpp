@@ -57,25 +57,35 @@ QList<int> frmMain::selectedBookRowIds() const
 void frmMain::LoadAllComicsToThumbView()
 {
     m_gridShowsCollection = false;
-    fillGrid(modDB::ComicRows(modDB::theSearchString));
+    const QList<modDB::ComicRow> rows = modDB::ComicRows(modDB::theSearchString);
+    fillGrid([&] { showRows(rows); });
 }
 
 void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
 {
-    // The members' rows come in one query and their files are checked together: a book at a time,
-    // a collection of a thousand books took a query and a file check each, one after another.
-    QList<modDB::ComicRow> rows = modDB::CollectionComicRows(collectionRowId);
-    rows.removeIf([](const modDB::ComicRow& row) { return !containsSearch(row, modDB::theSearchString); });
+    // The members' rows come in one query: a query a book kept a collection of a thousand books
+    // waiting on a thousand queries.
+    const QList<modDB::ComicRow> members = modDB::CollectionComicRows(collectionRowId);
     m_gridShowsCollection = true;
-    fillGrid(rows);
+    fillGrid([&] {
+        for (const modDB::ComicRow& member : members)
+            LoadComicToThumbViewFromRowID(member);
+    });
 }
 
-void frmMain::fillGrid(const QList<modDB::ComicRow>& rows)
+void frmMain::LoadComicToThumbViewFromRowID(const modDB::ComicRow& member)
+{
+    theThumbnailView->setSuspendDrawing(true);
+    if (containsSearch(member, modDB::theSearchString))
+        showRows({member});
+}
+
+void frmMain::fillGrid(const std::function<void()>& showBooks)
 {
     theThumbnailView->RemoveAllThumbs();
     DisplayedThumbID = -1;
     theThumbnailView->setSuspendDrawing(true);
-    showRows(rows);
+    showBooks();
     theThumbnailView->setSuspendDrawing(false);
     showResultCount();
 }

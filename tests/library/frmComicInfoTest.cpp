@@ -562,6 +562,7 @@ TEST_F(BookInfoEditor, TheCoverSearchWindowHasItsControlsAndNothingBehindThem)
         QTest::keyClick(search->txtSearch, key);
     for (QPushButton* button : {search->btnSearch, search->btnApply, search->btnCancel})
         QTest::mouseClick(button, Qt::LeftButton);
+    search->DoSearch();
     EXPECT_TRUE(search->isVisible()) << "only the close box closes it";
     EXPECT_EQ(search->listCovers->count(), 0);
     search->close();
