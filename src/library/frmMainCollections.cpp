@@ -1,12 +1,12 @@
 // The library window's collections list: its rows, painting, pointer, drags and drops, context
-// menus and the rename dialog's openings; and the device list, which shares its ways.
+// menus and the rename dialog's openings.
 #include "library/frmMain.h"
 
 #include "controls/LibraryPrefs.h"
 #include "controls/Prompt.h"
-#include "library/DeviceBox.h"
 #include "library/DraggedText.h"
 #include "library/ListCellDelegate.h"
+#include "library/ListRows.h"
 #include "library/frmMainMenus.h"
 #include "library/frmRenameCategory.h"
 
@@ -16,46 +16,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QProgressBar>
 
 #include <algorithm>
-#include <functional>
 
 using namespace frmMainMenus;
-
-namespace {
-// Outlines a rounded rectangle inside the given pixels, its corners rounded over 10 pixels.
-void outlineRounded(QPainter& g, const QRect& place, const QColor& colour)
-{
-    g.setPen(colour);
-    g.setBrush(Qt::NoBrush);
-    g.drawRoundedRect(place.adjusted(0, 0, -1, -1), 5, 5);
-}
-
-// A row of the custom style: black, the selected row framed.
-void paintRowBackground(QPainter& g, QSize cell, bool selected)
-{
-    g.fillRect(QRect(QPoint(0, 0), cell), QColor(0, 0, 0));
-    if (selected)
-        outlineRounded(g, QRect(1, 1, 118, cell.height() - 2), QColor(50, 50, 100));
-}
-
-// A row's text in the custom style, lighter on the selected row.
-void paintRowText(QPainter& g, const QString& text, bool selected, int baseline)
-{
-    g.setPen(selected ? QColor(170, 220, 255) : QColor(100, 155, 255));
-    QFont font = g.font();
-    font.setPixelSize(12);
-    g.setFont(font);
-    g.drawText(QPoint(3, baseline), text);
-}
-
-// The row at a point of the list's rows; -1 below the last row.
-int rowAt(const QListWidget* list, int x, int y)
-{
-    return list->indexAt(QPoint(x, y)).row();
-}
-} // namespace
+using namespace ListRows;
 
 void frmMain::listCollections_Open()
 {
@@ -264,76 +229,4 @@ void frmMain::renameSelectedCollection()
     dialog->show();
     dialog->txtCategoryName->setText(listCollections->item(row)->text());
     dialog->txtCategoryName->selectAll();
-}
-
-// ---- The device list
-
-void frmMain::listDevices_Open()
-{
-    CategoryDragOverListIndex = -1;
-    CategoryMouseOverListIndex = -1;
-    m_devicesEvents = std::make_unique<ListEventFilter>(
-        listDevices, ListEventFilter::Handlers{
-                         .MouseMove = std::bind_front(&frmMain::listDevices_MouseMove, this),
-                         .MouseExit = std::bind_front(&frmMain::listDevices_MouseExit, this),
-                         .DragOver = std::bind_front(&frmMain::listDevices_DragOver, this),
-                         .DropObject = std::bind_front(&frmMain::listDevices_DropObject, this),
-                     });
-    m_devicesEvents->rows()->installEventFilter(this);
-    listDevices->setItemDelegate(
-        new ListCellDelegate(std::bind_front(&frmMain::listDevices_CellBackgroundPaint, this),
-                             std::bind_front(&frmMain::listDevices_CellTextPaint, this), listDevices));
-    connect(listDevices, &QListWidget::currentRowChanged, this, &frmMain::listDevices_Change);
-}
-
-bool frmMain::listDevices_CellBackgroundPaint(QPainter& g, QSize cell, int row, int)
-{
-    if (!modPrefs::prefUseCustomCollection)
-        return false;
-    paintRowBackground(g, cell, row == listDevices->currentRow());
-    return true;
-}
-
-bool frmMain::listDevices_CellTextPaint(QPainter& g, int row, int, int, int)
-{
-    if (!modPrefs::prefUseCustomCollection)
-        return false;
-    paintRowText(g, listDevices->item(row)->text(), row == listDevices->currentRow(), 15);
-    return true;
-}
-
-bool frmMain::listDevices_DragOver(int x, int y)
-{
-    return trackDrag(listDevices, x, y);
-}
-
-void frmMain::listDevices_MouseMove(int x, int y)
-{
-    trackPointer(listDevices, rowAt(listDevices, x, y));
-}
-
-void frmMain::listDevices_MouseExit()
-{
-    trackPointer(listDevices, -1);
-}
-
-void frmMain::listDevices_Change()
-{
-    // A device row's selection leads nowhere.
-}
-
-void frmMain::listDevices_DropObject(const QMimeData* drop)
-{
-    if (!DraggedText::isCarriedBy(drop) || listDevices->count() == 0)
-        return;
-    const QListWidgetItem* first = listDevices->item(0);
-    const QString device = first->text();
-    const QString folder = first->data(Qt::UserRole).toString();
-    // Unlike the device box, the list reads the book from the dragged text: a row id.
-    const int rowId = drop->text().trimmed().toInt();
-    // The export opens a modal window and waits on tools: not inside the drag's own event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [this, device, rowId, folder] { DeviceBox::exportBook(device, rowId, folder, grpDevice->progSync); },
-        Qt::QueuedConnection);
 }
