@@ -21,7 +21,12 @@ namespace modDB {
 
 QString CoverFilePath(int rowId)
 {
-    return QDir(coversFolderPath()).filePath(QString::number(rowId));
+    return CoverFilePath(coversFolderPath(), rowId);
+}
+
+QString CoverFilePath(const QString& coversFolder, int rowId)
+{
+    return coversFolder + QLatin1Char('/') + QString::number(rowId);
 }
 
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format)

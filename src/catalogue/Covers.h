@@ -8,6 +8,9 @@ namespace modDB {
 
 // The cover file of a row id: Covers/<row id>, no extension.
 QString CoverFilePath(int rowId);
+// The same in a covers folder looked up once (coversFolderPath), for callers that name the covers
+// of many rows: no file-system call, nothing but the path built.
+QString CoverFilePath(const QString& coversFolder, int rowId);
 // The format covers are written in where no JPEG is asked for.
 inline constexpr const char* kDefaultPictureFormat = "PNG";
 // Writes a cover file whole or not at all (through a temporary file renamed over the old one).

@@ -25,13 +25,13 @@ bool GridRows::check(const modDB::ComicRow& row, const QString& coverFile, QImag
 
 QList<GridRows::Shown> GridRows::shownRows(const QList<modDB::ComicRow>& rows)
 {
-    const QString folder = modDB::coversFolderPath() + QLatin1Char('/');
+    const QString folder = modDB::coversFolderPath();
     std::vector<Shown> checked(rows.size());
     std::vector<char> shown(rows.size(), 0);
     const auto checkRange = [&](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i) {
             checked[i].index = static_cast<int>(i);
-            checked[i].coverFile = folder + QString::number(rows[i].rowId);
+            checked[i].coverFile = modDB::CoverFilePath(folder, rows[i].rowId);
             shown[i] = check(rows[i], checked[i].coverFile, checked[i].picture);
         }
     };
