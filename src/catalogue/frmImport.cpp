@@ -288,6 +288,7 @@ void frmImport::DoImport(Platform platform)
     {
         ~ForgetReadAhead() { ArchiveCover::forgetReadAhead(); }
     } forget;
+    m_askedAhead = 0;
     m_importing = true;
     setUpdatesEnabled(false);
     txtLog->setPlainText(QStringLiteral("Commencing Book Import...\n"));
