@@ -85,6 +85,16 @@ QByteArray outputOnceOpen(QProcess& child)
     return output + child.readAllStandardOutput();
 }
 
+// What the child has said once it has ended by itself (within a minute).
+QByteArray outputOnceEnded(QProcess& child)
+{
+    EXPECT_TRUE(child.waitForFinished(60000)) << "the start did not end";
+    return child.readAllStandardOutput();
+}
+
+// What a start says when another Quarvel holds the data folder, to the end of its run.
+const QByteArray kTurnedAway = "shown Quarvel is already running with this library.\nexit 1\n";
+
 // A book of one page in the HOME given, for a child run to open.
 QString makeBook(const QString& home)
 {
@@ -135,10 +145,8 @@ TEST(OneQuarvel, RunsPerDataFolder)
     // A second start on the same data folder says so and quits, leaving everything as it was.
     QProcess second;
     startChild(second, home.path(), book);
-    ASSERT_TRUE(second.waitForFinished(60000));
-    const QByteArray said = second.readAllStandardOutput();
-    EXPECT_TRUE(said.contains("shown Quarvel is already running with this library.\nexit 1\n"))
-        << said.data();
+    const QByteArray said = outputOnceEnded(second);
+    EXPECT_TRUE(said.contains(kTurnedAway)) << said.data();
     EXPECT_FALSE(said.contains("open ")) << said.data();
     EXPECT_EQ(snapshot(home.dataFolder()), before) << "the first run's book stays whole";
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -197,8 +205,7 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         QProcess first;
         startChild(first, home.path(), book);
         if (c.blocks) {
-            ASSERT_TRUE(first.waitForFinished(60000));
-            const QByteArray said = first.readAllStandardOutput();
+            const QByteArray said = outputOnceEnded(first);
             EXPECT_TRUE(said.contains("shown Quarvel cannot open this library: " + lock.toUtf8() +
                                       " is in the way. Move it elsewhere and start Quarvel again.\nexit 1\n"))
                 << said.data();
@@ -213,10 +220,8 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         // Taken over, the lock keeps the next start out as any running Quarvel's does.
         QProcess second;
         startChild(second, home.path(), book);
-        ASSERT_TRUE(second.waitForFinished(60000));
-        const QByteArray secondSaid = second.readAllStandardOutput();
-        EXPECT_TRUE(secondSaid.contains("shown Quarvel is already running with this library.\nexit 1\n"))
-            << secondSaid.data();
+        const QByteArray secondSaid = outputOnceEnded(second);
+        EXPECT_TRUE(secondSaid.contains(kTurnedAway)) << secondSaid.data();
         first.kill();
         first.waitForFinished();
     }
