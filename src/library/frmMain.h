@@ -81,8 +81,8 @@ public:
     // publisher or notes contain it (plain text, letter case ignored).
     void LoadComicsForCatToThumbView(int collectionRowId);
     // The collection fill's step for one member, whose row the fill read with the others by their
-    // row ids: appends the book when it passes the collection's search and can be shown. Leaves
-    // the grid's drawing suspended for the fill to end.
+    // row ids: the book is shown, by the fill once every step is done, when it passes the
+    // collection's search and can be shown. Leaves the grid's drawing suspended for the fill to end.
     void LoadComicToThumbViewFromRowID(const modDB::ComicRow& member);
 
     // Opens a book in the reader that suits its type and the platform section; a row without a
@@ -299,4 +299,6 @@ private:
     QSize m_laidOutFor;
     // Whether the grid's last fill was a collection's, which a newly imported book is not part of.
     bool m_gridShowsCollection = false;
+    // The members the collection fill's steps let through, shown together at the fill's end.
+    QList<modDB::ComicRow> m_membersToShow;
 };

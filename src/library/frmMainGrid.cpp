@@ -12,6 +12,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 using namespace frmMainMenus;
 
 namespace {
@@ -70,14 +72,17 @@ void frmMain::LoadComicsForCatToThumbView(int collectionRowId)
     fillGrid([&] {
         for (const modDB::ComicRow& member : members)
             LoadComicToThumbViewFromRowID(member);
+        showRows(std::exchange(m_membersToShow, {}));
     });
 }
 
 void frmMain::LoadComicToThumbViewFromRowID(const modDB::ComicRow& member)
 {
     theThumbnailView->setSuspendDrawing(true);
+    // Shown with the fill's other books once its steps are done, while drawing is still suspended:
+    // their files are then checked together, on several threads, not one book after another.
     if (containsSearch(member, modDB::theSearchString))
-        showRows({member});
+        m_membersToShow.append(member);
 }
 
 void frmMain::fillGrid(const std::function<void()>& showBooks)
