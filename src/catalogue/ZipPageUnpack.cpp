@@ -316,16 +316,6 @@ void ZipPageUnpack::settle(const QStringList& lost, const QStringList& found, co
 
 void ZipPageUnpack::change(const QStringList& lost, const QStringList& found, const QString& message)
 {
-    changeBook(lost, found, message);
-    {
-        const std::lock_guard guard(m_lock);
-        --m_unsettled;
-    }
-    m_arrived.wake();
-}
-
-void ZipPageUnpack::changeBook(const QStringList& lost, const QStringList& found, const QString& message)
-{
     qCWarning(lcCatalogue).noquote() << message << "-" << lost.size() << "pages dropped," << found.size()
                                      << "added";
     // Where the library's worker tells the user of a failed member, so does this.
@@ -341,6 +331,11 @@ void ZipPageUnpack::changeBook(const QStringList& lost, const QStringList& found
             book->AlphebatizePages();
     }
     emit pagesChanged();
+    {
+        const std::lock_guard guard(m_lock);
+        --m_unsettled;
+    }
+    m_arrived.wake();
 }
 
 void ZipPageUnpack::finish()

@@ -89,7 +89,6 @@ private:
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);
     void change(const QStringList& lost, const QStringList& found, const QString& message);
-    void changeBook(const QStringList& lost, const QStringList& found, const QString& message);
     void finish();
 
     const int m_row;
