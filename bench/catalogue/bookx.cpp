@@ -38,12 +38,16 @@ QString sha256Of(const QString& file)
 }
 
 // Waits for every page of a book still unpacking, in page order, and for the unpacking's end; the
-// pages it dropped or found are in the book once the queued changes have run.
+// pages it dropped or found are in the book once the queued changes have run. The changes may run
+// during a wait, so the pages' files are named before the first one.
 void waitForEveryPage(theComic& book)
 {
     book.AlphebatizePages();
-    for (std::size_t i = 0; i < book.Pages.size(); ++i)
-        WorkFolder::waitForPage(kRow, book.Pages[i]->TheFile);
+    QStringList files;
+    for (const auto& page : book.Pages)
+        files << page->TheFile;
+    for (const QString& file : std::as_const(files))
+        WorkFolder::waitForPage(kRow, file);
     WorkFolder::waitForFilling(kRow);
     QCoreApplication::processEvents();
 }

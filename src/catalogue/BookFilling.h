@@ -13,8 +13,9 @@ class BookFilling : public QObject
 public:
     // Returns once the page file is on disk or never will be (the work met damage before it, or
     // stopped); true when it is there. On the user-interface thread the wait runs a local event
-    // loop and holds no worker thread.
-    virtual bool waitForPage(const QString& file) = 0;
+    // loop and holds no worker thread; the book's pages may change during it (pagesChanged), so the
+    // file's name is taken by value, never as a reference into a page record.
+    virtual bool waitForPage(QString file) = 0;
     // Ends the work; returns once it writes no more.
     virtual void stop() = 0;
 

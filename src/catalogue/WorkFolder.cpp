@@ -138,10 +138,10 @@ std::shared_ptr<BookFilling> WorkFolder::filling(int rowId)
     return state().fillings.value(rowId);
 }
 
-bool WorkFolder::waitForPage(int rowId, const QString& file)
+bool WorkFolder::waitForPage(int rowId, QString file)
 {
     const auto work = filling(rowId);
-    return !work || work->waitForPage(file);
+    return !work || work->waitForPage(std::move(file));
 }
 
 void WorkFolder::waitForFilling(int rowId)

@@ -78,8 +78,9 @@ public:
     // The work filling the row's folder; null when none is under way.
     static std::shared_ptr<BookFilling> filling(int rowId);
     // Returns once a page file of the row's book is on disk or never will be; true when it is
-    // there. A row that nothing fills has nothing to wait for.
-    static bool waitForPage(int rowId, const QString& file);
+    // there. A row that nothing fills has nothing to wait for. The book's pages may change while
+    // it waits: the file's name is taken by value.
+    static bool waitForPage(int rowId, QString file);
     // Returns once nothing fills the row's folder any more (at once when nothing does).
     static void waitForFilling(int rowId);
     // The filling of the row's folder has ended (called by the work itself).

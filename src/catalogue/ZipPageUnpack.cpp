@@ -365,7 +365,7 @@ void ZipPageUnpack::setBeforeEachMember(std::function<void()> hold)
     beforeEachMember() = std::move(hold);
 }
 
-bool ZipPageUnpack::waitForPage(const QString& file)
+bool ZipPageUnpack::waitForPage(QString file)
 {
     const bool userInterface = BackgroundWork::onUserInterfaceThread();
     m_arrived.waitUntil([&] { return !m_pending.contains(file) && (!userInterface || m_unsettled == 0); });

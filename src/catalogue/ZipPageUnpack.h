@@ -58,7 +58,7 @@ public:
     static bool open(const std::shared_ptr<theComic>& comic, int bookmark,
                      Platform platform = kBuildPlatform);
 
-    bool waitForPage(const QString& file) override;
+    bool waitForPage(QString file) override;
     void stop() override;
 
     // Tests hold the worker before each member it extracts, to see the book while it unpacks.

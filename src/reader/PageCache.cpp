@@ -154,13 +154,19 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
     return {shownCopy(page, rotation), QImage()};
 }
 
-QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
+QImage PageCache::readPage(theComic& book, QString file, QImage spare)
 {
-    if (book.BookType != BookTypePDF) {
-        // A page the book's unpacking has not reached yet is waited for.
+    // A page the book's unpacking has not reached yet is waited for.
+    if (book.BookType != BookTypePDF)
         WorkFolder::waitForPage(book.dbRowID, file);
+    return readOnDisk(book, file, std::move(spare));
+}
+
+// The page's picture without waiting for the book's unpacking.
+QImage PageCache::readOnDisk(theComic& book, const QString& file, QImage spare)
+{
+    if (book.BookType != BookTypePDF)
         return decodePage(file, std::move(spare));
-    }
     const PdfPageTurn turn(file);
     if (QFileInfo::exists(file))
         return decodePage(file, std::move(spare));
@@ -174,7 +180,8 @@ QImage PageCache::readPage(theComic& book, const QString& file, QImage spare)
 
 QImage PageCache::readNow(int index)
 {
-    const QImage picture = readPage(m_book, m_book.Pages[index]->TheFile);
+    const QString file = m_book.Pages[index]->TheFile;
+    const QImage picture = readOnDisk(m_book, file);
     if (!picture.isNull())
         remember(index, picture);
     return picture;

@@ -46,13 +46,15 @@ public:
     // A page's picture as its file holds it, kept nowhere (a PDF page whose file is not there yet
     // is rendered into it first, a page the book's unpacking has not reached yet waited for). Reads
     // only the book's fields, so it may run on a worker.
-    static QImage readPage(theComic& book, const QString& file, QImage spare = QImage());
+    static QImage readPage(theComic& book, QString file, QImage spare = QImage());
     // The page as shown: copied into a 32-bit picture (transparency over white) and turned
     // clockwise by rotation degrees, a multiple of 90.
     static QImage shownCopy(const QImage& page, int rotation);
 
     // The page at index made ready to show: its picture from its record, from a decode ahead
-    // (waiting for one under way), or read now. A null picture when there is none.
+    // (waiting for one under way), or read now. A null picture when there is none. The caller has
+    // waited for the page's file already: this waits for no unpacking, as such a wait would let the
+    // book's pages change, and the cache be replaced, under the call.
     Shown shownPage(int index, int rotation);
     // The page on screen, never set back to unread.
     void setCurrent(int index);
@@ -88,6 +90,7 @@ private:
                           const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
+    static QImage readOnDisk(theComic& book, const QString& file, QImage spare = QImage());
     QImage readNow(int index);
     // Stores a picture in its record as the most recently used and evicts beyond the budget.
     void remember(int index, const QImage& picture);

@@ -206,7 +206,8 @@ int frmReader::awaitPageFile(int n)
 
 void frmReader::pagesChanged()
 {
-    if (!myComic)
+    // A closing window has let go of the book and its cache already.
+    if (!myComic || !m_pages)
         return;
     // Decoded pictures are kept by page index, which dropped or found pages shift: the cache
     // starts over.
@@ -227,7 +228,7 @@ void frmReader::Timer1_Action()
 {
     // A page the user turned or went to before the start step stays on screen: showing the first
     // page or offering the bookmark now would undo their choice.
-    if (m_moved)
+    if (m_moved || !myComic)
         return;
     if (myComic->pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
@@ -464,11 +465,13 @@ void frmReader::closeEvent(QCloseEvent* event)
 
 void frmReader::Event_Close()
 {
+    // The window lets go of the book before letting go of its folder, which waits for the book's
+    // unpacking to stop: a change of the book's pages heard meanwhile is no longer this window's.
     // The pages' cache refers to the book record, so it goes first.
+    const std::shared_ptr<theComic> book = std::move(myComic);
     m_pages.reset();
-    if (myComic)
-        m_folder.letGo(myComic->dbRowID);
-    myComic.reset();
+    if (book)
+        m_folder.letGo(book->dbRowID);
 }
 
 // The commands below hand the book on by value and touch the window no more once they have: it may

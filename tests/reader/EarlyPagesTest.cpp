@@ -340,6 +340,69 @@ TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
     EXPECT_EQ(gate.passed(), 5);
 }
 
+// A reader of a six-page book whose page 4 is damaged, showing page 0 with pages 1 to 3 on disk,
+// and the unpack held just after it met the damage: the drop of pages 4 and 5 is queued for the
+// window's thread and has not run yet. The Windows section ends the book at the damage.
+class DropQueued : public EarlyPages
+{
+protected:
+    void SetUp() override
+    {
+        EarlyPages::SetUp();
+        const QString file = zipBook(QStringLiteral("Dropped.cbz"), 6);
+        damage(file, QStringLiteral("ch9/4.png"));
+        m_row = insertBook(QStringLiteral("Dropped"), file);
+        m_gate = std::make_unique<UnpackGate>();
+        m_book = modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(m_row),
+                                                      /*bookmark=*/0, Platform::Windows);
+        m_reader = open(m_book);
+        m_reader->Timer1_Action();
+        m_gate->allow(3);
+        const QString third = m_book->Pages[3]->TheFile;
+        ASSERT_TRUE(WorkFolder::waitForPage(m_row, third));
+        m_gate->allow(1);
+        m_gate->waitForArrivals(5);
+    }
+    void TearDown() override
+    {
+        m_gate.reset();
+        EarlyPages::TearDown();
+    }
+
+    int m_row = 0;
+    std::unique_ptr<UnpackGate> m_gate;
+    std::shared_ptr<theComic> m_book;
+    QPointer<frmReader> m_reader;
+};
+
+TEST_F(DropQueued, AReadOfAnAwaitedPageRunsNoChangeUnderTheCacheReadingIt)
+{
+    // The reader has waited for page 3; reading it now must not run the drop, which rebuilds the
+    // very cache that reads it.
+    PageCache* const cache = m_reader->pages();
+    const PageCache::Shown shown = cache->shownPage(3, 0);
+    EXPECT_EQ(shown.picture.width(), 103);
+    EXPECT_EQ(m_reader->pages(), cache) << "the cache reading the page stayed";
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_reader->pageCount(), 4);
+    m_reader->GoToPage(3);
+    EXPECT_EQ(shownPage(*m_reader), 3);
+    EXPECT_EQ(m_reader->windowTitle(), QStringLiteral("Quarvel - Dropped (4 / 4)"));
+    m_gate->open();
+    m_reader->close();
+}
+
+TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
+{
+    // Closing stops the unpack, and the drop runs while the close waits for it.
+    m_gate->openSoon();
+    m_reader->close();
+    ASSERT_TRUE(m_reader);
+    EXPECT_EQ(m_reader->pages(), nullptr) << "no cache rebuilt for a window that is going";
+    EXPECT_FALSE(m_reader->myComic);
+}
+
 TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
 {
     const OneProcessor oneProcessor;

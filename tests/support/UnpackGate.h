@@ -71,11 +71,20 @@ public:
         const std::lock_guard guard(m_lock);
         return m_passed;
     }
+    // Returns once the worker has come to the gate so many times in all, having done everything
+    // before it (a member found damaged has been told of), without running the caller's events.
+    void waitForArrivals(int arrivals)
+    {
+        std::unique_lock guard(m_lock);
+        m_opened.wait(guard, [this, arrivals] { return m_arrivals >= arrivals; });
+    }
 
 private:
     void pass()
     {
         std::unique_lock guard(m_lock);
+        ++m_arrivals;
+        m_opened.notify_all();
         m_opened.wait(guard, [this] { return m_passed < m_allowed; });
         ++m_passed;
     }
@@ -85,6 +94,7 @@ private:
     std::condition_variable m_opened;
     int m_allowed = 0;
     int m_passed = 0;
+    int m_arrivals = 0;
     QObject m_timerContext;
     std::thread m_fallback;
 };
