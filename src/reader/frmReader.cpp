@@ -170,6 +170,9 @@ void frmReader::GoToPage(int n)
 {
     if (!m_pages || n < 0 || n >= pageCount())
         return;
+    // A turn to another page is the user's move from the moment it is asked: a start step that
+    // comes due while it waits for its page leaves it alone.
+    m_moved = m_moved || n != OnPage;
     n = awaitPageFile(n);
     if (n < 0)
         return;
@@ -177,7 +180,6 @@ void frmReader::GoToPage(int n)
     // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
-    m_moved = m_moved || n != OnPage;
     OnPage = n;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
@@ -195,8 +197,12 @@ int frmReader::awaitPageFile(int n)
 {
     const QString file = myComic->Pages[n]->TheFile;
     const QPointer<frmReader> self(this);
+    ++m_pageWaits;
     const bool there = WorkFolder::waitForPage(myComic->dbRowID, file);
-    if (!self || !there || !myComic || !m_pages)
+    if (!self)
+        return -1;
+    --m_pageWaits;
+    if (!there || !myComic || !m_pages)
         return -1;
     const auto& pages = myComic->Pages;
     const auto page =
@@ -230,6 +236,11 @@ void frmReader::Timer1_Action()
     // page or offering the bookmark now would undo their choice.
     if (m_moved || !myComic)
         return;
+    // The question never opens inside a wait for a page: it comes once the wait is over.
+    if (m_pageWaits > 0) {
+        Timer1->start();
+        return;
+    }
     if (myComic->pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
         return;

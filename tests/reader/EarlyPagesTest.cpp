@@ -403,6 +403,43 @@ TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
     EXPECT_FALSE(m_reader->myComic);
 }
 
+TEST_F(EarlyPages, ATurnStillAwaitingItsPageIsTheUsersMove)
+{
+    const OneProcessor oneProcessor;
+    const int row = insertBook(QStringLiteral("Long"), zipBook(QStringLiteral("Long.cbz"), 8));
+    modDB::AddUpdateBookmark(row, 2);
+    UnpackGate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+
+    // The start step comes due while the turn to the last page waits for it.
+    reader->Timer1->start(0);
+    gate.openAfter(100);
+    reader->GoToPage(7);
+    EXPECT_TRUE(questions.empty()) << "the start step offered the bookmark after the user's turn";
+    EXPECT_EQ(reader->OnPage, 7);
+    EXPECT_EQ(shownPage(*reader), 7);
+    reader->close();
+}
+
+TEST_F(EarlyPages, TheStartQuestionWaitsUntilNoPageIsAwaited)
+{
+    // The bookmarked page is unpacked first; the first page, which a new fit shows again before
+    // the start step, is still to come when the start step is due.
+    const int row = insertBook(QStringLiteral("Fitted"), zipBook(QStringLiteral("Fitted.cbz"), 8));
+    modDB::AddUpdateBookmark(row, 2);
+    UnpackGate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    reader->Timer1->start(0);
+    gate.openAfter(100);
+    reader->GoToPage(reader->OnPage);
+    EXPECT_TRUE(questions.empty()) << "the question opened inside the wait";
+    EXPECT_EQ(shownPage(*reader), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); }));
+    EXPECT_EQ(shownPage(*reader), 2) << "the bookmark the user chose to turn to";
+    reader->close();
+}
+
 TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
 {
     const OneProcessor oneProcessor;
