@@ -97,7 +97,8 @@ void App::Event_Open()
         QDir().mkdir(data); // one more try; a failure shows in the later steps
     if (!lockDataFolder())
         return;
-    recursiveDelete(modDB::tempFolderPath());
+    if (!runsWithoutTheLock())
+        recursiveDelete(modDB::tempFolderPath());
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
     showNow(frmMain::instance());
@@ -119,7 +120,7 @@ bool App::lockDataFolder()
     switch (m_dataFolderLock->state()) {
     case DataFolderLock::State::Unavailable:
         // A data folder that cannot hold the lock cannot hold the library either; the later steps
-        // say so as they always did.
+        // say so as they always did. Temp is left alone all the same.
         qCWarning(lcApp) << "cannot lock the data folder" << folder << "-" << m_dataFolderLock->detail();
         break;
     case DataFolderLock::State::Taken:
@@ -133,8 +134,18 @@ bool App::lockDataFolder()
                                       "elsewhere and start Quarvel again.")
                            .arg(QDir::toNativeSeparators(lockFile)));
         return false;
+    case DataFolderLock::State::Unopenable:
+        leaveUntouched(QStringLiteral("Quarvel cannot open this library: %1 cannot be opened (%2). Make it "
+                                      "readable, or move it elsewhere, and start Quarvel again.")
+                           .arg(QDir::toNativeSeparators(lockFile), m_dataFolderLock->detail()));
+        return false;
     }
     return true;
+}
+
+bool App::runsWithoutTheLock() const
+{
+    return m_dataFolderLock && m_dataFolderLock->state() != DataFolderLock::State::Taken;
 }
 
 // The Temp folder, the preferences and the library belong to the run that holds the data folder:
@@ -151,7 +162,7 @@ void App::Event_Close()
     // Books still unpacking behind a reader write nothing more into Temp once it goes.
     WorkFolder::stopFilling();
     const QString temp = modDB::tempFolderPath();
-    if (QFileInfo::exists(temp))
+    if (!runsWithoutTheLock() && QFileInfo::exists(temp))
         recursiveDelete(temp);
     modPrefs::WriteAllPrefs();
 }

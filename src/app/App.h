@@ -22,7 +22,8 @@ public:
 
     // Takes the data folder for this run first: a second Quarvel on the same data folder says so
     // and quits without touching it, as does a start that finds the lock file's place taken by
-    // something it may not delete.
+    // something it may not delete or a lock file it cannot open. A run in a data folder that
+    // cannot hold the lock goes on without it, and never empties Temp, at its start or its quit.
     void Event_Open();
     void Event_Close();
     void Event_EnableMenuItems();
@@ -44,9 +45,13 @@ private:
     App();
     void bindMenuItems();
     // Locks the data folder for this run. False, once the user is told why and the run is ending,
-    // when another running Quarvel holds it or something that is no lock file stands in the lock
-    // file's place. A lock no running Quarvel holds (a crash, a kill) is taken over.
+    // when another running Quarvel holds it, something that is no lock file stands in the lock
+    // file's place or the lock file cannot be opened. A lock no running Quarvel holds (a crash, a
+    // kill) is taken over.
     bool lockDataFolder();
+    // Whether this run sought the data folder's lock and has not got it: another run may then be
+    // reading from Temp, so this one leaves it as it is.
+    bool runsWithoutTheLock() const;
     void leaveUntouched(const QString& message);
 
     bool m_shutDown = false;

@@ -36,6 +36,45 @@ bool makeRoom(const char* name)
     return false;
 }
 
+// Errors by which the data folder shows it cannot hold the lock file: it is missing or no folder,
+// its file system is read-only or full, or it would not make the file (see openLockFile).
+bool cannotHoldTheFile(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EROFS || error == ENOSPC || error == EDQUOT;
+}
+
+// What a lock the kernel would not give says: another run holds it, or the file system offers no
+// locks, or (a fault of its own) nothing of the data folder.
+DataFolderLock::State lockRefused(int error)
+{
+    if (error == EWOULDBLOCK)
+        return DataFolderLock::State::Running;
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS)
+        return DataFolderLock::State::Unavailable;
+    return DataFolderLock::State::Unopenable;
+}
+
+// The system's words for an error, for the log and the messages.
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens the lock file, made when missing, for the holder's words to be written into it. A file the
+// user may not write is opened for reading, as the lock needs no more. -1 with errno set when
+// neither can be had: ENOENT then also means a folder the user may not make the file in.
+int openLockFile(const char* name, bool& writable)
+{
+    // Not inherited by the tools the program runs: a tool outliving a crashed run would hold the
+    // lock for it. A link put in the lock file's place meanwhile is not followed.
+    constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int descriptor = ::open(name, O_RDWR | O_CREAT | kFlags, 0644);
+    writable = descriptor >= 0;
+    if (descriptor < 0 && (errno == EACCES || errno == EPERM))
+        descriptor = ::open(name, O_RDONLY | kFlags);
+    return descriptor;
+}
+
 // What the holder of the lock says of itself: its process id, program and host, one to a line.
 QString holderWords(int descriptor)
 {
@@ -54,7 +93,7 @@ void tellWhoHolds(int descriptor)
                              QSysInfo::machineHostName().toUtf8() + '\n';
     if (::ftruncate(descriptor, 0) != 0 ||
         ::pwrite(descriptor, words.constData(), size_t(words.size()), 0) != words.size())
-        qCWarning(lcApp) << "cannot write the lock file:" << std::strerror(errno);
+        qCWarning(lcApp) << "cannot write the lock file:" << reason(errno);
 }
 
 } // namespace
@@ -67,25 +106,27 @@ DataFolderLock::DataFolderLock(const QString& path)
         m_detail = QStringLiteral("not a lock file");
         return;
     }
-    // Not inherited by the tools the program runs: a tool outliving a crashed run would hold the
-    // lock for it. A link put in the lock file's place meanwhile is not followed.
-    const int descriptor =
-        ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    bool writable = false;
+    const int descriptor = openLockFile(name.constData(), writable);
     if (descriptor < 0) {
-        m_detail = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
+        m_state = cannotHoldTheFile(error) ? State::Unavailable : State::Unopenable;
+        m_detail = reason(error);
         return;
     }
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        m_state = error == EWOULDBLOCK ? State::Running : State::Unavailable;
-        m_detail =
-            error == EWOULDBLOCK ? holderWords(descriptor) : QString::fromLocal8Bit(std::strerror(error));
+        m_state = lockRefused(error);
+        m_detail = m_state == State::Running ? holderWords(descriptor) : reason(error);
         ::close(descriptor);
         return;
     }
     m_descriptor = descriptor;
     m_state = State::Taken;
-    tellWhoHolds(descriptor);
+    if (writable)
+        tellWhoHolds(descriptor);
+    else
+        qCWarning(lcApp) << "the lock file is read-only: it keeps the words of the run that wrote it";
 }
 
 DataFolderLock::~DataFolderLock()

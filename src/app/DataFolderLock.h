@@ -9,7 +9,9 @@
 // Such a file is taken over as it is; the file stays in place when the run ends, as deleting it
 // could pull it from under a start that has just opened it. A link or an empty folder in the lock
 // file's place is removed to make room (a link's target is never touched); anything else there that
-// is not a file is not the program's to delete, and blocks.
+// is not a file is not the program's to delete, and blocks. A lock file the user may not write (one
+// a run as the superuser left) is locked all the same, as the lock needs only a descriptor for
+// reading; one the user may not even open keeps the run out, naming why.
 class DataFolderLock
 {
 public:
@@ -18,7 +20,9 @@ public:
         Taken,       // this run holds the data folder
         Running,     // another running Quarvel holds it
         Blocked,     // something that is not a lock file stands in the lock file's place
-        Unavailable, // no lock can be had there (a read-only data folder, a missing one)
+        Unopenable,  // the lock file cannot be opened (one the user may not read): detail() says why
+        Unavailable, // no lock can be had there (a read-only data folder, a missing one, a file
+                     // system without locks)
     };
 
     // Tries to take the lock at the path given, at once, without waiting.
@@ -28,8 +32,7 @@ public:
     DataFolderLock& operator=(const DataFolderLock&) = delete;
 
     State state() const { return m_state; }
-    // For the log, when the lock is not taken: what the holder wrote of itself, or why no lock
-    // could be had.
+    // When the lock is not taken: what the holder wrote of itself, or why no lock could be had.
     QString detail() const { return m_detail; }
 
 private:

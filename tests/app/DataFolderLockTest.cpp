@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "HomeGuard.h"
+#include "OrdinaryUserGuard.h"
 #include "PromptGuard.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/WorkFolder.h"
@@ -23,11 +24,16 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
-// What a child run is given: the HOME it runs in and the book it opens.
+// What a child run is given: the HOME it runs in, the book it opens, whether its files are opened
+// as an ordinary user's and whether it quits once the book is open.
 const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
 const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
+const char* const kChildOrdinary = "QUARVEL_TEST_CHILD_ORDINARY";
+const char* const kChildQuits = "QUARVEL_TEST_CHILD_QUITS";
 constexpr int kBookRow = 5;
 } // namespace
 
@@ -40,6 +46,11 @@ TEST(AppChild, StartsAndOpensTheBook)
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by OneQuarvel.RunsPerDataFolder";
     qputenv("HOME", qgetenv(kChildHome));
+    // The superuser writes every file: told so, the child takes and empties the data folder as an
+    // ordinary user would, in the thread that does both.
+    std::optional<OrdinaryUserGuard> ordinary;
+    if (!qEnvironmentVariableIsEmpty(kChildOrdinary))
+        ordinary.emplace(modDB::lockFilePath());
     PromptGuard prompt;
     App::startUp();
     QTimer::singleShot(0, App::instance(), [] {
@@ -53,6 +64,8 @@ TEST(AppChild, StartsAndOpensTheBook)
         WorkFolder::acquire(kBookRow);
         std::printf("open %d\n", int(book->Pages.size()));
         std::fflush(stdout);
+        if (!qEnvironmentVariableIsEmpty(kChildQuits))
+            App::instance()->shutdown();
     });
     const int exitCode = QApplication::exec();
     for (const QString& message : prompt.shown)
@@ -61,12 +74,23 @@ TEST(AppChild, StartsAndOpensTheBook)
 }
 
 namespace {
+// How a child run goes, beyond opening its book.
+struct ChildRun
+{
+    bool asOrdinaryUser = false;
+    bool quitsOnceOpen = false;
+};
+
 // Starts a child run of the program in the HOME given, opening the book.
-void startChild(QProcess& child, const QString& home, const QString& book)
+void startChild(QProcess& child, const QString& home, const QString& book, ChildRun run = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(kChildHome), home);
     environment.insert(QLatin1String(kChildBook), book);
+    if (run.asOrdinaryUser)
+        environment.insert(QLatin1String(kChildOrdinary), QStringLiteral("1"));
+    if (run.quitsOnceOpen)
+        environment.insert(QLatin1String(kChildQuits), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AppChild.StartsAndOpensTheBook")});
@@ -111,6 +135,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
+}
+
+// Gives a file or folder the mode given.
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
 // Every file under the data folder with a digest of its bytes: what a second run may not change.
@@ -165,8 +195,11 @@ TEST(OneQuarvel, RunsPerDataFolder)
 
 // Whatever a lock file holds says nothing of a running Quarvel: a crash between making the file and
 // writing it leaves it empty, and a lock file may be anything by the time of the next start. A
-// start takes over every one of these and keeps it, except a folder with files in it, which is not
-// the program's to delete: the start names it and quits.
+// start takes over every one of these and keeps it, a file the user may only read included (a run
+// as the superuser leaves one), except a folder with files in it, which is not the program's to
+// delete, and a file the user may not even open: the start names it and quits. Only a data folder
+// that cannot hold the lock file is run in without a lock, and then Temp is never emptied, as
+// another run may be reading from it.
 TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
 {
     const auto randomBytes = [] {
@@ -174,54 +207,106 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         QRandomGenerator(35).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
         return bytes;
     };
+    // The modes hold against the file's owner too, for a test run that is no superuser's.
+    const auto lockFileOfMode = [](mode_t mode) {
+        return [mode](const QString& lock) {
+            writeFile(lock, "4242\nQuarvel\nelsewhere\n");
+            setMode(lock, mode);
+        };
+    };
+    enum class Outcome
+    {
+        Taken,        // the start opens its book, and keeps the next one out
+        Refused,      // the start names the lock file and quits
+        RunsUnlocked, // the start opens its book without a lock
+    };
     const struct
     {
         const char* label;
         std::function<void(const QString& lock)> make;
-        bool blocks;
+        bool asOrdinaryUser;
+        Outcome outcome;
+        const char* refusal; // what the message says after the lock file's path
     } cases[] = {
-        {"an empty file", [](const QString& lock) { writeFile(lock, {}); }, false},
-        {"junk", [](const QString& lock) { writeFile(lock, "not\n\x01a lock\n\n-7\n"); }, false},
-        {"4 MB of random bytes", [&](const QString& lock) { writeFile(lock, randomBytes()); }, false},
+        {"an empty file", [](const QString& lock) { writeFile(lock, {}); }, false, Outcome::Taken, ""},
+        {"junk", [](const QString& lock) { writeFile(lock, "not\n\x01a lock\n\n-7\n"); }, false,
+         Outcome::Taken, ""},
+        {"4 MB of random bytes", [&](const QString& lock) { writeFile(lock, randomBytes()); }, false,
+         Outcome::Taken, ""},
         {"a dangling link",
-         [](const QString& lock) { ASSERT_TRUE(QFile::link(lock + QStringLiteral(".gone"), lock)); }, false},
-        {"an empty folder", [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }, false},
+         [](const QString& lock) { ASSERT_TRUE(QFile::link(lock + QStringLiteral(".gone"), lock)); }, false,
+         Outcome::Taken, ""},
+        {"an empty folder", [](const QString& lock) { ASSERT_TRUE(QDir().mkdir(lock)); }, false,
+         Outcome::Taken, ""},
         {"a folder with files",
          [](const QString& lock) {
              ASSERT_TRUE(QDir().mkdir(lock));
              writeFile(lock + QStringLiteral("/kept.txt"), "mine");
          },
-         true},
+         false, Outcome::Refused, " is in the way. Move it elsewhere and start Quarvel again."},
+        {"a file the user cannot write", lockFileOfMode(0444), true, Outcome::Taken, ""},
+        {"a file the user cannot read", lockFileOfMode(0200), true, Outcome::Refused,
+         " cannot be opened (Permission denied). Make it readable, or move it elsewhere, and start "
+         "Quarvel again."},
+        {"a read-only data folder, another run's pages in Temp",
+         [](const QString& lock) {
+             const QString pages = modDB::tempFolderPath() + QStringLiteral("/7");
+             ASSERT_TRUE(QDir().mkpath(pages));
+             writeFile(pages + QStringLiteral("/page001.png"), "read by another run");
+             setMode(modDB::tempFolderPath(), 0777);
+             setMode(pages, 0777);
+             setMode(QFileInfo(lock).path(), 0555);
+         },
+         true, Outcome::RunsUnlocked, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const HomeGuard home;
         const QString book = makeBook(home.path());
         ASSERT_TRUE(QDir().mkdir(home.dataFolder()));
+        if (c.asOrdinaryUser)
+            setMode(home.dataFolder(), 0777);
         const QString lock = modDB::lockFilePath();
         c.make(lock);
 
         const QStringList before = snapshot(home.dataFolder());
+        const ChildRun run = {.asOrdinaryUser = c.asOrdinaryUser,
+                              .quitsOnceOpen = c.outcome == Outcome::RunsUnlocked};
         QProcess first;
-        startChild(first, home.path(), book);
-        if (c.blocks) {
+        startChild(first, home.path(), book, run);
+        if (c.outcome == Outcome::Refused) {
             const QByteArray said = outputOnceEnded(first);
-            EXPECT_TRUE(said.contains("shown Quarvel cannot open this library: " + lock.toUtf8() +
-                                      " is in the way. Move it elsewhere and start Quarvel again.\nexit 1\n"))
+            EXPECT_TRUE(said.contains("shown Quarvel cannot open this library: " + lock.toUtf8() + c.refusal +
+                                      "\nexit 1\n"))
                 << said.data();
             EXPECT_FALSE(said.contains("open 1")) << said.data();
             EXPECT_EQ(snapshot(home.dataFolder()), before) << "nothing in the data folder is touched";
             continue;
         }
+        if (c.outcome == Outcome::RunsUnlocked) {
+            const QByteArray said = outputOnceEnded(first);
+            EXPECT_TRUE(said.contains("open 1")) << said.data();
+            EXPECT_TRUE(said.contains("exit 0\n")) << said.data();
+            const QStringList after = snapshot(home.dataFolder());
+            for (const QString& file : before)
+                EXPECT_TRUE(after.contains(file))
+                    << "neither its start nor its quit empties Temp: " << file.toStdString();
+            setMode(home.dataFolder(), 0755); // for the HOME to go, whoever runs the tests
+            continue;
+        }
         const QByteArray firstSaid = outputOnceOpen(first);
         EXPECT_TRUE(firstSaid.contains("open 1")) << firstSaid.data();
         EXPECT_FALSE(QFileInfo::exists(lock + QStringLiteral(".gone"))) << "a link is never followed";
+        const QStringList opened = snapshot(home.dataFolder());
+        EXPECT_EQ(opened.filter(QStringLiteral("Temp/5/page.png")).size(), 1)
+            << opened.join(' ').toStdString();
 
         // Taken over, the lock keeps the next start out as any running Quarvel's does.
         QProcess second;
-        startChild(second, home.path(), book);
+        startChild(second, home.path(), book, run);
         const QByteArray secondSaid = outputOnceEnded(second);
         EXPECT_TRUE(secondSaid.contains(kTurnedAway)) << secondSaid.data();
+        EXPECT_EQ(snapshot(home.dataFolder()), opened) << "the first run's book stays whole";
         first.kill();
         first.waitForFinished();
     }
