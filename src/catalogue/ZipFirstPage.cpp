@@ -4,7 +4,7 @@
 #include "catalogue/PageOrder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/ZipPageList.h"
-#include "zip/SeqDataOutputStream.h"
+#include "zip/InfallibleOutput.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 
@@ -20,7 +20,7 @@ namespace {
 using Page = ZipPageList::Page;
 
 // The bytes of one member, kept in memory.
-class MemorySink : public SeqDataOutputStream
+class MemorySink : public InfallibleOutput
 {
 public:
     std::string bytes;
@@ -35,15 +35,6 @@ public:
         bytes.clear();
         return true;
     }
-    bool Close() override { return true; }
-    void GetErrorDescription(int32_t& code, std::string& msg) override
-    {
-        code = 0;
-        msg.clear();
-    }
-    bool Skip(int32_t) override { return true; }
-    void ClearError() override {}
-    bool Flush() override { return true; }
 };
 
 // The pages in the order the unpacked copy's pages would have after the page sort: by bare name in

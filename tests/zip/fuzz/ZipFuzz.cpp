@@ -1,7 +1,7 @@
 // Opens the fuzzer's bytes as an archive, in each name encoding, asks every entry everything the
 // reading side answers and decodes it. Any crash, sanitizer report or unexpected exception is a fault.
+#include "zip/InfallibleOutput.h"
 #include "zip/MemoryFile.h"
-#include "zip/SeqDataOutputStream.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
 #include "zip/ZipExtraField.h"
@@ -14,20 +14,10 @@
 namespace {
 
 // Takes decoded bytes and keeps none of them.
-class DiscardingOutput : public SeqDataOutputStream
+class DiscardingOutput : public InfallibleOutput
 {
 public:
     bool Write(const std::string&) override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
-    void GetErrorDescription(int32_t& code, std::string& msg) override
-    {
-        code = 0;
-        msg.clear();
-    }
-    bool Skip(int32_t) override { return true; }
-    void ClearError() override {}
-    bool Flush() override { return true; }
 };
 
 void decodeEntry(ZipEntry& entry)
