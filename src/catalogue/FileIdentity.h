@@ -7,7 +7,9 @@
 
 // What tells a file apart at its path: the file itself (device and inode, which a replacement by
 // rename changes) and its state (size and the times of its last change, which a rewrite in place
-// changes even where it keeps the inode).
+// changes even where it keeps the inode). The change time also moves when only the file's metadata
+// changes (a touch, a change of mode, a new link, extended attributes): equal identities mean that
+// nothing happened to the file, unequal ones not that its bytes differ.
 class FileIdentity
 {
 public:

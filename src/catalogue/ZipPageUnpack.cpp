@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/MemberContent.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/PageWalk.h"
 #include "catalogue/UnpackSpace.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -235,49 +237,92 @@ bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure
                                           static_cast<uint32_t>(entry->Size()));
         return false;
     }
-    if (m_platform != Platform::Linux || m_stopping || !stillTheFileOpened("before unzip"))
+    if (m_platform != Platform::Linux || m_stopping)
         return false;
     qCDebug(lcCatalogue).noquote() << "The ZIP library refused" << m_bookFile << "(" << failure
                                    << "); unzip unpacks the rest";
-    const bool ran = modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder));
-    if (!stillTheFileOpened("while unzip ran")) {
+    if (!modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder))) {
         removeUnzippedPages();
         return false;
     }
-    if (!ran)
-        return false;
+    takeUnzippedPages(failure);
+    return true;
+}
+
+// unzip read the path, where another file may stand by now: a page it wrote stays when it holds the
+// opened book's bytes for its member, and a page the listing did not name (unzip names a member
+// differently) when it holds the bytes of a page gone missing; the rest goes before anyone sees it.
+// When nothing at all happened to the file since the opening, unzip read the opened book, and all
+// it wrote stays as the whole-book load keeps it, damage and all.
+void ZipPageUnpack::takeUnzippedPages(const QString& failure)
+{
+    const bool untouched = FileIdentity::of(m_bookFile) == m_opened;
+    QSet<QString> there = pagesInFolder();
+    QSet<QString> pending;
+    {
+        const std::lock_guard guard(m_lock);
+        pending = m_pending;
+    }
+    QStringList lost;
+    std::vector<MemberContent> missing;
+    int removed = 0;
+    for (const Member& member : m_rest) {
+        if (!pending.contains(member.file))
+            continue;
+        if (there.contains(member.file)) {
+            if (untouched || holdsTheOpenedBytes(member))
+                continue;
+            removed += QFile::remove(member.file);
+        }
+        lost << member.file;
+        missing.push_back(MemberContent::declared(*m_archive->Entry(member.index)));
+    }
+    for (const QString& file : std::as_const(m_walked))
+        there.remove(file);
+    QStringList found;
+    for (const QString& file : std::as_const(there)) {
+        const auto content = MemberContent::ofFile(file);
+        if (untouched || (content && std::ranges::find(missing, *content) != missing.end()))
+            found << file;
+        else
+            removed += QFile::remove(file);
+    }
+    if (removed > 0)
+        qCWarning(lcCatalogue).noquote() << m_bookFile << "changed since it was opened:" << removed
+                                         << "pages unzip wrote hold another file's bytes and are removed";
+    {
+        const std::lock_guard guard(m_lock);
+        m_pending.clear();
+    }
+    settle(lost, found, failure);
+}
+
+// The pages the page walk finds in the folder now.
+QSet<QString> ZipPageUnpack::pagesInFolder() const
+{
     const auto walked = std::make_shared<theComic>();
     walked->dbRowID = m_row;
     modComicHandler::LoadComicLooperLinux(walked, false, WorkFolder::pathFor(m_row));
     QSet<QString> there;
     for (const auto& page : walked->Pages)
         there.insert(page->TheFile);
-    QStringList lost;
-    {
-        const std::lock_guard guard(m_lock);
-        for (const QString& file : std::as_const(m_pending)) {
-            if (!there.contains(file))
-                lost << file;
-        }
-        m_pending.clear();
-    }
-    for (const QString& file : std::as_const(m_walked))
-        there.remove(file);
-    settle(lost, QStringList(there.begin(), there.end()), failure);
-    return true;
+    return there;
 }
 
-// Whether the book file still is the one the archive was opened on; logs it when it is not.
-bool ZipPageUnpack::stillTheFileOpened(const char* when) const
+// Whether the page unzip wrote holds the bytes the opened book has for its member: those its record
+// declares, or, where the member is damaged and its bytes are none its record declares, those the
+// library reads for it from the file it opened.
+bool ZipPageUnpack::holdsTheOpenedBytes(const Member& member)
 {
-    if (FileIdentity::of(m_bookFile) == m_opened)
-        return true;
-    qCWarning(lcCatalogue).noquote() << m_bookFile << "was replaced or rewritten" << when
-                                     << "- the book ends at its damaged page";
-    return false;
+    const auto written = MemberContent::ofFile(member.file);
+    if (!written)
+        return false;
+    const auto entry = m_archive->Entry(member.index);
+    return *written == MemberContent::declared(*entry) || *written == MemberContent::decoded(*entry);
 }
 
-// The pages still awaited that unzip wrote came from another file: they go before anyone sees them.
+// The pages still awaited that unzip left when its run does not count: the book drops them, so they
+// go before anyone sees them, and before a later load of the book walks the folder.
 void ZipPageUnpack::removeUnzippedPages()
 {
     const std::lock_guard guard(m_lock);

@@ -36,13 +36,20 @@ class theComic;
 // already there, and the book's pages become those the folder then holds; not when the damaged
 // member inflates past its declared size, which is refused as the whole-book load refuses it.
 //
-// Every page comes from the book file as it was opened. The library reads the file it opened, but
-// unzip opens the path again, and a file rewritten in place (a sync tool, a download written over
-// it) reads differently through the same descriptor: so the file is checked to be the one opened
-// when damage is met and before and after unzip runs, and when it is not, the book ends at the
-// damage. The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the
-// last reader letting go stops it before the folder is removed (once a running unzip has ended),
-// and another load of the book waits for it to end.
+// Every page comes from the book file as it was opened. The library reads the file it opened and
+// checks each member it extracts against the directory read at the opening, but unzip opens the
+// path again, where another file may stand by then (a replacement) or other bytes (a rewrite in
+// place: a sync tool, a download written over it). So what unzip wrote is judged by its bytes, not
+// by the file's times, which a touch, a change of mode, a new link or an indexer's attributes move
+// as well: a page stays when its CRC-32 and size are those its member's record declares or, for a
+// damaged member, whose bytes are none its record declares, those the library decodes for it from
+// the file it opened; the rest goes before anyone sees it and leaves the book. When nothing at all
+// happened to the file since the opening (its FileIdentity, change time included), unzip read the
+// opened book, and what it wrote stays unchecked, as the whole-book load keeps it.
+//
+// The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the last reader
+// letting go stops it before the folder is removed (once a running unzip has ended), and another
+// load of the book waits for it to end.
 class ZipPageUnpack : public BookFilling
 {
     Q_OBJECT
@@ -84,7 +91,9 @@ private:
     void extractRest();
     void extractMembers();
     bool unpackedTheRest(const Member& member, const QString& failure);
-    bool stillTheFileOpened(const char* when) const;
+    void takeUnzippedPages(const QString& failure);
+    QSet<QString> pagesInFolder() const;
+    bool holdsTheOpenedBytes(const Member& member);
     void removeUnzippedPages();
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);

@@ -44,6 +44,7 @@ public:
 
     int32_t CompressedSize() const { return header.int32At(ZipRecords::Central::CompressedSize); }
     int32_t Size() const { return header.int32At(ZipRecords::Central::Size); }
+    uint32_t CRC() const { return header.uint32At(ZipRecords::Central::Crc); }
     int32_t CompressionMethod() const { return header.uint16At(ZipRecords::Central::Method); }
     bool IsEncrypted() const
     {

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -461,17 +462,40 @@ TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
 TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
 {
     // Page 4 is damaged, so the library meets damage even when it reads the file it opened, and
-    // the Linux section hands the rest to unzip, which opens the path anew.
+    // the Linux section hands the rest to unzip, which opens the path anew. Another file at the path
+    // gives the book none of its pages; a change of the file's times, mode or links alone leaves the
+    // book every page the whole-book load gives, the damaged one too.
     enum class Change
     {
         RewrittenInPlace,
-        ReplacedByRename
+        ReplacedByRename,
+        Touched,
+        ModeChanged,
+        HardLinked
     };
-    for (const Change change : {Change::RewrittenInPlace, Change::ReplacedByRename}) {
-        const std::string name = change == Change::RewrittenInPlace ? "rewritten in place" : "replaced";
+    struct Case
+    {
+        Change change;
+        std::string name;
+        bool sameBytes; // the file still holds the book that was opened
+    };
+    const Case cases[] = {
+        {Change::RewrittenInPlace, "rewritten in place", false},
+        {Change::ReplacedByRename, "replaced", false},
+        {Change::Touched, "touched", true},
+        {Change::ModeChanged, "mode changed", true},
+        {Change::HardLinked, "hard linked", true},
+    };
+    for (const Case& c : cases) {
+        const std::string& name = c.name;
         const QString file = zipBook(QStringLiteral("Changing.cbz"), 8);
         damage(file, QStringLiteral("ch9/4.png"));
         const QString other = zipBook(QStringLiteral("Other.cbz"), 8, Stored::InPageOrder, Qt::blue);
+        const auto whole = modComicHandler::LoadComicFile(
+            modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false,
+            Platform::Linux);
+        whole->AlphebatizePages();
+        const QString wholeFolder = WorkFolder::pathFor(whole->dbRowID);
         const int row = insertBook(QStringLiteral("Changing"), file);
         UnpackGate gate;
         const auto book =
@@ -481,13 +505,29 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         gate.allow(2);
         ASSERT_TRUE(WorkFolder::waitForPage(row, WorkFolder::pathFor(row) + QStringLiteral("/ch9/2.png")));
 
-        if (change == Change::RewrittenInPlace) {
+        const std::filesystem::path path(QFile::encodeName(file).constData());
+        switch (c.change) {
+        case Change::RewrittenInPlace:
             writeBytes(file, bytesOf(other)); // the same inode, other bytes
-        } else {
+            break;
+        case Change::ReplacedByRename: {
             const QString beside = file + QStringLiteral(".part");
             ASSERT_TRUE(QFile::copy(other, beside));
             ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()),
                       0);
+            break;
+        }
+        case Change::Touched:
+            std::filesystem::last_write_time(path,
+                                             std::filesystem::last_write_time(path) + std::chrono::hours(1));
+            break;
+        case Change::ModeChanged:
+            std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                         std::filesystem::perm_options::add);
+            break;
+        case Change::HardLinked:
+            std::filesystem::create_hard_link(path, std::filesystem::path(path) += ".link");
+            break;
         }
         gate.open();
         WorkFolder::waitForFilling(row);
@@ -496,8 +536,13 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         QStringList shown;
         for (const auto& page : book->Pages) {
             const QString pageName = QFileInfo(page->TheFile).fileName();
-            const QImage picture(page->TheFile);
+            const QString relative = QDir(WorkFolder::pathFor(row)).relativeFilePath(page->TheFile);
             shown << pageName;
+            EXPECT_EQ(bytesOf(page->TheFile), bytesOf(wholeFolder + QLatin1Char('/') + relative))
+                << name << " " << pageName.toStdString();
+            if (pageName == QLatin1String("4.png"))
+                continue; // damaged: no picture to look at, only its bytes
+            const QImage picture(page->TheFile);
             EXPECT_EQ(picture.pixelColor(0, 0).name(), kPageColour.name())
                 << name << " " << pageName.toStdString();
             EXPECT_EQ(picture.width(), 100 + pageName.chopped(4).toInt())
@@ -505,6 +550,10 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         }
         for (const QString& before : QStringList{"0.png", "1.png", "2.png"})
             EXPECT_TRUE(shown.contains(before)) << name << " " << before.toStdString();
+        if (c.sameBytes) {
+            book->AlphebatizePages();
+            EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << name;
+        }
         WorkFolder::removeFolder(WorkFolder::pathFor(row));
     }
 }
