@@ -1,5 +1,6 @@
 #include "catalogue/ArchiveCover.h"
 
+#include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
 #include "controls/FitToSize.h"
@@ -17,6 +18,12 @@ QHash<QString, QFuture<ArchiveCover::Result>>& readings()
     return started;
 }
 
+std::function<void(const QString&)>& beforeTakingReadAhead()
+{
+    static std::function<void(const QString&)> act;
+    return act;
+}
+
 QSize coverSizeOf(QSize full)
 {
     const int side = ArchiveCover::kSide;
@@ -27,8 +34,10 @@ QSize coverSizeOf(QSize full)
 // whole page would give.
 ArchiveCover::Result readCover(const QString& bookFile)
 {
+    // Told before the reading: a change made while the file is read makes the reading stale too.
+    const std::optional<FileIdentity> identity = FileIdentity::of(bookFile);
     ZipFirstPage::Result page = ZipFirstPage::read(bookFile, 2 * ArchiveCover::kSide);
-    ArchiveCover::Result result{page.outcome, page.picture, {}, page.reason};
+    ArchiveCover::Result result{page.outcome, page.picture, {}, page.reason, identity};
     if (page.outcome != ZipFirstPage::Outcome::Picture)
         return result;
     const QSize size = coverSizeOf(page.fullSize);
@@ -36,6 +45,14 @@ ArchiveCover::Result readCover(const QString& bookFile)
         result.cover = result.cover.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     result.coverFile = Covers::prepare(result.cover, "JPEG");
     return result;
+}
+
+// Whether the reading still tells about the file at its path. A refused one tells nothing the
+// unpacking path relies on: that path reads the file that stands there then.
+bool stillHolds(const ArchiveCover::Result& reading, const QString& bookFile)
+{
+    return reading.outcome == ZipFirstPage::Outcome::Refused ||
+           (reading.identity && reading.identity == FileIdentity::of(bookFile));
 }
 
 QFuture<ArchiveCover::Result> start(const QString& bookFile)
@@ -60,9 +77,23 @@ void ArchiveCover::readAhead(const QString& bookFile)
 
 ArchiveCover::Result ArchiveCover::read(const QString& bookFile)
 {
-    const QFuture<Result> reading =
-        readings().contains(bookFile) ? readings().take(bookFile) : start(bookFile);
-    return BackgroundWork::resultOf(reading);
+    if (readings().contains(bookFile)) {
+        const Result ahead = BackgroundWork::resultOf(readings().take(bookFile));
+        if (beforeTakingReadAhead())
+            beforeTakingReadAhead()(bookFile);
+        if (stillHolds(ahead, bookFile))
+            return ahead;
+        Covers::discard(ahead.coverFile);
+        qCDebug(lcCatalogue).noquote()
+            << "The book file" << bookFile << "changed after its cover was read ahead; it is read again";
+    }
+    const Result now = BackgroundWork::resultOf(start(bookFile));
+    if (stillHolds(now, bookFile))
+        return now;
+    Covers::discard(now.coverFile);
+    Result refused;
+    refused.reason = QStringLiteral("the book file changed while its cover was read");
+    return refused;
 }
 
 void ArchiveCover::forgetReadAhead()
@@ -70,4 +101,9 @@ void ArchiveCover::forgetReadAhead()
     const auto started = std::exchange(readings(), {});
     for (const auto& reading : started)
         Covers::discard(BackgroundWork::resultOf(reading).coverFile);
+}
+
+void ArchiveCover::setBeforeTakingReadAhead(std::function<void(const QString&)> act)
+{
+    beforeTakingReadAhead() = std::move(act);
 }

@@ -1,5 +1,7 @@
 #include "CatalogueTestSupport.h"
 #include "FileDialogsGuard.h"
+#include "LogCapture.h"
+#include "catalogue/ArchiveCover.h"
 #include "catalogue/Covers.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/UndecodableNames.h"
@@ -177,6 +179,21 @@ protected:
         ASSERT_TRUE(QFile::copy(fixture(fixtureName), to)) << to.toStdString();
     }
 
+    // A ZIP book whose one page is a small picture of one colour, made in place of whatever stood
+    // at its path.
+    void onePageBook(const QString& book, QColor colour) const
+    {
+        const QString page = folder(QStringLiteral("pages")) + QStringLiteral("/01.png");
+        QImage picture(24, 32, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(page));
+        QFile::remove(book);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, page}), 0);
+    }
+
+    // The colour of the stored cover of a one-page book.
+    static QColor coverColour(int id) { return QImage(CoverFilePath(id), "JPEG").pixelColor(12, 16); }
+
     std::unique_ptr<TolThumbnailView> grid;
 };
 
@@ -268,13 +285,8 @@ TEST_F(Import, CoversReadAheadKeepTheImportsOrderAndTheirBooks)
     for (const QString& shelf : {x, y, z}) {
         for (int n = 1; n <= 4; ++n) {
             const QString book = shelf + QStringLiteral("/%1.cbz").arg(n);
-            const QString page = folder(QStringLiteral("pages")) + QStringLiteral("/01.png");
             const QColor colour = QColor::fromHsv(15 + int(colours.size()) * 30, 220, 220);
-            QImage picture(24, 32, QImage::Format_RGB32);
-            picture.fill(colour);
-            ASSERT_TRUE(picture.save(page));
-            QFile::remove(book);
-            ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, page}), 0);
+            onePageBook(book, colour);
             colours.insert(book, colour);
         }
     }
@@ -296,13 +308,62 @@ TEST_F(Import, CoversReadAheadKeepTheImportsOrderAndTheirBooks)
     QStringList paths;
     for (const Row& row : rows()) {
         paths << row.path;
-        const QColor stored = QImage(CoverFilePath(row.id), "JPEG").pixelColor(12, 16);
+        const QColor stored = coverColour(row.id);
         const QColor made = colours.value(row.path);
         EXPECT_LE(std::abs(stored.hue() - made.hue()), 4) << row.path.toStdString();
     }
     EXPECT_EQ(paths, expectedPaths);
     EXPECT_TRUE(QDir(WorkFolder::tempFolder()).entryList({QStringLiteral("cover-*")}, QDir::Files).isEmpty())
         << "every cover read ahead is stored or dropped";
+}
+
+// A cover read ahead stands for its book only while the book file is the one that was read: a book
+// removed after its cover was read is an error line and no row, and one replaced under its name
+// gets the cover of what replaced it. Between the reading ahead and the store, 3.cbz is removed
+// and 2.cbz replaced by a book of another colour.
+TEST_F(Import, ABookChangedAfterItsCoverWasReadAheadIsReadAgain)
+{
+    ASSERT_GE(ArchiveCover::mostHeld(), 2) << "the books after the first are read ahead";
+    const QString root = folder(QStringLiteral("changing"));
+    const auto hue = [](int n) { return QColor::fromHsv(40 * n, 220, 220); };
+    for (int n = 1; n <= 5; ++n)
+        onePageBook(root + QStringLiteral("/%1.cbz").arg(n), hue(n));
+    const QString replacement = folder(QStringLiteral("other")) + QStringLiteral("/2.cbz");
+    onePageBook(replacement, hue(7));
+    QStringList changed;
+    ArchiveCover::setBeforeTakingReadAhead([&](const QString& book) {
+        const QString name = QFileInfo(book).fileName();
+        if (name == QLatin1String("3.cbz"))
+            QFile::remove(book);
+        else if (name == QLatin1String("2.cbz"))
+            std::filesystem::rename(replacement.toStdString(), book.toStdString());
+        changed << name;
+    });
+    const LogCapture reasons("quarvel.catalogue");
+    const ImportRun run = import({root});
+    ArchiveCover::setBeforeTakingReadAhead({});
+
+    EXPECT_EQ(changed, QStringList({"4.cbz", "3.cbz", "2.cbz", "1.cbz"})) << "each read ahead";
+    EXPECT_EQ(run.log,
+              lines({"Commencing Book Import...", "Initializing: 5.cbz", "Successful import: 5.cbz",
+                     "Initializing: 4.cbz", "Successful import: 4.cbz", "Initializing: 3.cbz",
+                     "Error: There was an error openning this file: 3.cbz", "Initializing: 2.cbz",
+                     "Successful import: 2.cbz", "Initializing: 1.cbz", "Successful import: 1.cbz", ""}));
+    EXPECT_TRUE(run.heldOpen) << "the book that is gone is a failure of the run";
+    EXPECT_FALSE(
+        reasons.messages.filter(QStringLiteral("3.cbz")).filter(QStringLiteral("No such file")).isEmpty())
+        << "the reason is logged: " << reasons.messages.join(QLatin1Char('|')).toStdString();
+    const std::pair<int, int> expected[] = {{5, 5}, {4, 4}, {2, 7}, {1, 1}}; // book, colour of its cover
+    const QList<Row> stored = rows();
+    ASSERT_EQ(stored.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto [book, colour] = expected[i];
+        EXPECT_EQ(stored[i].path, root + QStringLiteral("/%1.cbz").arg(book));
+        EXPECT_LE(std::abs(coverColour(stored[i].id).hue() - hue(colour).hue()), 4) << book;
+    }
+    EXPECT_EQ(coverFiles(), 4);
+    EXPECT_TRUE(QDir(WorkFolder::tempFolder()).entryList({QStringLiteral("cover-*")}, QDir::Files).isEmpty())
+        << "the covers read of the old files are dropped";
 }
 
 TEST_F(Import, PreviewIsTheCoverAtFiftyPixels)
