@@ -23,6 +23,10 @@ using Page = ZipPageList::Page;
 class MemorySink : public InfallibleOutput
 {
 public:
+    // The buffer is the member's declared size from the start, never grown: extraction writes no
+    // more than that.
+    explicit MemorySink(int32_t declaredSize) { bytes.reserve(static_cast<std::size_t>(declaredSize)); }
+
     std::string bytes;
 
     bool Write(const std::string& data) override
@@ -101,11 +105,16 @@ ZipFirstPage::Result ZipFirstPage::readPages(const QString& bookFile, int minSid
     sortPages(pages);
     result.outcome = pages.empty() ? Outcome::NoPages : Outcome::NoPicture;
     for (const Page& page : pages) {
-        MemorySink sink;
+        const auto entry = archive.Entry(page.index);
+        if (entry->Size() > kMostPageBytes) {
+            result.outcome = Outcome::Refused;
+            result.reason = QStringLiteral("a page too large to read into memory");
+            return result;
+        }
+        MemorySink sink(entry->Size());
         std::optional<ByteBuffer> macHeader;
         // Mac data is decoded as extraction decodes it. A damaged member is left to the unpacking
         // path, whose tools each treat it their own way.
-        const auto entry = archive.Entry(page.index);
         if (!entry->Extract(/*useRsrc=*/true, &sink, nullptr, macHeader)) {
             result.outcome = Outcome::Refused;
             result.reason = QString::fromStdString(entry->ErrorMessage());

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
+
 // The first page of a ZIP book, read from the archive without unpacking it. The central directory
 // tells which members the page walk would take from an unpacked copy (picture names, regular
 // non-empty files) and which of them comes first after the page sort; only that member is read,
@@ -13,9 +15,16 @@
 // companions, names the extraction would change, members the library cannot extract, two members on one path,
 // members that overlap) makes the archive refused, so the caller takes the unpacking path and the result
 // never differs from it.
+//
+// A page is read into memory whole before it is decoded, so a page that declares more than
+// kMostPageBytes is not read at all: the archive is refused at it, and the unpacking path, which
+// decodes the page from its file, takes the book.
 class ZipFirstPage
 {
 public:
+    // The largest page read into memory; a page of a real book is a few megabytes at most.
+    static constexpr int32_t kMostPageBytes = 32 * 1024 * 1024;
+
     enum class Outcome
     {
         Refused,   // not a ZIP archive the library reads, or one this reading must leave to unpacking

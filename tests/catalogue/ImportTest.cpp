@@ -562,32 +562,53 @@ TEST_F(Import, ExtensionsAcceptedBySection)
 
 TEST_F(Import, FirstPageThatDecodesMakesTheCover)
 {
+    // A first page that declares more than the archive reading holds in memory, junk after a JPEG
+    // header, before a page that is a picture.
+    const QString huge = folder(QStringLiteral("huge"));
+    QFile junk(huge + QStringLiteral("/01.jpg"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly) &&
+                junk.write(QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(ZipFirstPage::kMostPageBytes, '\0')) >
+                    0);
+    junk.close();
+    QImage second(12, 8, QImage::Format_RGB32);
+    second.fill(Qt::darkGreen);
+    ASSERT_TRUE(second.save(huge + QStringLiteral("/02.png")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("zip"),
+                                {"-qj", huge + "/hugefirst.cbz", junk.fileName(), huge + "/02.png"}),
+              0);
+
     struct Case
     {
-        const char* fixture;
+        QString book;
+        bool fromArchive; // whether the archive reading takes the book, or leaves it to unpacking
         bool imported;
         QSize cover; // the first page that decodes
     };
     const Case cases[] = {
-        {"badfirst.cbz", true, {12, 8}},                                   // read from the archive
-        {"badfirst.cbr", true, {12, 8}},                                   // unpacked
-        {"nodecodable.cbz", false, {}},  {"samenames.cbz", true, {16, 8}}, // a/01.png comes before b/01.png
-        {"numbered.cbz", true, {19, 8}}, // 9.png comes before 10.png, read from the archive
-        {"numbered.cbr", true, {19, 8}}, // and unpacked
+        {fixture(QStringLiteral("badfirst.cbz")), true, true, {12, 8}},
+        {fixture(QStringLiteral("badfirst.cbr")), false, true, {12, 8}},
+        {fixture(QStringLiteral("nodecodable.cbz")), true, false, {}},
+        {fixture(QStringLiteral("samenames.cbz")), true, true, {16, 8}}, // a/01.png comes before b/01.png
+        {fixture(QStringLiteral("numbered.cbz")), true, true, {19, 8}},  // 9.png comes before 10.png
+        {fixture(QStringLiteral("numbered.cbr")), false, true, {19, 8}},
+        {huge + QStringLiteral("/hugefirst.cbz"), false, true, {12, 8}},
     };
     for (const Case& c : cases) {
+        const QString name = QFileInfo(c.book).fileName();
+        const std::string label = name.toStdString();
+        EXPECT_EQ(ZipFirstPage::read(c.book, 400).outcome != ZipFirstPage::Outcome::Refused, c.fromArchive)
+            << label;
         const int before = int(rows().size());
-        const ImportRun run = import({fixture(QString::fromLatin1(c.fixture))});
-        const QString name = QString::fromLatin1(c.fixture);
-        ASSERT_EQ(run.log.size(), 4) << c.fixture;
+        const ImportRun run = import({c.book});
+        ASSERT_EQ(run.log.size(), 4) << label;
         EXPECT_EQ(run.log[2],
                   (c.imported ? QStringLiteral("Successful import: ")
                               : QStringLiteral("Error: There was an error openning this file: ")) +
                       name);
-        EXPECT_EQ(int(rows().size()), before + (c.imported ? 1 : 0)) << c.fixture;
-        EXPECT_EQ(coverFiles(), int(rows().size())) << c.fixture;
+        EXPECT_EQ(int(rows().size()), before + (c.imported ? 1 : 0)) << label;
+        EXPECT_EQ(coverFiles(), int(rows().size())) << label;
         if (c.imported) {
-            EXPECT_EQ(cover(rows().last().id).second, c.cover) << c.fixture;
+            EXPECT_EQ(cover(rows().last().id).second, c.cover) << label;
         }
     }
 }
