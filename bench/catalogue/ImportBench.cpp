@@ -6,6 +6,7 @@
 #include "BenchBooks.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/theComic.h"
 #include "controls/TolThumbnailView.h"
 
 #include <QApplication>
@@ -89,7 +90,9 @@ double timeImport(const QString& folder, const QString& home, int* imported)
     TolThumbnailView grid;
     grid.resize(612, 380);
     grid.show();
-    frmImport::setLibraryGrid(&grid);
+    frmImport::setHost({&grid, [&grid](const theComic& book, const QImage& cover) {
+                            grid.AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
+                        }});
 
     QElapsedTimer clock;
     clock.start();
@@ -103,7 +106,7 @@ double timeImport(const QString& folder, const QString& home, int* imported)
 
     QSqlQuery q(modDB::TheDB());
     *imported = q.exec(QStringLiteral("select count(*) from Comics")) && q.next() ? q.value(0).toInt() : 0;
-    frmImport::setLibraryGrid(nullptr);
+    frmImport::setHost({});
     modDB::TheDB().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return seconds;

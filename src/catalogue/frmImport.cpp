@@ -9,7 +9,6 @@
 #include "catalogue/theComic.h"
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
-#include "controls/TolThumbnailView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,16 +38,17 @@ QPointer<frmImport>& theWindow()
     return window;
 }
 
-QPointer<TolThumbnailView>& theGrid()
+// The registered host; its window is watched, as it may be deleted before the host is replaced.
+struct Host
 {
-    static QPointer<TolThumbnailView> grid;
-    return grid;
-}
+    QPointer<QWidget> window;
+    std::function<void(const theComic&, const QImage&)> bookStored;
+};
 
-std::function<bool()>& gridShowsNewBooks()
+Host& theHost()
 {
-    static std::function<bool()> showsNewBooks;
-    return showsNewBooks;
+    static Host host;
+    return host;
 }
 
 // A group box holding a progress bar at 0 of `maximum`, both placed in window coordinates (Qt
@@ -72,10 +72,8 @@ bool isTextBook(const QString& file)
 
 frmImport* frmImport::instance()
 {
-    if (!theWindow()) {
-        TolThumbnailView* grid = libraryGrid();
-        theWindow() = new frmImport(grid ? grid->window() : nullptr);
-    }
+    if (!theWindow())
+        theWindow() = new frmImport(theHost().window);
     return theWindow();
 }
 
@@ -95,15 +93,9 @@ void frmImport::importItems(const QStringList& items, Platform platform)
     window->DoImport(platform);
 }
 
-void frmImport::setLibraryGrid(TolThumbnailView* grid, std::function<bool()> showsNewBooks)
+void frmImport::setHost(ImportHost host)
 {
-    theGrid() = grid;
-    gridShowsNewBooks() = std::move(showsNewBooks);
-}
-
-TolThumbnailView* frmImport::libraryGrid()
-{
-    return theGrid();
+    theHost() = {host.window, std::move(host.bookStored)};
 }
 
 modDB::ImportSteps frmImport::importSteps()
@@ -122,9 +114,8 @@ modDB::ImportSteps frmImport::importSteps()
         }
     };
     steps.stored = [](const theComic& book, const QImage& cover) {
-        TolThumbnailView* grid = libraryGrid();
-        if (grid && (!gridShowsNewBooks() || gridShowsNewBooks()()))
-            grid->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
+        if (theHost().bookStored)
+            theHost().bookStored(book, cover);
         if (frmImport* window = existing())
             window->canThumb->setBackdrop(modDB::ScaleComicPageTo(cover, kPreviewSide));
     };

@@ -18,8 +18,9 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QTimer;
+class QImage;
 class TolDBCanvas;
-class TolThumbnailView;
+class theComic;
 
 // The import window: collects the book files below the items it is given, then imports them one
 // at a time, last found first, showing a log, a per-book bar, an overall bar and the new cover.
@@ -45,16 +46,22 @@ public:
     // folder) in turn and imports what was collected. Returns once the window has closed.
     static void importItems(const QStringList& items, Platform platform = kBuildPlatform);
 
-    // The grid that imported books are appended to: the library window's, registered as it is
-    // built, with the window's word on whether what the grid shows now takes a new book in (all
-    // books do, a collection does not); without that word it always does. None registered, the
-    // books go into the library without a thumbnail.
-    static void setLibraryGrid(TolThumbnailView* grid, std::function<bool()> showsNewBooks = {});
-    static TolThumbnailView* libraryGrid();
+    // What the import knows of the library window, registered by that window as it is built: the
+    // window the import window belongs to, and what it does with each book the import stores (the
+    // book with its row id, and its cover). The import decides nothing about what the library
+    // shows. None registered, the import window stands alone and the books go into the library
+    // without a word to anyone.
+    struct ImportHost
+    {
+        QWidget* window = nullptr;
+        std::function<void(const theComic& book, const QImage& cover)> bookStored;
+    };
+    static void setHost(ImportHost host);
 
     // What the one-book import tells, shown in the window while it exists: the per-book bar (each
-    // step lets the pending events through), the log, and each stored book's thumbnail in the
-    // library grid and preview here. Once the window is gone the book is still finished, silently.
+    // step lets the pending events through), the log, and each stored book's preview here; each
+    // stored book also goes to the host. Once the window is gone the book is still finished, and
+    // only the host hears of it.
     static modDB::ImportSteps importSteps();
 
     // Whether a file is one this section's import takes, by its extension.

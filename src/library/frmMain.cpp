@@ -132,8 +132,12 @@ void frmMain::createControls()
     theThumbnailView = new TolThumbnailView(area);
     theThumbnailView->setObjectName(QStringLiteral("theThumbnailView"));
     theThumbnailView->setGeometry(128, 0, 612, 380);
-    // Imported books appear in this grid while it shows all books; a collection's stays its own.
-    frmImport::setLibraryGrid(theThumbnailView, [this] { return !m_gridShowsCollection; });
+    // The import window belongs to this window and tells it of each book it stores; a window
+    // deleted before the import ends hears no more.
+    frmImport::setHost({this, [window = QPointer<frmMain>(this)](const theComic& book, const QImage& cover) {
+                            if (window)
+                                window->showImportedBook(book, cover);
+                        }});
     // The grid's design values; its own opening and then the preferences set its look.
     theThumbnailView->setBackGroundColor(Qt::black);
     theThumbnailView->setTextColor(Qt::black);

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QImage;
 class QMimeData;
 class QPainter;
 class QPlainTextEdit;
@@ -264,6 +265,9 @@ private:
     void fillGrid(const std::function<void()>& showBooks);
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);
+    // A book the import has stored, with its cover: appended to the grid while the grid shows all
+    // books; a collection shown meanwhile keeps its own books.
+    void showImportedBook(const theComic& book, const QImage& cover);
     void showResultCount();
     bool acceptsDrop(const QEvent* event) const;
 

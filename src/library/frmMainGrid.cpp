@@ -109,6 +109,12 @@ void frmMain::showRows(const QList<modDB::ComicRow>& rows)
     }
 }
 
+void frmMain::showImportedBook(const theComic& book, const QImage& cover)
+{
+    if (!m_gridShowsCollection)
+        theThumbnailView->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
+}
+
 void frmMain::showResultCount()
 {
     lblResults->setText(QString::number(theThumbnailView->PictureCount()) + QStringLiteral(" Results"));

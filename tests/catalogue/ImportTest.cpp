@@ -74,11 +74,14 @@ protected:
         CatalogueTest::SetUp();
         openNewLibrary();
         grid = std::make_unique<TolThumbnailView>();
-        frmImport::setLibraryGrid(grid.get());
+        // The library window's part, played by a grid of the test's own that takes every book.
+        frmImport::setHost({grid.get(), [this](const theComic& book, const QImage& cover) {
+                                grid->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
+                            }});
     }
     void TearDown() override
     {
-        frmImport::setLibraryGrid(nullptr);
+        frmImport::setHost({});
         CatalogueTest::TearDown();
     }
 
