@@ -236,6 +236,18 @@ QString selectComicRowColumns(const QString& prefix = {})
     return QStringLiteral("select ") + columns.join(QStringLiteral(", "));
 }
 
+// The all-books search: the books whose Name, Publisher, Notes or PublishDate holds the text as a
+// LIKE pattern. A condition for a WHERE clause, with its values bound in order by bindSearch.
+const QString kSearchCondition =
+    QStringLiteral("(Name LIKE ? OR Publisher LIKE ? OR Notes LIKE ? OR PublishDate LIKE ?)");
+
+void bindSearch(QSqlQuery& q, const QString& search)
+{
+    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    for (int i = 0; i < 4; ++i)
+        q.addBindValue(pattern);
+}
+
 // Runs a select of one Comics row by id; positioned on the row when it returns true.
 bool selectComicRow(QSqlQuery& q, int rowId)
 {
@@ -437,17 +449,28 @@ QList<ComicRow> ComicRows(const QString& search)
     if (search.isEmpty()) {
         q.prepare(fromComics + QStringLiteral(" ORDER BY rowid"));
     } else {
-        q.prepare(fromComics + QStringLiteral(" WHERE Name LIKE ? OR Publisher LIKE ? OR Notes LIKE ? OR "
-                                              "PublishDate LIKE ? ORDER BY rowid"));
-        const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
-        for (int i = 0; i < 4; ++i)
-            q.addBindValue(pattern);
+        q.prepare(fromComics + QStringLiteral(" WHERE ") + kSearchCondition +
+                  QStringLiteral(" ORDER BY rowid"));
+        bindSearch(q, search);
     }
     if (!execLogged(q))
         return rows;
     while (q.next())
         rows.append(comicRowAt(q));
     return rows;
+}
+
+bool matchesSearch(int rowId, const QString& search)
+{
+    if (search.isEmpty())
+        return true;
+    if (!isConnected())
+        return false;
+    QSqlQuery q(TheDB());
+    q.prepare(QStringLiteral("select rowid from Comics WHERE rowid=? AND ") + kSearchCondition);
+    q.addBindValue(rowId);
+    bindSearch(q, search);
+    return execLogged(q) && q.next();
 }
 
 QList<int> CollectionMemberRowIDs(int collectionRowId)

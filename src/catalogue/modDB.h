@@ -134,6 +134,10 @@ struct ComicRow
 // PublishDate holds it, compared as a LIKE pattern (every letter in either case, and % and _ in
 // the text standing for any characters and any one character). None without a connection.
 QList<ComicRow> ComicRows(const QString& search);
+// Whether the search takes the book of that row id, by the condition ComicRows applies: with no
+// search text every book is, without asking the database; with one, no book whose row is gone and
+// none without a connection.
+bool matchesSearch(int rowId, const QString& search);
 // The book row ids of a collection's memberships, in the order they were made.
 QList<int> CollectionMemberRowIDs(int collectionRowId);
 // The rows of a collection's member books, in the order they joined; a member whose book is gone

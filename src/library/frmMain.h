@@ -266,7 +266,8 @@ private:
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);
     // A book the import has stored, with its cover: appended to the grid while the grid shows all
-    // books; a collection shown meanwhile keeps its own books.
+    // books and the book passes the search in force; a collection shown meanwhile keeps its own
+    // books.
     void showImportedBook(const theComic& book, const QImage& cover);
     void showResultCount();
     bool acceptsDrop(const QEvent* event) const;

@@ -111,7 +111,9 @@ void frmMain::showRows(const QList<modDB::ComicRow>& rows)
 
 void frmMain::showImportedBook(const theComic& book, const QImage& cover)
 {
-    if (!m_gridShowsCollection)
+    // The grid shows what its fill would show now: never a book a collection or the search in
+    // force leaves out.
+    if (!m_gridShowsCollection && modDB::matchesSearch(book.dbRowID, modDB::theSearchString))
         theThumbnailView->AddNewPictureWithDBInfo(cover, book.Name, book.dbRowID);
 }
 

@@ -334,25 +334,39 @@ TEST_F(LibraryCommands, TheResultCountFollowsEveryChangeOfTheGridsBooks)
     EXPECT_TRUE(counted());
 }
 
-// An imported book joins the grid while it shows all books; a collection shown meanwhile keeps its
-// own books and count, as a new fill of it from the library would show them.
+// An imported book joins the grid while it shows all books and only when the search in force
+// takes it; a collection shown meanwhile keeps its own books and count: each view shows what a new
+// fill of it from the library would show.
 TEST_F(LibraryCommands, AnImportAddsItsBookOnlyWhileTheGridShowsAllBooks)
 {
     const struct
     {
         int row;
+        const char* search;
         QStringList shown;
     } cases[] = {
-        {0, {"One", "Two", "Three", "new 0"}}, {1, {"One", "Two"}}, // Shelf
+        {0, "", {"One", "Two", "Three", "new 0"}},
+        {1, "", {"One", "Two"}}, // Shelf
+        {0, "t", {"Two", "Three"}},
+        {0, "NEW", {"new 0"}}, // letter case ignored
+    };
+    // The search as its delay would apply it, at once.
+    const auto searchFor = [this](const QString& text) {
+        window->txtSearch->setText(text);
+        window->timeSearch->stop();
+        window->timeSearch_Action();
     };
     for (const auto& c : cases) {
         makeLibrary(c.row);
+        searchFor(QLatin1String(c.search));
         importBooks(QStringLiteral("new"), 1);
-        EXPECT_EQ(shown(), c.shown) << c.row;
-        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(c.shown.size())) << c.row;
+        EXPECT_EQ(shown(), c.shown) << c.row << " " << c.search;
+        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(c.shown.size()))
+            << c.row << " " << c.search;
         for (const int row : {1 - c.row, c.row}) // each view filled anew from the library
             window->listCollections->setCurrentRow(row);
-        EXPECT_EQ(shown(), c.shown) << c.row;
+        EXPECT_EQ(shown(), c.shown) << c.row << " " << c.search;
+        searchFor({});
         window->listCollections->setCurrentRow(0);
         EXPECT_EQ(shown(), QStringList({"One", "Two", "Three", "new 0"})) << c.row << ": the book is stored";
     }
