@@ -1,7 +1,5 @@
 #include "catalogue/BookFiles.h"
 
-#include "catalogue/theComic.h"
-
 #include <QFileInfo>
 
 #include <algorithm>

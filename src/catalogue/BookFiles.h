@@ -5,6 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+// Book type codes, the values of theComic::BookType.
+inline constexpr int BookTypeNone = 0;  // not determined: read from its row without opening the file
+inline constexpr int BookTypeComic = 1; // a picture archive
+inline constexpr int BookTypeText = 2;  // a text book
+inline constexpr int BookTypePDF = 3;   // a PDF book, its pages rendered on demand
+
 // The book files the program knows, told apart by the last four characters of the file's name,
 // letter case ignored. Every part of the program that looks at a book file's extension asks here.
 namespace BookFiles {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/BookFiles.h"
 #include "catalogue/theComicPage.h"
 
 #include <QDate>
@@ -8,12 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-// Book type codes, the values of theComic::BookType.
-inline constexpr int BookTypeNone = 0;  // not determined: read from its row without opening the file
-inline constexpr int BookTypeComic = 1; // a picture archive
-inline constexpr int BookTypeText = 2;  // a text book
-inline constexpr int BookTypePDF = 3;   // a PDF book, its pages rendered on demand
 
 // One book: its catalogue fields, its book file and the ordered pages unpacked from it. The book
 // owns its pages, which point back at it, so a record is never copied or moved: it is shared
