@@ -1,6 +1,7 @@
 #include "catalogue/modComicHandler.h"
 
 #include "catalogue/BookFiles.h"
+#include "catalogue/PdfPageCount.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/WorkFolder.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace modComicHandler {
 
 bool GhostScriptExists = false;
@@ -22,27 +21,12 @@ QString GhostScriptCMDExe;
 
 namespace {
 
-// A hostile PDF can claim billions of pages; no real book comes near this.
-constexpr int kMaxPdfPages = 100000;
-
 const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
 const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
 
 QString programFolder()
 {
     return QCoreApplication::applicationDirPath();
-}
-
-// The leading decimal digits of a text, capped; 0 when it starts with none.
-int leadingNumber(const QString& text)
-{
-    qint64 value = 0;
-    for (QChar c : text) {
-        if (!c.isDigit() || c.unicode() > 127)
-            break;
-        value = std::min<qint64>(value * 10 + (c.unicode() - '0'), kMaxPdfPages);
-    }
-    return static_cast<int>(value);
 }
 
 void addPlaceholderPages(theComic& comic, const QString& folder, int count)
