@@ -7,8 +7,6 @@
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipPageUnpack.h"
 #include "catalogue/theComic.h"
-#include "controls/Prompt.h"
-#include "controls/UrlOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,13 +14,7 @@
 
 namespace modComicHandler {
 
-bool GhostScriptExists = false;
-QString GhostScriptCMDExe;
-
 namespace {
-
-const QString kGhostScriptSite = QStringLiteral("ghostscript.com");
-const QUrl kGhostScriptDownload(QStringLiteral("https://ghostscript.com/releases/gsdnld.html"));
 
 QString programFolder()
 {
@@ -37,30 +29,6 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 }
 
 } // namespace
-
-void FindGhostScriptFileWindows()
-{
-    GhostScriptExists = false;
-    const QString exe = QStringLiteral("C:\\Program Files\\gs\\gs8.63\\bin\\gswin32c.exe");
-    // Only on Windows is this path absolute; elsewhere it would name a file in the current folder.
-    const QFileInfo info(exe);
-    if (!info.isAbsolute() || !info.isFile())
-        return;
-    GhostScriptCMDExe = exe;
-    GhostScriptExists = true;
-}
-
-void NoGhostScriptMessage()
-{
-    const Prompt::Question question{
-        QStringLiteral("GhostScript required for PDF reading."),
-        QStringLiteral("GhostScript (a free tool) is required to read PDF files.  It can be obtained from ") +
-            kGhostScriptSite + QLatin1Char('.'),
-        QStringLiteral("Get GhostScript"), QStringLiteral("Cancel"), /*caution=*/true};
-    if (!Prompt::ask(question))
-        return;
-    UrlOpener::open(kGhostScriptDownload);
-}
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)
 {
@@ -186,37 +154,6 @@ int pdfinfoPageCount(const QByteArray& output)
             count = leadingNumber(QString::fromLatin1(line.mid(6)).trimmed());
     }
     return count;
-}
-
-QStringList ghostScriptArguments(int page, const QString& output, const QString& bookFile)
-{
-    const QString number = QString::number(page);
-    return {QStringLiteral("-dSAFER"),
-            QStringLiteral("-dBATCH"),
-            QStringLiteral("-dNOPAUSE"),
-            QStringLiteral("-sDEVICE=jpeg"),
-            QStringLiteral("-r150"),
-            QStringLiteral("-dFirstPage=") + number,
-            QStringLiteral("-dLastPage=") + number,
-            QStringLiteral("-dTextAlphaBits=4"),
-            QStringLiteral("-dGraphicsAlphaBits=4"),
-            QStringLiteral("-dMaxStripSize=8192"),
-            QStringLiteral("-sOutputFile=") + output,
-            bookFile};
-}
-
-int ghostScriptPageCount(const QByteArray& output)
-{
-    const QString text = QString::fromLatin1(output);
-    const QString start = QStringLiteral("pages in the file: ");
-    const int from = text.indexOf(start, 0, Qt::CaseInsensitive);
-    if (from < 0)
-        return 0;
-    const int numberAt = from + start.size();
-    const int to = text.indexOf(QStringLiteral("No pages"), numberAt, Qt::CaseInsensitive);
-    if (to < 0)
-        return 0;
-    return leadingNumber(text.mid(numberAt, to - numberAt).trimmed());
 }
 
 ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/GhostScript.h"
 #include "catalogue/PageWalk.h"
 #include "catalogue/UnpackTools.h"
 
@@ -16,21 +17,9 @@ class theComic;
 struct ToolResult;
 
 // Book files: opening a book file into its work folder by format and platform section (the page
-// walk and the unpacking tools have headers of their own, included here), finding GhostScript, and converting
-// and exporting books for e-book reader devices.
+// walk, the unpacking tools and GhostScript have headers of their own, included here), and
+// converting and exporting books for e-book reader devices.
 namespace modComicHandler {
-
-// Whether GhostScript was found, and the program to run for it.
-extern bool GhostScriptExists;
-extern QString GhostScriptCMDExe;
-
-// Looks for GhostScript at its fixed Windows install path. It runs on every platform; where that
-// path names no file, GhostScriptExists stays false and nothing is reported.
-void FindGhostScriptFileWindows();
-
-// Tells the user that reading PDF books needs GhostScript (a question through Prompt), offering
-// its download page.
-void NoGhostScriptMessage();
 
 // Every loader takes the record and the import flag (which changes nothing) and returns the same
 // record with the pages it found appended.
@@ -76,12 +65,6 @@ ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool importFlag);
 ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool importFlag);
 // The page count in pdfinfo's output, read from its own "Pages:" line only; 0 when there is none.
 int pdfinfoPageCount(const QByteArray& output);
-// GhostScript's arguments for rendering one page of the book file into a 150 dpi JPEG file. The
-// output name is passed as GhostScript reads it: "%d" there stands for the page number and "%%" for
-// a plain "%".
-QStringList ghostScriptArguments(int page, const QString& output, const QString& bookFile);
-// The page count in GhostScript's answer to a request for a page past the end; 0 when none.
-int ghostScriptPageCount(const QByteArray& output);
 
 // The text-book loader: sets the type only; the text reader reads the file itself.
 ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool importFlag);

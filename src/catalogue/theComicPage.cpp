@@ -1,7 +1,7 @@
 #include "catalogue/theComicPage.h"
 
+#include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
-#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
 #include <QFile>
@@ -14,23 +14,17 @@ namespace {
 // The one-page render, its paths made safe for GhostScript's command line.
 QStringList renderArguments(int pageNumber, const QString& pageFile, const QString& bookFile)
 {
-    // GhostScript reads "%" in an output name as a page-number placeholder; "%%" is a plain "%".
-    QString output = pageFile;
-    output.replace(QLatin1Char('%'), QLatin1String("%%"));
     // Both paths are absolute, so neither can be taken for an option.
-    return modComicHandler::ghostScriptArguments(pageNumber, output, QFileInfo(bookFile).absoluteFilePath());
+    return modComicHandler::ghostScriptArguments(pageNumber, modComicHandler::ghostScriptOutputName(pageFile),
+                                                 QFileInfo(bookFile).absoluteFilePath());
 }
 } // namespace
 
 void theComicPage::renderPdfPage(Platform platform) const
 {
-    QString program;
-    if (platform == Platform::Linux)
-        program = QStringLiteral("gs");
-    else if (platform == Platform::Windows)
-        program = modComicHandler::GhostScriptCMDExe;
+    const QString program = modComicHandler::ghostScriptProgram(platform);
     if (program.isEmpty() || !myComic || myComic->File.isEmpty())
-        return; // Mac OS X renders nothing: its PDF pages have no picture
+        return;
     bool isNumber = false;
     const QString name = QFileInfo(TheFile).fileName();
     const int pageNumber = name.left(std::max<qsizetype>(0, name.size() - 4)).toInt(&isNumber);
