@@ -5,6 +5,16 @@
 
 namespace ListRows {
 
+QListWidget* prepareList(QListWidget* list, const char* name, QRect place)
+{
+    list->setObjectName(QLatin1String(name));
+    list->setGeometry(place);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return list;
+}
+
 void outlineRounded(QPainter& g, const QRect& place, const QColor& colour)
 {
     g.setPen(colour);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class QColor;
 class QListWidget;
 class QPainter;
-class QRect;
 class QString;
 
-// What the library window's collections list and device list share: the row at a point and the
-// rows' custom style.
+// What the library window's lists share: how each is set up, and for the collections list and
+// the device list the row at a point and the rows' custom style.
 namespace ListRows {
+
+// Names and places a list, one row selectable, scrolling up and down only; returns the list.
+QListWidget* prepareList(QListWidget* list, const char* name, QRect place);
 
 // Outlines a rounded rectangle inside the given pixels, its corners rounded over 10 pixels.
 void outlineRounded(QPainter& g, const QRect& place, const QColor& colour);

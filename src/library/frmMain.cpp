@@ -9,6 +9,7 @@
 #include "library/DeviceBox.h"
 #include "library/DeviceDetector.h"
 #include "library/KeptSelectionList.h"
+#include "library/ListRows.h"
 #include "library/toolMain.h"
 
 #include <QCloseEvent>
@@ -63,16 +64,6 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect plac
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextColour(l, QPalette::WindowText, Qt::black);
     return l;
-}
-
-QListWidget* prepareList(QListWidget* list, const char* name, QRect place)
-{
-    list->setObjectName(QLatin1String(name));
-    list->setGeometry(place);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return list;
 }
 
 QTimer* timer(QObject* parent, const char* name, int period, bool repeating)
@@ -156,7 +147,8 @@ void frmMain::createControls()
     connect(theThumbnailView, &TolThumbnailView::ContextualClickOnThumb, this,
             &frmMain::theThumbnailView_ContextualClickOnThumb);
 
-    listCollections = prepareList(new KeptSelectionList(area), "listCollections", QRect(0, 0, 123, 160));
+    listCollections =
+        ListRows::prepareList(new KeptSelectionList(area), "listCollections", QRect(0, 0, 123, 160));
     QFont listFont = listCollections->font();
     listFont.setPixelSize(14);
     listCollections->setFont(listFont);
@@ -171,7 +163,7 @@ void frmMain::createControls()
     connect(toolMain1, &QToolBar::actionTriggered, this, &frmMain::toolMain1_Action);
 
     listBookmarks = new BookmarkList(area);
-    prepareList(listBookmarks, "listBookmarks", QRect(0, 166, 123, 214));
+    ListRows::prepareList(listBookmarks, "listBookmarks", QRect(0, 166, 123, 214));
     listBookmarks->setAttribute(Qt::WA_MacShowFocusRect, false);
     lock(listBookmarks, Qt::LeftEdge | Qt::BottomEdge);
     connectBookmarksList();
@@ -217,7 +209,7 @@ void frmMain::createDetailFields(QWidget* area)
 // The device list and the device box, left of the left edge at every size.
 void frmMain::createDeviceBox(QWidget* area)
 {
-    listDevices = prepareList(new QListWidget(area), "listDevices", QRect(-166, 462, 123, 28));
+    listDevices = ListRows::prepareList(new QListWidget(area), "listDevices", QRect(-166, 462, 123, 28));
     lock(listDevices, Qt::LeftEdge | Qt::BottomEdge);
 
     grpDevice = new DeviceBox(area);
