@@ -1,13 +1,11 @@
-// The library window: its layout, its controls and how they follow a resize, its window events,
-// the device box and the book-detail fields. Its other jobs live in frmMain*.cpp beside this file.
+// The library window: its layout, its controls and how they follow a resize, its window events
+// and the book-detail fields. Its other jobs live in frmMain*.cpp beside this file.
 #include "library/frmMain.h"
 
 #include "catalogue/frmImport.h"
 #include "catalogue/theComic.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
-#include "library/DeviceBox.h"
-#include "library/DeviceDetector.h"
 #include "library/KeptSelectionList.h"
 #include "library/ListRows.h"
 #include "library/toolMain.h"
@@ -206,21 +204,6 @@ void frmMain::createDetailFields(QWidget* area)
     lock(txtComicNotes, Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
 }
 
-// The device list and the device box, left of the left edge at every size.
-void frmMain::createDeviceBox(QWidget* area)
-{
-    listDevices = ListRows::prepareList(new QListWidget(area), "listDevices", QRect(-166, 462, 123, 28));
-    lock(listDevices, Qt::LeftEdge | Qt::BottomEdge);
-
-    grpDevice = new DeviceBox(area);
-    grpDevice->setGeometry(-144, 345, 123, 41);
-    lock(grpDevice, Qt::LeftEdge | Qt::BottomEdge);
-    connect(grpDevice, &DeviceBox::DropObject, this, &frmMain::grpDevice_DropObject);
-    m_devices = new DeviceDetector(this);
-    connect(m_devices, &DeviceDetector::KindleMounted, grpDevice, &DeviceBox::KindleMounted);
-    connect(m_devices, &DeviceDetector::SonyPR505Mounted, grpDevice, &DeviceBox::SonyPR505Mounted);
-}
-
 void frmMain::createMenusAndTimers()
 {
     timeKindle = timer(this, "timeKindle", 1000, /*repeating=*/true);
@@ -292,18 +275,6 @@ void frmMain::Event_Open()
 void frmMain::Event_Resized()
 {
     theThumbnailView->createThumbFullView();
-}
-
-// ---- The device box
-
-void frmMain::timeKindle_Action()
-{
-    m_devices->poll();
-}
-
-void frmMain::grpDevice_DropObject()
-{
-    grpDevice->exportBooks(selectedBookRowIds());
 }
 
 // ---- Window events

@@ -1,9 +1,10 @@
-// The library window's device list: its opening, painting, pointer, drags and drops, built on the
-// collections list's ways.
+// The library window's device box and device list: the box's making, its poll and its drop; the
+// list's opening, painting, pointer, drags and drops, built on the collections list's ways.
 #include "library/frmMain.h"
 
 #include "controls/LibraryPrefs.h"
 #include "library/DeviceBox.h"
+#include "library/DeviceDetector.h"
 #include "library/DraggedText.h"
 #include "library/ListCellDelegate.h"
 #include "library/ListRows.h"
@@ -15,6 +16,35 @@
 #include <functional>
 
 using namespace ListRows;
+
+// ---- The device box
+
+// The device list and the device box, left of the left edge at every size.
+void frmMain::createDeviceBox(QWidget* area)
+{
+    listDevices = prepareList(new QListWidget(area), "listDevices", QRect(-166, 462, 123, 28));
+    lock(listDevices, Qt::LeftEdge | Qt::BottomEdge);
+
+    grpDevice = new DeviceBox(area);
+    grpDevice->setGeometry(-144, 345, 123, 41);
+    lock(grpDevice, Qt::LeftEdge | Qt::BottomEdge);
+    connect(grpDevice, &DeviceBox::DropObject, this, &frmMain::grpDevice_DropObject);
+    m_devices = new DeviceDetector(this);
+    connect(m_devices, &DeviceDetector::KindleMounted, grpDevice, &DeviceBox::KindleMounted);
+    connect(m_devices, &DeviceDetector::SonyPR505Mounted, grpDevice, &DeviceBox::SonyPR505Mounted);
+}
+
+void frmMain::timeKindle_Action()
+{
+    m_devices->poll();
+}
+
+void frmMain::grpDevice_DropObject()
+{
+    grpDevice->exportBooks(selectedBookRowIds());
+}
+
+// ---- The device list
 
 void frmMain::listDevices_Open()
 {
