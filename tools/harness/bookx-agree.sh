@@ -7,7 +7,7 @@ bookx=$1
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-python3 "$here/../../tools/fixtures/mkfixtures.py" "$scratch/books"
+python3 "$here/../fixtures/mkfixtures.py" "$scratch/books"
 
 differ=0
 for book in "$scratch"/books/*; do
