@@ -14,7 +14,7 @@ using namespace ZipTest;
 
 namespace {
 
-const std::string kFixtureScript = std::string(QUARVEL_SOURCE_DIR) + "/tests/zip/make-fixtures.py";
+const std::string kFixtureScript = std::string(QUARVEL_SOURCE_DIR) + "/tools/fixtures/mkfixtures.py";
 
 std::string hex(const std::string& bytes)
 {
@@ -81,7 +81,7 @@ TEST_F(ToolArchives, ListTheSameEntriesAsOtherReaders)
         make({"zip", "-qr0", "stored.zip", "book"}),
         make({"bsdtar", "-a", "-cf", "bsd.zip", "book"}),
     };
-    ASSERT_EQ(runTool({"python3", kFixtureScript, "write", dir.path()}).exitCode, 0);
+    ASSERT_EQ(runTool({"python3", kFixtureScript, "--zip", dir.path()}).exitCode, 0);
     for (const char* name : {"py-stored.zip", "py-deflated.zip", "py-stream.zip"})
         archives.push_back(dir.path() / name);
 
@@ -89,7 +89,7 @@ TEST_F(ToolArchives, ListTheSameEntriesAsOtherReaders)
         ZipArchive archive;
         ASSERT_TRUE(archive.Open(file)) << file << ": " << archive.ErrorMessage();
         EXPECT_GT(archive.EntryCount(), 0) << file;
-        EXPECT_EQ(listing(archive), runTool({"python3", kFixtureScript, "list", file}).out) << file;
+        EXPECT_EQ(listing(archive), runTool({"python3", kFixtureScript, "--list", file}).out) << file;
         EXPECT_EQ(namesOf(archive), runTool({"zipinfo", "-1", file}).out) << file;
     }
 }
@@ -106,7 +106,7 @@ TEST_F(ToolArchives, KeepExtraFieldsCommentsAndDescriptorFlags)
         EXPECT_TRUE(without.Entry(i)->ExtraFieldInCentralDir()->AsData().empty()) << i;
     }
 
-    ASSERT_EQ(runTool({"python3", kFixtureScript, "write", dir.path()}).exitCode, 0);
+    ASSERT_EQ(runTool({"python3", kFixtureScript, "--zip", dir.path()}).exitCode, 0);
     ZipArchive commented;
     ASSERT_TRUE(commented.Open(dir.path() / "py-deflated.zip"));
     EXPECT_EQ(commented.Comment().bytes(), "archive comment \x01\xff");

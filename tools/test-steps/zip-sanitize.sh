@@ -26,7 +26,7 @@ mkdir -p "$seeds" build-fuzz/zip-seed-work/book/pages
   zip -qrX0 "../zip-seeds/infozip-stored.zip" book
   bsdtar -a -cf "../zip-seeds/bsdtar.zip" book
 )
-python3 tests/zip/make-fixtures.py write "$seeds"
+python3 tools/fixtures/mkfixtures.py --zip "$seeds"
 UBSAN_OPTIONS=halt_on_error=1 build-fuzz/bin/zip_fuzz -max_total_time=15 -max_len=8192 \
   -print_final_stats=1 "$seeds"
 UBSAN_OPTIONS=halt_on_error=1 build-fuzz/bin/zip_extract_fuzz -max_total_time=15 -max_len=8192 \
