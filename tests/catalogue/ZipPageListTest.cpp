@@ -18,6 +18,7 @@ TEST_F(ZipPages, RecordsThatDoNotMatchTheirMembersAreLeftToUnpacking)
         {"numbered.cbz", ""},
         {"overlap.cbz", "members that overlap"},
         {"outside.cbz", "a member outside the archive's data"},
+        {"nolocal.cbz", "a member whose local header is missing"},
     };
     for (const Case& c : cases) {
         const QString book = fixture(QLatin1String(c.book));
