@@ -10,21 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& scratch()
+// A new folder in the temporary folder, for one input.
+fs::path freshParent()
 {
-    static const fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "quarvel-extract-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] { fs::remove_all(scratch()); });
-        return fs::path(pattern);
-    }();
-    return root;
+    std::string pattern = (fs::temp_directory_path() / "quarvel-extract-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
 }
 
 void fail(const char* what, const fs::path& p)
@@ -49,9 +48,10 @@ void checkContained(const fs::path& parent, const fs::path& destination)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    const fs::path parent = scratch() / "run";
+    // Each input's folder is removed before it returns: a forked run ends without running exit
+    // handlers, so nothing can be left for the end of the process.
+    const fs::path parent = freshParent();
     const fs::path destination = parent / "pages";
-    fs::remove_all(parent);
     fs::create_directories(destination);
 
     ZipArchive archive;
@@ -64,5 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         archive.Close();
     }
     checkContained(parent, destination);
+    std::error_code ec;
+    fs::remove_all(parent, ec);
+    if (ec)
+        std::fprintf(stderr, "could not remove %s: %s\n", parent.c_str(), ec.message().c_str());
     return 0;
 }
