@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -128,6 +129,16 @@ public:
         return asked.back().substr(0, 31);
     }
     mutable std::vector<std::string> asked;
+};
+
+// Mac file services on a volume that keeps no resource forks: opening one is refused.
+class ForklessVolume : public NoMacFileServices
+{
+public:
+    int openResourceFork(const fs::path&, bool, int32_t&) override
+    {
+        return -54; // the Mac's "permission error"
+    }
 };
 
 } // namespace
@@ -580,6 +591,69 @@ TEST(MacExtraction, AppleDoubleCompanionsPairAndFeedTheResourceFork)
                                             .add(companion(offset, length, fork)));
         EXPECT_EQ(extractEntry(*archive, 1, box.path()), "Data appears to be corrupted") << offset;
         EXPECT_FALSE(fs::exists(box.path() / "dir/photo.jpg")) << offset;
+    }
+}
+
+TEST(MacExtraction, AShortCompanionOrAnOutputThatWillNotOpenFailsAndLeavesNothing)
+{
+    const std::string fork = pattern(300, 4);
+    const std::string macBinary = MacFixtures::macBinaryII(1000, 300, "page.jpg").stringAt(0, 128) +
+                                  pattern(1000, 3) + std::string(24, '\0') + fork + std::string(84, '\0');
+    const std::string header = MacFixtures::appleDouble(0, MacBinary::kAppleDoubleHeaderSize, 300);
+    auto companion = [](const std::string& bytes) {
+        Member m = stored("__MACOSX/._page.jpg", bytes);
+        m.extra = unixExtra(1, 1);
+        return m;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Member> members; // the first is extracted
+        bool pipeInItsPlace;         // a named pipe stands where the file goes
+        bool forkless;               // the volume refuses resource forks
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a companion under 82 bytes",
+         {stored("page.jpg", "picture"), companion(header.substr(0, 81))},
+         false,
+         false,
+         "The AppleDouble header is too short (<82 bytes)"},
+        {"a pipe in the file's place",
+         {stored("page.jpg", "picture")},
+         true,
+         false,
+         "Opening destination file failed"},
+        {"a MacBinary member's fork refused",
+         {stored("page.jpg", macBinary)},
+         false,
+         true,
+         "Opening destination rsrc fork failed"},
+        {"a companion's fork refused",
+         {stored("page.jpg", "picture"), companion(header + fork)},
+         false,
+         true,
+         "Opening destination rsrc fork failed"},
+    };
+    for (const auto& c : cases) {
+        ZipTest::TempDir box;
+        const fs::path w = box.path() / "W";
+        fs::create_directory(w);
+        if (c.pipeInItsPlace) {
+            ASSERT_EQ(::mkfifo((w / "page.jpg").c_str(), 0644), 0) << c.what;
+        }
+        const std::set<std::string> before = treeOf(w);
+        ZipTest::ArchiveBuilder b;
+        for (const auto& m : c.members)
+            b.add(m);
+        auto archive = openArchive(box, b);
+        ASSERT_EQ(archive->EntryCount(), 1) << c.what << ": the companion pairs with its file";
+        std::optional<MacServicesGuard> volume;
+        if (c.forkless)
+            volume.emplace(std::make_shared<ForklessVolume>());
+        EXPECT_EQ(extractEntry(*archive, 1, w), c.message) << c.what;
+        EXPECT_EQ(treeOf(w), before) << c.what;
+        EXPECT_EQ(fs::is_fifo(fs::symlink_status(w / "page.jpg")), c.pipeInItsPlace) << c.what;
     }
 }
 
