@@ -10,9 +10,15 @@
 // guarded by the lock given; whoever changes it calls wake() afterwards.
 //
 // On the user-interface thread a wait runs a local event loop that holds the user's input but lets
-// timers fire, and that ends on a queued wake: it holds no worker thread, so the very work it waits
-// for can run even when it needs the last one free. On any other thread it waits on a condition
-// variable.
+// timers fire and queued calls run, and that ends on a queued wake: it holds no worker thread, so
+// the very work it waits for can run even when it needs the last one free. On any other thread it
+// waits on a condition variable.
+//
+// What a timer or a queued call starts during a wait on the user-interface thread runs before the
+// wait returns, so code reached from them must expect to run in the middle of a wait, and whatever
+// they can change (a book's pages, a cache, a window) may have changed or be gone when it returns.
+// No caller holds a reference, iterator or pointer into such things across a wait: it takes what
+// it needs by value and checks again after.
 class Wakeup : public QObject
 {
     Q_OBJECT
