@@ -1,3 +1,4 @@
+// The page walk: which files under a book's work folder become its pages, and in what order.
 #include "catalogue/PageWalk.h"
 
 #include "catalogue/NativePath.h"

@@ -1,3 +1,5 @@
+// The outside tools that unpack a book (unzip, unrar, bsdtar): their argument lists, the listing and
+// bound under which each runs, and which of their runs count.
 #include "catalogue/UnpackTools.h"
 
 #include "catalogue/PageWalk.h"

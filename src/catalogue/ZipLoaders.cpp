@@ -1,3 +1,5 @@
+// The ZIP loaders on the program's own ZIP library: the Mac OS X and Windows sections' loader, and
+// the Linux section's, which hands an archive the library refuses to the unzip tool.
 #include "catalogue/modComicHandler.h"
 
 #include "Logging.h"
