@@ -121,6 +121,16 @@ QString booleanText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// Whether the regular file at the path holds exactly these bytes.
+bool holds(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
 } // namespace
 
 void InitPrefFile(const QString& name)
@@ -222,6 +232,10 @@ void WritePrefsFile(Platform platform)
         text += lineBytes(store().nameBytes[k], store().prefNames[k]) + lineEnd;
         text += lineBytes(store().itemBytes[k], store().prefItems[k]) + lineEnd;
     }
+    // A run that changed no setting (every quit writes the store) does not wait for the disk to
+    // take the bytes it already holds.
+    if (holds(store().prefFile, text))
+        return;
     // The old file stays in place until the new one is complete; a failed write is not reported,
     // as the settings have no other place to report to, and the old settings survive it.
     QSaveFile file(store().prefFile);

@@ -3,6 +3,7 @@
 #include "PrefsFixture.h"
 #include "catalogue/DataFolder.h"
 
+#include "catalogue/FileIdentity.h"
 #include "catalogue/NativePath.h"
 #include "zip/NoMacFileServices.h"
 
@@ -10,6 +11,7 @@
 #include <QStringEncoder>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -120,6 +122,38 @@ TEST_F(EasyPrefsTest, WindowsLineEndsAreReadBack)
     resetForTest();
     InitPrefFile(m_name);
     EXPECT_EQ(GetPrefNumber("Zoom", 100), 150);
+}
+
+// A write of the bytes the file already holds leaves the file in place: the quit of a run that
+// changed no setting does not wait for the disk to take the same bytes again. Whatever differs from
+// the store is written as ever.
+TEST_F(EasyPrefsTest, OnlyAWriteThatChangesTheBytesReplacesTheFile)
+{
+    const QByteArray saved = "Zoom\n150\nOther\nkept\n";
+    struct Case
+    {
+        const char* label;
+        std::function<void()> meanwhile;
+        QByteArray written;
+        bool kept; // the file read at the start is the one in place after the write
+    };
+    const Case cases[] = {
+        {"nothing changed", [] { SetPrefNumber("Zoom", 150); }, saved, true},
+        {"a value changed", [] { SetPrefNumber("Zoom", 200); }, "Zoom\n200\nOther\nkept\n", false},
+        {"edited by hand to the same size", [this] { writeFile("Zoom\n151\nOther\nkept\n"); }, saved, false},
+        {"removed", [this] { QFile::remove(path()); }, saved, false},
+    };
+    for (const auto& c : cases) {
+        resetForTest();
+        load(saved);
+        const auto read = FileIdentity::of(path());
+        c.meanwhile();
+        WritePrefsFile();
+        EXPECT_EQ(fileBytes(), c.written) << c.label;
+        if (c.kept) {
+            EXPECT_EQ(FileIdentity::of(path()), read) << c.label << ": the file was replaced";
+        }
+    }
 }
 
 TEST_F(EasyPrefsTest, AWriteThatCannotCompleteLeavesTheOldFile)

@@ -1,6 +1,7 @@
 #include "PrefsFixture.h"
 
 #include "app/modPrefs.h"
+#include "catalogue/FileIdentity.h"
 #include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"
 
@@ -128,6 +129,11 @@ TEST_F(modPrefsTest, EveryKeySurvivesASaveAndTheNextStart)
     EXPECT_EQ(prefeBookGBColor, QColor(1, 2, 3));
     EXPECT_EQ(prefeBookTextColor, QColor(200, 100, 50));
     EXPECT_EQ(prefeBookTextSize, 40);
+
+    // Its quit with nothing changed writes the very bytes the file holds: the file is left in place.
+    const auto read = FileIdentity::of(path());
+    WriteAllPrefs();
+    EXPECT_EQ(FileIdentity::of(path()), read) << "the file was replaced";
 }
 
 TEST_F(modPrefsTest, FirstRunSetByHandShowsTheWelcomeOnceMore)
