@@ -2,11 +2,12 @@
 
 #include "controls/TolDBCanvas.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QEventLoop>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -33,22 +34,31 @@ struct ClickFixture : ::testing::Test
         });
     }
 
+    // Presses and releases made now, on the fake clock: the events carry its time.
     void press(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         rendersAtPress = grid->renderCount();
-        QTest::mousePress(grid->canvas(), button, mods, at);
+        send(QEvent::MouseButtonPress, at, button, mods, ticks);
     }
     void release(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                  Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::mouseRelease(grid->canvas(), button, mods, at);
+        send(QEvent::MouseButtonRelease, at, button, mods, ticks);
     }
     void click(QPoint at, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         press(at, button, mods);
         release(at, button, mods);
+    }
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods, qint32 madeAt)
+    {
+        const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+        QMouseEvent event(type, at, grid->canvas()->mapToGlobal(at), button, down, mods);
+        // The first millisecond of the tick, so that the tick read back from the event is madeAt.
+        event.setTimestamp((quint64(quint32(madeAt)) * 1000 + 59) / 60);
+        QApplication::sendEvent(grid->canvas(), &event);
     }
     std::vector<std::string> takeEvents() { return std::exchange(events, {}); }
 
