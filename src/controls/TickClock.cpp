@@ -4,12 +4,15 @@
 
 qint32 TickClock::now()
 {
-    // The monotonic clock counts from boot on Linux, which the double-click logic relies on: a
-    // stamp of 0 is always long past.
+    // The monotonic clock counts from boot on Linux, as the platform's counter does.
     using namespace std::chrono;
     const qint64 ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    const qint64 ticks = ms * 60 / 1000;
-    return static_cast<qint32>(static_cast<quint32>(ticks));
+    return fromMilliseconds(static_cast<quint64>(ms));
+}
+
+qint32 TickClock::fromMilliseconds(quint64 ms)
+{
+    return static_cast<qint32>(static_cast<quint32>(ms * 60 / 1000));
 }
 
 qint32 TickClock::elapsed(qint32 from, qint32 to)

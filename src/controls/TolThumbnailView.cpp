@@ -589,11 +589,9 @@ void TolThumbnailView::updateSelection(const QMouseEvent& event)
     if (i > -1)
         mySelected[i] = !mySelected[i];
     setScrollMax();
-    myThumbSelected(i);
+    myThumbSelected(i, TickClock::fromMilliseconds(event.timestamp()));
     createThumbFullView();
     canThumb->Redraw();
-    // The double-click interval starts after the re-render when the handlers took long.
-    WasDoubleClick();
     if (WasContextual)
         emit ContextualClickOnThumb(i);
 }
@@ -639,23 +637,47 @@ int TolThumbnailView::GetIndexAtXY(int x, int y) const
     return -1;
 }
 
-bool TolThumbnailView::WasDoubleClick()
+// A click made while a double-click was handled (a book opening, its load waiting with the user's
+// input held) neither completes a double-click nor begins one, however close it was to another
+// click: the clicks made during a load open nothing more.
+bool TolThumbnailView::WasDoubleClick(qint32 clickTicks)
 {
-    if (TickClock::elapsed(mDoubleClickLastClickTicks, m_ticks()) <= DoubleClickTime)
+    if (madeDuringLastDoubleClick(clickTicks)) {
+        mDoubleClickLastClickTicks.reset();
+        return false;
+    }
+    if (mDoubleClickLastClickTicks &&
+        TickClock::elapsed(*mDoubleClickLastClickTicks, clickTicks) <= DoubleClickTime)
         return true;
-    mDoubleClickLastClickTicks = m_ticks();
+    mDoubleClickLastClickTicks = clickTicks;
     return false;
 }
 
-void TolThumbnailView::myThumbSelected(int index)
+void TolThumbnailView::myThumbSelected(int index, qint32 clickTicks)
 {
     if (index == mDoubleClickSelectedThumb) {
-        if (WasDoubleClick())
-            emit DoubleClickOnThumb(index);
+        if (WasDoubleClick(clickTicks))
+            reportDoubleClick(index, clickTicks);
         return;
     }
     mDoubleClickSelectedThumb = index;
-    mDoubleClickLastClickTicks = 0;
-    WasDoubleClick();
+    mDoubleClickLastClickTicks.reset();
+    WasDoubleClick(clickTicks);
     emit ThumbSelected(index);
+}
+
+// The handling is timed on the clock, whose ticks tell its length but not where it lies among the
+// events' stamps; it is taken to start at the click itself.
+void TolThumbnailView::reportDoubleClick(int index, qint32 clickTicks)
+{
+    const qint32 start = m_ticks();
+    emit DoubleClickOnThumb(index);
+    m_doubleClickTicks = clickTicks;
+    m_doubleClickHandling = TickClock::elapsed(start, m_ticks());
+}
+
+bool TolThumbnailView::madeDuringLastDoubleClick(qint32 clickTicks) const
+{
+    const qint32 since = TickClock::elapsed(m_doubleClickTicks, clickTicks);
+    return since >= 0 && since < m_doubleClickHandling;
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -92,7 +93,8 @@ public:
     int ThumbShadowDistance() const { return myShadowDistance; }
     void setThumbShadowDistance(int value);
 
-    // Double-click interval in ticks of 1/60 s.
+    // Double-click interval in ticks of 1/60 s, between the times the user made the clicks (the
+    // stamps of their events), however late the grid handles them.
     qint32 DoubleClickTime = 15;
     // True while the drag timer's handler runs.
     bool dragInProgress = false;
@@ -106,8 +108,8 @@ public:
     // cover or on empty space drags the selection as it stands, and with none starts no drag.
     void timeDrag_Action();
 
-    // Seams: the tick counter and the drag start (a Qt drag carrying the text, also when the
-    // starter given is empty).
+    // Seams: the tick counter that times the handling of a double-click, and the drag start (a Qt
+    // drag carrying the text, also when the starter given is empty).
     void setTickSource(TickClock::Source source);
     void setDragStarter(DragStarter starter);
 
@@ -175,8 +177,11 @@ private:
     void drawItem(QPainter& g, int index, QPoint cell, const QString& fontKey, const QRect& band) const;
 
     int GetIndexAtXY(int x, int y) const;
-    bool WasDoubleClick();
-    void myThumbSelected(int index);
+    // Clicks are timed by clickTicks, the tick the user made them at.
+    bool WasDoubleClick(qint32 clickTicks);
+    void myThumbSelected(int index, qint32 clickTicks);
+    void reportDoubleClick(int index, qint32 clickTicks);
+    bool madeDuringLastDoubleClick(qint32 clickTicks) const;
 
     std::vector<std::shared_ptr<TolThumbnailPicture>> myThumbs;
     QColor myThumbBGColor{0, 0, 0};
@@ -194,8 +199,14 @@ private:
     bool myDrawShadow = true;
     QColor myShadowColor{0, 0, 0};
     int myShadowDistance = 2;
-    qint32 mDoubleClickLastClickTicks = 0;
+    // The tick of the click that began the double-click interval; none before the first click, and
+    // after a click made while a double-click was handled.
+    std::optional<qint32> mDoubleClickLastClickTicks;
     qint32 mDoubleClickSelectedThumb = -1;
+    // The last double-click reported and how many ticks its handling took: the user's input waits
+    // meanwhile, so the clicks made in that time are handled after it.
+    qint32 m_doubleClickTicks = 0;
+    qint32 m_doubleClickHandling = 0;
 
     QScrollBar* scrlVer = nullptr;
     TolDBCanvas* canThumb = nullptr;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,12 @@ struct ClickFixture : ::testing::Test
     {
         press(at, button, mods);
         release(at, button, mods);
+    }
+    // A click the user made at the tick given, delivered now, as input held during a wait is.
+    void heldClick(QPoint at, qint32 madeAt)
+    {
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, madeAt);
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, madeAt);
     }
     void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods, qint32 madeAt)
     {
@@ -278,6 +285,56 @@ TEST_F(ClickFixture, ADoubleClickWhoseHandlerWaitsForALoadStartsNoDrag)
     EXPECT_EQ(takeEvents(), std::vector<std::string>({"selected 0", "double 0"}));
     EXPECT_TRUE(drags.empty()) << "the drag timer fired during the load";
     EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+// Opening a book waits for its load while the user's input is held: the clicks made meanwhile
+// arrive after it, stamped with the time the user made them. Quick or slow, on the book opened or
+// another, they open nothing; a double-click made after the load opens the book again.
+TEST_F(ClickFixture, ClicksHeldDuringALoadOpenNothingMore)
+{
+    constexpr qint32 kLoad = 120; // ticks the double-click's handler takes: a two-second unpack
+    QObject::connect(grid.get(), &TolThumbnailView::DoubleClickOnThumb, [this] { ticks += kLoad; });
+    struct Held
+    {
+        qint32 madeAfter; // ticks after the double-click
+        QPoint at;
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<Held> held;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a third click", {{30, kCover0}}, {}},
+        {"a third click as quick as the double-click", {{3, kCover0}}, {}},
+        {"a double-click", {{40, kCover0}, {45, kCover0}}, {}},
+        {"two clicks far apart", {{10, kCover0}, {90, kCover0}}, {}},
+        {"a click as the load ends", {{kLoad - 1, kCover0}}, {}},
+        {"a double-click on another cover", {{40, kCover1}, {45, kCover1}}, {"selected 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ticks += 1000;
+        click(kEmpty); // no cover is the one last reported
+        takeEvents();
+        click(kCover0);
+        ticks += 5;
+        const qint32 doubleClick = ticks;
+        click(kCover0);
+        ASSERT_EQ(takeEvents(), std::vector<std::string>({"selected 0", "double 0"}));
+        for (const Held& h : c.held)
+            heldClick(h.at, doubleClick + h.madeAfter);
+        EXPECT_EQ(takeEvents(), c.events);
+
+        ticks += 2;
+        click(kCover0);
+        ticks += 5;
+        click(kCover0);
+        const std::vector<std::string> after = takeEvents();
+        EXPECT_EQ(std::count(after.begin(), after.end(), "double 0"), 1) << "after the load";
+        EXPECT_TRUE(!after.empty() && after.back() == "double 0") << "after the load";
+    }
 }
 
 TEST_F(ClickFixture, SuspendedGridHitTestsTheLastLayout)

@@ -39,8 +39,6 @@ protected:
         window->show();
         window->resize(window->size() + QSize(740, 400) - window->centralWidget()->size());
         QApplication::processEvents();
-        // Each click is far from the one before, so no two make a double-click.
-        window->theThumbnailView->setTickSource([this] { return ticks += 1000; });
     }
     void TearDown() override
     {
@@ -78,7 +76,9 @@ protected:
         frmImport::importItems({folder}, Platform::Linux);
     }
 
-    // A plain click on the thumbnail, which selects it and makes it the displayed one.
+    // A plain click on the thumbnail, which selects it and makes it the displayed one. QTest stamps
+    // its clicks half a second apart, and the grid times clicks by their stamps: no two clicks in
+    // these tests make a double-click.
     void clickThumb(int index)
     {
         TolThumbnailView* grid = window->theThumbnailView;
@@ -154,7 +154,6 @@ protected:
     int shelf = 0;
     int readers = 0;
     int abouts = 0;
-    qint32 ticks = 100000;
     FileDialogsGuard dialogs;
     UrlOpenerGuard fileManager;
 };
