@@ -6,13 +6,18 @@
 #include "catalogue/Pictures.h"
 #include "catalogue/WorkFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageIOPlugin>
 #include <QImageReader>
+#include <QPluginLoader>
 #include <QTemporaryFile>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <unistd.h>
@@ -52,6 +57,9 @@ QImage getThumbPicForRowID(int rowId)
 
 namespace {
 
+// The first bytes of a cover read at once: more than the header of any cover the program writes.
+constexpr qint64 kHeadBytes = 4096;
+
 bool startsAsJpeg(const QByteArray& head)
 {
     return head.startsWith(QByteArrayLiteral("\xFF\xD8\xFF"));
@@ -64,12 +72,55 @@ QImage readAnyFormat(QFile& file)
     return QImageReader(&file).read();
 }
 
+// What the JPEG reader alone, reading the device from its start, answers to ask.
+template <typename Ask> auto askJpegReader(QIODevice& device, Ask ask)
+{
+    device.seek(0);
+    QImageReader reader(&device, "jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return ask(reader);
+}
+
 QImage readAsJpeg(QFile& file)
 {
-    file.seek(0);
-    QImageReader reader(&file, "jpeg");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    return askJpegReader(file, [](QImageReader& reader) { return reader.read(); });
+}
+
+// The JPEG reader's plugin, loaded on its own; null where it cannot be. A QImageReader finds its
+// handler under a lock the whole process shares, on which a fill that checks 30,000 covers on
+// every core queues; the plugin makes a handler without it. Qt's loader makes the plugin first and
+// hands it to the main thread, as it does every plugin it makes: one made here on a worker would
+// stay the worker's, and every QImageReader after would warn that it cannot move it.
+QImageIOPlugin* jpegPlugin()
+{
+    static QImageIOPlugin* const plugin = [] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, "jpeg").canRead();
+        return qobject_cast<QImageIOPlugin*>(QPluginLoader(QStringLiteral("imageformats/qjpeg")).instance());
+    }();
+    return plugin;
+}
+
+// Whether the JPEG reader reads the picture's header from the start of the device; nothing of the
+// picture itself is decoded.
+bool jpegHeaderReads(QIODevice& device)
+{
+    QImageIOPlugin* plugin = jpegPlugin();
+    if (!plugin)
+        return askJpegReader(device, [](QImageReader& reader) { return reader.size().isValid(); });
+    device.seek(0);
+    const std::unique_ptr<QImageIOHandler> handler(plugin->create(&device, "jpeg"));
+    return handler && handler->option(QImageIOHandler::Size).toSize().isValid();
+}
+
+// Whether a JPEG cover's header reads, from the head already read when the header lies within it,
+// which spares a second read of the file for every cover the program writes.
+bool jpegHeaderReads(QByteArray head, QFile& file)
+{
+    QBuffer buffer(&head);
+    buffer.open(QIODevice::ReadOnly);
+    return jpegHeaderReads(buffer) || (head.size() == kHeadBytes && jpegHeaderReads(file));
 }
 
 } // namespace
@@ -111,12 +162,13 @@ void Covers::discard(const QString& prepared)
 
 bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 {
-    // Unbuffered: three bytes are all a JPEG cover needs read, and a buffer per file costs more.
+    // Unbuffered: the head read at once is all a JPEG cover needs, and a buffer per file costs more.
     QFile cover(coverFile);
     if (!cover.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    if (startsAsJpeg(cover.read(3)))
-        return true;
+    const QByteArray head = cover.read(kHeadBytes);
+    if (startsAsJpeg(head))
+        return jpegHeaderReads(head, cover);
     picture = readAnyFormat(cover);
     if (picture.isNull()) {
         picture = readAsJpeg(cover);

@@ -28,8 +28,8 @@ QImage getThumbPicForRowID(int rowId);
 // quit, so a run cut short leaves nothing behind.
 //
 // A grid fill of a large library must not read every cover: a JPEG cover is taken on the evidence
-// of its first bytes and read when the grid comes near it; any other cover is read whole at once
-// and written back as JPEG, as every cover the grid shows is kept.
+// of its header, no pixel of it decoded, and read when the grid comes near it; any other cover is
+// read whole at once and written back as JPEG, as every cover the grid shows is kept.
 class Covers
 {
 public:
@@ -41,8 +41,9 @@ public:
     // Removes a prepared file that is not placed.
     static void discard(const QString& prepared);
 
-    // Whether the row's cover file is there and is a picture. A cover that does not start as JPEG
-    // is read whole into picture and, when it read, rewritten as JPEG. Safe on any thread.
+    // Whether the row's cover file is there and is a picture. A cover that starts as JPEG is one when
+    // the JPEG reader reads its header; any other is read whole into picture and, when it read,
+    // rewritten as JPEG. Safe on any thread.
     static bool isPicture(int rowId, const QString& coverFile, QImage& picture);
 
     // Reads a cover file with the reader that recognises any picture format, and when that reads

@@ -8,7 +8,7 @@
 
 // Which books a thumbnail grid fill shows: those whose book file and cover file are there and
 // whose cover is a picture. A fill of a large library must not read every cover; Covers tells a
-// picture from its first bytes where it can.
+// picture from its header where it can.
 class GridRows
 {
 public:

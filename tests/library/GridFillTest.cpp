@@ -126,12 +126,15 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     const int textCover = addBook(QStringLiteral("Text cover"));
     const int emptyCover = addBook(QStringLiteral("Empty cover"));
     const int relative = addBook(QStringLiteral("Relative path"));
+    const int jpegJunk = addBook(QStringLiteral("JPEG marker, then junk"));
     QFile::remove(modDB::CoverFilePath(noCover));
     QFile text(modDB::CoverFilePath(textCover));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
     text.write("this is no picture");
     text.close();
     QFile(modDB::CoverFilePath(emptyCover)).resize(0);
+    // Starts as JPEG, but the JPEG reader cannot read its header.
+    writeBytes(modDB::CoverFilePath(jpegJunk), QByteArrayLiteral("\xFF\xD8\xFF this is no picture"));
     QSqlQuery q(modDB::TheDB());
     q.prepare(QStringLiteral("UPDATE Comics SET FullPath=? WHERE rowid=?"));
     q.addBindValue(QFileInfo(bookFile(relative)).fileName());
@@ -139,7 +142,7 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     ASSERT_TRUE(q.exec());
     const QString movedPath = bookFile(moved);
     ASSERT_TRUE(QFile::rename(movedPath, movedPath + QStringLiteral(".away")));
-    const int collection = addCollection({whole, moved, noCover, textCover, emptyCover, relative});
+    const int collection = addCollection({whole, moved, noCover, textCover, emptyCover, relative, jpegJunk});
 
     window->LoadAllComicsToThumbView();
     EXPECT_EQ(shown(), QStringList{"Whole"});
@@ -153,6 +156,17 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     window->LoadComicsForCatToThumbView(collection);
     EXPECT_EQ(shown(), QStringList({"Whole", "Moved"}));
     EXPECT_EQ(window->lblResults->text(), "2 Results");
+
+    // A JPEG cover cut short after its header still reads as a picture, its missing end grey; one
+    // whose header holds a comment of many kilobytes reads as well.
+    const QString cutShort = modDB::CoverFilePath(addBook(QStringLiteral("Cut short")));
+    QFile(cutShort).resize(QFileInfo(cutShort).size() / 2);
+    ASSERT_FALSE(Covers::read(cutShort).isNull());
+    QImage commented = cover(5);
+    commented.setText(QStringLiteral("Comment"), QString(20000, QLatin1Char('x')));
+    addBook(QStringLiteral("Long header"), {}, commented, "JPEG");
+    window->LoadAllComicsToThumbView();
+    EXPECT_EQ(shown(), QStringList({"Whole", "Moved", "Cut short", "Long header"}));
 }
 
 TEST_F(GridFill, ACoverIsRewrittenAsJpegOnlyWhenItIsNotJpegAlready)
