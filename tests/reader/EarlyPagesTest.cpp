@@ -404,41 +404,40 @@ TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
     EXPECT_FALSE(m_reader->myComic);
 }
 
-TEST_F(EarlyPages, ATurnStillAwaitingItsPageIsTheUsersMove)
+TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
 {
+    // The bookmarked page (2) is unpacked first and the rest wait at the gate, while the start step
+    // comes due. A turn to the last page is the user's move, which the start step leaves alone; the
+    // first page shown again (as a new fit shows it) is not, and the question comes once its wait
+    // is over.
     const OneProcessor oneProcessor;
-    const int row = insertBook(QStringLiteral("Long"), zipBook(QStringLiteral("Long.cbz"), 8));
-    modDB::AddUpdateBookmark(row, 2);
-    UnpackGate gate;
-    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
-
-    // The start step comes due while the turn to the last page waits for it.
-    reader->Timer1->start(0);
-    gate.openAfter(100);
-    reader->GoToPage(7);
-    EXPECT_TRUE(questions.empty()) << "the start step offered the bookmark after the user's turn";
-    EXPECT_EQ(reader->OnPage, 7);
-    EXPECT_EQ(shownPage(*reader), 7);
-    reader->close();
-}
-
-TEST_F(EarlyPages, TheStartQuestionWaitsUntilNoPageIsAwaited)
-{
-    // The bookmarked page is unpacked first; the first page, which a new fit shows again before
-    // the start step, is still to come when the start step is due.
-    const int row = insertBook(QStringLiteral("Fitted"), zipBook(QStringLiteral("Fitted.cbz"), 8));
-    modDB::AddUpdateBookmark(row, 2);
-    UnpackGate gate;
-    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
-    reader->Timer1->start(0);
-    gate.openAfter(100);
-    reader->GoToPage(reader->OnPage);
-    EXPECT_TRUE(questions.empty()) << "the question opened inside the wait";
-    EXPECT_EQ(shownPage(*reader), 0);
-
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); }));
-    EXPECT_EQ(shownPage(*reader), 2) << "the bookmark the user chose to turn to";
-    reader->close();
+    const QString file = zipBook(QStringLiteral("Long.cbz"), 8);
+    struct Case
+    {
+        const char* label;
+        bool turn;
+        int shown; // once the start step is over
+    };
+    const Case cases[] = {{"a turn to the last page", true, 7}, {"the first page shown again", false, 2}};
+    for (const Case& c : cases) {
+        questions.clear();
+        const int row = insertBook(QStringLiteral("Long"), file);
+        modDB::AddUpdateBookmark(row, 2);
+        UnpackGate gate;
+        QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+        reader->Timer1->start(0);
+        gate.openAfter(100);
+        reader->GoToPage(c.turn ? 7 : reader->OnPage);
+        EXPECT_TRUE(questions.empty()) << c.label << ": the question opened inside the wait";
+        EXPECT_EQ(shownPage(*reader), c.turn ? 7 : 0) << c.label;
+        if (c.turn)
+            EXPECT_FALSE(reader->Timer1->isActive()) << c.label << ": the start step is over";
+        else
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); })) << c.label;
+        EXPECT_EQ(reader->OnPage, c.shown) << c.label;
+        EXPECT_EQ(shownPage(*reader), c.shown) << c.label;
+        reader->close();
+    }
 }
 
 TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
