@@ -24,7 +24,5 @@ public:
     void setTheImage(const QImage& picture) { mTheImage = picture; }
 
 private:
-    void renderPdfPage(Platform platform) const;
-
     QImage mTheImage;
 };
