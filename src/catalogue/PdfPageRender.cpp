@@ -1,14 +1,31 @@
 #include "catalogue/PdfPageRender.h"
 
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
+// The renders under way, by page file. An entry goes when its render ends; one whose render threw
+// is finished and is taken for none.
+struct Renders
+{
+    std::mutex lock;
+    QHash<QString, QFuture<void>> underWay;
+};
+
+Renders& renders()
+{
+    static Renders shared;
+    return shared;
+}
+
 // The one-page render, its paths made safe for GhostScript's command line.
 QStringList renderArguments(int pageNumber, const QString& pageFile, const QString& bookFile)
 {
@@ -17,6 +34,30 @@ QStringList renderArguments(int pageNumber, const QString& pageFile, const QStri
                                                  QFileInfo(bookFile).absoluteFilePath());
 }
 } // namespace
+
+bool PdfPageRender::ensure(const QString& bookFile, const QString& pageFile, Platform platform)
+{
+    QFuture<void> render;
+    {
+        const std::lock_guard guard(renders().lock);
+        const auto running = renders().underWay.constFind(pageFile);
+        if (running != renders().underWay.constEnd() && !running->isFinished()) {
+            render = *running;
+        } else {
+            // No render writes the file now, so a file there is whole.
+            if (QFileInfo::exists(pageFile))
+                return true;
+            render = BackgroundWork::start([=] {
+                PdfPageRender::render(bookFile, pageFile, platform);
+                const std::lock_guard ended(renders().lock);
+                renders().underWay.remove(pageFile);
+            });
+            renders().underWay.insert(pageFile, render);
+        }
+    }
+    BackgroundWork::waitFor(render);
+    return QFileInfo::exists(pageFile);
+}
 
 void PdfPageRender::render(const QString& bookFile, const QString& pageFile, Platform platform)
 {

@@ -10,8 +10,8 @@ QImage theComicPage::TheImage(Platform platform)
 {
     if (!mTheImage.isNull())
         return mTheImage;
-    if (myComic && myComic->BookType == BookTypePDF && !QFileInfo::exists(TheFile))
-        PdfPageRender::render(myComic->File, TheFile, platform);
+    if (myComic && myComic->BookType == BookTypePDF)
+        PdfPageRender::ensure(myComic->File, TheFile, platform);
     if (QFileInfo::exists(TheFile)) {
         QImageReader reader(TheFile);
         mTheImage = reader.read();

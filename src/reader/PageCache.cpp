@@ -1,20 +1,17 @@
 #include "reader/PageCache.h"
 
 #include "Logging.h"
+#include "catalogue/PdfPageRender.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "controls/OnWhite.h"
 
-#include <QFileInfo>
 #include <QImageReader>
-#include <QSet>
 #include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 // Pages are decoded ahead in a pool of their own: a decode waiting for a page the book's unpacking
@@ -25,44 +22,6 @@ QThreadPool& decoders()
     static QThreadPool pool;
     return pool;
 }
-
-// One thread at a time reads or renders a PDF page's file: a page rendered ahead on a worker is
-// never read half-written by another reader of the book, or by printing.
-class PdfPageTurn
-{
-public:
-    explicit PdfPageTurn(const QString& file) : m_file(file)
-    {
-        std::unique_lock guard(state().lock);
-        state().done.wait(guard, [this] { return !state().busy.contains(m_file); });
-        state().busy.insert(m_file);
-    }
-    ~PdfPageTurn()
-    {
-        {
-            const std::lock_guard guard(state().lock);
-            state().busy.remove(m_file);
-        }
-        state().done.notify_all();
-    }
-    PdfPageTurn(const PdfPageTurn&) = delete;
-    PdfPageTurn& operator=(const PdfPageTurn&) = delete;
-
-private:
-    struct State
-    {
-        std::mutex lock;
-        std::condition_variable done;
-        QSet<QString> busy;
-    };
-    static State& state()
-    {
-        static State shared;
-        return shared;
-    }
-
-    const QString m_file;
-};
 
 // What reading a page needs of its book, for a worker that may outlast the book's record.
 std::shared_ptr<theComic> readingCopy(const theComic& book)
@@ -137,11 +96,10 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
 {
     const auto job =
         std::find_if(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; });
-    if (job != m_jobs.end()) {
-        // Waiting costs less than reading the page again: its decode is already under way.
-        job->watcher->waitForFinished();
+    // A decode still under way is not waited for here, which would block the window's thread: the
+    // reader waits for it beforehand (decoding), and one begun since is read again.
+    if (job != m_jobs.end() && job->watcher->isFinished())
         finish(job->watcher.get(), /*emitDecoded=*/false);
-    }
     if (m_ready.index == index && isLoaded(index)) {
         touch(index);
         if (m_ready.rotation == rotation)
@@ -156,32 +114,21 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
 
 QImage PageCache::readPage(theComic& book, QString file, QImage spare)
 {
-    // A page the book's unpacking has not reached yet is waited for.
-    if (book.BookType != BookTypePDF)
-        WorkFolder::waitForPage(book.dbRowID, file);
-    return readOnDisk(book, file, std::move(spare));
+    awaitFile(book, file);
+    return decodePage(file, std::move(spare));
 }
 
-// The page's picture without waiting for the book's unpacking.
-QImage PageCache::readOnDisk(theComic& book, const QString& file, QImage spare)
+bool PageCache::awaitFile(const theComic& book, QString file)
 {
-    if (book.BookType != BookTypePDF)
-        return decodePage(file, std::move(spare));
-    const PdfPageTurn turn(file);
-    if (QFileInfo::exists(file))
-        return decodePage(file, std::move(spare));
-    // A PDF page's file is rendered the first time its picture is asked for; a page record does
-    // that, here one of our own so that the book's records keep nothing.
-    theComicPage page;
-    page.TheFile = file;
-    page.myComic = &book;
-    return page.TheImage();
+    // The book's fields are read before any wait begins: the record may be gone once it ends.
+    if (book.BookType == BookTypePDF)
+        return PdfPageRender::ensure(book.File, file);
+    return WorkFolder::waitForPage(book.dbRowID, std::move(file));
 }
 
 QImage PageCache::readNow(int index)
 {
-    const QString file = m_book.Pages[index]->TheFile;
-    const QImage picture = readOnDisk(m_book, file);
+    const QImage picture = decodePage(m_book.Pages[index]->TheFile);
     if (!picture.isNull())
         remember(index, picture);
     return picture;
@@ -242,6 +189,13 @@ void PageCache::waitForDecodes()
         m_jobs.front().watcher->waitForFinished();
         finish(m_jobs.front().watcher.get(), /*emitDecoded=*/true);
     }
+}
+
+QFuture<void> PageCache::decoding(int index) const
+{
+    const auto job =
+        std::find_if(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; });
+    return job != m_jobs.end() ? QFuture<void>(job->watcher->future()) : QFuture<void>();
 }
 
 bool PageCache::isLoaded(int index) const

@@ -17,7 +17,8 @@ class theComic;
 // within a budget: the least recently shown pages are set back to unread first, and the page on
 // screen always stays. Pages asked for ahead (the one after the page on screen) are read on a
 // worker (a PDF page rendered, a page still being unpacked waited for), then decoded together with
-// their turned and scaled copies, so turning to them only paints.
+// their turned and scaled copies, so turning to them only paints. No call of the cache waits but
+// waitForDecodes.
 class PageCache : public QObject
 {
     Q_OBJECT
@@ -43,19 +44,25 @@ public:
     // A spare picture no longer needed lends its memory when it has the page's size and format, as
     // pages in a row mostly do: a walk through a whole book then reuses one picture's memory.
     static QImage decodePage(const QString& file, QImage spare = QImage());
-    // A page's picture as its file holds it, kept nowhere (a PDF page whose file is not there yet
-    // is rendered into it first, a page the book's unpacking has not reached yet waited for). Reads
-    // only the book's fields, so it may run on a worker.
+    // A page's picture as its file holds it, kept nowhere, once awaitFile has waited for the file.
+    // Reads only the book's fields, so it may run on a worker.
     static QImage readPage(theComic& book, QString file, QImage spare = QImage());
+    // Waits until a page's file is there: a page the book's unpacking has not reached yet, or a PDF
+    // page not rendered yet (rendered now, or its render under way waited for). On the window's
+    // thread the wait runs timers and queued calls, so the book's record may be gone when it
+    // returns: only its fields are read, before the wait. Whether the file is there.
+    static bool awaitFile(const theComic& book, QString file);
     // The page as shown: copied into a 32-bit picture (transparency over white) and turned
     // clockwise by rotation degrees, a multiple of 90.
     static QImage shownCopy(const QImage& page, int rotation);
 
-    // The page at index made ready to show: its picture from its record, from a decode ahead
-    // (waiting for one under way), or read now. A null picture when there is none. The caller has
-    // waited for the page's file already: this waits for no unpacking, as such a wait would let the
-    // book's pages change, and the cache be replaced, under the call.
+    // The page at index made ready to show: its picture from its record, from a finished decode
+    // ahead, or read now. A null picture when there is none. The caller has waited for the page's
+    // file (awaitFile) and for its decode under way (decoding) already: this waits for nothing, as
+    // a wait would let the book's pages change, and the cache be replaced, under the call.
     Shown shownPage(int index, int rotation);
+    // The decode ahead of the page under way, for a caller to wait for; none when there is none.
+    QFuture<void> decoding(int index) const;
     // The page on screen, never set back to unread.
     void setCurrent(int index);
     // Starts decoding a page on a worker unless it is loaded, under way, out of range, or would
@@ -90,7 +97,6 @@ private:
                           const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
-    static QImage readOnDisk(theComic& book, const QString& file, QImage spare = QImage());
     QImage readNow(int index);
     // Stores a picture in its record as the most recently used and evicts beyond the budget.
     void remember(int index, const QImage& picture);

@@ -1,6 +1,7 @@
 #include "reader/frmReader.h"
 
 #include "Logging.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
@@ -198,11 +199,22 @@ int frmReader::awaitPageFile(int n)
     const QString file = myComic->Pages[n]->TheFile;
     const QPointer<frmReader> self(this);
     ++m_pageWaits;
-    const bool there = WorkFolder::waitForPage(myComic->dbRowID, file);
+    const bool there = PageCache::awaitFile(*myComic, file);
+    if (there && self && m_pages) {
+        // A decode of the page under way is waited for the same way, not read a second time.
+        BackgroundWork::waitFor(m_pages->decoding(indexOfPage(file)));
+    }
     if (!self)
         return -1;
     --m_pageWaits;
     if (!there || !myComic || !m_pages)
+        return -1;
+    return indexOfPage(file);
+}
+
+int frmReader::indexOfPage(const QString& file) const
+{
+    if (!myComic)
         return -1;
     const auto& pages = myComic->Pages;
     const auto page =

@@ -100,10 +100,13 @@ private:
     // on Escape.
     void Event_KeyDown();
     void SetTitle();
-    // Waits, the window going on, for a page the book's unpacking has not reached yet. The page's
-    // index once its file is there (pages past damage found meanwhile are dropped), or -1 when it
-    // will not come or the window closed.
+    // Waits, the window going on, for a page the book's unpacking has not reached yet or a PDF page
+    // still to be rendered, then for its decode ahead under way. The page's index once its file is
+    // there (pages past damage found meanwhile are dropped), or -1 when it will not come or the
+    // window closed.
     int awaitPageFile(int n);
+    // The index of the book's page held in the file; -1 when no page is.
+    int indexOfPage(const QString& file) const;
     // Follows the book's pages dropped past a damaged member or found by unzip after it: the page on
     // screen and the title.
     void pagesChanged();

@@ -409,6 +409,9 @@ TEST_F(frmReaderCommandsTest, EveryKeyHeldDownTurnsOnEachKeyPress)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QPointer<frmReader> reader = openAt(10, c.start, {100, 150});
+        // The user's keys reach a window that is active already: its activation, which forgets every
+        // key held, comes first.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(reader));
         QWidget* focus = reader->picviewPage->canPic; // keys it does not use go on to the window
         for (const Step& s : c.steps) {
             if (s.op == Press)

@@ -71,6 +71,12 @@ public:
         const std::lock_guard guard(m_lock);
         return m_passed;
     }
+    // How many times the worker has come to the gate in all, held there or let through.
+    int arrivals()
+    {
+        const std::lock_guard guard(m_lock);
+        return m_arrivals;
+    }
     // Returns once the worker has come to the gate so many times in all, having done everything
     // before it (a member found damaged has been told of), without running the caller's events.
     void waitForArrivals(int arrivals)
