@@ -171,9 +171,9 @@ void frmReader::GoToPage(int n)
 {
     if (!m_pages || n < 0 || n >= pageCount())
         return;
-    // A turn to another page is the user's move from the moment it is asked: a start step that
-    // comes due while it waits for its page leaves it alone.
-    m_moved = m_moved || n != OnPage;
+    // A turn to another page is the user's move once that page is on screen: a start step that comes
+    // due meanwhile waits for the turn's end, and leaves a window that still shows nothing to itself.
+    const bool move = n != OnPage;
     n = awaitPageFile(n);
     if (n < 0)
         return;
@@ -182,6 +182,7 @@ void frmReader::GoToPage(int n)
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
     OnPage = n;
+    m_moved = m_moved || move;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
     if (modPrefs::prefAutoBookmark)

@@ -119,8 +119,8 @@ private:
     std::unique_ptr<PageCache> m_pages;
     PageFolderShare m_folder;
     const theComicPage* m_shownPage = nullptr; // the record of the page on screen
-    // Whether a page other than the one on screen has been asked for: the user has moved through
-    // the book, and the start step leaves the page they chose alone.
+    // Whether a turn has shown a page other than the one that was on screen: the user has moved
+    // through the book, and the start step leaves the page they chose alone.
     bool m_moved = false;
     int m_pageWaits = 0; // waits for a page file under way, nested ones too
     HeldKeys* m_heldKeys = nullptr;

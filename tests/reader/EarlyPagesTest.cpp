@@ -44,14 +44,18 @@ protected:
     // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "ch9/0.png",
     // "ch10/1.png", "ch9/2.png", ..., so that the walk's order differs from the page order, and
     // from the order of the folders' names character by character.
+    // A page numbered junkPage holds bytes that are no picture.
     QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder,
-                    QColor colour = kPageColour)
+                    QColor colour = kPageColour, int junkPage = -1)
     {
         QStringList members;
         for (int i = 0; i < pages; ++i) {
             const QString member = QStringLiteral("%1/%2.png").arg(i % 2 ? "ch10" : "ch9").arg(i);
             QDir(m_source.path()).mkpath(QFileInfo(member).path());
-            EXPECT_TRUE(solid(QSize(100 + i, 150), colour).save(m_source.filePath(member), "PNG"));
+            if (i == junkPage)
+                writeBytes(m_source.filePath(member), "no picture");
+            else
+                EXPECT_TRUE(solid(QSize(100 + i, 150), colour).save(m_source.filePath(member), "PNG"));
             if (order == Stored::Reversed)
                 members.prepend(member);
             else
@@ -411,36 +415,55 @@ TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
 TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
 {
     // The bookmarked page (2) is unpacked first and the rest wait at the gate, while the start step
-    // comes due. A turn to the last page is the user's move, which the start step leaves alone; the
-    // first page shown again (as a new fit shows it) is not, and the question comes once its wait
-    // is over.
+    // comes due. A turn to the last page is the user's move, which the start step leaves alone. The
+    // first page shown again (as a new fit shows it) is not, and neither is a turn that showed
+    // nothing: the question comes once the wait is over.
     const OneProcessor oneProcessor;
-    const QString file = zipBook(QStringLiteral("Long.cbz"), 8);
+    enum class Book
+    {
+        Sound,
+        DamagedAtPage6, // the Windows section ends the book there
+        Page7NoPicture,
+    };
     struct Case
     {
         const char* label;
-        bool turn;
-        int shown; // once the start step is over
+        Book book;
+        int turnTo; // -1: the page on screen shown again
+        bool asked; // the question comes once the wait is over
+        int shown;  // once the start step is over
     };
-    const Case cases[] = {{"a turn to the last page", true, 7}, {"the first page shown again", false, 2}};
+    const Case cases[] = {
+        {"a turn to the last page", Book::Sound, 7, false, 7},
+        {"the first page shown again", Book::Sound, -1, true, 2},
+        {"a turn to a page dropped while awaited", Book::DamagedAtPage6, 7, true, 2},
+        {"a turn to a page that does not decode", Book::Page7NoPicture, 7, true, 2},
+    };
     for (const Case& c : cases) {
         questions.clear();
+        const QString file = zipBook(QStringLiteral("Long.cbz"), 8, Stored::InPageOrder, kPageColour,
+                                     c.book == Book::Page7NoPicture ? 7 : -1);
+        if (c.book == Book::DamagedAtPage6)
+            damage(file, QStringLiteral("ch9/6.png"));
         const int row = insertBook(QStringLiteral("Long"), file);
         modDB::AddUpdateBookmark(row, 2);
         UnpackGate gate;
-        QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+        QPointer<frmReader> reader = open(modComicHandler::LoadComicFileToRead(
+            modDB::ReturnTheComicFromRowIDWithoutPages(row), /*bookmark=*/2,
+            c.book == Book::DamagedAtPage6 ? Platform::Windows : Platform::Linux));
         reader->Timer1->start(0);
         gate.openAfter(100);
-        reader->GoToPage(c.turn ? 7 : reader->OnPage);
+        reader->GoToPage(c.turnTo < 0 ? reader->OnPage : c.turnTo);
         EXPECT_TRUE(questions.empty()) << c.label << ": the question opened inside the wait";
-        EXPECT_EQ(shownPage(*reader), c.turn ? 7 : 0) << c.label;
-        if (c.turn)
-            EXPECT_FALSE(reader->Timer1->isActive()) << c.label << ": the start step is over";
-        else
+        if (c.asked)
             EXPECT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); })) << c.label;
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->Timer1->isActive(); })) << c.label;
+        EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.label;
         EXPECT_EQ(reader->OnPage, c.shown) << c.label;
         EXPECT_EQ(shownPage(*reader), c.shown) << c.label;
         reader->close();
+        WorkFolder::removeFolder(WorkFolder::pathFor(row));
     }
 }
 
