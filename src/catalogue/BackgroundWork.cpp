@@ -1,5 +1,7 @@
 #include "catalogue/BackgroundWork.h"
 
+#include "catalogue/WaitLoop.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QException>
@@ -28,7 +30,7 @@ void BackgroundWork::waitFor(QFuture<void> future)
         watcher.setFuture(future);
         // The watcher reports an end that comes after this test from inside the loop.
         if (!future.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            WaitLoop::run(loop);
     }
     // What the work threw reaches the caller as it would have in place.
     try {

@@ -1,6 +1,7 @@
 #include "catalogue/Wakeup.h"
 
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/WaitLoop.h"
 
 #include <QEventLoop>
 
@@ -21,7 +22,7 @@ void Wakeup::waitUntil(const std::function<bool()>& done)
             if (done())
                 return;
         }
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        WaitLoop::run(loop);
     }
 }
 

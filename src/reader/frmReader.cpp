@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFilling.h"
+#include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -21,6 +22,7 @@
 #include "reader/toolReader.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPointer>
@@ -39,6 +41,7 @@ constexpr int kZoomStep = 20;
 constexpr int kZoomInBound = 360;   // zoom in only from below it
 constexpr int kZoomOutBound = 30;   // zoom out only from above it
 constexpr int kMenuRevealBand = 20; // pixels at the top of the screen that show the menu bar
+constexpr int kHeldInputMs = 100;   // the most the start step gives input already there
 
 } // namespace
 
@@ -199,16 +202,12 @@ int frmReader::awaitPageFile(int n)
 {
     const QString file = myComic->Pages[n]->TheFile;
     const QPointer<frmReader> self(this);
-    ++m_pageWaits;
     const bool there = PageCache::awaitFile(*myComic, file);
     if (there && self && m_pages) {
         // A decode of the page under way is waited for the same way, not read a second time.
         BackgroundWork::waitFor(m_pages->decoding(indexOfPage(file)));
     }
-    if (!self)
-        return -1;
-    --m_pageWaits;
-    if (!there || !myComic || !m_pages)
+    if (!self || !there || !myComic || !m_pages)
         return -1;
     return indexOfPage(file);
 }
@@ -249,16 +248,27 @@ void frmReader::Timer1_Action()
     // page or offering the bookmark now would undo their choice.
     if (m_moved || !myComic)
         return;
-    // The question never opens inside a wait for a page: it comes once the wait is over.
-    if (m_pageWaits > 0) {
+    // The step never acts inside a wait (for a page, a load, a render), which holds the user's input
+    // until it is over: it comes after the wait, and after what the user did meanwhile.
+    if (WaitLoop::running() || m_startStepping) {
         Timer1->start();
         return;
     }
+    // Input held by a wait that has just ended goes first: a close asked for then ends the window
+    // here, where a question would have dropped it.
+    const QPointer<frmReader> self(this);
+    m_startStepping = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kHeldInputMs);
+    if (!self)
+        return;
+    m_startStepping = false;
+    // A step put off meanwhile comes again later.
+    if (m_moved || !myComic || Timer1->isActive())
+        return;
     if (myComic->pageShownFirst(theOldBookmark) == 0) {
         GoToPage(0);
         return;
     }
-    const QPointer<frmReader> self(this);
     const bool resume =
         Prompt::ask({QStringLiteral("Start reading where you left off?"),
                      QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +

@@ -122,7 +122,7 @@ private:
     // Whether a turn has shown a page other than the one that was on screen: the user has moved
     // through the book, and the start step leaves the page they chose alone.
     bool m_moved = false;
-    int m_pageWaits = 0; // waits for a page file under way, nested ones too
+    bool m_startStepping = false; // the start step is letting held input go first
     HeldKeys* m_heldKeys = nullptr;
     // Live resizing sends a stream of sizes; the page is fitted again once they pause.
     QTimer* m_resizeSettled = nullptr;

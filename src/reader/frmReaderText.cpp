@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
@@ -142,6 +143,12 @@ QString frmReaderText::ProcessPDF()
 
 void frmReaderText::Timer2_Action()
 {
+    // The step never acts inside a wait, which holds the user's input (a close among it) until it is
+    // over: it comes after the wait.
+    if (WaitLoop::running()) {
+        Timer2->start();
+        return;
+    }
     // Other windows' events run in these gaps, and this window may be closed in one of them: the
     // step then ends without touching the book.
     const QPointer<frmReaderText> self(this);

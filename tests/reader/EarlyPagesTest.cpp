@@ -8,6 +8,7 @@
 #include "catalogue/ProcessToolRunner.h"
 #include "catalogue/modComicHandler.h"
 #include "reader/PageCache.h"
+#include "reader/frmReaderText.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -464,6 +465,65 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
         EXPECT_EQ(shownPage(*reader), c.shown) << c.label;
         reader->close();
         WorkFolder::removeFolder(WorkFolder::pathFor(row));
+    }
+}
+
+TEST_F(EarlyPages, AReaderClosedWhileAWaitHoldsTheUsersInputClosesWithoutTheQuestion)
+{
+    // A reader of a book with a bookmark is open while a comic's unpack waits at the gate, and the
+    // comic's cover is opened again: the second load waits for the unpack, and the reader's start
+    // step comes due inside that wait. The user closes the reader meanwhile; like all their input,
+    // the close reaches the window only once the wait is over. The start step must come after it.
+    const int comic = insertBook(QStringLiteral("Marked"), zipBook(QStringLiteral("Marked.cbz"), 8));
+    const QString textFile = m_source.filePath(QStringLiteral("Marked.txt"));
+    writeBytes(textFile, QByteArray("a line of the book\n").repeated(200));
+    const int text = insertBook(QStringLiteral("Marked text"), textFile);
+    struct Case
+    {
+        const char* label;
+        int row;
+        int bookmark;
+    };
+    const Case cases[] = {{"the comic reader", comic, 2}, {"the text reader", text, 19 * 40}};
+    for (const Case& c : cases) {
+        questions.clear();
+        modDB::AddUpdateBookmark(c.row, c.bookmark);
+        answer = false; // "Start at the beginning", which would store the start as the bookmark
+        UnpackGate gate;
+        QPointer<QWidget> reader;
+        if (c.row == comic) {
+            auto* comicReader = open(modDB::ReturnTheComicFromRowID(comic));
+            comicReader->Timer1->start(0);
+            reader = comicReader;
+        } else {
+            const auto opened = modDB::ReturnTheComicFromRowID(comic); // its unpack waits at the gate
+            auto* textReader = new frmReaderText;
+            textReader->myBook = modDB::ReturnTheComicFromRowID(text);
+            textReader->Timer1->stop();
+            textReader->Timer1_Action();
+            textReader->Timer2->start(0);
+            reader = textReader;
+        }
+        bool waitOver = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!waitOver)
+                return;
+            user.stop();
+            reader->close();
+        });
+        user.start(0);
+        gate.openAfter(100);
+        const auto again = modDB::ReturnTheComicFromRowID(comic);
+        waitOver = true;
+
+        EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader || !reader->isVisible(); })) << c.label;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(questions.empty()) << c.label << ": the question opened";
+        EXPECT_EQ(modDB::GetBookMarkForComicRowID(c.row), c.bookmark) << c.label;
+        ASSERT_TRUE(again) << c.label;
+        EXPECT_EQ(again->Pages.size(), 8u) << c.label;
+        WorkFolder::removeFolder(WorkFolder::pathFor(comic));
     }
 }
 

@@ -1,0 +1,24 @@
+#include "catalogue/WaitLoop.h"
+
+#include <QEventLoop>
+
+namespace {
+// Only the window's thread runs these loops.
+int& depth()
+{
+    static int waits = 0;
+    return waits;
+}
+} // namespace
+
+void WaitLoop::run(QEventLoop& loop)
+{
+    ++depth();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --depth();
+}
+
+bool WaitLoop::running()
+{
+    return depth() > 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+class QEventLoop;
+
+// The local event loop in which the window's thread waits (BackgroundWork, Wakeup): timers, queued
+// calls and repaints run in it, while the user's input (clicks, keys, a window's close) is held
+// until the wait is over, as it was when the work ran in place. A step that must not act while
+// that input is held back, such as a reader's question at its start, asks whether a wait is
+// running and puts itself off: a close held by the wait would reach its window only under the
+// question, which drops it.
+class WaitLoop
+{
+public:
+    // Runs the loop until it quits, holding the user's input meanwhile.
+    static void run(QEventLoop& loop);
+    // Whether the window's thread is inside such a wait now, however deep.
+    static bool running();
+};
