@@ -57,7 +57,11 @@ protected:
     {
         auto* reader = new frmReaderText;
         reader->myBook = book;
+        // The tests run the start steps themselves, so a slow run cannot have their timers fire in
+        // between, in a wait of the step run by hand, and run a step twice.
+        reader->Timer1->stop();
         reader->Timer1_Action();
+        reader->Timer2->stop();
         return reader;
     }
 
