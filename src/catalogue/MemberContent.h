@@ -17,7 +17,8 @@ public:
     static MemberContent declared(const ZipEntry& entry);
     // What the library decodes for the entry from the archive file it holds open, as far as it
     // gets: a damaged member's bytes too, which its record does not declare. No bytes when the
-    // member's local header does not agree with the record.
+    // member's local header does not agree with the record. The file is read as it is now, which
+    // after a rewrite in place holds another file's bytes.
     static MemberContent decoded(ZipEntry& entry);
     // What the file holds; none when it cannot be read.
     static std::optional<MemberContent> ofFile(const QString& path);

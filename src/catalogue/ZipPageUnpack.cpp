@@ -241,12 +241,26 @@ bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure
         return false;
     qCDebug(lcCatalogue).noquote() << "The ZIP library refused" << m_bookFile << "(" << failure
                                    << "); unzip unpacks the rest";
+    const Refusal refusal{member.index, decodedFromTheOpenedBook(*entry)};
     if (!modComicHandler::unzipTheRest(m_bookFile, NativePath::toQString(m_folder))) {
         removeUnzippedPages();
         return false;
     }
-    takeUnzippedPages(failure);
+    takeUnzippedPages(failure, refusal);
     return true;
+}
+
+// What the library decodes from the member, when the book file is still the one opened once it is
+// done: its change time only moves on, so the bytes were the opened book's throughout. Past any
+// change the library's descriptor may read another file's bytes, which the member's own headers
+// need not tell apart (a member written to a stream takes its CRC-32 and sizes from the central
+// directory read at the opening).
+std::optional<MemberContent> ZipPageUnpack::decodedFromTheOpenedBook(ZipEntry& entry) const
+{
+    const MemberContent decoded = MemberContent::decoded(entry);
+    if (FileIdentity::of(m_bookFile) != m_opened)
+        return std::nullopt;
+    return decoded;
 }
 
 // unzip read the path, where another file may stand by now: a page it wrote stays when it holds the
@@ -254,7 +268,7 @@ bool ZipPageUnpack::unpackedTheRest(const Member& member, const QString& failure
 // differently) when it holds the bytes of a page gone missing; the rest goes before anyone sees it.
 // When nothing at all happened to the file since the opening, unzip read the opened book, and all
 // it wrote stays as the whole-book load keeps it, damage and all.
-void ZipPageUnpack::takeUnzippedPages(const QString& failure)
+void ZipPageUnpack::takeUnzippedPages(const QString& failure, const Refusal& refusal)
 {
     const bool untouched = FileIdentity::of(m_bookFile) == m_opened;
     QSet<QString> there = pagesInFolder();
@@ -270,7 +284,7 @@ void ZipPageUnpack::takeUnzippedPages(const QString& failure)
         if (!pending.contains(member.file))
             continue;
         if (there.contains(member.file)) {
-            if (untouched || holdsTheOpenedBytes(member))
+            if (untouched || holdsTheOpenedBytes(member, refusal))
                 continue;
             removed += QFile::remove(member.file);
         }
@@ -310,15 +324,16 @@ QSet<QString> ZipPageUnpack::pagesInFolder() const
 }
 
 // Whether the page unzip wrote holds the bytes the opened book has for its member: those its record
-// declares, or, where the member is damaged and its bytes are none its record declares, those the
-// library reads for it from the file it opened.
-bool ZipPageUnpack::holdsTheOpenedBytes(const Member& member)
+// declares, or, for the member the library refused, whose bytes are none its record declares, those
+// the library decoded from it at the refusal while the file was still the one opened.
+bool ZipPageUnpack::holdsTheOpenedBytes(const Member& member, const Refusal& refusal)
 {
     const auto written = MemberContent::ofFile(member.file);
     if (!written)
         return false;
-    const auto entry = m_archive->Entry(member.index);
-    return *written == MemberContent::declared(*entry) || *written == MemberContent::decoded(*entry);
+    if (*written == MemberContent::declared(*m_archive->Entry(member.index)))
+        return true;
+    return member.index == refusal.index && refusal.decoded == *written;
 }
 
 // The pages still awaited that unzip left when its run does not count: the book drops them, so they

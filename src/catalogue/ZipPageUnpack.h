@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/FileIdentity.h"
+#include "catalogue/MemberContent.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/ZipPageList.h"
 
@@ -18,9 +19,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class ZipArchive;
+class ZipEntry;
 class theComic;
 
 // A ZIP book opened for reading as soon as the page the reader shows first is on disk. The pages
@@ -41,11 +44,14 @@ class theComic;
 // path again, where another file may stand by then (a replacement) or other bytes (a rewrite in
 // place: a sync tool, a download written over it). So what unzip wrote is judged by its bytes, not
 // by the file's times, which a touch, a change of mode, a new link or an indexer's attributes move
-// as well: a page stays when its CRC-32 and size are those its member's record declares or, for a
-// damaged member, whose bytes are none its record declares, those the library decodes for it from
-// the file it opened; the rest goes before anyone sees it and leaves the book. When nothing at all
-// happened to the file since the opening (its FileIdentity, change time included), unzip read the
-// opened book, and what it wrote stays unchecked, as the whole-book load keeps it.
+// as well: a page stays when its CRC-32 and size are those its member's record declares or, for the
+// member the library refused, whose bytes are none its record declares, those the library decoded
+// from it at the refusal, before unzip ran, while the file was still the one opened (its
+// FileIdentity unchanged); the rest goes before anyone sees it and leaves the book. Bytes the
+// library decodes later vouch for nothing: the file it holds open may have been rewritten in place,
+// and a member written to a stream has no CRC-32 or sizes in its local header to tell. When nothing
+// at all happened to the file since the opening (its FileIdentity, change time included), unzip
+// read the opened book, and what it wrote stays unchecked, as the whole-book load keeps it.
 //
 // The unpack is the row's filling of its work folder (WorkFolder::startFilling), so the last reader
 // letting go stops it before the folder is removed (once a running unzip has ended), and another
@@ -80,6 +86,14 @@ private:
         QString file;
     };
 
+    // The member the library refused, and what it decoded from it while the book file was still the
+    // one opened: none when the file had changed by then.
+    struct Refusal
+    {
+        int32_t index = 0;
+        std::optional<MemberContent> decoded;
+    };
+
     ZipPageUnpack(const std::shared_ptr<theComic>& comic, Platform platform);
     // Opens the archive, lists and orders its pages and extracts the first one to show; the reason
     // the book takes the whole-book load instead, or empty. Runs on a worker.
@@ -91,9 +105,10 @@ private:
     void extractRest();
     void extractMembers();
     bool unpackedTheRest(const Member& member, const QString& failure);
-    void takeUnzippedPages(const QString& failure);
+    std::optional<MemberContent> decodedFromTheOpenedBook(ZipEntry& entry) const;
+    void takeUnzippedPages(const QString& failure, const Refusal& refusal);
     QSet<QString> pagesInFolder() const;
-    bool holdsTheOpenedBytes(const Member& member);
+    bool holdsTheOpenedBytes(const Member& member, const Refusal& refusal);
     void removeUnzippedPages();
     void damaged(std::size_t at, const QString& message);
     void settle(const QStringList& lost, const QStringList& found, const QString& message);

@@ -22,11 +22,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -37,17 +39,66 @@ enum class Stored
     Reversed
 };
 
+// How a book's members are written.
+enum class Packing
+{
+    Stored,
+    // To a stream, where the writer cannot go back to a member's local header: the member's CRC-32
+    // and sizes follow its data (a data descriptor) instead.
+    StoredStreamed,
+    // The same, deflated without compression, so that a member's size follows from its own size
+    // whatever its bytes: a book of other pages of the same sizes has the same layout.
+    DeflatedStreamed
+};
+
+// Writes a book (argument 2) of the members named (4 on) through a stream without seek, stored or
+// deflated (argument 3: the method), with the fixture generator's folder as argument 1.
+const QString kStreamedZip = QStringLiteral(
+    "import sys, zipfile\n"
+    "sys.path.insert(0, sys.argv[1])\n"
+    "import mkfixtures\n"
+    "with open(sys.argv[2], 'wb') as f, zipfile.ZipFile(mkfixtures.Unseekable(f), 'w', int(sys.argv[3]),\n"
+    "                                                  compresslevel=0) as z:\n"
+    "    for member in sys.argv[4:]:\n"
+    "        z.write(member)\n");
+
+// The real runner, but its first run waits for `act` to be done: what befalls a book file just as
+// unzip starts on it. In place while it lives.
+class ActingRunner : public ToolRunner
+{
+public:
+    explicit ActingRunner(std::function<void()> act) : m_act(std::move(act)) { ToolRunner::setCurrent(this); }
+    ~ActingRunner() override { ToolRunner::setCurrent(nullptr); }
+    ActingRunner(const ActingRunner&) = delete;
+    ActingRunner& operator=(const ActingRunner&) = delete;
+
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs,
+                   const WriteBound& bound) override
+    {
+        m_ran = true;
+        if (const auto act = std::exchange(m_act, nullptr))
+            act();
+        return m_real.run(program, arguments, folder, timeoutMs, bound);
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    std::function<void()> m_act;
+    std::atomic<bool> m_ran{false};
+    ProcessToolRunner m_real;
+};
+
 class EarlyPages : public ComicReaderTest
 {
 protected:
     static inline const QColor kPageColour{200, 30, 30};
 
-    // A ZIP book, stored, of numbered pages (page i is 100 + i wide) named "ch9/0.png",
-    // "ch10/1.png", "ch9/2.png", ..., so that the walk's order differs from the page order, and
-    // from the order of the folders' names character by character.
-    // A page numbered junkPage holds bytes that are no picture.
+    // A ZIP book of numbered pages (page i is 100 + i wide) named "ch9/0.png", "ch10/1.png",
+    // "ch9/2.png", ..., so that the walk's order differs from the page order, and from the order of
+    // the folders' names character by character. A page numbered junkPage holds bytes that are no
+    // picture.
     QString zipBook(const QString& name, int pages, Stored order = Stored::InPageOrder,
-                    QColor colour = kPageColour, int junkPage = -1)
+                    QColor colour = kPageColour, Packing packing = Packing::Stored, int junkPage = -1)
     {
         QStringList members;
         for (int i = 0; i < pages; ++i) {
@@ -63,10 +114,20 @@ protected:
                 members << member;
         }
         const QString book = m_source.filePath(name);
+        QFile::remove(book); // zip would add to a book already there
         QProcess zip;
         zip.setWorkingDirectory(m_source.path());
-        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
-        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0);
+        if (packing == Packing::Stored) {
+            zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
+        } else {
+            const QString method =
+                packing == Packing::DeflatedStreamed ? QStringLiteral("8") : QStringLiteral("0");
+            zip.start(QStringLiteral("python3"),
+                      QStringList{QStringLiteral("-c"), kStreamedZip,
+                                  QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, method} +
+                          members);
+        }
+        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
         return book;
     }
 
@@ -443,7 +504,7 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
     for (const Case& c : cases) {
         questions.clear();
         const QString file = zipBook(QStringLiteral("Long.cbz"), 8, Stored::InPageOrder, kPageColour,
-                                     c.book == Book::Page7NoPicture ? 7 : -1);
+                                     Packing::Stored, c.book == Book::Page7NoPicture ? 7 : -1);
         if (c.book == Book::DamagedAtPage6)
             damage(file, QStringLiteral("ch9/6.png"));
         const int row = insertBook(QStringLiteral("Long"), file);
@@ -549,8 +610,11 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
 {
     // Page 4 is damaged, so the library meets damage even when it reads the file it opened, and
     // the Linux section hands the rest to unzip, which opens the path anew. Another file at the path
-    // gives the book none of its pages; a change of the file's times, mode or links alone leaves the
-    // book every page the whole-book load gives, the damaged one too.
+    // gives the book none of its pages, though after a rewrite in place the library reads that file
+    // too, and where the members carry data descriptors no local header tells the two books apart.
+    // A change of the file's times, mode or links alone leaves the book every page the whole-book
+    // load gives; the damaged one too when the change comes after the library read it, for a sum of
+    // its bytes taken after the change could be another book's.
     enum class Change
     {
         RewrittenInPlace,
@@ -559,24 +623,43 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         ModeChanged,
         HardLinked
     };
+    enum class Moment
+    {
+        AsPage2Lands, // before the library meets the damage
+        AsUnzipStarts
+    };
     struct Case
     {
         Change change;
         std::string name;
         bool sameBytes; // the file still holds the book that was opened
+        Packing packing;
+        Moment moment;
     };
     const Case cases[] = {
-        {Change::RewrittenInPlace, "rewritten in place", false},
-        {Change::ReplacedByRename, "replaced", false},
-        {Change::Touched, "touched", true},
-        {Change::ModeChanged, "mode changed", true},
-        {Change::HardLinked, "hard linked", true},
+        {Change::RewrittenInPlace, "rewritten in place", false, Packing::Stored, Moment::AsPage2Lands},
+        {Change::RewrittenInPlace, "stored, streamed, rewritten in place", false, Packing::StoredStreamed,
+         Moment::AsPage2Lands},
+        {Change::RewrittenInPlace, "deflated, streamed, rewritten in place", false, Packing::DeflatedStreamed,
+         Moment::AsPage2Lands},
+        {Change::RewrittenInPlace, "stored, streamed, rewritten in place as unzip starts", false,
+         Packing::StoredStreamed, Moment::AsUnzipStarts},
+        {Change::ReplacedByRename, "replaced", false, Packing::Stored, Moment::AsPage2Lands},
+        {Change::Touched, "touched", true, Packing::Stored, Moment::AsPage2Lands},
+        {Change::ModeChanged, "mode changed", true, Packing::Stored, Moment::AsPage2Lands},
+        {Change::HardLinked, "hard linked", true, Packing::Stored, Moment::AsPage2Lands},
+        {Change::Touched, "touched as unzip starts", true, Packing::Stored, Moment::AsUnzipStarts},
     };
     for (const Case& c : cases) {
         const std::string& name = c.name;
-        const QString file = zipBook(QStringLiteral("Changing.cbz"), 8);
+        const QString file =
+            zipBook(QStringLiteral("Changing.cbz"), 8, Stored::InPageOrder, kPageColour, c.packing);
         damage(file, QStringLiteral("ch9/4.png"));
-        const QString other = zipBook(QStringLiteral("Other.cbz"), 8, Stored::InPageOrder, Qt::blue);
+        // Blue pages whose pixels are the red ones' bytes in another order, so that they compress to
+        // the same sizes: the library finds the other book's members where the opened book had its own.
+        const QString other =
+            zipBook(QStringLiteral("Other.cbz"), 8, Stored::InPageOrder, QColor(30, 30, 200), c.packing);
+        ASSERT_EQ(QFileInfo(other).size(), QFileInfo(file).size()) << name;
         const auto whole = modComicHandler::LoadComicFile(
             modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false,
             Platform::Linux);
@@ -592,32 +675,40 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         ASSERT_TRUE(WorkFolder::waitForPage(row, WorkFolder::pathFor(row) + QStringLiteral("/ch9/2.png")));
 
         const std::filesystem::path path(QFile::encodeName(file).constData());
-        switch (c.change) {
-        case Change::RewrittenInPlace:
-            writeBytes(file, bytesOf(other)); // the same inode, other bytes
-            break;
-        case Change::ReplacedByRename: {
-            const QString beside = file + QStringLiteral(".part");
-            ASSERT_TRUE(QFile::copy(other, beside));
-            ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()),
-                      0);
-            break;
-        }
-        case Change::Touched:
-            std::filesystem::last_write_time(path,
-                                             std::filesystem::last_write_time(path) + std::chrono::hours(1));
-            break;
-        case Change::ModeChanged:
-            std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
-                                         std::filesystem::perm_options::add);
-            break;
-        case Change::HardLinked:
-            std::filesystem::create_hard_link(path, std::filesystem::path(path) += ".link");
-            break;
-        }
+        const auto changeTheFile = [&] {
+            switch (c.change) {
+            case Change::RewrittenInPlace:
+                writeBytes(file, bytesOf(other)); // the same inode, other bytes
+                break;
+            case Change::ReplacedByRename: {
+                const QString beside = file + QStringLiteral(".part");
+                ASSERT_TRUE(QFile::copy(other, beside));
+                ASSERT_EQ(
+                    std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()),
+                    0);
+                break;
+            }
+            case Change::Touched:
+                std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                           std::chrono::hours(1));
+                break;
+            case Change::ModeChanged:
+                std::filesystem::permissions(path, std::filesystem::perms::owner_exec,
+                                             std::filesystem::perm_options::add);
+                break;
+            case Change::HardLinked:
+                std::filesystem::create_hard_link(path, std::filesystem::path(path) += ".link");
+                break;
+            }
+        };
+        const bool atUnzip = c.moment == Moment::AsUnzipStarts;
+        if (!atUnzip)
+            changeTheFile();
+        ActingRunner runner(atUnzip ? std::function<void()>(changeTheFile) : std::function<void()>());
         gate.open();
         WorkFolder::waitForFilling(row);
         QCoreApplication::processEvents();
+        EXPECT_TRUE(runner.ran()) << name << ": unzip took the rest";
 
         QStringList shown;
         for (const auto& page : book->Pages) {
@@ -637,8 +728,13 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         for (const QString& before : QStringList{"0.png", "1.png", "2.png"})
             EXPECT_TRUE(shown.contains(before)) << name << " " << before.toStdString();
         if (c.sameBytes) {
+            QStringList expected = pageFiles(*whole);
+            // Read by the library only after the change, the damaged member has nothing to vouch for
+            // the bytes unzip wrote for it.
+            if (!atUnzip)
+                expected.removeOne(QStringLiteral("ch9/4.png"));
             book->AlphebatizePages();
-            EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << name;
+            EXPECT_EQ(pageFiles(*book), expected) << name;
         }
         WorkFolder::removeFolder(WorkFolder::pathFor(row));
     }
