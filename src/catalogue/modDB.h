@@ -63,9 +63,10 @@ struct ImportSteps
 QString openErrorLine(const QString& fileName);
 
 // The import of one book file, run by the import window for each file of its list. A file whose
-// path is already in the library is skipped without a word; any other gets its row and its cover
-// together, or neither, and a line in the log. AddBookToDBFromFile is the twin for text books,
-// whose cover shows their name.
+// path is already in the library is skipped without a word while its cover file reads; when that
+// file is gone or no longer reads, the cover is made anew from the book, the row kept as it is,
+// and the log gets a line. Any other file gets its row and its cover together, or neither, and a
+// line in the log. AddBookToDBFromFile is the twin for text books, whose cover shows their name.
 void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatform,
                           const ImportSteps& steps = {});
 void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform,

@@ -18,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace modDB {
 
 namespace {
@@ -44,12 +46,33 @@ void logFailure(const ImportSteps& steps, const QString& line)
         steps.failed();
 }
 
-bool isInLibrary(const QString& path)
+// A book's row as the import finds it: its id, and the name it holds, which the user may have
+// changed since the book came in.
+struct HeldRow
+{
+    int id = 0;
+    QString name;
+};
+
+// The row of the book at the path; none when the library does not hold it.
+std::optional<HeldRow> rowOf(const QString& path)
 {
     QSqlQuery q(TheDB());
     q.prepare(QStringLiteral("select * from Comics WHERE FullPath=?"));
     q.addBindValue(path);
-    return q.exec() && q.next();
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return HeldRow{q.value(QStringLiteral("rowid")).toInt(), q.value(QStringLiteral("Name")).toString()};
+}
+
+// Whether the library holds the book with a cover file that reads as the grid reads it (one in
+// another format than JPEG is rewritten as JPEG, as the grid does). A book whose cover file is gone
+// or no longer reads is left out of the grid, and a cover made anew from its file is the only way
+// back: its import goes on.
+bool holdsWithReadableCover(const std::optional<HeldRow>& row)
+{
+    QImage picture;
+    return row && Covers::isPicture(row->id, CoverFilePath(row->id), picture);
 }
 
 std::shared_ptr<theComic> newRecord(const QString& path)
@@ -110,12 +133,25 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
             {}};
 }
 
+// Renames the cover made ahead into place as the book's cover file, or where that cannot be done,
+// writes the cover there anew; either way no half-written cover file ever stands there. False when
+// neither worked.
+bool placeCover(const theComic& comic, const Cover& cover, const char* format)
+{
+    const bool placed =
+        Covers::place(cover.file, comic.dbRowID) || WriteCoverFile(comic.dbRowID, cover.picture, format);
+    if (!placed)
+        qCWarning(lcCatalogue).noquote()
+            << "The cover of" << comic.File << "could not be written to" << CoverFilePath(comic.dbRowID);
+    return placed;
+}
+
 // Inserts the book's row and puts its cover file in place before the row is committed, so that a
-// run cut short or a full disk never leaves a row without a cover: such a row is never shown and
-// blocks the book's import for ever. Whether the book is already in the library is asked again in
-// the same transaction, so that nothing that stored it since the first look (while its cover was
-// made) gets it added twice. Nothing of the window runs in between, so no other statement joins
-// the transaction.
+// run cut short or a full disk never leaves a row without a cover: such a row is never shown until
+// the book is imported again. Whether the book is already in the library is asked again in the
+// same transaction, so that nothing that stored it since the first look (while its cover was made)
+// gets it added twice. Nothing of the window runs in between, so no other statement joins the
+// transaction.
 struct Stored
 {
     bool alreadyThere = false;
@@ -127,7 +163,7 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     Stored stored;
     QSqlQuery insert(TheDB());
     if (TheDB().transaction()) {
-        stored.alreadyThere = isInLibrary(comic.File);
+        stored.alreadyThere = rowOf(comic.File).has_value();
         if (stored.alreadyThere) {
             TheDB().rollback();
             Covers::discard(cover.file);
@@ -144,12 +180,7 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
             << insert.lastError().text();
     if (stored.inserted) {
         comic.dbRowID = insert.lastInsertId().toInt();
-        // Where the prepared file cannot be renamed into place, the cover is written there anew.
-        const bool placed =
-            Covers::place(cover.file, comic.dbRowID) || WriteCoverFile(comic.dbRowID, cover.picture, format);
-        if (!placed)
-            qCWarning(lcCatalogue).noquote()
-                << "The cover of" << comic.File << "could not be written to" << CoverFilePath(comic.dbRowID);
+        const bool placed = placeCover(comic, cover, format);
         stored.committed = placed && TheDB().commit();
         if (placed && !stored.committed)
             qCWarning(lcCatalogue).noquote()
@@ -164,13 +195,29 @@ Stored insertWithCover(theComic& comic, const Cover& cover, const char* format)
     return stored;
 }
 
-// The row and its cover, then the news of it; false when the book was not stored: with the error
-// line logged, or without a word when it was in the library already.
-bool storeBook(theComic& comic, Cover cover, const char* format, const ImportSteps& steps)
+// Puts a cover made anew in place for a row the library holds already, whose cover file is gone or
+// no longer reads; the row stays as it is, and the book is told under the name it holds.
+Stored replaceCover(theComic& comic, const HeldRow& row, const Cover& cover, const char* format)
+{
+    comic.dbRowID = row.id;
+    comic.Name = row.name;
+    Stored stored;
+    stored.committed = placeCover(comic, cover, format);
+    if (!stored.committed)
+        Covers::discard(cover.file);
+    return stored;
+}
+
+// The row and its cover (or, for a row already there, its cover alone), then the news of it; false
+// when the book was not stored: with the error line logged, or without a word when it was in the
+// library already.
+bool storeBook(theComic& comic, const std::optional<HeldRow>& row, Cover cover, const char* format,
+               const ImportSteps& steps)
 {
     if (cover.file.isEmpty())
         cover.file = BackgroundWork::run([&] { return Covers::prepare(cover.picture, format); });
-    const Stored stored = insertWithCover(comic, cover, format);
+    const Stored stored =
+        row ? replaceCover(comic, *row, cover, format) : insertWithCover(comic, cover, format);
     if (stored.alreadyThere)
         return false;
     step(steps, 3);
@@ -227,14 +274,15 @@ void importWelcomeBook()
 void readCoverAhead(const QString& file, Platform platform)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (readsFromArchive(path, platform) && !isInLibrary(path))
+    if (readsFromArchive(path, platform) && !holdsWithReadableCover(rowOf(path)))
         ArchiveCover::readAhead(path);
 }
 
 void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSteps& steps)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (isInLibrary(path))
+    const std::optional<HeldRow> row = rowOf(path);
+    if (holdsWithReadableCover(row))
         return;
     auto comic = newRecord(path);
     const Cover cover = coverOf(comic, platform);
@@ -243,7 +291,7 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
         logFailure(steps, openErrorLine(QFileInfo(path).fileName()));
         return;
     }
-    if (!storeBook(*comic, cover, "JPEG", steps))
+    if (!storeBook(*comic, row, cover, "JPEG", steps))
         return;
     modComicHandler::CleanUpTempZero();
     logSuccess(path, steps);
@@ -252,14 +300,15 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
 void AddBookToDBFromFile(const QString& file, Platform platform, const ImportSteps& steps)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (isInLibrary(path))
+    const std::optional<HeldRow> row = rowOf(path);
+    if (holdsWithReadableCover(row))
         return;
     auto comic = newRecord(path);
     // The text loader only names the type; the record is used as it comes.
     modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     step(steps, 2);
-    if (!storeBook(*comic, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}}, kDefaultPictureFormat,
-                   steps))
+    if (!storeBook(*comic, row, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}},
+                   kDefaultPictureFormat, steps))
         return;
     logSuccess(path, steps);
 }

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QImageReader>
 #include <QPointer>
 #include <QProgressBar>
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <csignal>
 #include <unistd.h>
@@ -275,6 +277,91 @@ TEST_F(Import, FolderTreeIsImportedLastFoundFirst)
                      "Initializing: a.cbz", "Initializing: Story.CBZ", ""}));
     EXPECT_EQ(rows().size(), 4);
     EXPECT_EQ(grid->PictureCount(), 4);
+}
+
+// A book whose cover file is gone or no longer reads is left out of the grid; importing its file
+// again brings it back: its cover is made anew from the book, as its first import made it, and its
+// row stays as it is, a name the user gave it included. A book whose cover reads is still passed
+// over without a word.
+TEST_F(Import, ImportingAgainRemakesACoverThatNoLongerReads)
+{
+    const QString root = folder(QStringLiteral("again"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/junk.cbz")); // read from its archive
+    copy(QStringLiteral("rar4.cbr"), root + QStringLiteral("/gone.cbr"));     // unpacked by a tool
+    copy(QStringLiteral("stored.cbz"), root + QStringLiteral("/torn.cbz"));
+    copy(QStringLiteral("deflated.cbz"), root + QStringLiteral("/fine.cbz"));
+    QFile text(root + QStringLiteral("/tale.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("Once upon a time.") > 0);
+    text.close();
+    import({root});
+    ASSERT_EQ(rows().size(), 5);
+    QHash<QString, int> ids;         // by book name
+    QHash<QString, QByteArray> made; // the cover files the first import wrote, by book name
+    for (const Row& row : rows()) {
+        ids.insert(row.name, row.id);
+        QFile cover(CoverFilePath(row.id));
+        ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+        made.insert(row.name, cover.readAll());
+    }
+
+    const struct
+    {
+        const char* name;                // as the first import named it
+        std::optional<QByteArray> cover; // what the cover file is made to hold; none: it is removed
+        const char* shownAs;             // the name the row holds when the book comes back
+    } spoiled[] = {
+        {"torn", QByteArray("\xFF\xD8\xFF\xE0", 4) + "and no JPEG header after", "torn"},
+        {"tale", std::nullopt, "tale"},
+        {"junk", QByteArray("overwritten with no picture at all"), "Junk, renamed"},
+        {"gone", std::nullopt, "gone"},
+    };
+    for (const auto& c : spoiled) {
+        const int id = ids.value(QLatin1String(c.name));
+        QFile cover(CoverFilePath(id));
+        if (c.cover)
+            ASSERT_TRUE(cover.open(QIODevice::WriteOnly | QIODevice::Truncate) && cover.write(*c.cover) > 0);
+        else
+            ASSERT_TRUE(cover.remove());
+        cover.close();
+        QImage picture;
+        ASSERT_FALSE(Covers::isPicture(id, CoverFilePath(id), picture))
+            << c.name << ": the grid leaves it out";
+    }
+    // Renamed in the library, as the book information editor does.
+    QSqlQuery rename(TheDB());
+    ASSERT_TRUE(rename.exec(QStringLiteral("UPDATE Comics SET Name='Junk, renamed' WHERE Name='junk'")));
+    const QList<Row> before = rows();
+    const qsizetype shownBefore = grid->PictureCount();
+
+    const ImportRun again = import({root});
+    EXPECT_EQ(again.log,
+              lines({"Commencing Book Import...", "Initializing: torn.cbz", "Successful import: torn.cbz",
+                     "Initializing: tale.txt", "Successful import: tale.txt", "Initializing: junk.cbz",
+                     "Successful import: junk.cbz", "Initializing: gone.cbr", "Successful import: gone.cbr",
+                     "Initializing: fine.cbz", ""}));
+    EXPECT_FALSE(again.heldOpen);
+    const QList<Row> after = rows();
+    ASSERT_EQ(after.size(), before.size()) << "no new row";
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].id, before[i].id);
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_EQ(after[i].path, before[i].path);
+    }
+    for (const QString& name : made.keys()) {
+        QFile cover(CoverFilePath(ids.value(name)));
+        ASSERT_TRUE(cover.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(cover.readAll(), made.value(name)) << name.toStdString() << ": the book's own cover";
+    }
+    ASSERT_EQ(grid->PictureCount(), shownBefore + 4) << "each book brought back is shown";
+    for (int i = 0; i < 4; ++i) {
+        const auto shown = grid->ThumbnailPictureAtIndex(int(shownBefore) + i);
+        EXPECT_EQ(shown->dbRowID, ids.value(QLatin1String(spoiled[i].name))) << spoiled[i].name;
+        EXPECT_EQ(shown->Name, QLatin1String(spoiled[i].shownAs));
+    }
+    EXPECT_EQ(coverFiles(), 5);
+    EXPECT_TRUE(QDir(WorkFolder::tempFolder()).entryList({QStringLiteral("cover-*")}, QDir::Files).isEmpty())
+        << "no cover made ahead is left behind";
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(0))) << "the import's work folder is removed";
 }
 
 // Many covers are read ahead while one book is stored: books of one name in several folders, and a
