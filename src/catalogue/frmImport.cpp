@@ -1,5 +1,6 @@
 #include "catalogue/frmImport.h"
 
+#include "Logging.h"
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/Pictures.h"
@@ -262,8 +263,12 @@ void frmImport::collect(const QString& item, Platform platform, QSet<QString>& f
                 collect(path, platform, foldersOnTheWay);
         }
         foldersOnTheWay.remove(canonical);
-        m_undecodable << UndecodableNames::filesIn(
+        const QStringList undecodable = UndecodableNames::filesIn(
             item, [platform](const QString& name) { return isAcceptedBookFile(name, platform); });
+        for (const QString& name : undecodable)
+            qCWarning(lcCatalogue).noquote() << "Importing" << QDir(item).filePath(name)
+                                             << "failed: its name is not UTF-8, which Qt cannot hold";
+        m_undecodable << undecodable;
         return;
     }
     // Only a regular file can be a book: a pipe or a device named like one would hang the loaders.

@@ -104,11 +104,15 @@ QImage firstPicture(theComic& comic, Platform platform)
 }
 
 // A book's cover: the picture, and a file it was written to ahead of the row (none yet, or none
-// when writing it failed).
+// when writing it failed). Without a picture, what tells why: whether the book was found to hold
+// pages at all, and why the ZIP library left it to unpacking, when it did. Every member has a
+// default, so that a cover names only what it has.
 struct Cover
 {
-    QImage picture;
-    QString file;
+    QImage picture = {};
+    QString file = {};
+    bool foundPages = false;
+    QString refused = {};
 };
 
 // The book opened as far as its cover needs: the cover made from its first page that decodes,
@@ -116,21 +120,41 @@ struct Cover
 // not unpacked at all.
 Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
 {
+    QString refused;
     if (readsFromArchive(comic->File, platform)) {
         const ArchiveCover::Result read = ArchiveCover::read(comic->File);
         if (read.outcome != ZipFirstPage::Outcome::Refused)
-            return {read.cover, read.coverFile};
+            return {.picture = read.cover,
+                    .file = read.coverFile,
+                    .foundPages = read.outcome != ZipFirstPage::Outcome::NoPages};
         qCDebug(lcCatalogue).noquote()
             << "The cover of" << comic->File << "is not read from its archive:" << read.reason;
+        refused = read.reason;
     }
     comic = modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     if (!comic)
-        return {};
+        return {.refused = refused};
+    const bool foundPages = !comic->Pages.empty();
     // A PDF page is rendered by a tool, which keeps the window alive by itself.
-    if (comic->BookType == BookTypePDF)
-        return {ScaleComicPage(firstPicture(*comic, platform)), {}};
-    return {ScaleComicPage(BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); })),
-            {}};
+    const QImage first =
+        comic->BookType == BookTypePDF
+            ? firstPicture(*comic, platform)
+            : BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); });
+    return {.picture = ScaleComicPage(first), .foundPages = foundPages, .refused = refused};
+}
+
+// Why a book gave no cover: the book file's own error when it cannot be read, else what was found
+// in it and what the ZIP library said of it.
+QString whyNoCover(const QString& bookFile, const Cover& cover)
+{
+    QFile book(bookFile);
+    if (!book.open(QIODevice::ReadOnly))
+        return book.errorString();
+    const QString found = cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")
+                                           : QStringLiteral("no page was found in it");
+    if (cover.refused.isEmpty())
+        return found;
+    return found + QStringLiteral("; the ZIP library refused it: ") + cover.refused;
 }
 
 // Renames the cover made ahead into place as the book's cover file, or where that cannot be done,
@@ -288,6 +312,8 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
     const Cover cover = coverOf(comic, platform);
     step(steps, 2);
     if (cover.picture.isNull()) {
+        // The window's line is a fixed text: the log tells why, and shows it under any rules.
+        qCWarning(lcCatalogue).noquote() << "Importing" << path << "failed:" << whyNoCover(path, cover);
         logFailure(steps, openErrorLine(QFileInfo(path).fileName()));
         return;
     }
@@ -307,7 +333,7 @@ void AddBookToDBFromFile(const QString& file, Platform platform, const ImportSte
     // The text loader only names the type; the record is used as it comes.
     modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     step(steps, 2);
-    if (!storeBook(*comic, row, {ScaleComicPage(MakeCoverPictureFromName(comic->Name)), {}},
+    if (!storeBook(*comic, row, {.picture = ScaleComicPage(MakeCoverPictureFromName(comic->Name))},
                    kDefaultPictureFormat, steps))
         return;
     logSuccess(path, steps);

@@ -609,6 +609,50 @@ TEST_F(Import, ABookWhoseNameQtCannotHoldIsNamedInTheLog)
     EXPECT_EQ(rows()[0].path, root + QStringLiteral("/good.cbz"));
 }
 
+// The window's line for a book it could not import is a fixed text; why the book was not imported
+// goes to the log as a warning, which shows without any logging rule. A file that is no archive,
+// damaged RAR and PDF books, an archive without pages and one whose pages do not decode, a book
+// file gone before its import and a book whose name Qt cannot hold.
+TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
+{
+    const QString root = folder(QStringLiteral("refused"));
+    const std::pair<const char*, QByteArray> written[] = {
+        {"/text.cbz", "This is no ZIP archive."},
+        {"/broken.cbr", QByteArray("Rar!\x1a\x07\x00", 7) + "and nothing more"},
+        {"/broken.pdf", "%PDF-1.4\n% and nothing more\n"},
+    };
+    for (const auto& [name, bytes] : written) {
+        QFile book(root + QLatin1String(name));
+        ASSERT_TRUE(book.open(QIODevice::WriteOnly) && book.write(bytes) > 0);
+    }
+    copy(QStringLiteral("nopics.cbz"), root + QStringLiteral("/nopics.cbz"));
+    copy(QStringLiteral("nodecodable.cbz"), root + QStringLiteral("/nodecodable.cbz"));
+    const std::string undecodable = QFile::encodeName(root).toStdString() + "/bad\xff.cbz";
+    ASSERT_TRUE(
+        std::filesystem::copy_file(fixture(QStringLiteral("chapters.cbz")).toStdString(), undecodable));
+    const QString gone = root + QStringLiteral("/gone.cbz");
+
+    const LogCapture log("quarvel.catalogue");
+    const ImportRun run = import({root});
+    AddComicToDBFromFile(gone, Platform::Linux);
+
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(run.log.filter(QStringLiteral("Error: There was an error openning this file: ")).size(), 6);
+    const std::pair<QString, const char*> cases[] = {
+        {root + QStringLiteral("/text.cbz"), "no page was found in it; the ZIP library refused it: "},
+        {root + QStringLiteral("/broken.cbr"), "no page was found in it"},
+        {root + QStringLiteral("/broken.pdf"), "no page was found in it"},
+        {root + QStringLiteral("/nopics.cbz"), "no page was found in it"},
+        {root + QStringLiteral("/nodecodable.cbz"), "none of its pages decodes as a picture"},
+        {gone, "No such file or directory"},
+        {root + QStringLiteral("/bad\\xff.cbz"), "not UTF-8"},
+    };
+    for (const auto& [book, reason] : cases)
+        EXPECT_EQ(log.warnings.filter(book).filter(QLatin1String(reason)).size(), 1)
+            << book.toStdString() << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+    std::filesystem::remove(undecodable); // a name the sandbox's own removal cannot reach
+}
+
 TEST(UndecodableNames, BytesThatAreNoUtf8AreShownEscaped)
 {
     const std::pair<QByteArray, QString> cases[] = {

@@ -26,6 +26,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList messages;
+    // Those of them logged as warnings or worse, which show without any logging rule.
+    QStringList warnings;
 
 private:
     static LogCapture*& current()
@@ -38,6 +40,8 @@ private:
         LogCapture* capture = current();
         if (capture && context.category && qstrcmp(context.category, capture->m_category) == 0) {
             capture->messages << message;
+            if (type == QtWarningMsg || type == QtCriticalMsg)
+                capture->warnings << message;
             return;
         }
         if (capture && capture->m_previous)
