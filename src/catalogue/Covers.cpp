@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 #include <QImageReader>
@@ -20,7 +19,31 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// Opens the cover file for reading in the mode given when it is a regular file; anything else there
+// (a pipe, a socket, a device) is no cover. Nothing there is waited on: a pipe opened for reading
+// would wait for a writer, and so may a device, so the open does not wait and the file's type is
+// judged from what was opened.
+bool openCoverFile(QFile& cover, const QString& coverFile, QIODevice::OpenMode mode = QIODevice::ReadOnly)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(coverFile).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    return cover.open(descriptor, mode, QFileDevice::AutoCloseHandle);
+}
+
+} // namespace
 
 namespace modDB {
 
@@ -42,9 +65,10 @@ bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
 QImage getThumbPicForRowID(int rowId)
 {
     const QString path = CoverFilePath(rowId);
-    if (!QFileInfo(path).isFile())
+    QFile file;
+    if (!openCoverFile(file, path))
         return {};
-    QImageReader reader(path, "jpeg");
+    QImageReader reader(&file, "jpeg");
     reader.setAutoDetectImageFormat(false);
     const QImage cover = reader.read();
     // A cover not yet rewritten as JPEG is no cover for this reader; the next grid fill rewrites it.
@@ -163,8 +187,8 @@ void Covers::discard(const QString& prepared)
 bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 {
     // Unbuffered: the head read at once is all a JPEG cover needs, and a buffer per file costs more.
-    QFile cover(coverFile);
-    if (!cover.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    QFile cover;
+    if (!openCoverFile(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray head = cover.read(kHeadBytes);
     if (startsAsJpeg(head))
@@ -183,8 +207,8 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 
 QImage Covers::read(const QString& coverFile)
 {
-    QFile file(coverFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openCoverFile(file, coverFile))
         return {};
     const QImage picture = readAnyFormat(file);
     return picture.isNull() ? readAsJpeg(file) : picture;

@@ -15,7 +15,8 @@ QString CoverFilePath(const QString& coversFolder, int rowId);
 inline constexpr const char* kDefaultPictureFormat = "PNG";
 // Writes a cover file whole or not at all (through a temporary file renamed over the old one).
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
-// The book's cover picture read as JPEG; null when it is missing or not a JPEG picture.
+// The book's cover picture read as JPEG; null when it is missing, no regular file or not a JPEG
+// picture.
 QImage getThumbPicForRowID(int rowId);
 
 } // namespace modDB
@@ -41,12 +42,14 @@ public:
     // Removes a prepared file that is not placed.
     static void discard(const QString& prepared);
 
-    // Whether the row's cover file is there and is a picture. A cover that starts as JPEG is one when
-    // the JPEG reader reads its header; any other is read whole into picture and, when it read,
+    // Whether the row's cover file is there, a regular file, and a picture; a pipe, a socket or a
+    // device there is no cover, and is never waited on. A cover that starts as JPEG is one when the
+    // JPEG reader reads its header; any other is read whole into picture and, when it read,
     // rewritten as JPEG. Safe on any thread.
     static bool isPicture(int rowId, const QString& coverFile, QImage& picture);
 
     // Reads a cover file with the reader that recognises any picture format, and when that reads
-    // nothing, with the JPEG reader. Null when neither reads it. Safe on any thread.
+    // nothing, with the JPEG reader. Null when neither reads it or it is no regular file. Safe on
+    // any thread.
     static QImage read(const QString& coverFile);
 };

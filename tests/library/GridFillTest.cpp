@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "LibraryTestSupport.h"
+#include "PipeFeeder.h"
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
 
@@ -10,7 +11,30 @@
 #include <QImageReader>
 #include <QScrollBar>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
+
+// Leaves a socket's file at the path, as a program listening there would.
+bool bindSocketAt(const QString& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (descriptor < 0)
+        return false;
+    const bool bound = ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(descriptor);
+    return bound;
+}
 
 QImage shownPixels(const TolThumbnailView& grid)
 {
@@ -127,6 +151,9 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     const int emptyCover = addBook(QStringLiteral("Empty cover"));
     const int relative = addBook(QStringLiteral("Relative path"));
     const int jpegJunk = addBook(QStringLiteral("JPEG marker, then junk"));
+    const int pipeCover = addBook(QStringLiteral("Pipe for a cover"));
+    const int socketCover = addBook(QStringLiteral("Socket for a cover"));
+    const int deviceCover = addBook(QStringLiteral("Device for a cover"));
     QFile::remove(modDB::CoverFilePath(noCover));
     QFile text(modDB::CoverFilePath(textCover));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -135,6 +162,17 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     QFile(modDB::CoverFilePath(emptyCover)).resize(0);
     // Starts as JPEG, but the JPEG reader cannot read its header.
     writeBytes(modDB::CoverFilePath(jpegJunk), QByteArrayLiteral("\xFF\xD8\xFF this is no picture"));
+    // Only a regular file is a cover. The pipe hands whoever opens it a good cover: the book would
+    // show had the fill read it, and a fill that waits for a writer to open it goes on.
+    const QString pipePath = modDB::CoverFilePath(pipeCover);
+    const QByteArray goodCover = bytesOf(pipePath);
+    QFile::remove(pipePath);
+    const PipeFeeder pipe(pipePath, goodCover);
+    ASSERT_TRUE(pipe.made());
+    QFile::remove(modDB::CoverFilePath(socketCover));
+    ASSERT_TRUE(bindSocketAt(modDB::CoverFilePath(socketCover)));
+    QFile::remove(modDB::CoverFilePath(deviceCover));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), modDB::CoverFilePath(deviceCover)));
     QSqlQuery q(modDB::TheDB());
     q.prepare(QStringLiteral("UPDATE Comics SET FullPath=? WHERE rowid=?"));
     q.addBindValue(QFileInfo(bookFile(relative)).fileName());
@@ -142,7 +180,8 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     ASSERT_TRUE(q.exec());
     const QString movedPath = bookFile(moved);
     ASSERT_TRUE(QFile::rename(movedPath, movedPath + QStringLiteral(".away")));
-    const int collection = addCollection({whole, moved, noCover, textCover, emptyCover, relative, jpegJunk});
+    const int collection = addCollection({whole, moved, noCover, textCover, emptyCover, relative, jpegJunk,
+                                          pipeCover, socketCover, deviceCover});
 
     window->LoadAllComicsToThumbView();
     EXPECT_EQ(shown(), QStringList{"Whole"});
