@@ -95,9 +95,33 @@ QSqlQuery* keptStatement(const QString& statement)
     return &it->second;
 }
 
+// The engine's files beside the library: its rollback journal, its write-ahead log and the log's
+// shared index.
+QStringList sideFiles(const QString& path)
+{
+    QStringList files;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        files << path + QLatin1String(suffix);
+    return files;
+}
+
+// The first of the engine's side files that stands there as something other than a regular file
+// (a pipe, a folder, a device); empty when none does. The engine opens a rollback journal it finds
+// for reading, which a pipe would hold for ever, and takes the others over or removes them.
+QString sideFileInTheWay(const QString& path)
+{
+    for (const QString& name : sideFiles(path)) {
+        const QFileInfo file(name);
+        if (file.exists() && !file.isFile())
+            return file.filePath();
+    }
+    return {};
+}
+
 // Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
 // the first statement that reaches the damage; its quick check reads every page once, so a
-// damaged library is found here and not by the user's first click.
+// damaged library is found here and not by the user's first click. Nothing is opened while one of
+// the engine's side files is no regular file.
 bool connectTo(const QString& path)
 {
     TheDB() = QSqlDatabase::contains(kConnectionName)
@@ -105,6 +129,10 @@ bool connectTo(const QString& path)
                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     keptStatements().clear();
     TheDB().close();
+    if (const QString inTheWay = sideFileInTheWay(path); !inTheWay.isEmpty()) {
+        qCWarning(lcCatalogue) << "cannot open" << path << "-" << inTheWay << "is not a regular file";
+        return false;
+    }
     TheDB().setDatabaseName(path);
     TheDB().setConnectOptions(connectOptions());
     if (!TheDB().open()) {
@@ -187,8 +215,8 @@ bool createSchema()
 QStringList filesNotYetMade(const QString& path)
 {
     QStringList missing;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QFileInfo file(path + QLatin1String(suffix));
+    for (const QString& name : QStringList{path} + sideFiles(path)) {
+        const QFileInfo file(name);
         if (!file.exists() && !file.isSymLink())
             missing << file.filePath();
     }

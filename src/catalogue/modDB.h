@@ -25,7 +25,8 @@ QSqlDatabase& TheDB();
 // when nothing stands at its place, and making it again only from what a creation cut short leaves
 // (an empty file, or a first page without tables). Anything else that does not open whole as a
 // database (damaged pages, a table list lost beside data pages, a link to nothing, a folder, a
-// pipe) shows "Database not connected", leaves TheDB closed and is left byte for byte as it is.
+// pipe, or what is no regular file in place of the engine's journal, log or log index beside it)
+// shows "Database not connected", leaves TheDB closed and is left byte for byte as it is.
 void InitDB();
 
 // Creates the database file with its four tables in one transaction and connects to it, then

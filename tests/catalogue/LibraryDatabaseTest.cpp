@@ -4,6 +4,7 @@
 #include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 #include "Logging.h"
+#include "PipeFeeder.h"
 
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
@@ -207,6 +208,9 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
         QByteArray bytes;
         bool readOnly;
         const char* prompt; // null for none: the library was made anew
+        // Where the kind stands: the library's place, or one of the engine's files beside it, the
+        // library then holding the bytes.
+        const char* sideFile = "";
     };
     const Case cases[] = {
         {"0 bytes", File, "", false, nullptr},
@@ -218,31 +222,38 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
         {"link to nothing", Link, "", false, "Database not connected"},
         {"a folder", Folder, "", false, "Database not connected"},
         {"a pipe", Pipe, "", false, "Database not connected"},
+        {"a pipe for its journal", Pipe, library, false, "Database not connected", "-journal"},
+        {"a pipe for its log", Pipe, library, false, "Database not connected", "-wal"},
+        {"a pipe for its log's index", Pipe, library, false, "Database not connected", "-shm"},
     };
     const QString target = home() + QStringLiteral("/unmounted/TolDB.tdb");
     putWelcomeBook();
     const QString covers = dataFolder() + QStringLiteral("/Covers");
     for (const Case& c : cases) {
-        QFile::remove(path);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
         QDir(path).removeRecursively();
         QDir(covers).removeRecursively();
         prompts.clear();
+        const QString at = path + QLatin1String(c.sideFile);
+        if (at != path)
+            writeBytes(path, c.bytes);
+        // The engine would wait for ever for a writer to a pipe it opens for reading: this one has
+        // a writer waiting, so the test ends and tells whether the pipe was opened.
+        std::optional<PipeFeeder> pipe;
         switch (c.kind) {
-        case File: {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.bytes);
-            file.close();
+        case File:
+            writeBytes(at, c.bytes);
             break;
-        }
         case Link:
-            ASSERT_TRUE(QFile::link(target, path));
+            ASSERT_TRUE(QFile::link(target, at));
             break;
         case Folder:
-            ASSERT_TRUE(QDir().mkdir(path));
+            ASSERT_TRUE(QDir().mkdir(at));
             break;
         case Pipe:
-            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            pipe.emplace(at, QByteArray());
+            ASSERT_TRUE(pipe->made());
             break;
         }
         // The engine opens a file it may not write read-only; the superuser may write any file, so
@@ -262,7 +273,10 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
             continue;
         }
         EXPECT_TRUE(QDir(covers).isEmpty()) << c.label << ": no import may run";
-        const QFileInfo left(path);
+        if (at != path) {
+            EXPECT_EQ(bytesOf(path), c.bytes) << c.label << ": the library stays as it was";
+        }
+        const QFileInfo left(at);
         switch (c.kind) {
         case File:
             EXPECT_TRUE(left.isFile()) << c.label;
@@ -279,6 +293,7 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
         case Pipe:
             EXPECT_FALSE(left.isFile() || left.isDir()) << c.label;
             EXPECT_TRUE(left.exists()) << c.label;
+            EXPECT_FALSE(pipe->opened()) << c.label << ": the pipe is never opened";
             break;
         }
         TheDB().close();
