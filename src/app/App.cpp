@@ -53,6 +53,14 @@ void openTextReader(std::shared_ptr<theComic> book)
     auto* reader = new frmReaderText;
     reader->myBook = std::move(book);
 }
+
+// How the run may use the library: one that holds no lock because its data folder may not be
+// written only reads it, as other runs like it may be using it too and nothing keeps them apart.
+modDB::LibraryAccess libraryAccess(const DataFolderLock& lock)
+{
+    return lock.state() == DataFolderLock::State::ReadOnly ? modDB::LibraryAccess::ReadOnly
+                                                           : modDB::LibraryAccess::ReadWrite;
+}
 } // namespace
 
 App* App::instance()
@@ -103,7 +111,7 @@ void App::Event_Open()
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
     showNow(frmMain::instance());
     modPrefs::ReadAllPrefs();
-    modDB::InitDB();
+    modDB::InitDB(libraryAccess(*m_dataFolderLock));
     frmMain::instance()->RefreshCategoryListFromDB();
     frmMain::instance()->RefreshBookmarkListFromDB();
     if (modPrefs::prefFirstRun)
@@ -118,6 +126,10 @@ bool App::lockDataFolder()
     const QString lockFile = modDB::lockFilePath();
     m_dataFolderLock = std::make_unique<DataFolderLock>(lockFile);
     switch (m_dataFolderLock->state()) {
+    case DataFolderLock::State::ReadOnly:
+        qCWarning(lcApp) << "cannot lock the data folder" << folder << "-" << m_dataFolderLock->detail()
+                         << "- the library is opened read-only";
+        break;
     case DataFolderLock::State::Unavailable:
         // A data folder that cannot hold the lock cannot hold the library either; the later steps
         // say so as they always did. Temp is left alone all the same.

@@ -36,11 +36,30 @@ bool makeRoom(const char* name)
     return false;
 }
 
-// Errors by which the data folder shows it cannot hold the lock file: it is missing or no folder,
-// its file system is read-only or full, or it would not make the file (see openLockFile).
+// Errors by which the data folder shows it cannot hold the lock file: it is missing or no folder, or
+// its file system is full.
 bool cannotHoldTheFile(int error)
 {
-    return error == ENOENT || error == ENOTDIR || error == EROFS || error == ENOSPC || error == EDQUOT;
+    return error == ENOENT || error == ENOTDIR || error == ENOSPC || error == EDQUOT;
+}
+
+// Whether nothing at all stands at the path.
+bool nothingAt(const char* name)
+{
+    struct stat there = {};
+    return ::lstat(name, &there) != 0 && errno == ENOENT;
+}
+
+// What a lock file that would not open says: the data folder may not be written (its file system
+// is read-only, or the user may not make the file there), or it cannot hold the file, or (a fault
+// of its own) the lock file is there and the user may not open it.
+DataFolderLock::State openingRefused(const char* name, int error)
+{
+    if (error == EROFS || ((error == EACCES || error == EPERM) && nothingAt(name)))
+        return DataFolderLock::State::ReadOnly;
+    if (cannotHoldTheFile(error))
+        return DataFolderLock::State::Unavailable;
+    return DataFolderLock::State::Unopenable;
 }
 
 // What a lock the kernel would not give says: another run holds it, or the file system offers no
@@ -61,8 +80,9 @@ QString reason(int error)
 }
 
 // Opens the lock file, made when missing, for the holder's words to be written into it. A file the
-// user may not write is opened for reading, as the lock needs no more. -1 with errno set when
-// neither can be had: ENOENT then also means a folder the user may not make the file in.
+// user may not write is opened for reading, as the lock needs no more. -1 with errno set to the
+// first refusal's when neither can be had: that says why, where the second one, finding no file to
+// read, would only say that the file is missing.
 int openLockFile(const char* name, bool& writable)
 {
     // Not inherited by the tools the program runs: a tool outliving a crashed run would hold the
@@ -70,8 +90,12 @@ int openLockFile(const char* name, bool& writable)
     constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     int descriptor = ::open(name, O_RDWR | O_CREAT | kFlags, 0644);
     writable = descriptor >= 0;
-    if (descriptor < 0 && (errno == EACCES || errno == EPERM))
-        descriptor = ::open(name, O_RDONLY | kFlags);
+    if (descriptor >= 0 || (errno != EACCES && errno != EPERM))
+        return descriptor;
+    const int refusal = errno;
+    descriptor = ::open(name, O_RDONLY | kFlags);
+    if (descriptor < 0)
+        errno = refusal;
     return descriptor;
 }
 
@@ -110,7 +134,7 @@ DataFolderLock::DataFolderLock(const QString& path)
     const int descriptor = openLockFile(name.constData(), writable);
     if (descriptor < 0) {
         const int error = errno;
-        m_state = cannotHoldTheFile(error) ? State::Unavailable : State::Unopenable;
+        m_state = openingRefused(name.constData(), error);
         m_detail = reason(error);
         return;
     }

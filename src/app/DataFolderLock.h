@@ -11,7 +11,8 @@
 // file's place is removed to make room (a link's target is never touched); anything else there that
 // is not a file is not the program's to delete, and blocks. A lock file the user may not write (one
 // a run as the superuser left) is locked all the same, as the lock needs only a descriptor for
-// reading; one the user may not even open keeps the run out, naming why.
+// reading; one the user may not even open keeps the run out, naming why. A data folder that may
+// not be written and holds no lock file cannot be locked at all.
 class DataFolderLock
 {
 public:
@@ -21,7 +22,9 @@ public:
         Running,     // another running Quarvel holds it
         Blocked,     // something that is not a lock file stands in the lock file's place
         Unopenable,  // the lock file cannot be opened (one the user may not read): detail() says why
-        Unavailable, // no lock can be had there (a read-only data folder, a missing one, a file
+        ReadOnly,    // the data folder may not be written (a read-only file system, or a folder the
+                     // user may not make the lock file in): detail() says why
+        Unavailable, // no lock can be had there otherwise (a missing data folder, a full one, a file
                      // system without locks)
     };
 

@@ -71,6 +71,15 @@ QString& connectOptions()
     return options;
 }
 
+// The options of a connection with the access given: a read-only one is opened so by the engine,
+// which then refuses every change with its own reason.
+QString connectOptionsFor(LibraryAccess access)
+{
+    if (access == LibraryAccess::ReadWrite)
+        return connectOptions();
+    return connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY");
+}
+
 // Statements kept prepared on the current connection, for the routines that run once per book of a
 // drop; a statement is prepared once, not for each book. They go with the connection.
 std::map<QString, QSqlQuery>& keptStatements()
@@ -122,7 +131,7 @@ QString sideFileInTheWay(const QString& path)
 // the first statement that reaches the damage; its quick check reads every page once, so a
 // damaged library is found here and not by the user's first click. Nothing is opened while one of
 // the engine's side files is no regular file.
-bool connectTo(const QString& path)
+bool connectTo(const QString& path, LibraryAccess access)
 {
     TheDB() = QSqlDatabase::contains(kConnectionName)
                   ? QSqlDatabase::database(kConnectionName, false)
@@ -134,7 +143,7 @@ bool connectTo(const QString& path)
         return false;
     }
     TheDB().setDatabaseName(path);
-    TheDB().setConnectOptions(connectOptions());
+    TheDB().setConnectOptions(connectOptionsFor(access));
     if (!TheDB().open()) {
         qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
         return false;
@@ -317,7 +326,7 @@ bool isConnected()
     return TheDB().isValid() && TheDB().isOpen();
 }
 
-void InitDB()
+void InitDB(LibraryAccess access)
 {
     for (const QString& folder : {tempFolderPath(), coversFolderPath()}) {
         if (!QFileInfo::exists(folder))
@@ -328,7 +337,7 @@ void InitDB()
     // user's library elsewhere, not for a missing one.
     const QFileInfo file(path);
     if (!file.exists() && !file.isSymLink()) {
-        CreateNewDB();
+        CreateNewDB(access);
         return;
     }
     // A pipe would hold the engine's first read for ever; a folder or a link to nothing is no file.
@@ -338,7 +347,7 @@ void InitDB()
                          : path + QStringLiteral(" is not a regular file"));
         return;
     }
-    if (!connectTo(path)) {
+    if (!connectTo(path, access)) {
         notConnected(path + QStringLiteral(" does not open as a database"));
         return;
     }
@@ -348,17 +357,17 @@ void InitDB()
         return;
     }
     if (endsWithinFirstPage(path)) {
-        CreateNewDB();
+        CreateNewDB(access);
         return;
     }
     notConnected(path + QStringLiteral(" holds no table but pages beyond its first"));
 }
 
-void CreateNewDB()
+void CreateNewDB(LibraryAccess access)
 {
     const QString path = databasePath();
     const QStringList madeHere = filesNotYetMade(path);
-    if (!connectTo(path) || !createSchema()) {
+    if (!connectTo(path, access) || !createSchema()) {
         discardFiles(madeHere);
         Prompt::show(QStringLiteral("Database not created"));
         return;

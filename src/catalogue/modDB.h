@@ -21,19 +21,28 @@ namespace modDB {
 // The connection to the library database, opened by InitDB.
 QSqlDatabase& TheDB();
 
+// How a run may use the library. A run that cannot lock its data folder because the folder may not
+// be written opens it read-only, as another such run may have it open too: every change is then
+// refused by the engine with its reason, and a library that would have to be made cannot be.
+enum class LibraryAccess
+{
+    ReadWrite,
+    ReadOnly,
+};
+
 // Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
 // when nothing stands at its place, and making it again only from what a creation cut short leaves
 // (an empty file, or a first page without tables). Anything else that does not open whole as a
 // database (damaged pages, a table list lost beside data pages, a link to nothing, a folder, a
 // pipe, or what is no regular file in place of the engine's journal, log or log index beside it)
 // shows "Database not connected", leaves TheDB closed and is left byte for byte as it is.
-void InitDB();
+void InitDB(LibraryAccess access = LibraryAccess::ReadWrite);
 
 // Creates the database file with its four tables in one transaction and connects to it, then
 // imports the welcome book beside the program. A creation that fails shows "Database not
 // created" and imports nothing; it removes the files it made (so the next start tries again) and
 // never a file that was there before.
-void CreateNewDB();
+void CreateNewDB(LibraryAccess access = LibraryAccess::ReadWrite);
 
 // Options for every connection to the library (QSqlDatabase::setConnectOptions). Tests open the
 // library read-only through them, as a user who may not write the file would, which file modes

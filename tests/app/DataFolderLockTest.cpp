@@ -6,6 +6,7 @@
 #include "catalogue/DataFolder.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <csignal>
@@ -29,17 +31,20 @@
 
 namespace {
 // What a child run is given: the HOME it runs in, the book it opens, whether its files are opened
-// as an ordinary user's and whether it quits once the book is open.
+// as an ordinary user's, whether it quits once the book is open and whether it adds a row to the
+// library first.
 const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
 const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
 const char* const kChildOrdinary = "QUARVEL_TEST_CHILD_ORDINARY";
 const char* const kChildQuits = "QUARVEL_TEST_CHILD_QUITS";
+const char* const kChildAdds = "QUARVEL_TEST_CHILD_ADDS";
 constexpr int kBookRow = 5;
 } // namespace
 
 // Runs only as a child of OneQuarvel.RunsPerDataFolder; the test run leaves it out (a suite named
 // ...Child). Starts as the program does, opens the book as a reader does, and tells on its standard
-// output what became of it ("open N" with the page count, then each message shown and its exit code
+// output what became of it ("added R" with the row id of the row it was told to add, 0 and the reason
+// when it could not, then "open N" with the page count, then each message shown and its exit code
 // once its event loop has ended).
 TEST(AppChild, StartsAndOpensTheBook)
 {
@@ -57,6 +62,11 @@ TEST(AppChild, StartsAndOpensTheBook)
         App::instance()->Event_Open();
         if (!frmMain::instance()->isVisible())
             return;
+        if (!qEnvironmentVariableIsEmpty(kChildAdds)) {
+            QString error;
+            const int row = modDB::AddNewCollection(&error);
+            std::printf("added %d %s\n", row, qPrintable(error));
+        }
         auto book = std::make_shared<theComic>();
         book->File = qEnvironmentVariable(kChildBook);
         book->dbRowID = kBookRow;
@@ -79,6 +89,7 @@ struct ChildRun
 {
     bool asOrdinaryUser = false;
     bool quitsOnceOpen = false;
+    bool addsARow = false;
 };
 
 // Starts a child run of the program in the HOME given, opening the book.
@@ -91,6 +102,8 @@ void startChild(QProcess& child, const QString& home, const QString& book, Child
         environment.insert(QLatin1String(kChildOrdinary), QStringLiteral("1"));
     if (run.quitsOnceOpen)
         environment.insert(QLatin1String(kChildQuits), QStringLiteral("1"));
+    if (run.addsARow)
+        environment.insert(QLatin1String(kChildAdds), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AppChild.StartsAndOpensTheBook")});
@@ -158,6 +171,28 @@ QStringList snapshot(const QString& folder)
     files.sort();
     return files;
 }
+
+// Leaves the data folder in the HOME as an ordinary user's run killed after adding a row leaves it:
+// the row still in TolDB.tdb-wal, beside TolDB.tdb-shm, and the lock file it held.
+void crashAfterAddingARow(const QString& home)
+{
+    QProcess killed;
+    startChild(killed, home, home + QStringLiteral("/book.cbz"), {.asOrdinaryUser = true, .addsARow = true});
+    const QByteArray said = outputOnceOpen(killed);
+    ASSERT_TRUE(said.contains("added 1 \nopen 1")) << said.data();
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    killed.waitForFinished();
+}
+
+// The line of a log that holds the words given; empty when none does.
+QByteArray lineWith(const QByteArray& log, const QByteArray& words)
+{
+    for (const QByteArray& line : log.split('\n')) {
+        if (line.contains(words))
+            return line;
+    }
+    return {};
+}
 } // namespace
 
 TEST(OneQuarvel, RunsPerDataFolder)
@@ -199,7 +234,9 @@ TEST(OneQuarvel, RunsPerDataFolder)
 // as the superuser leaves one), except a folder with files in it, which is not the program's to
 // delete, and a file the user may not even open: the start names it and quits. Only a data folder
 // that cannot hold the lock file is run in without a lock, and then Temp is never emptied, as
-// another run may be reading from it.
+// another run may be reading from it. One the user may not write has its library opened
+// read-only, so that runs without the lock never both write it, not even where a crash left the
+// library's log beside it, which the engine would write through without making a file.
 TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
 {
     const auto randomBytes = [] {
@@ -219,6 +256,7 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         Taken,        // the start opens its book, and keeps the next one out
         Refused,      // the start names the lock file and quits
         RunsUnlocked, // the start opens its book without a lock
+        ReadsOnly,    // two starts open their book at once without a lock, and neither adds a row
     };
     const struct
     {
@@ -258,6 +296,17 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
              setMode(QFileInfo(lock).path(), 0555);
          },
          true, Outcome::RunsUnlocked, ""},
+        {"a read-only data folder without a lock file, the library's log beside it",
+         [](const QString& lock) {
+             const QString folder = QFileInfo(lock).path();
+             crashAfterAddingARow(QFileInfo(folder).path());
+             ASSERT_TRUE(QFile::remove(lock));
+             for (const char* suffix : {"-wal", "-shm"})
+                 ASSERT_TRUE(QFileInfo::exists(modDB::databasePath() + QLatin1String(suffix))) << suffix;
+             // The library's files stay the user's to write; only the folder is not.
+             setMode(folder, 0555);
+         },
+         true, Outcome::ReadsOnly, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -271,7 +320,8 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
 
         const QStringList before = snapshot(home.dataFolder());
         const ChildRun run = {.asOrdinaryUser = c.asOrdinaryUser,
-                              .quitsOnceOpen = c.outcome == Outcome::RunsUnlocked};
+                              .quitsOnceOpen = c.outcome == Outcome::RunsUnlocked,
+                              .addsARow = c.outcome == Outcome::ReadsOnly};
         QProcess first;
         startChild(first, home.path(), book, run);
         if (c.outcome == Outcome::Refused) {
@@ -292,6 +342,31 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
                 EXPECT_TRUE(after.contains(file))
                     << "neither its start nor its quit empties Temp: " << file.toStdString();
             setMode(home.dataFolder(), 0755); // for the HOME to go, whoever runs the tests
+            continue;
+        }
+        if (c.outcome == Outcome::ReadsOnly) {
+            const QByteArray firstSaid = outputOnceOpen(first);
+            QProcess second;
+            startChild(second, home.path(), book,
+                       {.asOrdinaryUser = true, .quitsOnceOpen = true, .addsARow = true});
+            const QByteArray secondSaid = outputOnceEnded(second);
+            EXPECT_EQ(first.state(), QProcess::Running) << "the two runs overlap";
+            first.kill();
+            first.waitForFinished();
+            for (const QByteArray& said : {firstSaid, secondSaid}) {
+                EXPECT_TRUE(said.contains("added 0 attempt to write a readonly database")) << said.data();
+                EXPECT_TRUE(said.contains("open 1")) << said.data();
+            }
+            // The log tells why the folder holds no lock, not why the file is not there to read.
+            const QByteArray why = lineWith(second.readAllStandardError(), "cannot lock the data folder");
+            EXPECT_TRUE(why.contains("Permission denied")) << why.data();
+            const QStringList library =
+                before.filter(QRegularExpression(QStringLiteral("^TolDB\\.tdb(-wal)?=")));
+            ASSERT_EQ(library.size(), 2) << before.join(' ').toStdString();
+            const QStringList after = snapshot(home.dataFolder());
+            for (const QString& file : library)
+                EXPECT_TRUE(after.contains(file)) << "the library is left as it was: " << file.toStdString();
+            setMode(home.dataFolder(), 0755);
             continue;
         }
         const QByteArray firstSaid = outputOnceOpen(first);
