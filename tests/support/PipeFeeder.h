@@ -70,7 +70,10 @@ private:
                 return;
             if (!m_stopping) {
                 m_opened = true;
-                // A reader gone before the bytes fails the write; the next one is fed all the same.
+                // A reader gone before the bytes fails the write; the next one is fed all the same. A
+                // reader that keeps the pipe open without reading lets the writer fill it: the write
+                // then fails at once rather than wait for a read that may never come.
+                ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) | O_NONBLOCK);
                 [[maybe_unused]] const ssize_t written =
                     ::write(writer, m_bytes.constData(), size_t(m_bytes.size()));
             }
