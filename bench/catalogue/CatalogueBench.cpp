@@ -4,6 +4,7 @@
 // Then the walk and sort of a 10,000-page folder, beside `find -type f | sort` of the same folder.
 //   catalogue_bench [runs]      (default 5; needs ImageMagick, zip, unzip and find)
 #include "BenchBooks.h"
+#include "catalogue/PageWalk.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"

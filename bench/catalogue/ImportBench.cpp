@@ -6,6 +6,7 @@
 #include "BenchBooks.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 #include "catalogue/theComic.h"
 #include "controls/TolThumbnailView.h"
 

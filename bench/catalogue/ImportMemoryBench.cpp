@@ -12,6 +12,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,6 +11,7 @@
 #include "../BenchSandbox.h"
 #include "catalogue/Covers.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 #include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"
 

@@ -16,6 +16,7 @@
 #include "../BenchFigures.h"
 #include "../BenchSandbox.h"
 #include "ProcessMemory.h"
+#include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"

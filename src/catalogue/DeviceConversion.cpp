@@ -1,11 +1,14 @@
-#include "catalogue/modComicHandler.h"
+#include "catalogue/DeviceConversion.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipLoaders.h"
+#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
 #include <QDir>
@@ -211,12 +214,6 @@ DeviceFile convertComicToPdf(const ComicPtr& book, Loader unpack)
 }
 
 } // namespace
-
-ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder)
-{
-    return ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
-                                     ToolTimeouts::kPdfToText, WriteBound::fixed());
-}
 
 QString deviceFileName(const QString& name)
 {

@@ -1,8 +1,9 @@
-#include "catalogue/modComicHandler.h"
+#include "catalogue/DeviceExport.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
+#include "catalogue/DeviceConversion.h"
 #include "catalogue/WholeFile.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/frmSync.h"

@@ -1,6 +1,6 @@
 #include "catalogue/GhostScript.h"
 
-#include "catalogue/PdfPageCount.h"
+#include "catalogue/PdfTools.h"
 #include "controls/Prompt.h"
 #include "controls/UrlOpener.h"
 

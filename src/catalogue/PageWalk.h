@@ -1,16 +1,13 @@
 #pragma once
 
+#include "catalogue/ComicPtr.h"
+
 #include <QString>
 
-#include <memory>
 #include <string>
-
-class theComic;
 
 // The page walk: what of a book's work folder becomes its pages.
 namespace modComicHandler {
-
-using ComicPtr = std::shared_ptr<theComic>;
 
 // Whether a file name names a page picture: its last four characters, lower-cased, are ".jpg",
 // ".gif", ".png" or ".bmp".

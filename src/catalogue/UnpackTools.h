@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/PageWalk.h"
+#include "catalogue/ComicPtr.h"
 
 #include <QString>
 

@@ -1,11 +1,13 @@
 // The ZIP loaders on the program's own ZIP library: the Mac OS X and Windows sections' loader, and
 // the Linux section's, which hands an archive the library refuses to the unzip tool.
-#include "catalogue/modComicHandler.h"
+#include "catalogue/ZipLoaders.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/PageWalk.h"
 #include "catalogue/UnpackSpace.h"
+#include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/theComic.h"

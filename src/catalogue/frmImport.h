@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform.h"
-#include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

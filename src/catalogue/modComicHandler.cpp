@@ -1,10 +1,13 @@
 #include "catalogue/modComicHandler.h"
 
 #include "catalogue/BookFiles.h"
-#include "catalogue/PdfPageCount.h"
+#include "catalogue/GhostScript.h"
+#include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
+#include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/ZipLoaders.h"
 #include "catalogue/ZipPageUnpack.h"
 #include "catalogue/theComic.h"
 
@@ -116,8 +119,7 @@ ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
     const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
     if (!work.ok || !QFileInfo(work.copy).isFile())
         return comic;
-    const ToolResult run = ToolRunner::current().run(QStringLiteral("pdfinfo"), {work.copy}, work.folder,
-                                                     ToolTimeouts::kPageCount, WriteBound::fixed());
+    const ToolResult run = runPdfInfo(work.copy, work.folder);
     // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
     if (!run.exitedCleanly())
         return comic;
@@ -141,19 +143,6 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
         return comic;
     addPlaceholderPages(*comic, work.folder, ghostScriptPageCount(run.output + '\n' + run.errors));
     return comic;
-}
-
-int pdfinfoPageCount(const QByteArray& output)
-{
-    // The title and other free-text fields come before the count and may hold anything, a line
-    // starting "Pages:" included; the fields after it are pdfinfo's own. So the last such line is
-    // the count.
-    int count = 0;
-    for (const QByteArray& line : output.split('\n')) {
-        if (line.left(6).toLower() == "pages:")
-            count = leadingNumber(QString::fromLatin1(line.mid(6)).trimmed());
-    }
-    return count;
 }
 
 ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool)

@@ -5,6 +5,7 @@
 #include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
+#include "catalogue/modDBImport.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 

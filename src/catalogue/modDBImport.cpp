@@ -1,6 +1,4 @@
-// The import of one book file (modDB's AddComicToDBFromFile and AddBookToDBFromFile), and of the
-// welcome book a new library starts with.
-#include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include "Logging.h"
 #include "catalogue/ArchiveCover.h"
@@ -9,6 +7,7 @@
 #include "catalogue/Pictures.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

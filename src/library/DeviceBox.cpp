@@ -1,6 +1,6 @@
 #include "library/DeviceBox.h"
 
-#include "catalogue/modComicHandler.h"
+#include "catalogue/DeviceExport.h"
 #include "catalogue/modDB.h"
 #include "library/DraggedText.h"
 

@@ -3,8 +3,8 @@
 
 #include "Logging.h"
 #include "catalogue/Covers.h"
+#include "catalogue/GhostScript.h"
 #include "catalogue/frmImport.h"
-#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "controls/TolThumbnailView.h"
 #include "library/GridRows.h"

@@ -2,10 +2,10 @@
 
 #include "Logging.h"
 #include "catalogue/BookFiles.h"
+#include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
-#include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"

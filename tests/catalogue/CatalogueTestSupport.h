@@ -4,6 +4,7 @@
 #include "PromptGuard.h"
 #include "WelcomeBookGuard.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include <QDir>
 #include <QDirIterator>

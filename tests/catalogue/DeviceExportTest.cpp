@@ -2,10 +2,10 @@
 #include "FileBytes.h"
 #include "ToolRunnerGuard.h"
 
+#include "catalogue/DeviceExport.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/frmSync.h"
-#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "catalogue/modComicHandler.h"
+#include "catalogue/GhostScript.h"
 
 #include "GhostScriptGuard.h"
 #include "PromptGuard.h"

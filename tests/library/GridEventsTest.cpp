@@ -2,7 +2,6 @@
 
 #include "GhostScriptGuard.h"
 
-#include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/modComicHandler.h"
+#include "catalogue/GhostScript.h"
 
 // While it lives, the program believes GhostScript is (or is not) found as the given program; what
 // the lookup had found comes back when it goes.

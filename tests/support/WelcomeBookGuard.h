@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 // While it lives, a new library imports the given file as its welcome book (a missing file means
 // none); Welcome.cbz beside the program comes back when it goes.

@@ -8,6 +8,7 @@
 #include "catalogue/DataFolder.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modDB.h"
+#include "catalogue/modDBImport.h"
 
 #include <QApplication>
 #include <QDir>
