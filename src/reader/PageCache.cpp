@@ -112,7 +112,7 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
     return {shownCopy(page, rotation), QImage()};
 }
 
-QImage PageCache::readPage(theComic& book, QString file, QImage spare)
+QImage PageCache::readPage(const theComic& book, QString file, QImage spare)
 {
     awaitFile(book, file);
     return decodePage(file, std::move(spare));

@@ -44,9 +44,9 @@ public:
     // A spare picture no longer needed lends its memory when it has the page's size and format, as
     // pages in a row mostly do: a walk through a whole book then reuses one picture's memory.
     static QImage decodePage(const QString& file, QImage spare = QImage());
-    // A page's picture as its file holds it, kept nowhere, once awaitFile has waited for the file.
-    // Reads only the book's fields, so it may run on a worker.
-    static QImage readPage(theComic& book, QString file, QImage spare = QImage());
+    // A page's picture as its file holds it, kept nowhere, read once awaitFile has waited for the
+    // file. Reads only the book's fields, so it may run on a worker.
+    static QImage readPage(const theComic& book, QString file, QImage spare = QImage());
     // Waits until a page's file is there: a page the book's unpacking has not reached yet, or a PDF
     // page not rendered yet (rendered now, or its render under way waited for). On the window's
     // thread the wait runs timers and queued calls, so the book's record may be gone when it
