@@ -1,6 +1,6 @@
 #include "catalogue/theComicPage.h"
 
-#include "catalogue/PdfPageRender.h"
+#include "catalogue/PageFile.h"
 #include "catalogue/theComic.h"
 
 #include <QFileInfo>
@@ -10,8 +10,8 @@ QImage theComicPage::TheImage(Platform platform)
 {
     if (!mTheImage.isNull())
         return mTheImage;
-    if (myComic && myComic->BookType == BookTypePDF)
-        PdfPageRender::ensure(myComic->File, TheFile, platform);
+    if (myComic)
+        PageFile::await(*myComic, TheFile, platform);
     if (QFileInfo::exists(TheFile)) {
         QImageReader reader(TheFile);
         mTheImage = reader.read();

@@ -16,9 +16,9 @@ public:
     QImage TheThumbnail;
     theComic* myComic = nullptr; // the book holding this page, which outlives it
 
-    // The page's picture: the cached one, else read from TheFile (rendered first for a PDF page
-    // whose file does not exist yet). Null when there is no file or it is no readable picture; a
-    // later read then tries again.
+    // The page's picture: the cached one, else read from TheFile once it is there (PageFile: a PDF
+    // page rendered first). Null when there is no file or it is no readable picture; a later read
+    // then tries again.
     QImage TheImage(Platform platform = kBuildPlatform);
     // Replaces the cached picture; a null one makes the next read open the file again.
     void setTheImage(const QImage& picture) { mTheImage = picture; }

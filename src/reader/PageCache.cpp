@@ -1,12 +1,13 @@
 #include "reader/PageCache.h"
 
 #include "Logging.h"
-#include "catalogue/PdfPageRender.h"
-#include "catalogue/WorkFolder.h"
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/PageFile.h"
 #include "catalogue/theComic.h"
 #include "controls/OnWhite.h"
 
 #include <QImageReader>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
@@ -114,16 +115,35 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
 
 QImage PageCache::readPage(const theComic& book, QString file, QImage spare)
 {
-    awaitFile(book, file);
+    PageFile::await(book, file);
     return decodePage(file, std::move(spare));
 }
 
-bool PageCache::awaitFile(const theComic& book, QString file)
+namespace {
+// What take says of a cache that went while it waited.
+PageCache::Taken gone()
 {
-    // The book's fields are read before any wait begins: the record may be gone once it ends.
-    if (book.BookType == BookTypePDF)
-        return PdfPageRender::ensure(book.File, file);
-    return WorkFolder::waitForPage(book.dbRowID, std::move(file));
+    PageCache::Taken taken;
+    taken.cacheGone = true;
+    return taken;
+}
+} // namespace
+
+PageCache::Taken PageCache::take(QString file, int rotation)
+{
+    const QPointer<PageCache> self(this);
+    const bool there = PageFile::await(m_book, file);
+    if (!self)
+        return gone();
+    // A decode of the page under way is waited for the same way, not read a second time.
+    if (there)
+        BackgroundWork::waitFor(decoding(indexOf(file)));
+    if (!self)
+        return gone();
+    const int index = there ? indexOf(file) : -1;
+    if (index < 0)
+        return {};
+    return {false, index, shownPage(index, rotation)};
 }
 
 QImage PageCache::readNow(int index)
@@ -196,6 +216,14 @@ QFuture<void> PageCache::decoding(int index) const
     const auto job =
         std::find_if(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; });
     return job != m_jobs.end() ? QFuture<void>(job->watcher->future()) : QFuture<void>();
+}
+
+int PageCache::indexOf(const QString& file) const
+{
+    const auto& pages = m_book.Pages;
+    const auto page =
+        std::find_if(pages.begin(), pages.end(), [&file](const auto& p) { return p->TheFile == file; });
+    return page == pages.end() ? -1 : static_cast<int>(page - pages.begin());
 }
 
 bool PageCache::isLoaded(int index) const

@@ -17,8 +17,8 @@ class theComic;
 // within a budget: the least recently shown pages are set back to unread first, and the page on
 // screen always stays. Pages asked for ahead (the one after the page on screen) are read on a
 // worker (a PDF page rendered, a page still being unpacked waited for), then decoded together with
-// their turned and scaled copies, so turning to them only paints. No call of the cache waits but
-// waitForDecodes.
+// their turned and scaled copies, so turning to them only paints. Of the cache's calls only take
+// waits in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
 class PageCache : public QObject
 {
     Q_OBJECT
@@ -44,25 +44,31 @@ public:
     // A spare picture no longer needed lends its memory when it has the page's size and format, as
     // pages in a row mostly do: a walk through a whole book then reuses one picture's memory.
     static QImage decodePage(const QString& file, QImage spare = QImage());
-    // A page's picture as its file holds it, kept nowhere, read once awaitFile has waited for the
+    // A page's picture as its file holds it, kept nowhere, read once PageFile has waited for the
     // file. Reads only the book's fields, so it may run on a worker.
     static QImage readPage(const theComic& book, QString file, QImage spare = QImage());
-    // Waits until a page's file is there: a page the book's unpacking has not reached yet, or a PDF
-    // page not rendered yet (rendered now, or its render under way waited for). On the window's
-    // thread the wait runs timers and queued calls, so the book's record may be gone when it
-    // returns: only its fields are read, before the wait. Whether the file is there.
-    static bool awaitFile(const theComic& book, QString file);
     // The page as shown: copied into a 32-bit picture (transparency over white) and turned
     // clockwise by rotation degrees, a multiple of 90.
     static QImage shownCopy(const QImage& page, int rotation);
 
+    // What take found: the page's index in the book and the page as shown (a null picture when
+    // there is none), or that the cache went while it waited.
+    struct Taken
+    {
+        bool cacheGone = false;
+        int index = -1; // -1: the page is no longer in the book, or its file will not come
+        Shown shown;
+    };
+    // The page held in the file made ready to show and taken in: its file waited for (PageFile),
+    // then a decode ahead of it under way, then shownPage. The waits run timers and queued calls,
+    // which may change the book's pages and replace this cache: the page's index is found anew
+    // after each wait, and a cache gone meanwhile says so and touches nothing more. The file is taken
+    // by value, never as a reference into a page record that a change may drop.
+    Taken take(QString file, int rotation);
     // The page at index made ready to show: its picture from its record, from a finished decode
-    // ahead, or read now. A null picture when there is none. The caller has waited for the page's
-    // file (awaitFile) and for its decode under way (decoding) already: this waits for nothing, as
-    // a wait would let the book's pages change, and the cache be replaced, under the call.
+    // ahead, or read now. A null picture when there is none. Waits for nothing, as a wait would let
+    // the book's pages change, and the cache be replaced, under the call.
     Shown shownPage(int index, int rotation);
-    // The decode ahead of the page under way, for a caller to wait for; none when there is none.
-    QFuture<void> decoding(int index) const;
     // The page on screen, never set back to unread.
     void setCurrent(int index);
     // Starts decoding a page on a worker unless it is loaded, under way, out of range, or would
@@ -93,6 +99,10 @@ private:
         std::unique_ptr<QFutureWatcher<Decoded>> watcher;
     };
 
+    // The decode ahead of the page under way, for a caller to wait for; none when there is none.
+    QFuture<void> decoding(int index) const;
+    // The index of the book's page held in the file; -1 when no page is.
+    int indexOf(const QString& file) const;
     static Decoded decode(int index, std::shared_ptr<theComic> book, const QString& file, int rotation,
                           const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);

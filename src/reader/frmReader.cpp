@@ -1,7 +1,6 @@
 #include "reader/frmReader.h"
 
 #include "Logging.h"
-#include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
@@ -177,10 +176,12 @@ void frmReader::GoToPage(int n)
     // A turn to another page is the user's move once that page is on screen: a start step that comes
     // due meanwhile waits for the turn's end, and leaves a window that still shows nothing to itself.
     const bool move = n != OnPage;
-    n = awaitPageFile(n);
-    if (n < 0)
+    const QPointer<frmReader> self(this);
+    const PageCache::Taken page = takePage(myComic->Pages[n]->TheFile);
+    if (!self || page.index < 0)
         return;
-    const PageCache::Shown shown = m_pages->shownPage(n, Rotation);
+    n = page.index;
+    const PageCache::Shown& shown = page.shown;
     // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
@@ -198,28 +199,18 @@ void frmReader::GoToPage(int n)
     m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
 }
 
-int frmReader::awaitPageFile(int n)
+PageCache::Taken frmReader::takePage(QString file)
 {
-    const QString file = myComic->Pages[n]->TheFile;
     const QPointer<frmReader> self(this);
-    const bool there = PageCache::awaitFile(*myComic, file);
-    if (there && self && m_pages) {
-        // A decode of the page under way is waited for the same way, not read a second time.
-        BackgroundWork::waitFor(m_pages->decoding(indexOfPage(file)));
+    for (;;) {
+        // A closing window has let go of the book and its cache.
+        if (!self || !m_pages)
+            return {};
+        const PageCache::Taken page = m_pages->take(file, Rotation);
+        // A cache replaced while it waited has left the page to the new one.
+        if (!page.cacheGone)
+            return page;
     }
-    if (!self || !there || !myComic || !m_pages)
-        return -1;
-    return indexOfPage(file);
-}
-
-int frmReader::indexOfPage(const QString& file) const
-{
-    if (!myComic)
-        return -1;
-    const auto& pages = myComic->Pages;
-    const auto page =
-        std::find_if(pages.begin(), pages.end(), [&file](const auto& p) { return p->TheFile == file; });
-    return page == pages.end() ? -1 : static_cast<int>(page - pages.begin());
 }
 
 void frmReader::pagesChanged()

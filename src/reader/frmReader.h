@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/PageCache.h"
 #include "reader/PageFolderShare.h"
 
 #include <QMainWindow>
@@ -7,7 +8,6 @@
 #include <memory>
 
 class HeldKeys;
-class PageCache;
 class QAction;
 class QTimer;
 class TolPicView;
@@ -100,13 +100,11 @@ private:
     // on Escape.
     void Event_KeyDown();
     void SetTitle();
-    // Waits, the window going on, for a page the book's unpacking has not reached yet or a PDF page
-    // still to be rendered, then for its decode ahead under way. The page's index once its file is
-    // there (pages past damage found meanwhile are dropped), or -1 when it will not come or the
-    // window closed.
-    int awaitPageFile(int n);
-    // The index of the book's page held in the file; -1 when no page is.
-    int indexOfPage(const QString& file) const;
+    // The page held in the file made ready and taken in by the page cache (PageCache::take), the
+    // window going on meanwhile: a page the book's unpacking has not reached yet, or a PDF page
+    // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
+    // will not come, was dropped meanwhile, or the window closed.
+    PageCache::Taken takePage(QString file);
     // Follows the book's pages dropped past a damaged member or found by unzip after it: the page on
     // screen and the title.
     void pagesChanged();
