@@ -8,15 +8,19 @@
 #include "app/frmFirstRun.h"
 #include "app/frmPrefs.h"
 #include "app/modPrefs.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/PdfPageRender.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/threadImport.h"
 #include "controls/Prompt.h"
 #include "library/frmMain.h"
 #include "reader/FileTypePicture.h"
+#include "reader/PageCache.h"
 #include "reader/frmReader.h"
 #include "reader/frmReaderText.h"
 
@@ -171,8 +175,15 @@ void App::leaveUntouched(const QString& message)
 
 void App::Event_Close()
 {
+    // The outside tools under way are stopped rather than waited for, and none starts meanwhile.
+    const ToolRunner::Stop stopTools;
     // Books still unpacking behind a reader write nothing more into Temp once it goes.
     WorkFolder::stopFilling();
+    // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
+    // the program returns, what the exit destroys.
+    PdfPageRender::waitForRenders();
+    BackgroundWork::pool().waitForDone();
+    PageCache::waitForWorkers();
     const QString temp = modDB::tempFolderPath();
     if (!runsWithoutTheLock() && QFileInfo::exists(temp))
         recursiveDelete(temp);

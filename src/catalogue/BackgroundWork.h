@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -45,6 +46,9 @@ public:
     // waits, which holds no worker of the pool; elsewhere by blocking. What the work threw reaches
     // the caller.
     static void waitFor(QFuture<void> future);
+    // The same, but the user-interface thread waits no longer than the time given, and the user's
+    // input flows again once it is up; elsewhere it waits for the end. Whether the work has ended.
+    static bool waitFor(QFuture<void> future, std::chrono::milliseconds most);
 
     // The thread of the application object: the one that must never block.
     static bool onUserInterfaceThread();

@@ -1,5 +1,6 @@
 #include "catalogue/PageFile.h"
 
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
@@ -10,4 +11,22 @@ bool PageFile::await(const theComic& book, QString file, Platform platform)
     if (book.BookType == BookTypePDF)
         return PdfPageRender::ensure(book.File, file, platform);
     return WorkFolder::waitForPage(book.dbRowID, std::move(file));
+}
+
+PageFile::Wait PageFile::awaitBriefly(const theComic& book, QString file, Platform platform)
+{
+    if (book.BookType != BookTypePDF || !BackgroundWork::onUserInterfaceThread())
+        return {await(book, std::move(file), platform) ? State::There : State::Missing, {}};
+    const QFuture<bool> render =
+        PdfPageRender::start(book.File, file, PdfPageRender::Purpose::Wanted, platform);
+    if (!BackgroundWork::waitFor(QFuture<void>(render), kPatience))
+        return {State::Coming, render};
+    return {render.result() ? State::There : State::Missing, {}};
+}
+
+QFuture<bool> PageFile::ahead(const theComic& book, QString file, Platform platform)
+{
+    if (book.BookType == BookTypePDF)
+        return PdfPageRender::start(book.File, file, PdfPageRender::Purpose::Ahead, platform);
+    return QtFuture::makeReadyFuture(true);
 }

@@ -2,18 +2,47 @@
 
 #include "Platform.h"
 
+#include <QFuture>
 #include <QString>
+
+#include <chrono>
 
 class theComic;
 
 // The file of a book's page made ready to read: a page the book's unpacking has not reached yet
 // waited for, a PDF page rendered (or its render under way waited for). Readers, printing, saving
 // and the import ask here, and never need to know the book's format.
+//
+// Every wait on the window's thread runs timers and queued calls, so the book's record may be gone
+// when it returns: only its fields are read, before the wait, and the file's name is taken by value.
 class PageFile
 {
 public:
-    // Returns once the page's file is there or never will be; whether it is there. On the window's
-    // thread the wait runs timers and queued calls, so the book's record may be gone when it
-    // returns: only its fields are read, before the wait, and the file's name is taken by value.
+    // The most the window's thread waits for a page that an outside tool makes, holding the user's
+    // input meanwhile. A tool that hangs keeps its worker to its own time limit, not the window.
+    static constexpr std::chrono::milliseconds kPatience{3000};
+
+    // Where a page's file stands when a wait for it ends.
+    enum class State
+    {
+        There,
+        Missing, // it will not come
+        Coming   // an outside tool is still making it
+    };
+    struct Wait
+    {
+        State state = State::Missing;
+        // While the file is coming, ends once it is there (true) or never will be (false).
+        QFuture<bool> arrival;
+    };
+
+    // Returns once the page's file is there or never will be; whether it is there.
     static bool await(const theComic& book, QString file, Platform platform = kBuildPlatform);
+    // The same, but the window's thread waits no longer than kPatience for a page an outside tool
+    // makes; one still being made then is Coming. Elsewhere it waits to the end.
+    static Wait awaitBriefly(const theComic& book, QString file, Platform platform = kBuildPlatform);
+    // Begins making the page's file ahead of its showing, on workers of its own, and returns at
+    // once: the future ends once the file is there (true) or never will be (false). A page the
+    // book's unpacking brings is not waited for here (the future has ended): its reader waits.
+    static QFuture<bool> ahead(const theComic& book, QString file, Platform platform = kBuildPlatform);
 };

@@ -1,23 +1,52 @@
 #include "catalogue/PdfPageRender.h"
 
+#include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPromise>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace {
-// The renders under way, by page file. An entry goes when its render ends; one whose render threw
-// is finished and is taken for none.
+// A run that hangs holds its worker up to its time limit: pages waited for have a few workers
+// whatever the number of processors, so that one such run does not hold up every other page.
+constexpr int kLeastWantedWorkers = 4;
+
+class RenderJob;
+
+// A render under way, by page file. The job may be taken from its pool only while it has not
+// started: until then it lives, as it marks itself started under the lock before it runs.
+struct Render
+{
+    QFuture<bool> result;
+    RenderJob* job = nullptr;
+    QThreadPool* pool = nullptr;
+    bool started = false;
+    std::uint64_t serial = 0;
+};
+
+// What the renders share. The pools come last, so that at the program's exit they go first, waiting
+// for their workers, while the table those workers end by changing still stands.
 struct Renders
 {
     std::mutex lock;
-    QHash<QString, QFuture<void>> underWay;
+    QHash<QString, Render> underWay;
+    std::uint64_t serials = 0;
+    QThreadPool wanted;
+    QThreadPool ahead;
+
+    Renders() { wanted.setMaxThreadCount(std::max(kLeastWantedWorkers, QThread::idealThreadCount())); }
 };
 
 Renders& renders()
@@ -26,55 +55,168 @@ Renders& renders()
     return shared;
 }
 
-// The one-page render, its paths made safe for GhostScript's command line.
-QStringList renderArguments(int pageNumber, const QString& pageFile, const QString& bookFile)
+// Why a run left no page, for the log: GhostScript names the trouble first and then goes on.
+QString whyNotRendered(const ToolResult& run)
 {
+    if (!run.finished())
+        return run.reason();
+    const QString what = run.exitCode != 0
+                             ? run.program + QStringLiteral(" exited with code %1").arg(run.exitCode)
+                             : run.program + QStringLiteral(" wrote no page");
+    const QString detail = run.firstErrorLine();
+    return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
+}
+
+// The page number a page file's name holds ("7.jpg"); 0 when it holds none.
+int pageNumberOf(const QString& pageFile)
+{
+    bool isNumber = false;
+    const QString name = QFileInfo(pageFile).fileName();
+    const int number = name.left(std::max<qsizetype>(0, name.size() - 4)).toInt(&isNumber);
+    return isNumber && number > 0 ? number : 0;
+}
+
+// One GhostScript run writing the page's file from the book file; whether the file is there once
+// it has ended. Only a clean run keeps its file; any other removes what it wrote and says why.
+bool render(const QString& bookFile, const QString& pageFile, Platform platform)
+{
+    const QString program = modComicHandler::ghostScriptProgram(platform);
+    const int pageNumber = pageNumberOf(pageFile);
+    if (program.isEmpty() || bookFile.isEmpty() || pageNumber == 0)
+        return false;
+    const QFileInfo page(pageFile);
     // Both paths are absolute, so neither can be taken for an option.
-    return modComicHandler::ghostScriptArguments(pageNumber, modComicHandler::ghostScriptOutputName(pageFile),
-                                                 QFileInfo(bookFile).absoluteFilePath());
+    const QStringList arguments = modComicHandler::ghostScriptArguments(
+        pageNumber, modComicHandler::ghostScriptOutputName(page.absoluteFilePath()),
+        QFileInfo(bookFile).absoluteFilePath());
+    const ToolResult run = ToolRunner::current().run(program, arguments, page.absolutePath(),
+                                                     ToolTimeouts::kPageRender, WriteBound::fixed());
+    // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run that
+    // failed or was cut short may leave an empty or partial file, which must not pass for the page.
+    if (run.exitedCleanly() && page.exists())
+        return true;
+    QFile::remove(pageFile);
+    // The book's last reader has closed and its page folder gone: nothing waits for the page.
+    if (!page.dir().exists())
+        return false;
+    qCWarning(lcCatalogue).noquote() << "Page" << pageNumber << "of" << bookFile
+                                     << "not rendered:" << whyNotRendered(run);
+    return false;
+}
+
+// One page file's render, queued on a pool or taken from it to run elsewhere.
+class RenderJob : public QRunnable
+{
+public:
+    RenderJob(QString bookFile, QString pageFile, Platform platform, std::uint64_t serial)
+        : m_bookFile(std::move(bookFile)), m_pageFile(std::move(pageFile)), m_platform(platform),
+          m_serial(serial)
+    {
+    }
+
+    QFuture<bool> future() { return m_result.future(); }
+
+    void run() override
+    {
+        changeEntry([](Render& entry) { entry.started = true; });
+        m_result.start();
+        bool there = false;
+        try {
+            there = render(m_bookFile, m_pageFile, m_platform);
+        } catch (const std::exception& unexpected) {
+            qCWarning(lcCatalogue) << "rendering" << m_pageFile << "stopped:" << unexpected.what();
+        }
+        m_result.addResult(there);
+        m_result.finish();
+        const std::lock_guard guard(renders().lock);
+        if (const auto entry = renders().underWay.find(m_pageFile);
+            entry != renders().underWay.end() && entry->serial == m_serial)
+            renders().underWay.erase(entry);
+    }
+
+private:
+    template <typename Change> void changeEntry(Change change)
+    {
+        const std::lock_guard guard(renders().lock);
+        if (const auto entry = renders().underWay.find(m_pageFile);
+            entry != renders().underWay.end() && entry->serial == m_serial)
+            change(*entry);
+    }
+
+    const QString m_bookFile;
+    const QString m_pageFile;
+    const Platform m_platform;
+    const std::uint64_t m_serial;
+    QPromise<bool> m_result;
+};
+
+// The render under way for the page file; null when none is. Called with the lock held.
+Render* renderUnderWay(const QString& pageFile)
+{
+    const auto entry = renders().underWay.find(pageFile);
+    return entry != renders().underWay.end() && !entry->result.isFinished() ? &*entry : nullptr;
+}
+
+// The job of a render that has not started yet, taken from its pool; null when it has started.
+// Called with the lock held.
+RenderJob* takeQueued(Render& render)
+{
+    return !render.started && render.pool->tryTake(render.job) ? render.job : nullptr;
+}
+
+// A render not started yet runs on this worker rather than waiting for one of its pool's.
+void runQueuedHere(const QString& pageFile)
+{
+    RenderJob* job = nullptr;
+    {
+        const std::lock_guard guard(renders().lock);
+        if (Render* render = renderUnderWay(pageFile))
+            job = takeQueued(*render);
+    }
+    if (!job)
+        return;
+    job->run();
+    delete job; // taken from its pool, which no longer deletes it
 }
 } // namespace
 
-bool PdfPageRender::ensure(const QString& bookFile, const QString& pageFile, Platform platform)
+QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageFile, Purpose purpose,
+                                   Platform platform)
 {
-    QFuture<void> render;
-    {
-        const std::lock_guard guard(renders().lock);
-        const auto running = renders().underWay.constFind(pageFile);
-        if (running != renders().underWay.constEnd() && !running->isFinished()) {
-            render = *running;
-        } else {
-            // No render writes the file now, so a file there is whole.
-            if (QFileInfo::exists(pageFile))
-                return true;
-            render = BackgroundWork::start([=] {
-                PdfPageRender::render(bookFile, pageFile, platform);
-                const std::lock_guard ended(renders().lock);
-                renders().underWay.remove(pageFile);
-            });
-            renders().underWay.insert(pageFile, render);
+    Renders& shared = renders();
+    const std::lock_guard guard(shared.lock);
+    if (Render* running = renderUnderWay(pageFile)) {
+        // A page rendered ahead and now waited for leaves the workers of renders ahead.
+        if (purpose == Purpose::Wanted && running->pool == &shared.ahead) {
+            if (RenderJob* job = takeQueued(*running)) {
+                running->pool = &shared.wanted;
+                shared.wanted.start(job);
+            }
         }
+        return running->result;
     }
-    BackgroundWork::waitFor(render);
-    return QFileInfo::exists(pageFile);
+    // No render writes the file now, so a file there is whole.
+    if (QFileInfo::exists(pageFile))
+        return QtFuture::makeReadyFuture(true);
+    QThreadPool& pool = purpose == Purpose::Wanted ? shared.wanted : shared.ahead;
+    auto* job = new RenderJob(bookFile, pageFile, platform, ++shared.serials);
+    const QFuture<bool> result = job->future();
+    shared.underWay.insert(pageFile, Render{result, job, &pool, false, shared.serials});
+    pool.start(job);
+    return result;
 }
 
-void PdfPageRender::render(const QString& bookFile, const QString& pageFile, Platform platform)
+bool PdfPageRender::ensure(const QString& bookFile, const QString& pageFile, Platform platform)
 {
-    const QString program = modComicHandler::ghostScriptProgram(platform);
-    if (program.isEmpty() || bookFile.isEmpty())
-        return;
-    bool isNumber = false;
-    const QString name = QFileInfo(pageFile).fileName();
-    const int pageNumber = name.left(std::max<qsizetype>(0, name.size() - 4)).toInt(&isNumber);
-    if (!isNumber || pageNumber < 1)
-        return;
-    const QFileInfo page(pageFile);
-    const ToolResult run =
-        ToolRunner::current().run(program, renderArguments(pageNumber, page.absoluteFilePath(), bookFile),
-                                  page.absolutePath(), ToolTimeouts::kPageRender, WriteBound::fixed());
-    // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run cut
-    // short may leave part of a file, which must not pass for the page.
-    if (!run.finished())
-        QFile::remove(pageFile);
+    const QFuture<bool> render = start(bookFile, pageFile, Purpose::Wanted, platform);
+    if (!BackgroundWork::onUserInterfaceThread())
+        runQueuedHere(pageFile);
+    BackgroundWork::waitFor(QFuture<void>(render));
+    return render.result();
+}
+
+void PdfPageRender::waitForRenders()
+{
+    renders().wanted.waitForDone();
+    renders().ahead.waitForDone();
 }

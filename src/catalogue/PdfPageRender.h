@@ -2,23 +2,45 @@
 
 #include "Platform.h"
 
+#include <QFuture>
 #include <QString>
 
 // The pages of a PDF book are rendered by GhostScript into their page files the first time they
 // are asked for: a page file "7.jpg" holds page 7. One render of a page file runs at a time, on a
 // worker, and everyone who asks for the page meanwhile (another reader of the book, printing, a
-// decode ahead, the same reader again from a timer) waits for that render and reads its file.
+// decode ahead, the same reader again from a timer) gets that render and reads its file.
+//
+// A page someone waits for and a page rendered ahead of its showing render on workers of their
+// own: however many processors there are, no render ahead keeps a worker from a render, an unpack
+// or a load that someone waits for. A page asked for while its render ahead waits for a worker
+// takes that render over to the workers of the pages waited for, or, on a worker, runs it in place.
+//
+// A run that does not end cleanly (stopped, failed, or writing nothing) leaves no page file: the
+// next ask renders the page again. The quit stops the GhostScript runs under way (ToolRunner::Stop)
+// and waits for the renders to end (waitForRenders) before the page files' folder goes.
 class PdfPageRender
 {
 public:
+    // Whom a render is for.
+    enum class Purpose
+    {
+        Wanted, // someone waits for the page
+        Ahead   // the page is made ready before it is shown
+    };
+
+    // The render of the page's file: begun when the file is not there and no render of it is under
+    // way, else the render under way. Its result says whether the page file is there once it ends;
+    // it has ended already when the file is there.
+    static QFuture<bool> start(const QString& bookFile, const QString& pageFile, Purpose purpose,
+                               Platform platform = kBuildPlatform);
+
     // Makes sure the page's file is there, rendering it from the book file when it is not, and
     // says whether it is. A caller on the window's thread waits in a local event loop, as
     // BackgroundWork waits: never blocked on a render that a caller further up the same thread
     // started, which could then never end.
     static bool ensure(const QString& bookFile, const QString& pageFile, Platform platform = kBuildPlatform);
 
-private:
-    // One GhostScript run writing the page's file from the book file. A file the run left unfinished
-    // is removed; a page that does not render leaves no file.
-    static void render(const QString& bookFile, const QString& pageFile, Platform platform);
+    // Returns once no render runs or waits for a worker. The quit calls it while a ToolRunner::Stop
+    // lives, so that the renders end at once.
+    static void waitForRenders();
 };

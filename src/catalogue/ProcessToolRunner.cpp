@@ -24,8 +24,8 @@
 namespace {
 // How long a killed tool is given to be reaped.
 constexpr int kReapMs = 5000;
-// How often a bounded run's working folder is measured. The system holds each file to its size,
-// so between two looks a tool can only add more files.
+// How often a run looks whether the program quits, and a bounded run's working folder is measured.
+// The system holds each file to its size, so between two looks a tool can only add more files.
 constexpr int kWatchMs = 50;
 
 // The regular files under a folder with their sizes; links are neither followed nor counted.
@@ -106,8 +106,27 @@ void limitChild(qint64 largestFile)
 }
 #endif
 
+// Ends the tool and whatever it started: it leads a process group of its own (setsid), which goes
+// with it.
+void killTool(QProcess& process)
+{
+#ifdef Q_OS_UNIX
+    if (const qint64 group = process.processId(); group > 0)
+        ::kill(-pid_t(group), SIGKILL);
+#endif
+    process.kill();
+    process.waitForFinished(kReapMs);
+}
+
+// Whether the run was cut short: at its time limit, for writing past its bound, or as the program
+// quits.
+bool cutShort(const ToolResult& result)
+{
+    return result.timedOut || result.stopped || result.overrun != ToolResult::Overrun::None;
+}
+
 // Waits for the tool to end within its time limit, measuring its working folder meanwhile when it
-// runs under a bound; a tool past either is killed.
+// runs under a bound; a tool past either, or still running when the program quits, is killed.
 void waitWatching(QProcess& process, ToolResult& result, const std::optional<FolderWatch>& watch)
 {
     QElapsedTimer clock;
@@ -118,21 +137,23 @@ void waitWatching(QProcess& process, ToolResult& result, const std::optional<Fol
             result.timedOut = true;
             break;
         }
-        if (process.waitForFinished(watch ? int(std::min<qint64>(left, kWatchMs)) : int(left)) ||
+        if (process.waitForFinished(int(std::min<qint64>(left, kWatchMs))) ||
             process.state() == QProcess::NotRunning)
             break;
+        if (ToolRunner::stopping()) {
+            result.stopped = true;
+            break;
+        }
         if (!watch)
             continue;
         watch->measure(result);
         if (result.overrun != ToolResult::Overrun::None)
             break;
     }
-    if (result.timedOut || result.overrun != ToolResult::Overrun::None) {
-        process.kill();
-        process.waitForFinished(kReapMs);
-    } else if (watch) {
+    if (cutShort(result))
+        killTool(process);
+    else if (watch)
         watch->measure(result); // what it wrote in its last moments counts too
-    }
 }
 
 // One run from start to end, blocking the calling thread.
@@ -143,6 +164,10 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
     result.program = program;
     result.timeLimitMs = timeoutMs;
     result.bound = bound;
+    if (ToolRunner::stopping()) {
+        result.stopped = true;
+        return result;
+    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -166,7 +191,7 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
     waitWatching(process, result, watch);
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
-    if (result.timedOut || result.overrun != ToolResult::Overrun::None)
+    if (cutShort(result))
         return result;
     if (process.exitStatus() == QProcess::NormalExit) {
         result.exitCode = process.exitCode();

@@ -3,6 +3,7 @@
 #include "catalogue/ProcessToolRunner.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 ToolRunner*& replacement()
@@ -15,6 +16,24 @@ QString withDetail(const QString& what, const QString& detail)
 {
     return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
 }
+
+// The non-empty lines of a tool's error output, trimmed.
+QStringList errorLines(const QByteArray& errors)
+{
+    QStringList lines;
+    for (const QByteArray& line : errors.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (!text.isEmpty())
+            lines << QString::fromLocal8Bit(text);
+    }
+    return lines;
+}
+
+std::atomic<int>& stops()
+{
+    static std::atomic<int> living{0};
+    return living;
+}
 } // namespace
 
 WriteBound WriteBound::fixed()
@@ -25,21 +44,26 @@ WriteBound WriteBound::fixed()
 
 QString ToolResult::lastErrorLine() const
 {
-    const QList<QByteArray> lines = errors.split('\n');
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        const QByteArray text = line->trimmed();
-        if (!text.isEmpty())
-            return QString::fromLocal8Bit(text);
-    }
-    return {};
+    const QStringList lines = errorLines(errors);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+QString ToolResult::firstErrorLine() const
+{
+    const QStringList lines = errorLines(errors);
+    return lines.isEmpty() ? QString() : lines.first();
 }
 
 QString ToolResult::reason() const
 {
+    if (!started && stopped)
+        return program + QStringLiteral(" was not started as the program quits");
     if (!started)
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
         return program + QStringLiteral(" was stopped at its time limit of %1 ms").arg(timeLimitMs);
+    if (stopped)
+        return program + QStringLiteral(" was stopped as the program quits");
     if (overrun == Overrun::File)
         return program +
                QStringLiteral(" was stopped: a file it wrote passed %1 bytes").arg(bound.largestFile);
@@ -76,4 +100,19 @@ ToolRunner& ToolRunner::current()
 void ToolRunner::setCurrent(ToolRunner* runner)
 {
     replacement() = runner;
+}
+
+ToolRunner::Stop::Stop()
+{
+    ++stops();
+}
+
+ToolRunner::Stop::~Stop()
+{
+    --stops();
+}
+
+bool ToolRunner::stopping()
+{
+    return stops() > 0;
 }

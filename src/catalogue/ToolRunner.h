@@ -27,6 +27,7 @@ struct ToolResult
     bool started = false;
     QString startError;    // why it did not start (the process's own error text)
     bool timedOut = false; // killed at its time limit; the run counts as failed
+    bool stopped = false;  // stopped, or never started, because the program is quitting
     bool crashed = false;  // ended by a signal
     int signal = 0;        // the signal that ended a crashed run
     int exitCode = -1;     // -1 unless the tool exited by itself
@@ -45,12 +46,14 @@ struct ToolResult
 
     // The tool ran to its own end (whatever its exit code says). One ended by a signal did not: what
     // it left behind may stop anywhere, so the run counts as failed.
-    bool finished() const { return started && !timedOut && !crashed && overrun == Overrun::None; }
+    bool finished() const { return started && !timedOut && !stopped && !crashed && overrun == Overrun::None; }
     // Ran to its end with exit code 0. Many tools exit 0 on failure too, so callers still check
     // what the tool printed or made.
     bool exitedCleanly() const { return finished() && exitCode == 0; }
     // The last non-empty line the tool wrote to standard error: where tools say what went wrong.
     QString lastErrorLine() const;
+    // The first such line: where a tool that goes on after an error names it first.
+    QString firstErrorLine() const;
     // Why the run did not end cleanly, for the log: the program could not start (not installed, not
     // executable), was stopped at its time limit or for writing past its bound, was ended by a
     // signal or exited with a failure code, with the tool's last error line where it wrote one.
@@ -87,4 +90,18 @@ public:
     static ToolRunner& current();
     // Puts a runner in place (not owned); nullptr restores the real one.
     static void setCurrent(ToolRunner* runner);
+
+    // While one lives, the runs under way are stopped (killed, with whatever they started) and no
+    // run starts: the quit ends the outside tools rather than waiting for them to end by themselves,
+    // so that the workers running them end too before the program goes.
+    class Stop
+    {
+    public:
+        Stop();
+        ~Stop();
+        Stop(const Stop&) = delete;
+        Stop& operator=(const Stop&) = delete;
+    };
+    // Whether a Stop lives, for runners to ask while they wait for a tool.
+    static bool stopping();
 };

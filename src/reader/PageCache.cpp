@@ -77,12 +77,15 @@ QImage PageCache::shownCopy(const QImage& page, int rotation)
     return copy.transformed(QTransform().rotate(rotation));
 }
 
-PageCache::Decoded PageCache::decode(int index, std::shared_ptr<theComic> book, const QString& file,
-                                     int rotation, const TolPicView::Mode& mode)
+PageCache::Decoded PageCache::decode(bool fileComes, int index, std::shared_ptr<theComic> book,
+                                     const QString& file, int rotation, const TolPicView::Mode& mode)
 {
     Decoded result;
     result.index = index;
     result.rotation = rotation;
+    // A page whose making failed is not made again here: that is for the reader who asks for it.
+    if (!fileComes)
+        return result;
     result.page = readPage(*book, file);
     if (result.page.isNull())
         return result;
@@ -132,18 +135,37 @@ PageCache::Taken gone()
 PageCache::Taken PageCache::take(QString file, int rotation)
 {
     const QPointer<PageCache> self(this);
-    const bool there = PageFile::await(m_book, file);
+    // A page found unreadable ahead is answered so once; asked for again, it is read again.
+    if (const auto unreadable = m_unreadable.find(indexOf(file)); unreadable != m_unreadable.end()) {
+        if (!unreadable.value()) {
+            unreadable.value() = true;
+            return {};
+        }
+        m_unreadable.erase(unreadable);
+    }
+    const PageFile::Wait wait = PageFile::awaitBriefly(m_book, file);
     if (!self)
         return gone();
+    if (wait.state == PageFile::State::Coming) {
+        Taken coming;
+        coming.coming = wait.arrival;
+        return coming;
+    }
+    const bool there = wait.state == PageFile::State::There;
     // A decode of the page under way is waited for the same way, not read a second time.
     if (there)
         BackgroundWork::waitFor(decoding(indexOf(file)));
     if (!self)
         return gone();
-    const int index = there ? indexOf(file) : -1;
+    const int index = indexOf(file);
     if (index < 0)
         return {};
-    return {false, index, shownPage(index, rotation)};
+    const Shown shown = there ? shownPage(index, rotation) : Shown();
+    if (shown.picture.isNull()) {
+        setUnreadable(index, /*answered=*/true);
+        return {};
+    }
+    return {false, index, shown, {}};
 }
 
 QImage PageCache::readNow(int index)
@@ -159,9 +181,17 @@ void PageCache::setCurrent(int index)
     m_current = index;
 }
 
+void PageCache::setUnreadable(int index, bool answered)
+{
+    // A decode ahead that ends after a take has answered leaves that answer standing.
+    if (index >= 0)
+        m_unreadable.insert(index, answered || m_unreadable.value(index, false));
+}
+
 void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mode)
 {
-    if (index < 0 || index >= static_cast<int>(m_book.Pages.size()) || isLoaded(index))
+    if (index < 0 || index >= static_cast<int>(m_book.Pages.size()) || isLoaded(index) ||
+        m_unreadable.contains(index))
         return;
     if (std::any_of(m_jobs.begin(), m_jobs.end(), [index](const Job& j) { return j.index == index; }))
         return;
@@ -171,8 +201,14 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     auto watcher = std::make_unique<QFutureWatcher<Decoded>>();
     QFutureWatcher<Decoded>* w = watcher.get();
     connect(w, &QFutureWatcherBase::finished, this, [this, w] { finish(w, /*emitDecoded=*/true); });
-    w->setFuture(QtConcurrent::run(&decoders(), &PageCache::decode, index, readingCopy(m_book),
-                                   m_book.Pages[index]->TheFile, rotation, mode));
+    // The page's file is made first (a PDF page rendered) on workers that no decoder waits for;
+    // the decode follows once it is there.
+    const QString file = m_book.Pages[index]->TheFile;
+    w->setFuture(
+        PageFile::ahead(m_book, file)
+            .then(&decoders(), [index, book = readingCopy(m_book), file, rotation, mode](bool fileComes) {
+                return decode(fileComes, index, book, file, rotation, mode);
+            }));
     m_jobs.push_back(Job{index, std::move(watcher)});
 }
 
@@ -182,7 +218,11 @@ void PageCache::finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded)
                                   [watcher](const Job& j) { return j.watcher.get() == watcher; });
     if (job == m_jobs.end())
         return;
-    const Decoded result = watcher->result();
+    // A decode that never ran (its page's making was abandoned) reads as a page not read.
+    Decoded result;
+    result.index = job->index;
+    if (watcher->future().resultCount() > 0)
+        result = watcher->result();
     watcher->disconnect(this);
     // The future keeps its own copy of the pictures until it is dropped.
     watcher->setFuture(QFuture<Decoded>());
@@ -196,8 +236,12 @@ void PageCache::finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded)
 
 void PageCache::adopt(const Decoded& result)
 {
-    if (result.page.isNull() || result.index >= static_cast<int>(m_book.Pages.size()))
+    if (result.index >= static_cast<int>(m_book.Pages.size()))
         return;
+    if (result.page.isNull()) {
+        setUnreadable(result.index, /*answered=*/false);
+        return;
+    }
     if (!isLoaded(result.index))
         remember(result.index, result.page);
     m_ready = result;
@@ -209,6 +253,11 @@ void PageCache::waitForDecodes()
         m_jobs.front().watcher->waitForFinished();
         finish(m_jobs.front().watcher.get(), /*emitDecoded=*/true);
     }
+}
+
+void PageCache::waitForWorkers()
+{
+    decoders().waitForDone();
 }
 
 QFuture<void> PageCache::decoding(int index) const

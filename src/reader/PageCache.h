@@ -15,10 +15,13 @@ class theComic;
 
 // The decoded pictures of one book's pages, kept in the page records as long as their bytes stay
 // within a budget: the least recently shown pages are set back to unread first, and the page on
-// screen always stays. Pages asked for ahead (the one after the page on screen) are read on a
-// worker (a PDF page rendered, a page still being unpacked waited for), then decoded together with
-// their turned and scaled copies, so turning to them only paints. Of the cache's calls only take
-// waits in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
+// screen always stays. Pages asked for ahead (the one after the page on screen) are made ready
+// first (a PDF page rendered on workers of its own, which no decoder waits for), then read on a
+// worker (a page still being unpacked waited for) and decoded together with their turned and
+// scaled copies, so turning to them only paints. A page that could not be read (its render failed,
+// or its file is no picture) is not read again ahead; a take of it answers that, and only the take
+// after that reads it again: a page is read once for each time it is asked for. Of the cache's calls only
+// take waits in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
 class PageCache : public QObject
 {
     Q_OBJECT
@@ -52,15 +55,21 @@ public:
     static QImage shownCopy(const QImage& page, int rotation);
 
     // What take found: the page's index in the book and the page as shown (a null picture when
-    // there is none), or that the cache went while it waited.
+    // there is none), that its file is still coming, or that the cache went while it waited.
     struct Taken
     {
         bool cacheGone = false;
-        int index = -1; // -1: the page is no longer in the book, or its file will not come
+        int index = -1; // -1: the page is not there, no longer in the book, or will not come
         Shown shown;
+        // A page whose file an outside tool is still making: ends once the file is there (true)
+        // or never will be (false). None otherwise.
+        QFuture<bool> coming;
     };
-    // The page held in the file made ready to show and taken in: its file waited for (PageFile),
-    // then a decode ahead of it under way, then shownPage. The waits run timers and queued calls,
+    // The page held in the file made ready to show and taken in: its file waited for (PageFile,
+    // which gives up on a page an outside tool is slow to make, leaving it coming), then a decode
+    // ahead of it under way, then shownPage. A page found unreadable ahead is answered so once, and
+    // read again by the take after that.
+    // The waits run timers and queued calls,
     // which may change the book's pages and replace this cache: the page's index is found anew
     // after each wait, and a cache gone meanwhile says so and touches nothing more. The file is taken
     // by value, never as a reference into a page record that a change may drop.
@@ -71,6 +80,9 @@ public:
     Shown shownPage(int index, int rotation);
     // The page on screen, never set back to unread.
     void setCurrent(int index);
+    // The page could not be read, and whether a take has answered so: it is not read ahead again,
+    // nor by a take until one has answered.
+    void setUnreadable(int index, bool answered);
     // Starts decoding a page on a worker unless it is loaded, under way, out of range, or would
     // not fit into the budget beside the page on screen.
     void decodeAhead(int index, int rotation, const TolPicView::Mode& mode);
@@ -79,6 +91,9 @@ public:
     qint64 bytesHeld() const { return m_held; }
     // Blocks until every decode under way has been taken in (tests and benchmarks).
     void waitForDecodes();
+    // Blocks until no decode of any cache runs or waits for a worker: the quit, once nothing the
+    // decodes wait for can hold them any more.
+    static void waitForWorkers();
 
 signals:
     // A decode ahead has been taken in.
@@ -103,8 +118,8 @@ private:
     QFuture<void> decoding(int index) const;
     // The index of the book's page held in the file; -1 when no page is.
     int indexOf(const QString& file) const;
-    static Decoded decode(int index, std::shared_ptr<theComic> book, const QString& file, int rotation,
-                          const TolPicView::Mode& mode);
+    static Decoded decode(bool fileComes, int index, std::shared_ptr<theComic> book, const QString& file,
+                          int rotation, const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
     QImage readNow(int index);
@@ -120,5 +135,6 @@ private:
     QHash<int, qint64> m_bytes; // of each loaded page
     qint64 m_held = 0;
     std::vector<Job> m_jobs;
-    Decoded m_ready; // the last decode ahead, with its shown and scaled copies
+    QHash<int, bool> m_unreadable; // pages that could not be read, and whether a take answered so
+    Decoded m_ready;               // the last decode ahead, with its shown and scaled copies
 };

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -84,6 +86,8 @@ void frmReader::createControls()
     addToolBar(Qt::TopToolBarArea, toolReader1);
     connect(toolReader1, &toolReader::Action, this, &frmReader::toolReader1_Action);
     m_heldKeys = new HeldKeys(this);
+    m_coming = new QFutureWatcher<bool>(this);
+    connect(m_coming, &QFutureWatcherBase::finished, this, &frmReader::comingPageArrived);
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
@@ -173,12 +177,25 @@ void frmReader::GoToPage(int n)
 {
     if (!m_pages || n < 0 || n >= pageCount())
         return;
-    // A turn to another page is the user's move once that page is on screen: a start step that comes
-    // due meanwhile waits for the turn's end, and leaves a window that still shows nothing to itself.
+    const QString file = myComic->Pages[n]->TheFile;
+    // The page already waited for once shows as soon as it comes, fitted and turned as the view is
+    // then: showing it again (a refit, a turn of the view) does not wait for it a second time.
+    if (file == m_comingFile && !m_coming->isFinished())
+        return;
+    // A turn to another page is the user's move once that page is on screen, or on its way there:
+    // a start step that comes due meanwhile waits for the turn's end, and leaves a window that still
+    // shows nothing to itself.
     const bool move = n != OnPage;
     const QPointer<frmReader> self(this);
-    const PageCache::Taken page = takePage(myComic->Pages[n]->TheFile);
-    if (!self || page.index < 0)
+    const PageCache::Taken page = takePage(file);
+    if (!self)
+        return;
+    if (page.coming.isValid()) {
+        showComing(n, file, page.coming);
+        m_moved = m_moved || move;
+        return;
+    }
+    if (page.index < 0)
         return;
     n = page.index;
     const PageCache::Shown& shown = page.shown;
@@ -187,6 +204,7 @@ void frmReader::GoToPage(int n)
         return;
     OnPage = n;
     m_moved = m_moved || move;
+    m_comingFile.clear();
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
     if (modPrefs::prefAutoBookmark)
@@ -211,6 +229,32 @@ PageCache::Taken frmReader::takePage(QString file)
         if (!page.cacheGone)
             return page;
     }
+}
+
+void frmReader::showComing(int n, const QString& file, const QFuture<bool>& arrival)
+{
+    // The pages of a book whose files an outside tool makes do not change while it is read.
+    if (!myComic || !m_pages || n >= pageCount())
+        return;
+    OnPage = n;
+    m_shownPage = myComic->Pages[n].get();
+    m_pages->setCurrent(n);
+    picviewPage->setPicture(QImage());
+    SetTitle();
+    m_comingFile = file;
+    m_coming->setFuture(arrival);
+}
+
+void frmReader::comingPageArrived()
+{
+    const QString file = std::exchange(m_comingFile, QString());
+    // A reader closing, or gone on to another page, leaves the page to whoever asks for it next.
+    if (file.isEmpty() || !m_pages || OnPage >= pageCount() || myComic->Pages[OnPage]->TheFile != file)
+        return;
+    if (m_coming->future().resultCount() > 0 && m_coming->result())
+        GoToPage(OnPage);
+    else
+        m_pages->setUnreadable(OnPage, /*answered=*/true);
 }
 
 void frmReader::pagesChanged()

@@ -3,12 +3,14 @@
 #include "reader/PageCache.h"
 #include "reader/PageFolderShare.h"
 
+#include <QFuture>
 #include <QMainWindow>
 
 #include <memory>
 
 class HeldKeys;
 class QAction;
+template <typename T> class QFutureWatcher;
 class QTimer;
 class TolPicView;
 class menuReader;
@@ -20,8 +22,10 @@ class toolReader;
 // with the reader's menu bar and toolbar. The creator sets myComic, sorts its pages and calls
 // initme; 500 ms after creation the first page is shown, or the bookmarked one after the resume
 // prompt. A ZIP book may still be unpacking behind its first page: a page not on disk yet is
-// waited for, and pages past damage found meanwhile leave the book. Closing the window gives back
-// its share of the book's page folder.
+// waited for, and pages past damage found meanwhile leave the book. A PDF page that GhostScript is
+// slow to render is waited for a few seconds only: the reader then stands on it with nothing shown
+// and takes the user's input again, and shows the page once it comes. Closing the window gives
+// back its share of the book's page folder.
 class frmReader : public QMainWindow
 {
     Q_OBJECT
@@ -105,6 +109,11 @@ private:
     // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
     // will not come, was dropped meanwhile, or the window closed.
     PageCache::Taken takePage(QString file);
+    // Puts the reader on the page at index with nothing on screen while an outside tool still
+    // makes its file: the title tells the page, and the page shows once its file arrives if the
+    // reader is still on it.
+    void showComing(int n, const QString& file, const QFuture<bool>& arrival);
+    void comingPageArrived();
     // Follows the book's pages dropped past a damaged member or found by unzip after it: the page on
     // screen and the title.
     void pagesChanged();
@@ -122,6 +131,8 @@ private:
     bool m_moved = false;
     bool m_startStepping = false; // the start step is letting held input go first
     HeldKeys* m_heldKeys = nullptr;
+    QFutureWatcher<bool>* m_coming = nullptr; // the file of the page on screen, still being made
+    QString m_comingFile;                     // that page's file; empty when none is coming
     // Live resizing sends a stream of sizes; the page is fitted again once they pause.
     QTimer* m_resizeSettled = nullptr;
 };

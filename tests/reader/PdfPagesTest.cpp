@@ -1,4 +1,6 @@
 #include "ComicReaderTest.h"
+#include "LogCapture.h"
+#include "OneProcessor.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 
@@ -6,15 +8,19 @@
 #include "catalogue/ProcessToolRunner.h"
 #include "reader/PageCache.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -71,8 +77,8 @@ TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
     reader->close();
 }
 
-// GhostScript held at a gate before each run, then run for real; the pages each run renders are
-// recorded.
+// GhostScript held at a gate before each run, then run for real, unless it is told to fail; the
+// pages each run renders are recorded.
 std::function<void()>& beforeEachRender()
 {
     static std::function<void()> hold;
@@ -92,14 +98,28 @@ public:
     {
         // Like the real runner, it runs on a worker while a caller on the window's thread waits.
         return BackgroundWork::run([&] {
+            bool fails = false;
             {
                 const std::lock_guard guard(m_lock);
                 m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
+                fails = m_failing != 0;
+                if (m_failing > 0)
+                    --m_failing;
             }
+            if (fails)
+                return failedRun(program, arguments);
             if (beforeEachRender())
                 beforeEachRender()();
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         });
+    }
+    // So many of the next runs fail (-1: every one), leaving in the page's file the bytes given
+    // (none: no file) and exiting 1 with GhostScript's error lines.
+    void failRuns(int runs, std::optional<QByteArray> leaves = std::nullopt)
+    {
+        const std::lock_guard guard(m_lock);
+        m_failing = runs;
+        m_leaves = std::move(leaves);
     }
     // How many runs rendered the page.
     int rendersOf(int page)
@@ -108,9 +128,29 @@ public:
         return static_cast<int>(m_pages.count(QStringLiteral("-dFirstPage=%1").arg(page)));
     }
 
+    static inline const QByteArray kErrors = "Error: /undefined in --runpdf--\nOperand stack:\n";
+
 private:
+    ToolResult failedRun(const QString& program, const QStringList& arguments)
+    {
+        QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
+        if (m_leaves) {
+            QFile page(output.replace(QStringLiteral("%%"), QStringLiteral("%")));
+            EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write(*m_leaves);
+        }
+        ToolResult run;
+        run.program = program;
+        run.started = true;
+        run.exitCode = 1;
+        run.errors = kErrors;
+        return run;
+    }
+
     std::mutex m_lock;
     QStringList m_pages;
+    int m_failing = 0;
+    std::optional<QByteArray> m_leaves;
 };
 
 TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
@@ -156,4 +196,162 @@ TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
         again->close();
     }
 }
+TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
+{
+    // GhostScript fails once on the first page, leaving an empty file or bytes that are no picture,
+    // then works again: the page shows once the user asks for it again.
+    struct Case
+    {
+        const char* label;
+        QByteArray leaves;
+    };
+    const Case cases[] = {{"an empty file", QByteArray()}, {"junk", QByteArray("no picture")}};
+    const QString pdf = threePages();
+    for (const Case& c : cases) {
+        QPointer<frmReader> reader =
+            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        ghostScript.failRuns(1, c.leaves);
+        const QString page1 = reader->myComic->Pages[0]->TheFile;
+        {
+            LogCapture log("quarvel.catalogue");
+            reader->GoToPage(0);
+            EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
+            EXPECT_FALSE(QFileInfo::exists(page1)) << c.label << ": the failed run's file was kept";
+            const QStringList named = log.warnings.filter(QStringLiteral("Page 1 of ") + pdf);
+            ASSERT_EQ(named.size(), 1) << c.label << ": " << log.warnings.join('\n').toStdString();
+            EXPECT_TRUE(
+                named[0].endsWith(QStringLiteral("gs exited with code 1: Error: /undefined in --runpdf--")))
+                << named[0].toStdString();
+        }
+        reader->GoToPage(0);
+        EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label;
+        EXPECT_FALSE(reader->picviewPage->Picture().isNull()) << c.label << ": the page rendered again";
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (1 / 3)")) << c.label;
+        reader->pages()->waitForDecodes();
+        reader->close();
+    }
+}
+
+TEST_F(PdfPagesAhead, APageThatDoesNotRenderIsRenderedOnceForEachTimeItIsAskedFor)
+{
+    // GhostScript fails on every run. The reader's page-cache timer asks for the page on screen
+    // every period, before its start step shows it or after; only the user asking again renders
+    // the page again.
+    struct Case
+    {
+        const char* label;
+        bool timerFirst; // the page-cache timer comes due before the start step
+    };
+    const Case cases[] = {{"the start step first", false}, {"the timer first", true}};
+    const QString pdf = threePages();
+    for (const Case& c : cases) {
+        QPointer<frmReader> reader =
+            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        ghostScript.failRuns(-1);
+        const auto timerPeriod = [&reader] {
+            reader->timePageCache_Action();
+            reader->pages()->waitForDecodes();
+        };
+        if (c.timerFirst)
+            timerPeriod();
+        reader->Timer1_Action();
+        for (int period = 0; period < 10; ++period)
+            timerPeriod();
+        EXPECT_EQ(ghostScript.rendersOf(1), 1) << c.label;
+        EXPECT_EQ(ghostScript.rendersOf(2), 0) << c.label;
+        reader->GoToPage(1);
+        reader->GoToPage(0);
+        EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label << ": asked for again";
+        EXPECT_EQ(ghostScript.rendersOf(2), 1) << c.label << ": asked for once";
+        reader->close();
+    }
+}
+
+TEST_F(PdfPagesAhead, ARenderThatHangsLetsTheUserGoOnAndItsPageShowsOnceItEnds)
+{
+    // GhostScript hangs on every page until the gate opens. A turn waits for the page a short while
+    // only, and the reader then stands on it with nothing shown, taking the user's input again.
+    enum class Then
+    {
+        Waits,        // for the render to end
+        TurnsFurther, // to the next page, which hangs too
+        Closes
+    };
+    struct Case
+    {
+        const char* label;
+        Then then;
+    };
+    const Case cases[] = {
+        {"waits", Then::Waits}, {"turns further", Then::TurnsFurther}, {"closes", Then::Closes}};
+    const QString pdf = threePages();
+    for (const Case& c : cases) {
+        QPointer<frmReader> reader =
+            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        UnpackGate gate(&holdEachRender);
+        // A turn that waited for the render would return only once the gate opens by itself.
+        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        reader->GoToPage(0);
+        EXPECT_EQ(gate.passed(), 0) << c.label << ": the turn waited for the render";
+        EXPECT_EQ(reader->OnPage, 0) << c.label;
+        EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (1 / 3)")) << c.label;
+        int shown = 0;
+        if (c.then == Then::TurnsFurther) {
+            reader->GoToPage(1);
+            EXPECT_EQ(gate.passed(), 0) << c.label;
+            EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (2 / 3)")) << c.label;
+            shown = 1;
+        }
+        if (c.then == Then::Closes) {
+            reader->close();
+            EXPECT_FALSE(reader->isVisible()) << c.label;
+        }
+        gate.open();
+        if (c.then == Then::Closes)
+            continue;
+        EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->picviewPage->Picture().isNull(); }))
+            << c.label << ": the page came";
+        EXPECT_EQ(reader->OnPage, shown) << c.label;
+        EXPECT_EQ(reader->picviewPage->Picture().size(),
+                  QImage(reader->myComic->Pages[shown]->TheFile).size())
+            << c.label;
+        reader->pages()->waitForDecodes();
+        reader->close();
+    }
+}
+
+TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
+{
+    // With one processor, a PDF reader's next page is rendered ahead while GhostScript hangs on it:
+    // a comic book opened meanwhile must not wait for that render.
+    const OneProcessor oneProcessor;
+    QPointer<frmReader> pdfReader =
+        open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), threePages())));
+    GatedGhostScript ghostScript;
+    const ToolRunnerGuard runner(ghostScript);
+    UnpackGate gate(&holdEachRender);
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+    gate.allow(1);
+    pdfReader->GoToPage(0);
+    ASSERT_FALSE(pdfReader->picviewPage->Picture().isNull());
+    gate.waitForArrivals(2); // the render ahead of page 2 waits at the gate
+
+    QPointer<frmReader> comicReader = open(modDB::ReturnTheComicFromRowID(
+        insertBook(QStringLiteral("Chapters"), fixture(QStringLiteral("chapters.cbz")))));
+    comicReader->GoToPage(0);
+    EXPECT_FALSE(comicReader->picviewPage->Picture().isNull());
+    EXPECT_EQ(gate.passed(), 1) << "the book opened only once the render ahead had ended";
+    gate.open();
+    pdfReader->pages()->waitForDecodes();
+    pdfReader->close();
+    comicReader->close();
+}
+
 } // namespace

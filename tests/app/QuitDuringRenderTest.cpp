@@ -1,0 +1,117 @@
+#include "app/App.h"
+
+#include "PromptGuard.h"
+#include "catalogue/DataFolder.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+#include "reader/frmReader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+// What the child run is given: the HOME it runs in, the PDF book it reads, and the file in which
+// the GhostScript it runs writes its process id.
+const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
+const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
+const char* const kRenderPid = "QUARVEL_TEST_RENDER_PID";
+constexpr int kBookRow = 3;
+
+// A GhostScript that tells its process id, renders nothing for half a minute (in a process of
+// its own) and then says it has ended: a page whose render is still under way when the user quits.
+const QByteArray kHeldGhostScript = "#!/bin/sh\n"
+                                    "echo $$ > \"$QUARVEL_TEST_RENDER_PID\"\n"
+                                    "sleep 30\n"
+                                    "echo ended > \"$QUARVEL_TEST_RENDER_PID.ended\"\n";
+} // namespace
+
+// Runs only as the child of QuitWhileAPageRenders; the test run leaves it out (a suite named
+// ...Child). Starts as the program does, opens the PDF book in a comic reader, whose page cache
+// renders its first page ahead, and quits once that render runs. The run then ends as the
+// program's main does, through the exit's handlers.
+TEST(QuitChild, QuitsWhileAPageRendersAhead)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileAPageRenders.EndsWithStatusZeroAndNoRenderLeft";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    App::startUp();
+    QTimer watch;
+    QTimer::singleShot(0, App::instance(), [&watch] {
+        App::instance()->Event_Open();
+        auto book = std::make_shared<theComic>();
+        book->File = qEnvironmentVariable(kChildBook);
+        book->dbRowID = kBookRow;
+        auto* reader = new frmReader;
+        reader->myComic = modComicHandler::LoadComicFile(book, /*importFlag=*/false);
+        reader->initme();
+        reader->timePageCache_Action();
+        QObject::connect(&watch, &QTimer::timeout, [&watch] {
+            if (!QFileInfo::exists(qEnvironmentVariable(kRenderPid)))
+                return;
+            watch.stop();
+            App::instance()->shutdown();
+        });
+        watch.start(10);
+    });
+    QApplication::exec();
+}
+
+TEST(QuitWhileAPageRenders, EndsWithStatusZeroAndNoRenderLeft)
+{
+    QTemporaryDir home;
+    QTemporaryDir tools;
+    const QString book = home.filePath(QStringLiteral("Two.pdf"));
+    {
+        QPdfWriter writer(book);
+        QPainter painter(&writer);
+        painter.drawText(QPoint(200, 200), QStringLiteral("Page 1"));
+        writer.newPage();
+        painter.drawText(QPoint(200, 200), QStringLiteral("Page 2"));
+    }
+    QFile ghostScript(tools.filePath(QStringLiteral("gs")));
+    ASSERT_TRUE(ghostScript.open(QIODevice::WriteOnly));
+    ghostScript.write(kHeldGhostScript);
+    ghostScript.close();
+    ghostScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString pidFile = tools.filePath(QStringLiteral("render.pid"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildHome), home.path());
+    environment.insert(QLatin1String(kChildBook), book);
+    environment.insert(QLatin1String(kRenderPid), pidFile);
+    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value("PATH"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=QuitChild.QuitsWhileAPageRendersAhead")});
+    // Only a hang reaches this bound: the quit waits for nothing but the stopped render.
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the quit did not end";
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the render never started";
+    const pid_t render = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(render, 0);
+    // The run leads a process group of its own: none of it may be left, once the system has
+    // reaped what the kill left of it.
+    EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
+        << "GhostScript still runs";
+    EXPECT_FALSE(QFileInfo::exists(pidFile + QStringLiteral(".ended"))) << "the quit waited for the render";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".Quarvel/Temp")))) << "Temp was not emptied";
+}
