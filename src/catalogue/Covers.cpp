@@ -4,6 +4,7 @@
 #include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/WorkFolder.h"
 
 #include <QBuffer>
@@ -19,31 +20,7 @@
 #include <memory>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// Opens the cover file for reading in the mode given when it is a regular file; anything else there
-// (a pipe, a socket, a device) is no cover. Nothing there is waited on: a pipe opened for reading
-// would wait for a writer, and so may a device, so the open does not wait and the file's type is
-// judged from what was opened.
-bool openCoverFile(QFile& cover, const QString& coverFile, QIODevice::OpenMode mode = QIODevice::ReadOnly)
-{
-    const int descriptor =
-        ::open(QFile::encodeName(coverFile).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat opened = {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(descriptor);
-        return false;
-    }
-    return cover.open(descriptor, mode, QFileDevice::AutoCloseHandle);
-}
-
-} // namespace
 
 namespace modDB {
 
@@ -66,7 +43,7 @@ QImage getThumbPicForRowID(int rowId)
 {
     const QString path = CoverFilePath(rowId);
     QFile file;
-    if (!openCoverFile(file, path))
+    if (!RegularFile::open(file, path))
         return {};
     QImageReader reader(&file, "jpeg");
     reader.setAutoDetectImageFormat(false);
@@ -188,7 +165,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 {
     // Unbuffered: the head read at once is all a JPEG cover needs, and a buffer per file costs more.
     QFile cover;
-    if (!openCoverFile(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!RegularFile::open(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray head = cover.read(kHeadBytes);
     if (startsAsJpeg(head))
@@ -208,7 +185,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 QImage Covers::read(const QString& coverFile)
 {
     QFile file;
-    if (!openCoverFile(file, coverFile))
+    if (!RegularFile::open(file, coverFile))
         return {};
     const QImage picture = readAnyFormat(file);
     return picture.isNull() ? readAsJpeg(file) : picture;
