@@ -4,12 +4,12 @@
 #include "app/PrefsEncoding.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/WholeFile.h"
 #include "zip/MacFileServices.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -17,6 +17,9 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace EasyPrefs {
 
@@ -121,14 +124,40 @@ QString booleanText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Whether the regular file at the path holds exactly these bytes.
-bool holds(const QString& path, const QByteArray& bytes)
+// Whether the opened file holds exactly these bytes.
+bool holds(QFile& file, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() != bytes.size())
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    return file.size() == bytes.size() && file.readAll() == bytes;
+}
+
+// Opens the preferences file for reading, never waiting on what stands at its place. A link there
+// counts as no regular file: a rewrite would go to wherever it leads.
+RegularFile openPrefFile(QFile& file)
+{
+    return RegularFile::open(file, store().prefFile, QIODevice::ReadOnly, RegularFile::Links::Refused);
+}
+
+// A pipe or a device would hold a read until someone writes to it, and a rewrite would put a plain
+// file in its place; a file that exists but cannot be read would have the user's settings replaced
+// by defaults: either is left alone for the rest of the run.
+void leaveAlone(const RegularFile& found)
+{
+    if (found.found() == RegularFile::Found::Unreadable)
+        qCWarning(lcApp) << "preferences left alone: cannot read" << store().prefFile << found.reason();
+    else
+        qCWarning(lcApp) << "preferences left alone: not a regular file:" << store().prefFile;
+    store().unreadable = true;
+}
+
+// An empty file, as every lookup then gives its default; a folder that cannot be written shows
+// only in that the later write fails too, which nothing reports. Whatever took the missing file's
+// place meanwhile stays as it is: nothing is made through a link.
+void createEmpty(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 } // namespace
@@ -136,26 +165,14 @@ bool holds(const QString& path, const QByteArray& bytes)
 void InitPrefFile(const QString& name)
 {
     store().prefFile = QDir(modDB::QuarvelFolder()).filePath(name);
-    QFile file(store().prefFile);
-    if (!file.exists()) {
-        // An empty file, as every lookup then gives its default; a folder that cannot be written
-        // shows only in that the later write fails too, which nothing reports.
-        file.open(QIODevice::WriteOnly);
-        return;
-    }
-    // A pipe or a device would hold the open until someone writes to it, and a rewrite would put
-    // a plain file in its place: only a regular file is read or written.
-    if (!QFileInfo(file).isFile()) {
-        qCWarning(lcApp) << "preferences left alone: not a regular file:" << store().prefFile;
-        store().unreadable = true;
-        return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcApp) << "preferences left alone: cannot read" << store().prefFile << file.errorString();
-        store().unreadable = true;
-        return;
-    }
-    loadPairs(file.readAll());
+    QFile file;
+    const RegularFile found = openPrefFile(file);
+    if (found.opened())
+        loadPairs(file.readAll());
+    else if (found.found() == RegularFile::Found::Nothing)
+        createEmpty(store().prefFile);
+    else
+        leaveAlone(found);
 }
 
 QString GetPrefString(const QString& key, const QString& defaultValue)
@@ -234,8 +251,17 @@ void WritePrefsFile(Platform platform)
     }
     // A run that changed no setting (every quit writes the store) does not wait for the disk to
     // take the bytes it already holds.
-    if (holds(store().prefFile, text))
+    QFile current;
+    const RegularFile found = openPrefFile(current);
+    if (found.opened() && holds(current, text))
         return;
+    // What took the file's place during the run and is no regular file is left alone, as at the
+    // start; the new file would go where a link leads.
+    if (found.found() == RegularFile::Found::Other) {
+        leaveAlone(found);
+        return;
+    }
+    current.close();
     // The old file stays in place until the new one is complete; a failed write is not reported,
     // as the settings have no other place to report to, and the old settings survive it.
     QSaveFile file(store().prefFile);

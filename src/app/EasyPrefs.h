@@ -12,8 +12,8 @@
 namespace EasyPrefs {
 
 // Binds the store to the named file in the data folder and appends its pairs to the store; creates
-// the file empty when it does not exist. What is not a regular file (a pipe, a folder) is neither
-// read nor ever written.
+// the file empty when nothing stands there. What is not a regular file (a pipe, a folder, a link)
+// is neither read nor ever written, and nothing at the file's place is waited on.
 void InitPrefFile(const QString& name);
 
 // The value of the first pair with that key, else the default.
@@ -36,7 +36,8 @@ void SetPrefColor(const QString& key, const QColor& value);
 // Rewrites the file from the store, every pair in store order, each line ended by the platform's
 // line end. A line whose text is unchanged keeps the bytes it was read from, and the file keeps its
 // encoding (PrefsEncoding). The new text replaces the old file in one rename, so a failed write
-// leaves the old file; a file that already holds the new text is left as it is.
+// leaves the old file; a file that already holds the new text is left as it is, and so is what
+// took the file's place during the run and is no regular file.
 void WritePrefsFile(Platform platform = kBuildPlatform);
 
 // Empties the store and unbinds the file, so a test can load a file as a fresh run would.

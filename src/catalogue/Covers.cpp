@@ -43,7 +43,7 @@ QImage getThumbPicForRowID(int rowId)
 {
     const QString path = CoverFilePath(rowId);
     QFile file;
-    if (!RegularFile::open(file, path))
+    if (!RegularFile::open(file, path).opened())
         return {};
     QImageReader reader(&file, "jpeg");
     reader.setAutoDetectImageFormat(false);
@@ -165,7 +165,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 {
     // Unbuffered: the head read at once is all a JPEG cover needs, and a buffer per file costs more.
     QFile cover;
-    if (!RegularFile::open(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!RegularFile::open(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered).opened())
         return false;
     const QByteArray head = cover.read(kHeadBytes);
     if (startsAsJpeg(head))
@@ -185,7 +185,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 QImage Covers::read(const QString& coverFile)
 {
     QFile file;
-    if (!RegularFile::open(file, coverFile))
+    if (!RegularFile::open(file, coverFile).opened())
         return {};
     const QImage picture = readAnyFormat(file);
     return picture.isNull() ? readAsJpeg(file) : picture;

@@ -1,19 +1,49 @@
 #include "catalogue/RegularFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode)
+namespace {
+
+// What a failed open of the path says stands there.
+RegularFile::Found foundBy(int error, RegularFile::Links links)
 {
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat opened = {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(descriptor);
-        return false;
+    if (error == ENOENT)
+        return RegularFile::Found::Nothing;
+    // A link refused as such, or a socket, which no open takes.
+    if ((error == ELOOP && links == RegularFile::Links::Refused) || error == ENXIO)
+        return RegularFile::Found::Other;
+    return RegularFile::Found::Unreadable;
+}
+
+} // namespace
+
+RegularFile RegularFile::open(QFile& file, const QString& path, QIODevice::OpenMode mode, Links links)
+{
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refused ? O_NOFOLLOW : 0);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags);
+    if (descriptor < 0) {
+        const int error = errno;
+        const Found found = foundBy(error, links);
+        return RegularFile(found, found == Found::Unreadable ? qt_error_string(error) : QString());
     }
-    return file.open(descriptor, mode, QFileDevice::AutoCloseHandle);
+    struct stat opened = {};
+    if (::fstat(descriptor, &opened) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return RegularFile(Found::Unreadable, qt_error_string(error));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(descriptor);
+        return RegularFile(Found::Other);
+    }
+    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return RegularFile(Found::Unreadable, file.errorString());
+    }
+    return RegularFile(Found::Regular);
 }

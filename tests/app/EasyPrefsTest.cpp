@@ -1,6 +1,8 @@
 #include "MacServicesGuard.h"
 #include "OrdinaryUserGuard.h"
+#include "PipeFeeder.h"
 #include "PrefsFixture.h"
+#include "StaleLookGuard.h"
 #include "catalogue/DataFolder.h"
 
 #include "catalogue/FileIdentity.h"
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -307,4 +310,99 @@ TEST_F(EasyPrefsTest, WhatIsNoRegularFileIsLeftAloneWithoutWaiting)
     WritePrefsFile();
     EXPECT_TRUE(QFileInfo(path()).isDir());
     QDir().rmdir(path());
+}
+
+// A look at the path by name finds one thing there; by the open, something else has taken its
+// place. The swap is staged, not timed: the look answers for what stood there before. A pipe
+// opened for reading waits for a writer: this one has a writer waiting, so an open that waits goes
+// on, and the pipe's bytes read show it. A link to nothing must not lead to a file made at its
+// target.
+TEST_F(EasyPrefsTest, WhatTakesTheFilesPlaceAfterALookAtItIsLeftAloneWithoutWaiting)
+{
+    const QString before = path() + QStringLiteral(".before");
+    const QString target = path() + QStringLiteral(".target");
+    struct Case
+    {
+        const char* label;
+        bool regularFileBefore; // else nothing stood there
+        mode_t swappedIn;       // S_IFIFO or S_IFLNK, a link to nothing
+    };
+    const Case cases[] = {
+        {"a pipe in place of the file", true, S_IFIFO},
+        {"a link to nothing where nothing was", false, S_IFLNK},
+    };
+    for (const Case& c : cases) {
+        resetForTest();
+        if (c.regularFileBefore)
+            writeBytes(before, "Zoom\n150\n");
+        std::optional<PipeFeeder> pipe;
+        if (c.swappedIn == S_IFIFO) {
+            pipe.emplace(path(), "Zoom\n175\n");
+            ASSERT_TRUE(pipe->made()) << c.label;
+        } else {
+            ASSERT_TRUE(QFile::link(target, path())) << c.label;
+        }
+        {
+            const StaleLookGuard look(path(), before);
+            ASSERT_EQ(QFileInfo(path()).isFile(), c.regularFileBefore)
+                << c.label << ": the look is not staged";
+            InitPrefFile(m_name);
+            EXPECT_EQ(GetPrefNumber("Zoom", 100), 100) << c.label << ": what took the place was read";
+            SetPrefNumber("Zoom", 200);
+            WritePrefsFile();
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0) << c.label;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.swappedIn) << c.label << ": it was replaced";
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.label << ": a file was made through the link";
+        pipe.reset();
+        for (const QString& file : {path(), before, target})
+            QFile::remove(file);
+    }
+}
+
+// A link at the preferences' place is no regular file: what it leads to is never read, made or
+// written through it, whether it stood there at the start or took the file's place during the run.
+TEST_F(EasyPrefsTest, ALinkAtThePlaceIsNeitherFollowedNorWrittenThrough)
+{
+    const QString target = path() + QStringLiteral(".target");
+    const QByteArray saved = "Zoom\n150\n";
+    struct Case
+    {
+        const char* label;
+        bool targetExists;
+        bool linkedDuringTheRun;
+    };
+    const Case cases[] = {
+        {"a link to a file", true, false},
+        {"a link to nothing", false, false},
+        {"a link put in the file's place during the run", true, true},
+    };
+    for (const Case& c : cases) {
+        resetForTest();
+        QFile::remove(path());
+        QFile::remove(target);
+        if (c.targetExists)
+            writeBytes(target, saved);
+        if (!c.linkedDuringTheRun) {
+            ASSERT_TRUE(QFile::link(target, path()));
+        }
+        InitPrefFile(m_name);
+        EXPECT_EQ(GetPrefNumber("Zoom", 100), 100) << c.label << ": the link was followed";
+        if (c.linkedDuringTheRun) {
+            QFile::remove(path());
+            ASSERT_TRUE(QFile::link(target, path()));
+        }
+        SetPrefNumber("Zoom", 200);
+        WritePrefsFile();
+        EXPECT_EQ(QFileInfo(path()).symLinkTarget(), target) << c.label << ": the link was replaced";
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists) << c.label;
+        if (c.targetExists) {
+            EXPECT_EQ(bytesOf(target), saved) << c.label << ": written through the link";
+        }
+    }
+    QFile::remove(path());
+    QFile::remove(target);
 }
