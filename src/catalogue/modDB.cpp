@@ -18,6 +18,8 @@
 #include <iterator>
 #include <map>
 
+#include <sqlite3.h>
+
 namespace modDB {
 
 namespace {
@@ -128,6 +130,29 @@ QString sideFileInTheWay(const QString& path)
     return {};
 }
 
+// Whether the engine's reason for a statement that could not run is damage it met in the file.
+bool isDamage(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xFF; // the primary code of an extended one
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+// Says why the library's check did not answer "ok". A check that could not run at all, for a
+// reason other than damage, says nothing of the library's pages: the engine could not read the
+// library as it was opened (its log or the log's index could not be opened or made, as beside a
+// link to nothing or in a folder that may not be written).
+void logFailedCheck(const QSqlQuery& check, const QString& path, LibraryAccess access)
+{
+    if (check.isValid())
+        qCWarning(lcCatalogue) << "damaged:" << path << check.value(0).toString();
+    else if (isDamage(check.lastError()))
+        qCWarning(lcCatalogue) << "damaged:" << path << check.lastError().text();
+    else
+        qCWarning(lcCatalogue) << "cannot read" << path
+                               << (access == LibraryAccess::ReadOnly ? "(opened read-only):" : "-")
+                               << check.lastError().text();
+}
+
 // Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
 // the first statement that reaches the damage; its quick check reads every page once, so a
 // damaged library is found here and not by the user's first click. Nothing is opened while one of
@@ -156,8 +181,7 @@ bool connectTo(const QString& path, LibraryAccess access)
     if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
         check.value(0).toString() == QLatin1String("ok"))
         return true;
-    qCWarning(lcCatalogue) << "damaged:" << path
-                           << (check.isValid() ? check.value(0).toString() : check.lastError().text());
+    logFailedCheck(check, path, access);
     TheDB().close();
     return false;
 }

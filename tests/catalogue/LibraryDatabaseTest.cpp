@@ -4,6 +4,7 @@
 #include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 #include "Logging.h"
+#include "OrdinaryUserGuard.h"
 #include "PipeFeeder.h"
 
 #include "catalogue/Covers.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <optional>
@@ -297,6 +299,78 @@ TEST_F(CatalogueTest, DamagedLibraryIsNeverWipedOrDeleted)
             break;
         }
         TheDB().close();
+    }
+}
+
+// An intact library whose check cannot run at all is not called damaged: the log says that it could
+// not be read, and the engine's reason. What the check finds wrong is still called damage.
+TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
+{
+    // A library in write-ahead mode whose log was put back and removed when it was closed.
+    openNewLibrary();
+    for (int i = 1; i <= 20; ++i)
+        insertBook(QStringLiteral("Book %1").arg(i), QStringLiteral("/books/Book %1.cbz").arg(i));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    const QString log = path + QStringLiteral("-wal");
+    const QByteArray library = bytesOf(path);
+    ASSERT_EQ(library[18], 2) << "the library is not in write-ahead mode";
+    ASSERT_FALSE(QFileInfo::exists(log));
+
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+        bool logLinkedToNothing;
+        // The data folder may not be written and the library is opened read-only, as by a run that
+        // cannot lock the folder: the engine can make neither its log nor the log's index.
+        bool readOnlyFolder;
+        const char* logged; // the start of the line that says why the library was not connected
+    };
+    const Case cases[] = {
+        {"its log a link to nothing", library, true, false, "cannot read"},
+        {"a read-only folder without the log", library, false, true, "cannot read"},
+        {"page 2 torn", withPageTwoTorn(library), false, false, "damaged:"},
+        {"not a database", QByteArray(4096, 'x'), false, false, "damaged:"},
+    };
+    const QString target = home() + QStringLiteral("/unmounted/TolDB.tdb-wal");
+    for (const Case& c : cases) {
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        writeBytes(path, c.bytes);
+        if (c.logLinkedToNothing) {
+            ASSERT_TRUE(QFile::link(target, log));
+        }
+        prompts.clear();
+        const LogCapture captured("quarvel.catalogue");
+        {
+            const QFile::Permissions was = QFile::permissions(dataFolder());
+            if (c.readOnlyFolder)
+                QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
+            // The superuser writes in any folder: the run that meets this one is an ordinary user's.
+            std::optional<OrdinaryUserGuard> ordinary;
+            if (c.readOnlyFolder)
+                ordinary.emplace(path);
+            InitDB(c.readOnlyFolder ? LibraryAccess::ReadOnly : LibraryAccess::ReadWrite);
+            ordinary.reset();
+            QFile::setPermissions(dataFolder(), was);
+        }
+        EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")}) << c.label;
+        EXPECT_FALSE(isConnected()) << c.label;
+        EXPECT_EQ(bytesOf(path), c.bytes) << c.label << ": the library stays as it was";
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.label << ": the log was made through its link";
+        const QStringList why =
+            captured.warnings.filter(QRegularExpression(QStringLiteral("^(damaged|cannot)")));
+        ASSERT_EQ(why.size(), 1) << c.label << ": "
+                                 << captured.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(why[0].startsWith(QLatin1String(c.logged))) << c.label << ": " << why[0].toStdString();
+        EXPECT_TRUE(why[0].contains(path)) << c.label << ": " << why[0].toStdString();
+        if (c.readOnlyFolder) {
+            EXPECT_TRUE(why[0].contains(QLatin1String("read-only")))
+                << c.label << ": " << why[0].toStdString();
+        }
+        QFile::remove(log);
     }
 }
 
