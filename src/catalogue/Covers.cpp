@@ -22,6 +22,45 @@
 
 #include <unistd.h>
 
+namespace {
+
+// Encodes the picture into the open file and syncs it to the disk, so that no crash can leave a
+// cover's name on a file whose bytes never reached it; empty when it is whole there, else why not.
+QString writeSynced(QFileDevice& file, const QImage& picture, const char* format)
+{
+    const QString notEncoded = modDB::writePicture(file, picture, format);
+    if (!notEncoded.isEmpty())
+        return notEncoded;
+    if (!file.flush())
+        return file.errorString();
+    return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
+}
+
+// Writes the picture in the format to a new file of its own in the folder; its path, or empty,
+// with the reason logged, when it could not be written whole. The file is made anew, so nothing
+// already standing in the folder, a link least of all, is ever written through.
+QString writeNewCover(const QString& folder, const QImage& picture, const char* format)
+{
+    if (picture.isNull())
+        return {};
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("cover-XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        qCWarning(lcCatalogue) << "cannot make a cover file in" << folder << "-" << file.errorString();
+        return {};
+    }
+    const QString failure = writeSynced(file, picture, format);
+    // Closed before it may go: a file whose last write failed is not removed while still open.
+    file.close();
+    if (failure.isEmpty())
+        return file.fileName();
+    qCWarning(lcCatalogue) << "cannot write" << file.fileName() << "as" << format << "-" << failure;
+    file.remove();
+    return {};
+}
+
+} // namespace
+
 namespace modDB {
 
 QString CoverFilePath(int rowId)
@@ -36,7 +75,14 @@ QString CoverFilePath(const QString& coversFolder, int rowId)
 
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
 {
-    return WritePictureFile(CoverFilePath(rowId), picture, format);
+    // Written beside the cover and renamed over it: the rename replaces whatever stands at the
+    // cover's name, a link as well, where writing to that name would follow a link and rewrite the
+    // file it points to, which may be a picture of the user's outside the data folder.
+    const QString written = writeNewCover(coversFolderPath(), picture, format);
+    if (Covers::place(written, rowId))
+        return true;
+    Covers::discard(written);
+    return false;
 }
 
 QImage getThumbPicForRowID(int rowId)
@@ -128,30 +174,19 @@ bool jpegHeaderReads(QByteArray head, QFile& file)
 
 QString Covers::prepare(const QImage& picture, const char* format)
 {
-    if (picture.isNull())
-        return {};
-    QTemporaryFile file(QDir(WorkFolder::tempFolder()).filePath(QStringLiteral("cover-XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return {};
-    // Synced before it takes the cover's name, so that no crash can leave that name on a file
-    // whose bytes never reached the disk.
-    const bool written = picture.save(&file, format) && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (!written) {
-        file.remove();
-        return {};
-    }
-    return file.fileName();
+    return writeNewCover(WorkFolder::tempFolder(), picture, format);
 }
 
 bool Covers::place(const QString& prepared, int rowId)
 {
     if (prepared.isEmpty())
         return false;
+    const QString cover = modDB::CoverFilePath(rowId);
     std::error_code ec;
-    std::filesystem::rename(NativePath::fromQString(prepared),
-                            NativePath::fromQString(modDB::CoverFilePath(rowId)), ec);
+    std::filesystem::rename(NativePath::fromQString(prepared), NativePath::fromQString(cover), ec);
+    if (ec)
+        qCWarning(lcCatalogue) << "cannot rename" << prepared << "to" << cover << "-"
+                               << QString::fromStdString(ec.message());
     return !ec;
 }
 

@@ -13,7 +13,8 @@ QString CoverFilePath(int rowId);
 QString CoverFilePath(const QString& coversFolder, int rowId);
 // The format covers are written in where no JPEG is asked for.
 inline constexpr const char* kDefaultPictureFormat = "PNG";
-// Writes a cover file whole or not at all (through a temporary file renamed over the old one).
+// Writes a cover file whole or not at all: a new file in the covers folder renamed over whatever
+// stands at the cover's name, a link included, never written through it.
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
 // The book's cover picture read as JPEG; null when it is missing, no regular file or not a JPEG
 // picture.

@@ -68,18 +68,24 @@ QImage ScaleComicPage(const QImage& picture)
     return ScaleComicPageTo(picture, 200);
 }
 
+QString writePicture(QIODevice& file, const QImage& picture, const char* format)
+{
+    QImageWriter writer(&file, format);
+    return writer.write(writablePicture(picture, format)) ? QString() : writer.errorString();
+}
+
 bool WritePictureFile(const QString& path, const QImage& picture, const char* format)
 {
     if (picture.isNull())
         return false;
     QSaveFile file(path);
-    QImageWriter writer(&file, format);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcCatalogue) << "cannot write" << path << "-" << file.errorString();
         return false;
     }
-    if (!writer.write(writablePicture(picture, format))) {
-        qCWarning(lcCatalogue) << "cannot encode" << path << "as" << format << "-" << writer.errorString();
+    const QString notEncoded = writePicture(file, picture, format);
+    if (!notEncoded.isEmpty()) {
+        qCWarning(lcCatalogue) << "cannot encode" << path << "as" << format << "-" << notEncoded;
         file.cancelWriting();
         return false;
     }

@@ -556,6 +556,28 @@ TEST_F(CatalogueTest, ACoverThatCannotBeWrittenWholeLeavesTheOldOne)
     EXPECT_EQ(QDir(coversFolderPath()).entryList(QDir::Files), QStringList{"1"}) << "no partial file left";
 }
 
+// Every writer of a cover (the grid's conversion, the book-info window, the import) replaces the
+// cover where it stands: a link there gives way to the new cover, and the file it pointed to, a
+// picture of the user's outside the data folder, stays as it was.
+TEST_F(CatalogueTest, ACoverTakesThePlaceOfALinkAndNeverWritesThroughIt)
+{
+    openNewLibrary();
+    const QString outside = home() + QStringLiteral("/outside.png");
+    QImage own(40, 30, QImage::Format_RGB32);
+    own.fill(Qt::green);
+    ASSERT_TRUE(own.save(outside, "PNG"));
+    const QByteArray outsideBefore = bytesOf(outside);
+    ASSERT_TRUE(QFile::link(outside, CoverFilePath(1)));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+
+    ASSERT_TRUE(WriteCoverFile(1, picture, "JPEG"));
+
+    EXPECT_EQ(bytesOf(outside), outsideBefore);
+    EXPECT_FALSE(QFileInfo(CoverFilePath(1)).isSymLink());
+    EXPECT_EQ(getThumbPicForRowID(1).size(), QSize(30, 20));
+}
+
 TEST_F(CatalogueTest, ComicDetailsStoresTheDetailsGivenAndKeepsTheOthers)
 {
     openNewLibrary();

@@ -216,15 +216,26 @@ TEST_F(GridFill, ACoverIsRewrittenAsJpegOnlyWhenItIsNotJpegAlready)
     const QByteArray jpegBefore = bytesOf(modDB::CoverFilePath(jpeg));
     const QDateTime jpegStamp = QFileInfo(modDB::CoverFilePath(jpeg)).lastModified();
     ASSERT_EQ(QImageReader::imageFormat(modDB::CoverFilePath(png)), "png");
+    // A cover that is a link to a picture of the user's outside the data folder.
+    const QString outside = home() + QStringLiteral("/outside.png");
+    ASSERT_TRUE(cover(5).save(outside, "PNG"));
+    const QByteArray outsideBefore = bytesOf(outside);
+    const int linked = addBook(QStringLiteral("Linked"));
+    QFile::remove(modDB::CoverFilePath(linked));
+    ASSERT_TRUE(QFile::link(outside, modDB::CoverFilePath(linked)));
 
     window->LoadAllComicsToThumbView();
 
+    EXPECT_EQ(shown(), QStringList({"Png", "Jpeg", "Linked"}));
     EXPECT_EQ(QImageReader::imageFormat(modDB::CoverFilePath(png)), "jpeg");
+    EXPECT_EQ(bytesOf(outside), outsideBefore) << "nothing is written through the link";
+    EXPECT_FALSE(QFileInfo(modDB::CoverFilePath(linked)).isSymLink()) << "the link itself is replaced";
+    EXPECT_EQ(QImageReader::imageFormat(modDB::CoverFilePath(linked)), "jpeg");
     EXPECT_EQ(window->theThumbnailView->ThumbnailPictureAtIndex(0)->Picture(), drawn)
         << "the fill shows the picture as it read it, before the rewrite";
     EXPECT_EQ(bytesOf(modDB::CoverFilePath(jpeg)), jpegBefore);
     EXPECT_EQ(QFileInfo(modDB::CoverFilePath(jpeg)).lastModified(), jpegStamp);
-    EXPECT_EQ(QDir(modDB::coversFolderPath()).entryList(QDir::Files), QStringList({"1", "2"}))
+    EXPECT_EQ(QDir(modDB::coversFolderPath()).entryList(QDir::Files), QStringList({"1", "2", "3"}))
         << "no temporary file is left beside the covers";
 
     const QByteArray converted = bytesOf(modDB::CoverFilePath(png));
