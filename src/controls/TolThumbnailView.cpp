@@ -151,6 +151,19 @@ void TolThumbnailView::appendItem(std::shared_ptr<TolThumbnailPicture> item)
     fullRefresh();
 }
 
+bool TolThumbnailView::replacePictureOfRow(qint32 rowID, const QImage& p)
+{
+    bool replaced = false;
+    // A read of the old picture still under way is dropped when it arrives: the item is ready.
+    for (const auto& item : myThumbs) {
+        if (item->dbRowID == rowID)
+            replaced = item->setPicture(p) || replaced;
+    }
+    if (replaced)
+        fullRefresh();
+    return replaced;
+}
+
 void TolThumbnailView::RemovePictureAtIndex(int index)
 {
     if (index < 0 || index >= PictureCount())

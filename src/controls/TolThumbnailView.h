@@ -49,6 +49,9 @@ public:
     bool AddNewPictureWithDBInfo(const QImage& p, const QString& name, qint32 rowID);
     // Adds an item whose picture the loader reads when the item comes near the view.
     void addLazyPicture(TolThumbnailPicture::PictureLoader loader, const QString& name, qint32 rowID);
+    // Gives the items of the row the picture in place of theirs, given or still to be read; false,
+    // changing nothing, when no item holds the row or the picture is null.
+    bool replacePictureOfRow(qint32 rowID, const QImage& p);
     // An index outside 0 to PictureCount() - 1 changes nothing.
     void RemovePictureAtIndex(int index);
     // Also forgets the cover last reported by a click, so the next click reports its own.

@@ -265,7 +265,8 @@ private:
     void fillGrid(const std::function<void()>& showBooks);
     // Appends the rows that can be shown to the grid, their covers read as they come into view.
     void showRows(const QList<modDB::ComicRow>& rows);
-    // A book the import has stored, with its cover: appended to the grid while the grid shows all
+    // A book the import has stored, with its cover: a book the grid shows already (its cover made
+    // anew) gets the cover in its tile; any other is appended to the grid while the grid shows all
     // books and the book passes the search in force; a collection shown meanwhile keeps its own
     // books.
     void showImportedBook(const theComic& book, const QImage& cover);

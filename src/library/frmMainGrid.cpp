@@ -111,6 +111,10 @@ void frmMain::showRows(const QList<modDB::ComicRow>& rows)
 
 void frmMain::showImportedBook(const theComic& book, const QImage& cover)
 {
+    // A book the grid shows already came in again for a cover made anew: its tile shows the new
+    // cover, in any view, and no second tile is added.
+    if (theThumbnailView->replacePictureOfRow(book.dbRowID, cover))
+        return;
     // The grid shows what its fill would show now: never a book a collection or the search in
     // force leaves out.
     if (!m_gridShowsCollection && modDB::matchesSearch(book.dbRowID, modDB::theSearchString))

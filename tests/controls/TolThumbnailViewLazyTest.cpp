@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,4 +110,43 @@ TEST(TolThumbnailViewLazy, ShowsWhatAnEagerGridShowsAndKeepsOnlyPicturesNearTheV
         ++below;
     EXPECT_TRUE(lazy->ThumbnailPictureAtIndex(below + 5)->pictureReady()) << "the row after the next";
     EXPECT_FALSE(lazy->ThumbnailPictureAtIndex(count - 1)->pictureReady());
+}
+
+// A row's new picture takes the place of its item's picture, and a read of the old one that was
+// under way when it came never brings the old one back.
+TEST(TolThumbnailViewLazy, ARowsNewPictureOutlivesAReadOfTheOldOneUnderWay)
+{
+    auto grid = openGrid();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    int target = -1;
+    grid->setSuspendDrawing(true);
+    for (int i = 0; i < 60; ++i)
+        grid->addLazyPicture(
+            [i, &target, released] {
+                if (i == target)
+                    released.wait();
+                return cover(Qt::blue);
+            },
+            QStringLiteral("Book %1").arg(i), i + 1);
+    grid->setSuspendDrawing(false);
+    int below = 0;
+    while (grid->thumbPos(below).y() < grid->canvas()->height())
+        ++below;
+    target = below + 5; // the row after the next, read ahead by a worker
+    shown(*grid);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->prefetcher().requested(target));
+
+    EXPECT_TRUE(grid->replacePictureOfRow(target + 1, cover(Qt::red)));
+    release.set_value();
+    settle(*grid);
+    grid->scrollBar()->setValue(grid->thumbPos(target).y());
+    shown(*grid);
+
+    EXPECT_EQ(grid->PictureCount(), 60);
+    EXPECT_EQ(grid->ThumbnailPictureAtIndex(target)->Picture().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(grid->replacePictureOfRow(61, cover(Qt::red))) << "no item holds the row";
+    EXPECT_FALSE(grid->replacePictureOfRow(1, QImage())) << "a null picture is refused";
+    EXPECT_EQ(grid->ThumbnailPictureAtIndex(0)->Picture().pixelColor(0, 0), QColor(Qt::blue));
 }

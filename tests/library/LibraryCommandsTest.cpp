@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "LibraryTestSupport.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/frmImport.h"
@@ -368,6 +369,25 @@ TEST_F(LibraryCommands, AnImportAddsItsBookOnlyWhileTheGridShowsAllBooks)
         searchFor({});
         window->listCollections->setCurrentRow(0);
         EXPECT_EQ(shown(), QStringList({"One", "Two", "Three", "new 0"})) << c.row << ": the book is stored";
+    }
+}
+
+// A book the grid shows whose cover stopped reading, imported again, keeps its one tile, which
+// shows the cover made anew from the book's first page (11 x 8), in either view; the count stays.
+TEST_F(LibraryCommands, ABookImportedAgainForANewCoverKeepsItsOneTile)
+{
+    for (const int row : {0, 1}) {
+        makeLibrary(row);
+        const QStringList before = shown();
+        ASSERT_EQ(before.first(), "One") << row;
+        writeBytes(modDB::CoverFilePath(books[0]), "this is no picture");
+
+        frmImport::importItems({bookFile(books[0])}, Platform::Linux);
+
+        EXPECT_EQ(shown(), before) << row;
+        EXPECT_EQ(window->lblResults->text(), QStringLiteral("%1 Results").arg(before.size())) << row;
+        EXPECT_EQ(window->theThumbnailView->ThumbnailPictureAtIndex(0)->Picture().size(), QSize(11, 8))
+            << row;
     }
 }
 
