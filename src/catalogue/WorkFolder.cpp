@@ -4,19 +4,22 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/Wakeup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
-#include <filesystem>
+#include <algorithm>
+#include <cerrno>
 #include <mutex>
-#include <system_error>
 #include <utility>
+
+#include <sys/sendfile.h>
 
 namespace {
 // What loads and readers share about work folders, on whichever thread they run.
@@ -41,15 +44,62 @@ void unmark(int rowId)
     state().preparing.remove(rowId);
 }
 
-// Copies with the system's own fast path (copy_file_range and the like) rather than a small
-// buffer loop: book files reach a hundred megabytes.
+std::function<void()>& beforeEachCopyChunk()
+{
+    static std::function<void()> hold;
+    return hold;
+}
+
+// Sends so many bytes of one file from the offset on to the end of another. Why that failed (a call
+// failed, or the file ended first), or empty.
+QString sendChunk(int to, int from, off_t& offset, off_t length)
+{
+    while (length > 0) {
+        const ssize_t sent = ::sendfile(to, from, &offset, static_cast<std::size_t>(length));
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0)
+            return qt_error_string(errno);
+        if (sent == 0)
+            return QStringLiteral("the file ended before its size");
+        length -= sent;
+    }
+    return {};
+}
+
+// Copies in large chunks that the system moves itself (sendfile) rather than through a small
+// buffer here: book files reach a hundred megabytes. The copy is a new file, never one through a
+// link, and is removed again when it fails. Why it failed, or empty.
+QString copyInChunks(QFile& book, const QString& to)
+{
+    QFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return copy.errorString();
+    const off_t size = book.size();
+    for (off_t offset = 0; offset < size;) {
+        if (beforeEachCopyChunk())
+            beforeEachCopyChunk()();
+        const QString failure = sendChunk(copy.handle(), book.handle(), offset,
+                                          std::min<off_t>(WorkFolder::kCopyChunkBytes, size - offset));
+        if (!failure.isEmpty()) {
+            copy.remove();
+            return failure;
+        }
+    }
+    return {};
+}
+
+// Nothing at the book's path is waited on: only a regular file is copied.
 bool copyFile(const QString& from, const QString& to)
 {
-    std::error_code ec;
-    if (std::filesystem::copy_file(NativePath::fromQString(from), NativePath::fromQString(to), ec) && !ec)
+    QFile book;
+    const QString failure =
+        RegularFile::open(book, from, QIODevice::ReadOnly | QIODevice::Unbuffered).opened()
+            ? copyInChunks(book, to)
+            : QStringLiteral("no regular file can be read there");
+    if (failure.isEmpty())
         return true;
-    qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to
-                                   << "failed:" << QString::fromStdString(ec.message());
+    qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
     return false;
 }
 
@@ -124,6 +174,11 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
     result.m_markedRow = rowId;
     result.ok = BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy); });
     return result;
+}
+
+void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)
+{
+    beforeEachCopyChunk() = std::move(hold);
 }
 
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)

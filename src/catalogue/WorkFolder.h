@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,10 +68,17 @@ public:
         None // the loader reads the book file where it lies
     };
 
+    // How much of a book file its copy sends at a time: a hundred-megabyte book takes a few dozen
+    // calls to the system.
+    static constexpr qint64 kCopyChunkBytes = qint64(4) << 20;
+
     // Makes the book's work folder afresh (an old one emptied and deleted first, within a bounded
     // number of tries) and copies the book file into it under its own name. The folder stays marked
     // as being prepared until the result is gone. A folder still being filled is waited for first.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
+    // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
+    // Set only while no copy runs; none by default.
+    static void setBeforeEachCopyChunk(std::function<void()> hold);
 
     // Work filling the row's folder from now on. Registered while the folder is still marked as
     // being prepared.
