@@ -31,6 +31,22 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
         comic.AddPageFromFile(dir.filePath(QString::number(page) + QStringLiteral(".jpg")));
 }
 
+// The section's loaders for the book file in turn: the fallback, then the rescue, while the book
+// has no pages and none of them refused it.
+ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
+{
+    const int refusedBefore = UnpackSpace::refusals();
+    ComicPtr result = choice.first(comic, importFlag);
+    for (const Loader next : {choice.fallback, choice.rescue}) {
+        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore)
+            continue;
+        CleanUpTempZero();
+        result = next(comic, importFlag);
+    }
+    result->BookType = choice.bookType;
+    return result;
+}
+
 } // namespace
 
 LoaderChoice loadersFor(const QString& bookFile, Platform platform)
@@ -71,16 +87,7 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
     const LoaderChoice choice = loadersFor(comic->File, platform);
     if (!choice.first)
         return nullptr;
-    const int refusedBefore = UnpackSpace::refusals();
-    ComicPtr result = choice.first(comic, importFlag);
-    for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore)
-            continue;
-        CleanUpTempZero();
-        result = next(comic, importFlag);
-    }
-    result->BookType = choice.bookType;
-    return result;
+    return loadWhole(comic, importFlag, choice);
 }
 
 ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform)
