@@ -56,7 +56,7 @@ bool runUnpackTool(const UnpackTool& tool, const QString& archive, const QString
 // counts.
 ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
 {
-    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
     if (!work.ok)
         return comic;
     if (work.fresh && !runUnpackTool(tool, work.copy, work.folder))

@@ -7,6 +7,7 @@
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/Wakeup.h"
+#include "catalogue/theComic.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,9 +104,36 @@ bool copyFile(const QString& from, const QString& to)
     return false;
 }
 
+void refuseChanged(const QString& bookFile, const char* when)
+{
+    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused: its file changed" << when;
+}
+
+// Copies the book file when it is still the one the load began with (where the load tells which),
+// and keeps the copy when the file stood unchanged throughout: a copy made while the file was
+// rewritten in place may hold parts of two books, and one of another file than the load began with
+// gives pages of a book that load never opened. A load gains nothing by copying again: a file's
+// change time only moves on, so the file is never again the one it began with. False when the file
+// changed; a file that cannot be copied leaves no copy to unpack.
+bool copyUnchanged(const QString& bookFile, const QString& copy,
+                   const std::optional<FileIdentity>& asLoadBegan)
+{
+    const auto before = FileIdentity::of(bookFile);
+    if (asLoadBegan && before != asLoadBegan) {
+        refuseChanged(bookFile, "since its load began");
+        return false;
+    }
+    if (!copyFile(bookFile, copy) || FileIdentity::of(bookFile) == before)
+        return true;
+    QFile::remove(copy);
+    refuseChanged(bookFile, "while it was copied");
+    return false;
+}
+
 // Deletes the folder's old self and makes it anew with a copy of the book file; false when the
-// folder could not be made.
-bool makeAfresh(const QString& folder, const QString& bookFile, const QString& copy)
+// folder could not be made or the book file changed (copyUnchanged).
+bool makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
+                const std::optional<FileIdentity>& asLoadBegan)
 {
     if (!WorkFolder::removeFolder(folder)) {
         qCDebug(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
@@ -117,9 +145,7 @@ bool makeAfresh(const QString& folder, const QString& bookFile, const QString& c
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
-    if (!bookFile.isEmpty())
-        copyFile(bookFile, copy);
-    return true;
+    return bookFile.isEmpty() || copyUnchanged(bookFile, copy, asLoadBegan);
 }
 } // namespace
 
@@ -150,6 +176,17 @@ QString WorkFolder::pathFor(int rowId)
 
 WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, BookCopy copy)
 {
+    return prepareFor(rowId, bookFile, copy, std::nullopt);
+}
+
+WorkFolder::Prepared WorkFolder::prepare(const theComic& book)
+{
+    return prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan);
+}
+
+WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, BookCopy copy,
+                                            const std::optional<FileIdentity>& asLoadBegan)
+{
     Prepared result;
     result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
     const QString copied = copy == BookCopy::Made ? bookFile : QString();
@@ -172,7 +209,8 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
         state().preparing.insert(rowId);
     }
     result.m_markedRow = rowId;
-    result.ok = BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy); });
+    result.ok =
+        BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/FileIdentity.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,6 +10,7 @@
 
 class BookFilling;
 class RecursiveDeleter;
+class theComic;
 
 // The work folders of books: the child of the data folder's Temp named by a book's row id ("0"
 // while a book is imported), holding a copy of the book file and what was unpacked from it.
@@ -46,7 +49,8 @@ public:
         // False when the folder is in use by a reader and was kept as it is: the caller reads what
         // is already unpacked there instead of unpacking again.
         bool fresh = true;
-        // False when the folder could not be made afresh, or is being prepared by another load.
+        // False when the folder could not be made afresh, is being prepared by another load, or the
+        // book file changed while it was copied (or since its load began).
         bool ok = false;
 
         Prepared() = default;
@@ -75,7 +79,15 @@ public:
     // Makes the book's work folder afresh (an old one emptied and deleted first, within a bounded
     // number of tries) and copies the book file into it under its own name. The folder stays marked
     // as being prepared until the result is gone. A folder still being filled is waited for first.
+    // The copy counts only when the book file is the same file, unchanged, before and after it
+    // (FileIdentity): one made while the file was rewritten may hold parts of two books. Otherwise
+    // it is removed and the book refused (logged): the folder is not ok, and a loader finds no pages.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
+    // The same for the load of a book record, whose copy counts only when the book file is still the
+    // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after
+    // an opening of the file (the early unpack that refused it, or another loader) reads the file
+    // as it was then, or nothing.
+    static Prepared prepare(const theComic& book);
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
     // Set only while no copy runs; none by default.
     static void setBeforeEachCopyChunk(std::function<void()> hold);
@@ -108,4 +120,9 @@ public:
     // it anew meanwhile. Returns whether the folder is gone (false while others still hold it).
     static bool release(int rowId);
     static int users(int rowId);
+
+private:
+    // prepare, the copy counting only when the book file is also the one given, when one is.
+    static Prepared prepareFor(int rowId, const QString& bookFile, BookCopy copy,
+                               const std::optional<FileIdentity>& asLoadBegan);
 };

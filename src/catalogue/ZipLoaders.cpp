@@ -96,7 +96,7 @@ ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
 // then the page walk takes the pictures.
 ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
 {
-    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
     if (!work.ok)
         return comic;
     // A folder that a reader still shows is read as it is, not unpacked again.
@@ -122,7 +122,7 @@ void setBeforeZipLibraryUnpack(std::function<void()> hold)
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
 {
     {
-        const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+        const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
         if (!work.ok)
             return comic;
         if (!work.fresh)

@@ -1,6 +1,7 @@
 #include "catalogue/modComicHandler.h"
 
 #include "catalogue/BookFiles.h"
+#include "catalogue/FileIdentity.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
@@ -29,6 +30,16 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
     const QDir dir(folder);
     for (int page = 1; page <= count; ++page)
         comic.AddPageFromFile(dir.filePath(QString::number(page) + QStringLiteral(".jpg")));
+}
+
+// Runs a load with the record holding its book file's identity as the load begins, for every copy
+// its loaders make to be checked against (WorkFolder::prepare); none once the load is over.
+template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load load)
+{
+    comic->fileAsLoadBegan = FileIdentity::of(comic->File);
+    ComicPtr result = load();
+    comic->fileAsLoadBegan.reset();
+    return result;
 }
 
 // The section's loaders for the book file in turn: the fallback, then the rescue, while the book
@@ -87,7 +98,7 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform)
     const LoaderChoice choice = loadersFor(comic->File, platform);
     if (!choice.first)
         return nullptr;
-    return loadWhole(comic, importFlag, choice);
+    return loadAsTheFileStandsNow(comic, [&] { return loadWhole(comic, importFlag, choice); });
 }
 
 ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform)
@@ -95,14 +106,18 @@ ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform)
     if (!comic || comic->File.isEmpty())
         return nullptr;
     const LoaderChoice choice = loadersFor(comic->File, platform);
-    const bool zipLibrary = choice.first == LoadComicFileCBZLinux || choice.first == LoadComicFileCBZWin;
-    if (zipLibrary) {
-        if (ZipPageUnpack::open(comic, bookmark, platform)) {
+    if (!choice.first)
+        return nullptr;
+    // The whole-book load after an early unpack that refused the book copies the file as it stood
+    // before that opening, or nothing.
+    return loadAsTheFileStandsNow(comic, [&] {
+        const bool zipLibrary = choice.first == LoadComicFileCBZLinux || choice.first == LoadComicFileCBZWin;
+        if (zipLibrary && ZipPageUnpack::open(comic, bookmark, platform)) {
             comic->BookType = choice.bookType;
             return comic;
         }
-    }
-    return LoadComicFile(comic, /*importFlag=*/false, platform);
+        return loadWhole(comic, /*importFlag=*/false, choice);
+    });
 }
 
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag)
@@ -123,7 +138,7 @@ ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
 
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
 {
-    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
     if (!work.ok || !QFileInfo(work.copy).isFile())
         return comic;
     const ToolResult run = runPdfInfo(work.copy, work.folder);
@@ -138,7 +153,7 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
 {
     if (!GhostScriptExists)
         return comic;
-    const WorkFolder::Prepared work = WorkFolder::prepare(comic->dbRowID, comic->File);
+    const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
     if (!work.ok || !QFileInfo(work.copy).isFile())
         return comic;
     // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the

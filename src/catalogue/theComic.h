@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/BookFiles.h"
+#include "catalogue/FileIdentity.h"
 #include "catalogue/theComicPage.h"
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One book: its catalogue fields, its book file and the ordered pages unpacked from it. The book
@@ -31,6 +33,9 @@ public:
     QString Notes;
     int BookType = BookTypeNone;
     QString Author;
+    // The book file as the load under way began (LoadComicFile, LoadComicFileToRead): a copy the
+    // loaders make of it counts only while the file is still that one. None between loads.
+    std::optional<FileIdentity> fileAsLoadBegan;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);

@@ -1,11 +1,13 @@
 #include "ComicReaderTest.h"
 #include "FileBytes.h"
+#include "LogCapture.h"
 #include "OneProcessor.h"
 #include "PromptGuard.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 
 #include "catalogue/ProcessToolRunner.h"
+#include "catalogue/ZipLoaders.h"
 #include "catalogue/modComicHandler.h"
 #include "reader/PageCache.h"
 #include "reader/frmReaderText.h"
@@ -44,7 +46,10 @@ enum class Packing
     StoredStreamed,
     // The same, deflated without compression, so that a member's size follows from its own size
     // whatever its bytes: a book of other pages of the same sizes has the same layout.
-    DeflatedStreamed
+    DeflatedStreamed,
+    // Stored with ZIP64 records, which the library refuses at the opening, after a member of zeros a
+    // chunk and a half of a book file's copy long: the copy takes two chunks, the pages in its second.
+    Zip64AfterZeros
 };
 
 // Writes a book (argument 2) of the members named (4 on) through a stream without seek, stored or
@@ -57,6 +62,17 @@ const QString kStreamedZip = QStringLiteral(
     "                                                  compresslevel=0) as z:\n"
     "    for member in sys.argv[4:]:\n"
     "        z.write(member)\n");
+
+// Writes a book (argument 1) with ZIP64 records of a member of zeros (argument 2: its size) and then
+// the members named (3 on), stored.
+const QString kZip64 =
+    QStringLiteral("import sys, zipfile\n"
+                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                   "    with z.open('zeros.bin', 'w', force_zip64=True) as m:\n"
+                   "        m.write(bytes(int(sys.argv[2])))\n"
+                   "    for member in sys.argv[3:]:\n"
+                   "        with open(member, 'rb') as f, z.open(member, 'w', force_zip64=True) as m:\n"
+                   "            m.write(f.read())\n");
 
 // The real runner, but its first run waits for `act` to be done: what befalls a book file just as
 // unzip starts on it. In place while it lives.
@@ -115,6 +131,10 @@ protected:
         zip.setWorkingDirectory(m_source.path());
         if (packing == Packing::Stored) {
             zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
+        } else if (packing == Packing::Zip64AfterZeros) {
+            const QString zeros = QString::number(WorkFolder::kCopyChunkBytes * 3 / 2);
+            zip.start(QStringLiteral("python3"),
+                      QStringList{QStringLiteral("-c"), kZip64, book, zeros} + members);
         } else {
             const QString method =
                 packing == Packing::DeflatedStreamed ? QStringLiteral("8") : QStringLiteral("0");
@@ -706,6 +726,85 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
                 expected.removeOne(QStringLiteral("ch9/4.png"));
             book->AlphebatizePages();
             EXPECT_EQ(pageFiles(*book), expected) << name;
+        }
+        WorkFolder::removeFolder(WorkFolder::pathFor(row));
+    }
+}
+
+TEST_F(EarlyPages, AZip64BookRewrittenDuringItsCopyGivesNoPageOfAnotherFile)
+{
+    // The library refuses a ZIP64 book at the opening, so the Linux section copies it whole into the
+    // work folder, once for the library's whole-book try and once more for unzip. Another book of the
+    // same size is written over it in place (as a sync tool or a download does) between two chunks
+    // of a copy, or between the copies: no page may come from the other book, nor from a copy of
+    // parts of both. Such a book is refused with a warning, its copies counting for nothing.
+    struct Case
+    {
+        std::string name;
+        UnpackGate::Hook hold; // where the load is held
+        int arrival;           // the load is held there so many times, the last time for the change
+        bool rewritten;
+    };
+    constexpr int kChunksPerCopy = 2;
+    const Case cases[] = {
+        {"unchanged", &WorkFolder::setBeforeEachCopyChunk, 1, false},
+        {"rewritten during the library's copy", &WorkFolder::setBeforeEachCopyChunk, 2, true},
+        {"rewritten during unzip's copy", &WorkFolder::setBeforeEachCopyChunk, kChunksPerCopy + 2, true},
+        {"rewritten between the library's copy and unzip's", &modComicHandler::setBeforeZipLibraryUnpack, 1,
+         true},
+    };
+    const QByteArray opened = bytesOf(
+        zipBook(QStringLiteral("Zip64.cbz"), 8, Stored::InPageOrder, kPageColour, Packing::Zip64AfterZeros));
+    const QByteArray other = bytesOf(zipBook(QStringLiteral("Other.cbz"), 8, Stored::InPageOrder,
+                                             QColor(30, 30, 200), Packing::Zip64AfterZeros));
+    ASSERT_EQ(other.size(), opened.size());
+    const QString file = m_source.filePath(QStringLiteral("Book.cbz"));
+    writeBytes(file, opened);
+    const auto whole = modComicHandler::LoadComicFile(
+        modDB::ReturnTheComicFromRowIDWithoutPages(insertBook(QStringLiteral("Whole"), file)), false,
+        Platform::Linux);
+    ASSERT_EQ(whole->Pages.size(), 8u);
+    whole->AlphebatizePages();
+    const QString wholeFolder = WorkFolder::pathFor(whole->dbRowID);
+    for (const Case& c : cases) {
+        const std::string& name = c.name;
+        writeBytes(file, opened);
+        const int row = insertBook(QStringLiteral("Zip64"), file);
+        UnpackGate gate(c.hold);
+        gate.allow(c.arrival - 1);
+        // The load waits for its copies and unpacks in the window's event loop, where this acts.
+        bool acted = false;
+        QTimer change;
+        QObject::connect(&change, &QTimer::timeout, [&] {
+            if (gate.arrivals() < c.arrival)
+                return;
+            change.stop();
+            if (c.rewritten)
+                writeBytes(file, other); // the same inode, other bytes
+            acted = true;
+            gate.open();
+        });
+        change.start(1);
+        LogCapture log("quarvel.catalogue");
+        const auto book =
+            modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(row),
+                                                 /*bookmark=*/0, Platform::Linux);
+        change.stop();
+        ASSERT_TRUE(acted) << name << ": the load never reached the change";
+
+        for (const auto& page : book->Pages) {
+            const QString relative = QDir(WorkFolder::pathFor(row)).relativeFilePath(page->TheFile);
+            EXPECT_TRUE(bytesOf(page->TheFile) == bytesOf(wholeFolder + QLatin1Char('/') + relative))
+                << name << " " << relative.toStdString();
+        }
+        if (c.rewritten) {
+            EXPECT_TRUE(book->Pages.empty()) << name;
+            EXPECT_FALSE(log.warnings.filter(file).isEmpty())
+                << name << ": " << log.warnings.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(gate.arrivals(), 2 * kChunksPerCopy) << name << ": each copy in its chunks";
+            book->AlphebatizePages();
+            EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << name;
         }
         WorkFolder::removeFolder(WorkFolder::pathFor(row));
     }
