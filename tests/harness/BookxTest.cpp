@@ -1,9 +1,15 @@
 #include "Bookx.h"
 #include "../catalogue/CatalogueTestSupport.h"
+#include "FileBytes.h"
 #include "UnpackGate.h"
 
 #include "catalogue/WorkFolder.h"
 
+#include <QCryptographicHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -31,6 +37,42 @@ TEST_F(BookxRead, APageDroppedWhileItIsAwaitedEndsTheBookCleanly)
     EXPECT_EQ(read.exitCode, 0) << read.error.toStdString();
     EXPECT_EQ(read.lines, whole.lines);
     EXPECT_EQ(read.lines.size(), 1) << read.lines.join(' ').toStdString();
+}
+
+TEST_F(BookxRead, RendersAPdfsPagesIntoTheFilesItSums)
+{
+    // Three pages of 1 by 4/3 inches, each saying its number: GhostScript renders each as a JPEG
+    // of 150 by 200 pixels at the 150 dpi a reader's page gets.
+    const QString book = home() + QStringLiteral("/Three.pdf");
+    {
+        QPdfWriter writer(book);
+        writer.setPageSize(QPageSize(QSizeF(72, 96), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QPoint(100, 400), QStringLiteral("Page %1").arg(page));
+        }
+    }
+    const Bookx::Output read = Bookx::run(QStringLiteral("read"), book, /*sums=*/true);
+    ASSERT_EQ(read.exitCode, 0) << read.error.toStdString();
+    ASSERT_EQ(read.lines.size(), 3);
+    const QDir work(WorkFolder::pathFor(Bookx::kRow));
+    QSet<QString> sums;
+    for (int page = 1; page <= 3; ++page) {
+        const QString line = read.lines[page - 1];
+        const QString file = work.filePath(QStringLiteral("%1.jpg").arg(page));
+        const QByteArray sum = QCryptographicHash::hash(bytesOf(file), QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(line.toStdString(), sum.toStdString() + "  " + std::to_string(page) + ".jpg");
+        QImageReader picture(file);
+        EXPECT_EQ(picture.format(), "jpeg") << line.toStdString();
+        EXPECT_EQ(picture.size(), QSize(150, 200)) << line.toStdString();
+        sums.insert(QString::fromLatin1(sum));
+    }
+    EXPECT_EQ(sums.size(), 3) << "each page a picture of its own";
+    // The whole-book load's pages, rendered too, are the same files.
+    EXPECT_EQ(Bookx::run(QStringLiteral("pages"), book, /*sums=*/true).lines, read.lines);
 }
 
 } // namespace

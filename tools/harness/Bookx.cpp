@@ -1,5 +1,6 @@
 #include "Bookx.h"
 
+#include "catalogue/PageFile.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -23,17 +24,18 @@ QString sha256Of(const QString& file)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// Waits for every page of a book still unpacking, in page order, and for the unpacking's end; the
-// pages it dropped or found are in the book once the queued changes have run. The changes may run
-// during a wait, so the pages' files are named before the first one.
-void waitForEveryPage(theComic& book)
+// Waits for every page's file in page order as a reader waits for it (a PDF page's file rendered,
+// any other unpacked), then for the unpacking's end; the pages it dropped or found are in the book
+// once the queued changes have run. The changes may run during a wait, so the pages' files are
+// named before the first one.
+void awaitEveryPageFile(theComic& book)
 {
     book.AlphebatizePages();
     QStringList files;
     for (const auto& page : book.Pages)
         files << page->TheFile;
     for (const QString& file : std::as_const(files))
-        WorkFolder::waitForPage(kRow, file);
+        PageFile::await(book, file);
     WorkFolder::waitForFilling(kRow);
     QCoreApplication::processEvents();
 }
@@ -68,10 +70,10 @@ Bookx::Output Bookx::run(const QString& command, const QString& book, bool sums)
     auto comic = std::make_shared<theComic>();
     comic->File = QFileInfo(book).absoluteFilePath();
     comic->dbRowID = kRow;
-    if (command == QLatin1String("pages"))
-        return pagesOf(book, modComicHandler::LoadComicFile(comic, false), sums);
-    const auto loaded = modComicHandler::LoadComicFileToRead(comic, /*bookmark=*/0);
+    const auto loaded = command == QLatin1String("pages")
+                            ? modComicHandler::LoadComicFile(comic, false)
+                            : modComicHandler::LoadComicFileToRead(comic, /*bookmark=*/0);
     if (loaded)
-        waitForEveryPage(*loaded);
+        awaitEveryPageFile(*loaded);
     return pagesOf(book, loaded, sums);
 }

@@ -19,8 +19,9 @@ public:
 
     // "pages": the book opened whole with the catalogue's loader for this build's platform section.
     // "read": the book loaded as a reader does (a ZIP book's first page first, the rest unpacked
-    // behind it), every page waited for in order. Either way the lines are the page files in the
-    // order a reader shows them, relative to the work folder, each after its SHA-256 and two blanks
-    // when sums are asked for. Exit code 1 and the reason when the book has no pages.
+    // behind it). Either way every page's file is then waited for in order as a reader waits for
+    // it (a PDF page's file rendered by GhostScript), and the lines are the page files in the order
+    // a reader shows them, relative to the work folder, each after its SHA-256 and two blanks when
+    // sums are asked for. Exit code 1 and the reason when the book has no pages.
     static Output run(const QString& command, const QString& book, bool sums);
 };

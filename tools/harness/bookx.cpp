@@ -1,8 +1,9 @@
 // bookx pages [--sums] BOOK: opens the book whole with the catalogue's loader for this build's
-// platform section, in a scratch data folder, and prints its page files in the order a reader shows
-// them, one a line, relative to the work folder.
+// platform section, in a scratch data folder, renders a PDF book's pages, and prints its page files
+// in the order a reader shows them, one a line, relative to the work folder.
 // bookx read [--sums] BOOK: loads the book as a reader does (a ZIP book's first page first, the rest
-// unpacked behind it), waits for every page in order, and prints the page files as bookx pages does.
+// unpacked behind it), waits for every page in order as a reader does (a PDF page rendered), and
+// prints the page files as bookx pages does.
 // With --sums each line starts with the page file's SHA-256 and two blanks. Exits with 1 and the
 // reason when the book has no pages. A tool for tests and benchmarks, as zipx is for the ZIP library.
 #include "Bookx.h"
