@@ -7,11 +7,13 @@
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
+#include "reader/frmReaderText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,19 @@ protected:
             book->AddPageFromFile(file);
         }
         return book;
+    }
+
+    // A text reader opened as the library window opens one, with its start step run.
+    static frmReaderText* openText(const std::shared_ptr<theComic>& book)
+    {
+        auto* reader = new frmReaderText;
+        reader->myBook = book;
+        // The tests run the start steps themselves, so a slow run cannot have their timers fire in
+        // between, in a wait of the step run by hand, and run a step twice.
+        reader->Timer1->stop();
+        reader->Timer1_Action();
+        reader->Timer2->stop();
+        return reader;
     }
 
     // A page of one colour.

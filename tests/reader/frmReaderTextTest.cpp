@@ -52,19 +52,6 @@ protected:
         return book;
     }
 
-    // A reader opened as the library window opens one, with its start step run.
-    static frmReaderText* open(const std::shared_ptr<theComic>& book)
-    {
-        auto* reader = new frmReaderText;
-        reader->myBook = book;
-        // The tests run the start steps themselves, so a slow run cannot have their timers fire in
-        // between, in a wait of the step run by hand, and run a step twice.
-        reader->Timer1->stop();
-        reader->Timer1_Action();
-        reader->Timer2->stop();
-        return reader;
-    }
-
     QTemporaryDir m_files;
 };
 
@@ -78,7 +65,7 @@ TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
         text += "Line " + QByteArray::number(i) + '\n';
     auto book = makeTextBook(QStringLiteral("Novel.txt"), text);
 
-    QPointer<frmReaderText> reader = open(book);
+    QPointer<frmReaderText> reader = openText(book);
     EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Novel"));
     reader->setTopLine(60);
     reader->timeBookMark_Action();
@@ -95,7 +82,7 @@ TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
     EXPECT_EQ(reader->lineOfPosition(stored), 60);
     reader->close();
 
-    QPointer<frmReaderText> again = open(book);
+    QPointer<frmReaderText> again = openText(book);
     again->Timer2_Action();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].message, QStringLiteral("Start reading where you left off?"));
@@ -127,7 +114,7 @@ TEST_F(frmReaderTextTest, ReadsUtf8AsUtf8AndOtherBytesAsMacRoman)
         {"Notes.rtf", QByteArray("{\\rtf1 text}"), QString()}, // neither .txt nor .pdf: an empty field
     };
     for (const Case& c : cases) {
-        QPointer<frmReaderText> reader = open(makeTextBook(QLatin1String(c.file), c.bytes));
+        QPointer<frmReaderText> reader = openText(makeTextBook(QLatin1String(c.file), c.bytes));
         EXPECT_EQ(reader->txtBook->toPlainText(), c.shown) << c.file;
         reader->close();
     }
@@ -138,7 +125,7 @@ TEST_F(frmReaderTextTest, AppliesItsPreferencesAtStartAndOnEveryRefresh)
     modPrefs::prefeBookGBColor = QColor(10, 20, 30);
     modPrefs::prefeBookTextColor = QColor(250, 240, 230);
     modPrefs::prefeBookTextSize = 21;
-    QPointer<frmReaderText> reader = open(makeTextBook(QStringLiteral("Colours.txt"), "text"));
+    QPointer<frmReaderText> reader = openText(makeTextBook(QStringLiteral("Colours.txt"), "text"));
     EXPECT_EQ(reader->txtBook->palette().color(QPalette::Base), QColor(10, 20, 30));
     EXPECT_EQ(reader->txtBook->palette().color(QPalette::Text), QColor(250, 240, 230));
     EXPECT_EQ(reader->txtBook->font().pointSize(), 21);
@@ -158,7 +145,7 @@ TEST_F(frmReaderTextTest, ClosingDuringTheResumeStepEndsIt)
         text += "Line " + QByteArray::number(i) + '\n';
     auto book = makeTextBook(QStringLiteral("Closed.txt"), text);
     modDB::AddUpdateBookmark(book->dbRowID, 400);
-    QPointer<frmReaderText> reader = open(book);
+    QPointer<frmReaderText> reader = openText(book);
     // The close arrives while the step processes pending events.
     QTimer::singleShot(0, reader, [reader] { reader->close(); });
     reader->Timer2_Action();
@@ -171,7 +158,7 @@ TEST_F(frmReaderTextTest, ClosingDuringTheResumeStepEndsIt)
 TEST_F(frmReaderTextTest, PdfBookIsConvertedInItsPageFolderWhateverTheCaseOfItsName)
 {
     auto book = makePdfBook(QStringLiteral("Story.PDF"));
-    QPointer<frmReaderText> reader = open(book);
+    QPointer<frmReaderText> reader = openText(book);
     EXPECT_TRUE(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")))
         << reader->txtBook->toPlainText().toStdString();
     const QString folder = WorkFolder::pathFor(book->dbRowID);
@@ -198,7 +185,7 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
         RecordingRunner runner;
         runner.answer = result;
         ToolRunnerGuard guard(runner);
-        QPointer<frmReaderText> reader = open(book);
+        QPointer<frmReaderText> reader = openText(book);
         ASSERT_EQ(runner.runs.size(), 1) << label;
         EXPECT_EQ(runner.runs.first().first(), QStringLiteral("pdftotext")) << label;
         EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
