@@ -6,8 +6,8 @@ class QEventLoop;
 // calls and repaints run in it, while the user's input (clicks, keys, a window's close) is held
 // until the wait is over, as it was when the work ran in place. A step that must not act while
 // that input is held back, such as a reader's question at its start, asks whether a wait is
-// running and puts itself off: a close held by the wait would reach its window only under the
-// question, which drops it.
+// running and puts itself off: a close held by the wait would reach its window only once the
+// question is up.
 class WaitLoop
 {
 public:

@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -91,7 +92,6 @@ void frmReader::createControls()
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
-    Timer1->start();
     timePageCache = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
     connect(timePageCache, &QTimer::timeout, this, &frmReader::timePageCache_Action);
     timePageCache->start();
@@ -290,7 +290,7 @@ void frmReader::Timer1_Action()
         return;
     }
     // Input held by a wait that has just ended goes first: a close asked for then ends the window
-    // here, where a question would have dropped it.
+    // here, before a question comes up over it.
     const QPointer<frmReader> self(this);
     m_startStepping = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents, kHeldInputMs);
@@ -304,15 +304,17 @@ void frmReader::Timer1_Action()
         GoToPage(0);
         return;
     }
-    const bool resume =
-        Prompt::ask({QStringLiteral("Start reading where you left off?"),
-                     QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +
-                         QStringLiteral(".  Do you want to resume reading from that page?"),
-                     QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
-    // The window may have been closed while the question was up.
-    if (!self || !myComic)
+    // The question blocks nothing: the window turns pages and closes while it is up.
+    const std::optional<bool> resume = Prompt::askOver(
+        this, {QStringLiteral("Start reading where you left off?"),
+               QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +
+                   QStringLiteral(".  Do you want to resume reading from that page?"),
+               QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
+    // A window closed meanwhile leaves its bookmark as it was, and a page the user turned to
+    // meanwhile stays on screen whatever the answer.
+    if (!self || !myComic || !resume || m_moved)
         return;
-    GoToPage(resume ? theOldBookmark : 0);
+    GoToPage(*resume ? theOldBookmark : 0);
 }
 
 void frmReader::timePageCache_Action()
@@ -510,6 +512,14 @@ void frmReader::Event_KeyDown()
     }
     if (m_heldKeys->isDown(Qt::Key_Escape) && isFullScreen())
         setFullScreen(false);
+}
+
+void frmReader::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The start step counts from the window's first show, not from its making.
+    if (std::exchange(m_firstShow, false))
+        Timer1->start();
 }
 
 void frmReader::resizeEvent(QResizeEvent* event)

@@ -20,7 +20,8 @@ class toolReader;
 
 // The comic reader window: one book, one page at a time, in a page view that fills the window,
 // with the reader's menu bar and toolbar. The creator sets myComic, sorts its pages and calls
-// initme; 500 ms after creation the first page is shown, or the bookmarked one after the resume
+// initme; 500 ms after the window is first shown the first page is shown, or the bookmarked one
+// after the resume prompt, which blocks no window: a close meanwhile ends the reader and the
 // prompt. A ZIP book may still be unpacking behind its first page: a page not on disk yet is
 // waited for, and pages past damage found meanwhile leave the book. A PDF page that GhostScript is
 // slow to render is waited for a few seconds only: the reader then stands on it with nothing shown
@@ -89,6 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -130,6 +132,7 @@ private:
     // through the book, and the start step leaves the page they chose alone.
     bool m_moved = false;
     bool m_startStepping = false; // the start step is letting held input go first
+    bool m_firstShow = true;      // the window has not been shown yet
     HeldKeys* m_heldKeys = nullptr;
     QFutureWatcher<bool>* m_coming = nullptr; // the file of the page on screen, still being made
     QString m_comingFile;                     // that page's file; empty when none is coming

@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr int kStartDelay = 300;
@@ -60,7 +63,6 @@ frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kStartDelay);
     connect(Timer1, &QTimer::timeout, this, &frmReaderText::Timer1_Action);
-    Timer1->start();
     timeBookMark = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kRefreshPeriod);
     connect(timeBookMark, &QTimer::timeout, this, &frmReaderText::timeBookMark_Action);
     timeBookMark->start();
@@ -160,14 +162,18 @@ void frmReaderText::Timer2_Action()
     if (!self || !myBook)
         return;
     if (line > 1) {
-        const bool turn =
-            Prompt::ask({QStringLiteral("Start reading where you left off?"),
-                         QStringLiteral("You have a bookmark at line ") + QString::number(line) +
-                             QStringLiteral(".  Do you want to resume reading from that point?"),
-                         QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
-        if (!self || !myBook)
+        // The question blocks nothing: the window scrolls and closes while it is up.
+        const int top = topLine();
+        const std::optional<bool> turn = Prompt::askOver(
+            this, {QStringLiteral("Start reading where you left off?"),
+                   QStringLiteral("You have a bookmark at line ") + QString::number(line) +
+                       QStringLiteral(".  Do you want to resume reading from that point?"),
+                   QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
+        // A window closed meanwhile leaves its bookmark as it was.
+        if (!self || !myBook || !turn)
             return;
-        if (turn)
+        // A place the user scrolled to meanwhile stays whatever the answer.
+        if (*turn && topLine() == top)
             setTopLine(line);
     }
     initialLoad = false;
@@ -212,6 +218,14 @@ int frmReaderText::positionOfLine(int line) const
     if (!layout || layout->lineCount() == 0)
         return block.position();
     return block.position() + layout->lineAt(line - block.firstLineNumber()).textStart();
+}
+
+void frmReaderText::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The start steps count from the window's first show, not from its making.
+    if (std::exchange(m_firstShow, false))
+        Timer1->start();
 }
 
 void frmReaderText::closeEvent(QCloseEvent* event)

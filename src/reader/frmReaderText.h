@@ -11,9 +11,10 @@ class QTimer;
 class theComic;
 
 // The text book reader: one read-only text field filling the window, in the text reader's colours
-// and size. The opener sets myBook and calls nothing else: 300 ms later the window reads the book,
-// 800 ms after that it offers the bookmark, and every 5 s it applies the preferences again and,
-// with auto-bookmark on, stores the position of its top line as the bookmark.
+// and size. The opener sets myBook and calls nothing else: 300 ms after the window is first shown it
+// reads the book, 800 ms after that it offers the bookmark (in a question that blocks no window: a
+// close meanwhile ends the reader and the question), and every 5 s it applies the preferences again
+// and, with auto-bookmark on, stores the position of its top line as the bookmark.
 class frmReaderText : public QWidget
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Event_Close();
@@ -58,4 +60,5 @@ private:
     void applyPreferences();
 
     PageFolderShare m_folder;
+    bool m_firstShow = true; // the window has not been shown yet
 };
