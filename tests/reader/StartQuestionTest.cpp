@@ -1,20 +1,17 @@
 #include "ComicReaderTest.h"
 #include "FileBytes.h"
+#include "ShownQuestion.h"
 
 #include "controls/TolDBCanvas.h"
 #include "reader/frmReaderText.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 
 #include <functional>
 
@@ -44,10 +41,6 @@ struct MarkedReader
 class StartQuestion : public ComicReaderTest
 {
 protected:
-    // How long a question may stay up before the test answers it "Start at the beginning": only a
-    // bound that keeps a question no one closes from hanging the run.
-    static constexpr int kHangBound = 5000;
-
     void SetUp() override
     {
         ComicReaderTest::SetUp();
@@ -85,58 +78,6 @@ protected:
         return marked;
     }
 
-    // The question on screen, if any.
-    static QMessageBox* shownQuestion()
-    {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (box && box->isVisible())
-                return box;
-        }
-        return nullptr;
-    }
-
-    // Clicks the question's button of that role, as the user would.
-    static void answer(QMessageBox* box, QMessageBox::ButtonRole role)
-    {
-        for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) == role) {
-                button->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "the question has no button of role " << role;
-    }
-
-    // Runs the reader's start step while `up` acts on the question once it is on screen (shown,
-    // and exposed too when `exposed`); the step returns once the question is over. True when the
-    // test had to answer a question still up at the bound.
-    static bool runStep(const MarkedReader& marked, bool exposed, const std::function<void(QMessageBox*)>& up)
-    {
-        QTimer user;
-        user.setInterval(0);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            QMessageBox* box = shownQuestion();
-            if (!box || (exposed && !box->windowHandle()->isExposed()))
-                return;
-            user.stop();
-            up(box);
-        });
-        bool hung = false;
-        QTimer bound;
-        bound.setSingleShot(true);
-        QObject::connect(&bound, &QTimer::timeout, [&hung] {
-            if (QMessageBox* box = shownQuestion()) {
-                hung = true;
-                answer(box, QMessageBox::RejectRole);
-            }
-        });
-        user.start();
-        bound.start(kHangBound);
-        marked.startStep();
-        return hung;
-    }
-
     QTemporaryDir m_files;
 };
 
@@ -144,6 +85,8 @@ protected:
 
 TEST_F(StartQuestion, AReaderClosedAtAnyMomentOfItsOpeningClosesAndKeepsItsBookmark)
 {
+    // The window system's close of a window under a modal one is dropped; a test cannot send that
+    // close here, so it asks that no modal window is up when it closes the reader.
     enum class Moment
     {
         BeforeTheStep, // held in the queue as the step begins
@@ -171,16 +114,17 @@ TEST_F(StartQuestion, AReaderClosedAtAnyMomentOfItsOpeningClosesAndKeepsItsBookm
             QTimer::singleShot(0, marked.window, [window = marked.window] { window->close(); });
         bool asked = false;
         bool blocked = false;
-        const bool hung = runStep(marked, c.close == Moment::WithTheQuestionUp, [&](QMessageBox*) {
-            asked = true;
-            blocked = QGuiApplication::modalWindow() != nullptr;
-            marked.window->close();
-        });
+        const bool hung =
+            ShownQuestion::whileUp(marked.startStep, c.close == Moment::WithTheQuestionUp, [&](QMessageBox*) {
+                asked = true;
+                blocked = QGuiApplication::modalWindow() != nullptr;
+                marked.window->close();
+            });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(asked, c.close != Moment::BeforeTheStep);
         EXPECT_FALSE(blocked) << "a modal question blocks its reader, and a close would be dropped";
         EXPECT_FALSE(hung) << "the question stayed up after its reader closed";
-        EXPECT_EQ(shownQuestion(), nullptr);
+        EXPECT_EQ(ShownQuestion::find(), nullptr);
         EXPECT_TRUE(marked.window.isNull()) << "the reader did not close";
         EXPECT_EQ(modDB::GetBookMarkForComicRowID(marked.row), marked.storedBookmark);
     }
@@ -210,16 +154,16 @@ TEST_F(StartQuestion, TheAnswerTurnsToTheBookmarkOrLeavesAPlaceTheUserMovedTo)
         const MarkedReader marked = openMarked(c.reader);
         bool blocked = false;
         int moved = -1; // where the user's move left the reader
-        const bool hung = runStep(marked, /*exposed=*/true, [&](QMessageBox* box) {
+        const bool hung = ShownQuestion::whileUp(marked.startStep, /*exposed=*/true, [&](QMessageBox* box) {
             blocked = QGuiApplication::modalWindow() != nullptr;
             if (c.move) {
                 marked.move();
                 moved = marked.position();
             }
-            answer(box, c.turn ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+            ShownQuestion::answer(box, c.turn ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
         });
         EXPECT_FALSE(blocked) << "a modal question blocks its reader's input";
-        EXPECT_FALSE(hung);
+        EXPECT_FALSE(hung) << "the answer did not end the question";
         if (c.move) {
             EXPECT_GT(moved, 0) << "the move went nowhere";
         }

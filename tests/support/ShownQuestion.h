@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// The real question boxes as the user meets them, for tests that ask with no asker set.
+namespace ShownQuestion {
+
+// The question on screen, if any.
+inline QMessageBox* find()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Clicks the question's button of that role, as the user would.
+inline void answer(QMessageBox* box, QMessageBox::ButtonRole role)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == role) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "the question has no button of role " << role;
+}
+
+// Runs `ask`, which returns once its question is over, while `up` acts on the question as soon as
+// it is on screen (shown, and exposed too when `exposed`). A question still up after 5 s is
+// answered with its cancel button, a bound that only keeps a question no one ends from hanging the
+// run; returns true when it had to.
+inline bool whileUp(const std::function<void()>& ask, bool exposed,
+                    const std::function<void(QMessageBox*)>& up)
+{
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = find();
+        if (!box || (exposed && !box->windowHandle()->isExposed()))
+            return;
+        user.stop();
+        up(box);
+    });
+    bool hung = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&hung] {
+        if (QMessageBox* box = find()) {
+            hung = true;
+            answer(box, QMessageBox::RejectRole);
+        }
+    });
+    user.start();
+    bound.start(5000);
+    ask();
+    return hung;
+}
+
+} // namespace ShownQuestion
