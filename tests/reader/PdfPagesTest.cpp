@@ -53,6 +53,11 @@ protected:
         }
         return pdf;
     }
+    // A reader of a new row of the PDF book, its pages listed with the real pdfinfo.
+    static frmReader* openThree(const QString& pdf)
+    {
+        return open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+    }
 
     QTemporaryDir m_source;
 };
@@ -60,8 +65,7 @@ protected:
 TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
 {
     const QString pdf = threePages();
-    QPointer<frmReader> reader =
-        open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+    QPointer<frmReader> reader = openThree(pdf);
     ASSERT_EQ(reader->pageCount(), 3);
     pageNotShownWarnings() = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countPageNotShown);
@@ -208,8 +212,7 @@ TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
     const Case cases[] = {{"an empty file", QByteArray()}, {"junk", QByteArray("no picture")}};
     const QString pdf = threePages();
     for (const Case& c : cases) {
-        QPointer<frmReader> reader =
-            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        QPointer<frmReader> reader = openThree(pdf);
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         ghostScript.failRuns(1, c.leaves);
@@ -247,8 +250,7 @@ TEST_F(PdfPagesAhead, APageThatDoesNotRenderIsRenderedOnceForEachTimeItIsAskedFo
     const Case cases[] = {{"the start step first", false}, {"the timer first", true}};
     const QString pdf = threePages();
     for (const Case& c : cases) {
-        QPointer<frmReader> reader =
-            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        QPointer<frmReader> reader = openThree(pdf);
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         ghostScript.failRuns(-1);
@@ -290,8 +292,7 @@ TEST_F(PdfPagesAhead, ARenderThatHangsLetsTheUserGoOnAndItsPageShowsOnceItEnds)
         {"waits", Then::Waits}, {"turns further", Then::TurnsFurther}, {"closes", Then::Closes}};
     const QString pdf = threePages();
     for (const Case& c : cases) {
-        QPointer<frmReader> reader =
-            open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
+        QPointer<frmReader> reader = openThree(pdf);
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         UnpackGate gate(&holdEachRender);
@@ -332,8 +333,7 @@ TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
     // With one processor, a PDF reader's next page is rendered ahead while GhostScript hangs on it:
     // a comic book opened meanwhile must not wait for that render.
     const OneProcessor oneProcessor;
-    QPointer<frmReader> pdfReader =
-        open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), threePages())));
+    QPointer<frmReader> pdfReader = openThree(threePages());
     GatedGhostScript ghostScript;
     const ToolRunnerGuard runner(ghostScript);
     UnpackGate gate(&holdEachRender);
