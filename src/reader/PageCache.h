@@ -20,8 +20,8 @@ class theComic;
 // worker (a page still being unpacked waited for) and decoded together with their turned and
 // scaled copies, so turning to them only paints. A page that could not be read (its render failed,
 // or its file is no picture) is not read again ahead; a take of it answers that, and only the take
-// after that reads it again: a page is read once for each time it is asked for. Of the cache's calls only
-// take waits in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
+// after that reads it again: a page is read once for each time it is asked for. Of the cache's
+// calls only take waits, in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
 class PageCache : public QObject
 {
     Q_OBJECT
