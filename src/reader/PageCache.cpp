@@ -202,13 +202,15 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     QFutureWatcher<Decoded>* w = watcher.get();
     connect(w, &QFutureWatcherBase::finished, this, [this, w] { finish(w, /*emitDecoded=*/true); });
     // The page's file is made first (a PDF page rendered) on workers that no decoder waits for;
-    // the decode follows once it is there.
+    // a page whose file is still being made is decoded by the worker making it, once it is done,
+    // so that no worker hands work to another pool, which the program's exit may have taken down.
     const QString file = m_book.Pages[index]->TheFile;
-    w->setFuture(
-        PageFile::ahead(m_book, file)
-            .then(&decoders(), [index, book = readingCopy(m_book), file, rotation, mode](bool fileComes) {
-                return decode(fileComes, index, book, file, rotation, mode);
-            }));
+    QFuture<bool> made = PageFile::ahead(m_book, file);
+    const auto decodeIt = [index, book = readingCopy(m_book), file, rotation, mode](bool fileComes) {
+        return decode(fileComes, index, book, file, rotation, mode);
+    };
+    w->setFuture(made.isFinished() ? QtConcurrent::run(&decoders(), decodeIt, made.result())
+                                   : made.then(decodeIt));
     m_jobs.push_back(Job{index, std::move(watcher)});
 }
 
