@@ -15,7 +15,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cstdint>
 #include <mutex>
 
 namespace {
@@ -26,14 +25,14 @@ constexpr int kLeastWantedWorkers = 4;
 class RenderJob;
 
 // A render under way, by page file. The job may be taken from its pool only while it has not
-// started: until then it lives, as it marks itself started under the lock before it runs.
+// started: until then it lives, as it marks itself started under the lock before it runs. A job
+// lives until it has let go of its entry, so no other job can stand in the table at its address.
 struct Render
 {
     QFuture<bool> result;
     RenderJob* job = nullptr;
     QThreadPool* pool = nullptr;
     bool started = false;
-    std::uint64_t serial = 0;
 };
 
 // What the renders share. The pools come last, so that at the program's exit they go first, waiting
@@ -42,7 +41,6 @@ struct Renders
 {
     std::mutex lock;
     QHash<QString, Render> underWay;
-    std::uint64_t serials = 0;
     QThreadPool wanted;
     QThreadPool ahead;
 
@@ -108,9 +106,8 @@ bool render(const QString& bookFile, const QString& pageFile, Platform platform)
 class RenderJob : public QRunnable
 {
 public:
-    RenderJob(QString bookFile, QString pageFile, Platform platform, std::uint64_t serial)
-        : m_bookFile(std::move(bookFile)), m_pageFile(std::move(pageFile)), m_platform(platform),
-          m_serial(serial)
+    RenderJob(QString bookFile, QString pageFile, Platform platform)
+        : m_bookFile(std::move(bookFile)), m_pageFile(std::move(pageFile)), m_platform(platform)
     {
     }
 
@@ -118,7 +115,11 @@ public:
 
     void run() override
     {
-        changeEntry([](Render& entry) { entry.started = true; });
+        {
+            const std::lock_guard guard(renders().lock);
+            if (Render* entry = ownEntry())
+                entry->started = true;
+        }
         m_result.start();
         bool there = false;
         try {
@@ -129,24 +130,22 @@ public:
         m_result.addResult(there);
         m_result.finish();
         const std::lock_guard guard(renders().lock);
-        if (const auto entry = renders().underWay.find(m_pageFile);
-            entry != renders().underWay.end() && entry->serial == m_serial)
-            renders().underWay.erase(entry);
+        if (ownEntry())
+            renders().underWay.remove(m_pageFile);
     }
 
 private:
-    template <typename Change> void changeEntry(Change change)
+    // The table's entry of this job; null when a later render of the page has taken its place.
+    // Called with the lock held.
+    Render* ownEntry()
     {
-        const std::lock_guard guard(renders().lock);
-        if (const auto entry = renders().underWay.find(m_pageFile);
-            entry != renders().underWay.end() && entry->serial == m_serial)
-            change(*entry);
+        const auto entry = renders().underWay.find(m_pageFile);
+        return entry != renders().underWay.end() && entry->job == this ? &*entry : nullptr;
     }
 
     const QString m_bookFile;
     const QString m_pageFile;
     const Platform m_platform;
-    const std::uint64_t m_serial;
     QPromise<bool> m_result;
 };
 
@@ -199,9 +198,9 @@ QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageF
     if (QFileInfo::exists(pageFile))
         return QtFuture::makeReadyFuture(true);
     QThreadPool& pool = purpose == Purpose::Wanted ? shared.wanted : shared.ahead;
-    auto* job = new RenderJob(bookFile, pageFile, platform, ++shared.serials);
+    auto* job = new RenderJob(bookFile, pageFile, platform);
     const QFuture<bool> result = job->future();
-    shared.underWay.insert(pageFile, Render{result, job, &pool, false, shared.serials});
+    shared.underWay.insert(pageFile, Render{result, job, &pool, false});
     pool.start(job);
     return result;
 }

@@ -156,7 +156,9 @@ void waitWatching(QProcess& process, ToolResult& result, const std::optional<Fol
         watch->measure(result); // what it wrote in its last moments counts too
 }
 
-// One run from start to end, blocking the calling thread.
+// One run from start to end, blocking the calling thread, which is always a worker: run hands it
+// one on the window's thread. Its waits for the tool (in steps, so that a quit is seen at once) and
+// for the killed tool's end hold that worker only, and nothing else waits on them.
 ToolResult runHere(const QString& program, const QStringList& arguments, const QString& workingFolder,
                    int timeoutMs, const WriteBound& bound)
 {

@@ -29,11 +29,9 @@ QStringList errorLines(const QByteArray& errors)
     return lines;
 }
 
-std::atomic<int>& stops()
-{
-    static std::atomic<int> living{0};
-    return living;
-}
+// How many ToolRunner::Stop live. Set before any code runs and never destroyed (an atomic integer
+// has nothing to destroy), so a worker may ask it at any moment, the program's exit included.
+constinit std::atomic<int> stops{0};
 } // namespace
 
 WriteBound WriteBound::fixed()
@@ -56,14 +54,13 @@ QString ToolResult::firstErrorLine() const
 
 QString ToolResult::reason() const
 {
-    if (!started && stopped)
-        return program + QStringLiteral(" was not started as the program quits");
+    if (stopped)
+        return program + (started ? QStringLiteral(" was stopped as the program quits")
+                                  : QStringLiteral(" was not started as the program quits"));
     if (!started)
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
         return program + QStringLiteral(" was stopped at its time limit of %1 ms").arg(timeLimitMs);
-    if (stopped)
-        return program + QStringLiteral(" was stopped as the program quits");
     if (overrun == Overrun::File)
         return program +
                QStringLiteral(" was stopped: a file it wrote passed %1 bytes").arg(bound.largestFile);
@@ -104,15 +101,15 @@ void ToolRunner::setCurrent(ToolRunner* runner)
 
 ToolRunner::Stop::Stop()
 {
-    ++stops();
+    ++stops;
 }
 
 ToolRunner::Stop::~Stop()
 {
-    --stops();
+    --stops;
 }
 
 bool ToolRunner::stopping()
 {
-    return stops() > 0;
+    return stops > 0;
 }

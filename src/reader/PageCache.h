@@ -68,11 +68,10 @@ public:
     // The page held in the file made ready to show and taken in: its file waited for (PageFile,
     // which gives up on a page an outside tool is slow to make, leaving it coming), then a decode
     // ahead of it under way, then shownPage. A page found unreadable ahead is answered so once, and
-    // read again by the take after that.
-    // The waits run timers and queued calls,
-    // which may change the book's pages and replace this cache: the page's index is found anew
-    // after each wait, and a cache gone meanwhile says so and touches nothing more. The file is taken
-    // by value, never as a reference into a page record that a change may drop.
+    // read again by the take after that. The waits run timers and queued calls, which may change
+    // the book's pages and replace this cache: the page's index is found anew after each wait, and
+    // a cache gone meanwhile says so and touches nothing more. The file is taken by value, never as
+    // a reference into a page record that a change may drop.
     Taken take(QString file, int rotation);
     // The page at index made ready to show: its picture from its record, from a finished decode
     // ahead, or read now. A null picture when there is none. Waits for nothing, as a wait would let

@@ -1,8 +1,36 @@
 #include "reader/ReaderTimers.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 namespace ReaderTimers {
+
+namespace {
+// Watches a window for its first show, starts the timer then and goes.
+class FirstShow : public QObject
+{
+public:
+    FirstShow(QWidget* window, QTimer* timer) : QObject(window), m_timer(timer)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_timer->start();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QTimer* const m_timer;
+};
+} // namespace
 
 QTimer* make(QObject* parent, Kind kind, int intervalMs)
 {
@@ -11,6 +39,11 @@ QTimer* make(QObject* parent, Kind kind, int intervalMs)
     timer->setInterval(intervalMs);
     timer->setTimerType(Qt::PreciseTimer);
     return timer;
+}
+
+void startOnFirstShow(QWidget* window, QTimer* timer)
+{
+    new FirstShow(window, timer);
 }
 
 } // namespace ReaderTimers

@@ -2,6 +2,7 @@
 
 class QObject;
 class QTimer;
+class QWidget;
 
 // The readers' timers. They are precise: the page view's and the reader's both fire at 500 ms, and
 // their order decides which canvas size the first page is fitted to.
@@ -15,5 +16,8 @@ enum class Kind
 
 // A stopped timer of that period.
 QTimer* make(QObject* parent, Kind kind, int intervalMs);
+// Starts the timer when the window is first shown: a reader's start steps count from then, not
+// from its making.
+void startOnFirstShow(QWidget* window, QTimer* timer);
 
 } // namespace ReaderTimers

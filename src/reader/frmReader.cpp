@@ -92,6 +92,7 @@ void frmReader::createControls()
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kTimerPeriod);
     connect(Timer1, &QTimer::timeout, this, &frmReader::Timer1_Action);
+    ReaderTimers::startOnFirstShow(this, Timer1);
     timePageCache = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kTimerPeriod);
     connect(timePageCache, &QTimer::timeout, this, &frmReader::timePageCache_Action);
     timePageCache->start();
@@ -512,14 +513,6 @@ void frmReader::Event_KeyDown()
     }
     if (m_heldKeys->isDown(Qt::Key_Escape) && isFullScreen())
         setFullScreen(false);
-}
-
-void frmReader::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // The start step counts from the window's first show, not from its making.
-    if (std::exchange(m_firstShow, false))
-        Timer1->start();
 }
 
 void frmReader::resizeEvent(QResizeEvent* event)

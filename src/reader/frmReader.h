@@ -90,7 +90,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -132,7 +131,6 @@ private:
     // through the book, and the start step leaves the page they chose alone.
     bool m_moved = false;
     bool m_startStepping = false; // the start step is letting held input go first
-    bool m_firstShow = true;      // the window has not been shown yet
     HeldKeys* m_heldKeys = nullptr;
     QFutureWatcher<bool>* m_coming = nullptr; // the file of the page on screen, still being made
     QString m_comingFile;                     // that page's file; empty when none is coming

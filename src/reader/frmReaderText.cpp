@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <optional>
-#include <utility>
 
 namespace {
 
@@ -63,6 +62,7 @@ frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Timer1 = ReaderTimers::make(this, ReaderTimers::Kind::Once, kStartDelay);
     connect(Timer1, &QTimer::timeout, this, &frmReaderText::Timer1_Action);
+    ReaderTimers::startOnFirstShow(this, Timer1);
     timeBookMark = ReaderTimers::make(this, ReaderTimers::Kind::Repeating, kRefreshPeriod);
     connect(timeBookMark, &QTimer::timeout, this, &frmReaderText::timeBookMark_Action);
     timeBookMark->start();
@@ -218,14 +218,6 @@ int frmReaderText::positionOfLine(int line) const
     if (!layout || layout->lineCount() == 0)
         return block.position();
     return block.position() + layout->lineAt(line - block.firstLineNumber()).textStart();
-}
-
-void frmReaderText::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The start steps count from the window's first show, not from its making.
-    if (std::exchange(m_firstShow, false))
-        Timer1->start();
 }
 
 void frmReaderText::closeEvent(QCloseEvent* event)

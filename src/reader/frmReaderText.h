@@ -52,7 +52,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void Event_Close();
@@ -60,5 +59,4 @@ private:
     void applyPreferences();
 
     PageFolderShare m_folder;
-    bool m_firstShow = true; // the window has not been shown yet
 };
