@@ -11,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -38,9 +38,9 @@ struct Store
     QList<LineBytes> nameBytes;
     QList<LineBytes> itemBytes;
     PrefsEncoding encoding;
-    // The file existed but could not be read: writing the store over it would replace the user's
-    // settings with defaults, so the file is left alone for the rest of the run.
-    bool unreadable = false;
+    // Where the quit saves the store: the file the start read or made; empty when the start left
+    // what it found alone, for the rest of the run.
+    QString savePath;
 };
 
 Store& store()
@@ -130,11 +130,11 @@ bool holds(QFile& file, const QByteArray& bytes)
     return file.size() == bytes.size() && file.readAll() == bytes;
 }
 
-// Opens the preferences file for reading, never waiting on what stands at its place. A link there
-// counts as no regular file: a rewrite would go to wherever it leads.
-RegularFile openPrefFile(QFile& file)
+// Opens the preferences file at the path for reading, never waiting on what stands there. A link
+// there counts as no regular file.
+RegularFile openPrefFile(QFile& file, const QString& path)
 {
-    return RegularFile::open(file, store().prefFile, QIODevice::ReadOnly, RegularFile::Links::Refused);
+    return RegularFile::open(file, path, QIODevice::ReadOnly, RegularFile::Links::Refused);
 }
 
 // A pipe or a device would hold a read until someone writes to it, and a rewrite would put a plain
@@ -146,33 +146,37 @@ void leaveAlone(const RegularFile& found)
         qCWarning(lcApp) << "preferences left alone: cannot read" << store().prefFile << found.reason();
     else
         qCWarning(lcApp) << "preferences left alone: not a regular file:" << store().prefFile;
-    store().unreadable = true;
 }
 
-// An empty file, as every lookup then gives its default; a folder that cannot be written shows
-// only in that the later write fails too, which nothing reports. Whatever took the missing file's
-// place meanwhile stays as it is: nothing is made through a link.
-void createEmpty(const QString& path)
+// An empty file, as every lookup then gives its default; false when something took the missing
+// file's place meanwhile, which is left alone as if the start had found it: nothing is made through
+// a link. A folder that cannot be written shows only in that the later write fails too.
+bool createEmpty(const QString& path)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor >= 0)
-        ::close(descriptor);
+    if (descriptor < 0)
+        return errno != EEXIST;
+    ::close(descriptor);
+    return true;
 }
 
 } // namespace
 
 void InitPrefFile(const QString& name)
 {
-    store().prefFile = QDir(modDB::QuarvelFolder()).filePath(name);
+    const QString path = QDir(modDB::QuarvelFolder()).filePath(name);
+    store().prefFile = path;
     QFile file;
-    const RegularFile found = openPrefFile(file);
-    if (found.opened())
+    const RegularFile found = openPrefFile(file, path);
+    if (found.opened()) {
         loadPairs(file.readAll());
-    else if (found.found() == RegularFile::Found::Nothing)
-        createEmpty(store().prefFile);
-    else
+        store().savePath = path;
+    } else if (found.found() == RegularFile::Found::Nothing && createEmpty(path)) {
+        store().savePath = path;
+    } else {
         leaveAlone(found);
+    }
 }
 
 QString GetPrefString(const QString& key, const QString& defaultValue)
@@ -240,7 +244,8 @@ void SetPrefColor(const QString& key, const QColor& value)
 
 void WritePrefsFile(Platform platform)
 {
-    if (store().prefFile.isEmpty() || store().unreadable)
+    const QString path = store().savePath;
+    if (path.isEmpty())
         return;
     const QByteArray lineEnd =
         store().encoding.encode(platform == Platform::Windows ? QStringView(u"\r\n") : QStringView(u"\n"));
@@ -252,27 +257,22 @@ void WritePrefsFile(Platform platform)
     // A run that changed no setting (every quit writes the store) does not wait for the disk to
     // take the bytes it already holds.
     QFile current;
-    const RegularFile found = openPrefFile(current);
-    if (found.opened() && holds(current, text))
+    if (openPrefFile(current, path).opened() && holds(current, text))
         return;
-    // What took the file's place during the run and is no regular file is left alone, as at the
-    // start; the new file would go where a link leads.
-    if (found.found() == RegularFile::Found::Other) {
-        leaveAlone(found);
+    current.close();
+    // Renamed over whatever stands at the file's place, which a link put there during the run does
+    // not lead elsewhere: it is replaced. The old file stays in place until the new one is
+    // complete, so a failed write leaves the old settings, and is logged only, as the settings have
+    // no other place to report to.
+    const QString failure = WholeFile::replace(path, text);
+    if (!failure.isEmpty()) {
+        qCWarning(lcApp) << "preferences not saved:" << path << failure;
         return;
     }
-    current.close();
-    // The old file stays in place until the new one is complete; a failed write is not reported,
-    // as the settings have no other place to report to, and the old settings survive it.
-    QSaveFile file(store().prefFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(text) != text.size() || !WholeFile::commit(file).isEmpty())
-        return;
     // The new file is a new item: on Mac OS X it gets the preferences' file type again (the creator
     // is not set); the other platforms keep no type codes.
     if (platform == Platform::MacOSX)
-        MacFileServices::installed()->setFileType(NativePath::fromQString(store().prefFile), "pref");
+        MacFileServices::installed()->setFileType(NativePath::fromQString(path), "pref");
 }
 
 void resetForTest()

@@ -35,9 +35,10 @@ void SetPrefColor(const QString& key, const QColor& value);
 
 // Rewrites the file from the store, every pair in store order, each line ended by the platform's
 // line end. A line whose text is unchanged keeps the bytes it was read from, and the file keeps its
-// encoding (PrefsEncoding). The new text replaces the old file in one rename, so a failed write
-// leaves the old file; a file that already holds the new text is left as it is, and so is what
-// took the file's place during the run and is no regular file.
+// encoding (PrefsEncoding). The new text is written beside the file and renamed over it, so a
+// failed write leaves the old file, and whatever took the file's place during the run, a link
+// included, is replaced, never followed or written through. A file that already holds the new text
+// is left as it is, and so is a place the start left alone.
 void WritePrefsFile(Platform platform = kBuildPlatform);
 
 // Empties the store and unbinds the file, so a test can load a file as a fresh run would.

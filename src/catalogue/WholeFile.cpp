@@ -1,12 +1,51 @@
 #include "catalogue/WholeFile.h"
 
+#include "catalogue/NativePath.h"
+
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace WholeFile {
 
 namespace {
+
 constexpr qint64 kCopyChunk = 1 << 20;
+
+// Gives the open file the permissions of the regular file at the path, looked at without following
+// a link. Nothing else there has any to give; a file that cannot take them stays readable by its
+// owner alone, which loses no data.
+void takePermissionsOf(const QString& path, QFileDevice& file)
+{
+    struct stat found = {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) == 0 && S_ISREG(found.st_mode))
+        ::fchmod(file.handle(), found.st_mode & 07777);
+}
+
+// Writes the bytes into the open file and syncs it to the disk, so that no crash can leave the
+// name on a file whose bytes never reached it; empty when it is whole there, else why not.
+QString writeSynced(QFileDevice& file, const QByteArray& bytes)
+{
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return file.errorString();
+    return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
+}
+
+// Renames the file over whatever stands at the path; empty when done, else why not.
+QString renameOver(const QString& from, const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::rename(NativePath::fromQString(from), NativePath::fromQString(path), ec);
+    return ec ? QString::fromStdString(ec.message()) : QString();
+}
+
 } // namespace
 
 QString commit(QSaveFile& file)
@@ -36,6 +75,23 @@ QString copy(const QString& source, const QString& target)
         }
     }
     return commit(out);
+}
+
+QString replace(const QString& path, const QByteArray& bytes)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return file.errorString();
+    takePermissionsOf(path, file);
+    QString failure = writeSynced(file, bytes);
+    // Closed before it may go: a file whose last write failed is not removed while still open.
+    file.close();
+    if (failure.isEmpty())
+        failure = renameOver(file.fileName(), path);
+    if (!failure.isEmpty())
+        file.remove();
+    return failure;
 }
 
 } // namespace WholeFile

@@ -16,4 +16,11 @@ QString commit(QSaveFile& file);
 // else why not.
 QString copy(const QString& source, const QString& target);
 
+// Writes the bytes to a new file beside the path, synced to the disk, and renames it over whatever
+// stands at the path. A link there is replaced, never followed: a write by the path's name, and a
+// QSaveFile too, goes where a link leads and rewrites a file elsewhere. The new file keeps the
+// permissions of a regular file it replaces. Empty when it is in place, else why not; on failure
+// nothing at the path has changed and no new file is left.
+QString replace(const QString& path, const QByteArray& bytes);
+
 } // namespace WholeFile

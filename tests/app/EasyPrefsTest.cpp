@@ -363,46 +363,89 @@ TEST_F(EasyPrefsTest, WhatTakesTheFilesPlaceAfterALookAtItIsLeftAloneWithoutWait
     }
 }
 
-// A link at the preferences' place is no regular file: what it leads to is never read, made or
-// written through it, whether it stood there at the start or took the file's place during the run.
+// A link at the preferences' place at the start is no regular file: what it leads to is never
+// read, made or written through it, nor waited on. A link put in the file's place during the run
+// is replaced by the saved file, never followed, also when a look at the place still finds the file
+// the start read there (the look is staged, not timed).
 TEST_F(EasyPrefsTest, ALinkAtThePlaceIsNeitherFollowedNorWrittenThrough)
 {
-    const QString target = path() + QStringLiteral(".target");
+    // The file a link leads to stands in a folder of its own, as in a repository of settings.
+    const QString elsewhere = path() + QStringLiteral(".elsewhere");
+    const QString target = elsewhere + QStringLiteral("/prefs");
+    const QString before = path() + QStringLiteral(".before");
     const QByteArray saved = "Zoom\n150\n";
+    const QByteArray savedNow = "Zoom\n200\n";
+    enum class Linked
+    {
+        AtTheStart,
+        DuringTheRun,
+        DuringTheRunAfterALook, // a look at the place still finds the file the start read
+    };
     struct Case
     {
         const char* label;
-        bool targetExists;
-        bool linkedDuringTheRun;
+        Linked linked;
+        mode_t leadsTo; // S_IFREG, S_IFIFO, or 0 for nothing
+        int reads;      // Zoom as the start reads it
     };
     const Case cases[] = {
-        {"a link to a file", true, false},
-        {"a link to nothing", false, false},
-        {"a link put in the file's place during the run", true, true},
+        {"a link to a file", Linked::AtTheStart, S_IFREG, 100},
+        {"a link to nothing", Linked::AtTheStart, 0, 100},
+        {"a link to a pipe", Linked::AtTheStart, S_IFIFO, 100},
+        {"a link put in the file's place during the run", Linked::DuringTheRun, S_IFREG, 150},
+        {"a link put in the file's place after a look at it", Linked::DuringTheRunAfterALook, S_IFREG, 150},
     };
     for (const Case& c : cases) {
         resetForTest();
-        QFile::remove(path());
-        QFile::remove(target);
-        if (c.targetExists)
+        ASSERT_TRUE(QDir().mkpath(elsewhere)) << c.label;
+        std::optional<PipeFeeder> pipe;
+        if (c.leadsTo == S_IFIFO) {
+            pipe.emplace(target, "Zoom\n175\n");
+            ASSERT_TRUE(pipe->made()) << c.label;
+        } else if (c.leadsTo == S_IFREG) {
             writeBytes(target, saved);
-        if (!c.linkedDuringTheRun) {
-            ASSERT_TRUE(QFile::link(target, path()));
+        }
+        if (c.linked == Linked::AtTheStart) {
+            ASSERT_TRUE(QFile::link(target, path())) << c.label;
+        } else {
+            writeFile(saved);
+            writeBytes(before, saved);
         }
         InitPrefFile(m_name);
-        EXPECT_EQ(GetPrefNumber("Zoom", 100), 100) << c.label << ": the link was followed";
-        if (c.linkedDuringTheRun) {
+        EXPECT_EQ(GetPrefNumber("Zoom", 100), c.reads) << c.label;
+        if (c.linked != Linked::AtTheStart) {
             QFile::remove(path());
-            ASSERT_TRUE(QFile::link(target, path()));
+            ASSERT_TRUE(QFile::link(target, path())) << c.label;
         }
         SetPrefNumber("Zoom", 200);
-        WritePrefsFile();
-        EXPECT_EQ(QFileInfo(path()).symLinkTarget(), target) << c.label << ": the link was replaced";
-        EXPECT_EQ(QFileInfo::exists(target), c.targetExists) << c.label;
-        if (c.targetExists) {
+        {
+            std::optional<StaleLookGuard> look;
+            if (c.linked == Linked::DuringTheRunAfterALook) {
+                look.emplace(path(), before);
+                ASSERT_TRUE(QFileInfo(path()).isFile()) << c.label << ": the look is not staged";
+            }
+            WritePrefsFile();
+        }
+        if (c.linked == Linked::AtTheStart) {
+            EXPECT_EQ(QFileInfo(path()).symLinkTarget(), target) << c.label << ": the link was replaced";
+        } else {
+            EXPECT_FALSE(QFileInfo(path()).isSymLink()) << c.label << ": the link was kept";
+            EXPECT_EQ(fileBytes(), savedNow) << c.label;
+        }
+        struct stat st
+        {
+        };
+        const bool targetThere = ::lstat(QFile::encodeName(target).constData(), &st) == 0;
+        EXPECT_EQ(targetThere ? st.st_mode & S_IFMT : 0, c.leadsTo) << c.label << ": the target was replaced";
+        if (c.leadsTo == S_IFREG) {
             EXPECT_EQ(bytesOf(target), saved) << c.label << ": written through the link";
         }
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  targetThere ? QStringList{QStringLiteral("prefs")} : QStringList())
+            << c.label << ": something else was made beside the target";
+        pipe.reset();
+        QFile::remove(path());
+        QFile::remove(before);
+        QDir(elsewhere).removeRecursively();
     }
-    QFile::remove(path());
-    QFile::remove(target);
 }

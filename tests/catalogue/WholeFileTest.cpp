@@ -1,8 +1,10 @@
-#include "FileBytes.h"
 #include "catalogue/WholeFile.h"
+#include "FileBytes.h"
 #include "FileSizeLimitGuard.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -35,6 +37,17 @@ TEST_F(WholeFileTest, CopiesAndCommitsWholeFiles)
     EXPECT_FALSE(WholeFile::copy(path("missing"), path("target")).isEmpty());
 }
 
+// A link at the path is replaced by the new file, and what it led to is left as it was.
+TEST_F(WholeFileTest, AReplacedLinkIsNeverWrittenThrough)
+{
+    writeBytes(path("elsewhere"), "old");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("replaced")));
+    EXPECT_EQ(WholeFile::replace(path("replaced"), "new text"), QString());
+    EXPECT_FALSE(QFileInfo(path("replaced")).isSymLink());
+    EXPECT_EQ(bytesOf(path("replaced")), "new text");
+    EXPECT_EQ(bytesOf(path("elsewhere")), "old");
+}
+
 // On a full disk the last buffered bytes cannot be written; the old file must survive, where
 // QSaveFile::commit() alone would put the shortened file in its place.
 TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
@@ -42,10 +55,12 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
     writeBytes(path("source"), QByteArray(4000, 's'));
     writeBytes(path("target"), "old");
     writeBytes(path("saved"), "old");
-    QString copied, committed;
+    writeBytes(path("replaced"), "old");
+    QString copied, committed, replaced;
     {
         FileSizeLimitGuard fullDisk;
         copied = WholeFile::copy(path("source"), path("target"));
+        replaced = WholeFile::replace(path("replaced"), QByteArray(4000, 'n'));
         QSaveFile file(path("saved"));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(QByteArray(4000, 'n'));
@@ -56,4 +71,7 @@ TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
     EXPECT_FALSE(committed.isEmpty());
     EXPECT_EQ(bytesOf(path("target")), "old");
     EXPECT_EQ(bytesOf(path("saved")), "old");
+    EXPECT_FALSE(replaced.isEmpty());
+    EXPECT_EQ(bytesOf(path("replaced")), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4) << "no new file is left beside the old";
 }
