@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,8 +40,9 @@ struct Store
     QList<LineBytes> nameBytes;
     QList<LineBytes> itemBytes;
     PrefsEncoding encoding;
-    // Where the quit saves the store: the file the start read or made; empty when the start left
-    // what it found alone, for the rest of the run.
+    // Where the quit saves the store: the file the start read, at the name or where a link at the
+    // name led, or the file it made; empty when the start left what it found alone, for the rest
+    // of the run.
     QString savePath;
 };
 
@@ -137,15 +140,34 @@ RegularFile openPrefFile(QFile& file, const QString& path)
     return RegularFile::open(file, path, QIODevice::ReadOnly, RegularFile::Links::Refused);
 }
 
+// The same for the file at the name, or the file a link there leads to, as a user who keeps the
+// file elsewhere (in a repository of settings) links it; readFrom tells which. The link is
+// followed once, to a path that holds no link, which is opened as no link again: what is read is
+// the file at the path that the quit replaces, whatever the link is made to lead to meanwhile.
+RegularFile openPrefFileOrItsLink(QFile& file, QString& readFrom)
+{
+    readFrom = store().prefFile;
+    const RegularFile atName = openPrefFile(file, readFrom);
+    if (atName.found() != RegularFile::Found::Link)
+        return atName;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(NativePath::fromQString(readFrom), ec);
+    // A link to nothing, or through a folder that cannot be searched.
+    if (ec)
+        return atName;
+    readFrom = NativePath::toQString(target);
+    return openPrefFile(file, readFrom);
+}
+
 // A pipe or a device would hold a read until someone writes to it, and a rewrite would put a plain
 // file in its place; a file that exists but cannot be read would have the user's settings replaced
-// by defaults: either is left alone for the rest of the run.
-void leaveAlone(const RegularFile& found)
+// by defaults: either is left alone for the rest of the run, and so is a link to nothing.
+void leaveAlone(const RegularFile& found, const QString& path)
 {
     if (found.found() == RegularFile::Found::Unreadable)
-        qCWarning(lcApp) << "preferences left alone: cannot read" << store().prefFile << found.reason();
+        qCWarning(lcApp) << "preferences left alone: cannot read" << path << found.reason();
     else
-        qCWarning(lcApp) << "preferences left alone: not a regular file:" << store().prefFile;
+        qCWarning(lcApp) << "preferences left alone: not a regular file:" << path;
 }
 
 // An empty file, as every lookup then gives its default; false when something took the missing
@@ -165,17 +187,17 @@ bool createEmpty(const QString& path)
 
 void InitPrefFile(const QString& name)
 {
-    const QString path = QDir(modDB::QuarvelFolder()).filePath(name);
-    store().prefFile = path;
+    store().prefFile = QDir(modDB::QuarvelFolder()).filePath(name);
     QFile file;
-    const RegularFile found = openPrefFile(file, path);
+    QString readFrom;
+    const RegularFile found = openPrefFileOrItsLink(file, readFrom);
     if (found.opened()) {
         loadPairs(file.readAll());
-        store().savePath = path;
-    } else if (found.found() == RegularFile::Found::Nothing && createEmpty(path)) {
-        store().savePath = path;
+        store().savePath = readFrom;
+    } else if (found.found() == RegularFile::Found::Nothing && createEmpty(store().prefFile)) {
+        store().savePath = store().prefFile;
     } else {
-        leaveAlone(found);
+        leaveAlone(found, readFrom);
     }
 }
 

@@ -12,8 +12,10 @@
 namespace EasyPrefs {
 
 // Binds the store to the named file in the data folder and appends its pairs to the store; creates
-// the file empty when nothing stands there. What is not a regular file (a pipe, a folder, a link)
-// is neither read nor ever written, and nothing at the file's place is waited on.
+// the file empty when nothing stands there. A link there to a regular file is read through, and
+// the file it leads to is the one saved. What is no regular file (a pipe, a device, a folder, a
+// link to nothing or to any of these) is neither read nor ever written, nor is a file that cannot
+// be read, and nothing at the file's place is waited on.
 void InitPrefFile(const QString& name);
 
 // The value of the first pair with that key, else the default.
@@ -33,8 +35,9 @@ void SetPrefNumber(const QString& key, int value, PrefRange range);
 void SetPrefBoolean(const QString& key, bool value);
 void SetPrefColor(const QString& key, const QColor& value);
 
-// Rewrites the file from the store, every pair in store order, each line ended by the platform's
-// line end. A line whose text is unchanged keeps the bytes it was read from, and the file keeps its
+// Rewrites the file the start read (or made) from the store, every pair in store order, each line
+// ended by the platform's line end: the file at the name, or the one a link there led to, the link
+// kept. A line whose text is unchanged keeps the bytes it was read from, and the file keeps its
 // encoding (PrefsEncoding). The new text is written beside the file and renamed over it, so a
 // failed write leaves the old file, and whatever took the file's place during the run, a link
 // included, is replaced, never followed or written through. A file that already holds the new text

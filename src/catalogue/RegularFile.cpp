@@ -13,8 +13,10 @@ RegularFile::Found foundBy(int error, RegularFile::Links links)
 {
     if (error == ENOENT)
         return RegularFile::Found::Nothing;
-    // A link refused as such, or a socket, which no open takes.
-    if ((error == ELOOP && links == RegularFile::Links::Refused) || error == ENXIO)
+    if (error == ELOOP && links == RegularFile::Links::Refused)
+        return RegularFile::Found::Link;
+    // A socket, which no open takes.
+    if (error == ENXIO)
         return RegularFile::Found::Other;
     return RegularFile::Found::Unreadable;
 }

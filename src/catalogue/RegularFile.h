@@ -23,6 +23,7 @@ public:
         Regular,   // opened
         Nothing,   // nothing stands there
         Other,     // something that is no regular file
+        Link,      // a link, where links are refused
         Unreadable // something that could not be opened, for the reason given
     };
 

@@ -363,11 +363,12 @@ TEST_F(EasyPrefsTest, WhatTakesTheFilesPlaceAfterALookAtItIsLeftAloneWithoutWait
     }
 }
 
-// A link at the preferences' place at the start is no regular file: what it leads to is never
-// read, made or written through it, nor waited on. A link put in the file's place during the run
-// is replaced by the saved file, never followed, also when a look at the place still finds the file
-// the start read there (the look is staged, not timed).
-TEST_F(EasyPrefsTest, ALinkAtThePlaceIsNeitherFollowedNorWrittenThrough)
+// A link at the preferences' place at the start that leads to a regular file is read through, and
+// the quit saves that file, written beside it and renamed over it, the link kept. A link to
+// anything else is left alone: nothing is read, made or written through it, nor waited on. A link
+// put in the file's place during the run is replaced by the saved file, never followed, also when a
+// look at the place still finds the file the start read there (the look is staged, not timed).
+TEST_F(EasyPrefsTest, OnlyALinkToAFileAtTheStartIsReadAndSavedThrough)
 {
     // The file a link leads to stands in a folder of its own, as in a repository of settings.
     const QString elsewhere = path() + QStringLiteral(".elsewhere");
@@ -385,15 +386,17 @@ TEST_F(EasyPrefsTest, ALinkAtThePlaceIsNeitherFollowedNorWrittenThrough)
     {
         const char* label;
         Linked linked;
-        mode_t leadsTo; // S_IFREG, S_IFIFO, or 0 for nothing
-        int reads;      // Zoom as the start reads it
+        mode_t leadsTo;    // S_IFREG, S_IFIFO, or 0 for nothing
+        int reads;         // Zoom as the start reads it
+        bool savedThrough; // the quit saves the file the link leads to
     };
     const Case cases[] = {
-        {"a link to a file", Linked::AtTheStart, S_IFREG, 100},
-        {"a link to nothing", Linked::AtTheStart, 0, 100},
-        {"a link to a pipe", Linked::AtTheStart, S_IFIFO, 100},
-        {"a link put in the file's place during the run", Linked::DuringTheRun, S_IFREG, 150},
-        {"a link put in the file's place after a look at it", Linked::DuringTheRunAfterALook, S_IFREG, 150},
+        {"a link to a file", Linked::AtTheStart, S_IFREG, 150, true},
+        {"a link to nothing", Linked::AtTheStart, 0, 100, false},
+        {"a link to a pipe", Linked::AtTheStart, S_IFIFO, 100, false},
+        {"a link put in the file's place during the run", Linked::DuringTheRun, S_IFREG, 150, false},
+        {"a link put in the file's place after a look at it", Linked::DuringTheRunAfterALook, S_IFREG, 150,
+         false},
     };
     for (const Case& c : cases) {
         resetForTest();
@@ -438,7 +441,7 @@ TEST_F(EasyPrefsTest, ALinkAtThePlaceIsNeitherFollowedNorWrittenThrough)
         const bool targetThere = ::lstat(QFile::encodeName(target).constData(), &st) == 0;
         EXPECT_EQ(targetThere ? st.st_mode & S_IFMT : 0, c.leadsTo) << c.label << ": the target was replaced";
         if (c.leadsTo == S_IFREG) {
-            EXPECT_EQ(bytesOf(target), saved) << c.label << ": written through the link";
+            EXPECT_EQ(bytesOf(target), c.savedThrough ? savedNow : saved) << c.label;
         }
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                   targetThere ? QStringList{QStringLiteral("prefs")} : QStringList())
