@@ -6,6 +6,7 @@
 #include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/RegularFile.h"
+#include "catalogue/TestHook.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/theComic.h"
 
@@ -45,9 +46,9 @@ void unmark(int rowId)
     state().preparing.remove(rowId);
 }
 
-std::function<void()>& beforeEachCopyChunk()
+TestHook& beforeEachCopyChunk()
 {
-    static std::function<void()> hold;
+    static TestHook hold;
     return hold;
 }
 
@@ -78,8 +79,7 @@ QString copyInChunks(QFile& book, const QString& to)
         return copy.errorString();
     const off_t size = book.size();
     for (off_t offset = 0; offset < size;) {
-        if (beforeEachCopyChunk())
-            beforeEachCopyChunk()();
+        beforeEachCopyChunk().run();
         const QString failure = sendChunk(copy.handle(), book.handle(), offset,
                                           std::min<off_t>(WorkFolder::kCopyChunkBytes, size - offset));
         if (!failure.isEmpty()) {
@@ -216,7 +216,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 
 void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)
 {
-    beforeEachCopyChunk() = std::move(hold);
+    beforeEachCopyChunk().set(std::move(hold));
 }
 
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)

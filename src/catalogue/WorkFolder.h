@@ -89,7 +89,7 @@ public:
     // as it was then, or nothing.
     static Prepared prepare(const theComic& book);
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
-    // Set only while no copy runs; none by default.
+    // None by default; a worker still running runs the call it took (TestHook).
     static void setBeforeEachCopyChunk(std::function<void()> hold);
 
     // Work filling the row's folder from now on. Registered while the folder is still marked as

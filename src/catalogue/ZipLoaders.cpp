@@ -1,6 +1,7 @@
 // The ZIP loaders on the program's own ZIP library: the Mac OS X and Windows sections' loader, and
 // the Linux section's, which hands an archive the library refuses to the unzip tool.
 #include "catalogue/ZipLoaders.h"
+#include "catalogue/TestHook.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
@@ -24,9 +25,9 @@ namespace modComicHandler {
 
 namespace {
 
-std::function<void()>& beforeZipLibraryUnpack()
+TestHook& beforeZipLibraryUnpack()
 {
-    static std::function<void()> hold;
+    static TestHook hold;
     return hold;
 }
 
@@ -49,8 +50,7 @@ struct ZipUnpacking
 // belong to the user-interface thread, and the user learns the same things in the same order.
 ZipUnpacking unpackWithZipLibrary(const QString& copy, const QString& folder)
 {
-    if (beforeZipLibraryUnpack())
-        beforeZipLibraryUnpack()();
+    beforeZipLibraryUnpack().run();
     ZipUnpacking result;
     auto archive = std::make_shared<ZipArchive>();
     if (!archive->Open(NativePath::fromQString(copy), selectedEncoding(*archive))) {
@@ -116,7 +116,7 @@ ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
 
 void setBeforeZipLibraryUnpack(std::function<void()> hold)
 {
-    beforeZipLibraryUnpack() = std::move(hold);
+    beforeZipLibraryUnpack().set(std::move(hold));
 }
 
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)

@@ -16,7 +16,7 @@ ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag);
 // The Mac OS X and Windows sections' ZIP loader, on the program's own ZIP library.
 ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag);
 // Tests hold the whole-book unpack of either ZIP loader on its worker before it extracts anything.
-// Set only while no load runs; none by default.
+// None by default; a worker still running runs the call it took (TestHook).
 void setBeforeZipLibraryUnpack(std::function<void()> hold);
 
 } // namespace modComicHandler

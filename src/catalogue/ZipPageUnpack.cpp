@@ -5,6 +5,7 @@
 #include "catalogue/MemberContent.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/PageWalk.h"
+#include "catalogue/TestHook.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
@@ -26,9 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::function<void()>& beforeEachMember()
+TestHook& beforeEachMember()
 {
-    static std::function<void()> hold;
+    static TestHook hold;
     return hold;
 }
 
@@ -201,8 +202,7 @@ void ZipPageUnpack::extractMembers()
     // Members past the first damaged one in the archive stay unextracted, as in the whole-book load.
     int32_t cutoff = std::numeric_limits<int32_t>::max();
     for (std::size_t i = 0; i < m_rest.size(); ++i) {
-        if (beforeEachMember())
-            beforeEachMember()();
+        beforeEachMember().run();
         if (m_stopping)
             break;
         const Member& member = m_rest[i];
@@ -422,7 +422,7 @@ void ZipPageUnpack::stop()
 
 void ZipPageUnpack::setBeforeEachMember(std::function<void()> hold)
 {
-    beforeEachMember() = std::move(hold);
+    beforeEachMember().set(std::move(hold));
 }
 
 bool ZipPageUnpack::waitForPage(QString file)

@@ -75,7 +75,7 @@ public:
     void stop() override;
 
     // Tests hold the worker before each member it extracts, to see the book while it unpacks.
-    // Set only while no unpacking runs; none by default.
+    // None by default; a worker still running runs the call it took (TestHook).
     static void setBeforeEachMember(std::function<void()> hold);
 
 private:

@@ -28,7 +28,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <future>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -1089,6 +1091,36 @@ TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
     EXPECT_EQ(comic->Pages.size(), 2000u);
     // A load that blocked this thread would let the timer fire once at most, after the load.
     EXPECT_GE(ticksDuringLoad, 5) << "load took " << took << " ms";
+}
+
+// A test sets its hold while a worker of the test before may still be running the last one: the
+// worker runs the hold it took, which lasts until it returns.
+TEST_F(BookLoaders, AHoldReplacedWhileAWorkerRunsItLastsUntilItReturns)
+{
+    const QString book = home() + QStringLiteral("/held.cbz");
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("one chunk") == 9);
+    file.close();
+    auto token = std::make_shared<int>();
+    const std::weak_ptr<int> hold = token;
+    std::promise<void> arrival;
+    std::future<void> arrived = arrival.get_future();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    bool lasted = false;
+    WorkFolder::setBeforeEachCopyChunk([token = std::move(token), &arrival, &released, &hold, &lasted] {
+        arrival.set_value();
+        released.wait();
+        lasted = !hold.expired();
+    });
+    std::thread worker([&book] { WorkFolder::prepare(31, book); });
+    const bool came = arrived.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    release.set_value();
+    worker.join();
+    ASSERT_TRUE(came) << "the copy never came to its hold";
+    EXPECT_TRUE(lasted) << "the hold was destroyed while the worker ran it";
+    WorkFolder::removeFolder(WorkFolder::pathFor(31));
 }
 
 TEST_F(BookLoaders, ReadersShareCountsFromManyThreads)

@@ -9,11 +9,14 @@
 #include <condition_variable>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 // Holds an unpacking worker at a point of its work (by default before each member the early unpack
-// extracts) until the test lets it through.
+// extracts) until the test lets it through. A worker may come to the point after the gate has gone
+// (a test that ended with its unpack still running): the worker runs the call it took, which keeps
+// the gate's state, open by then, for as long as it runs.
 class UnpackGate
 {
 public:
@@ -21,7 +24,7 @@ public:
 
     explicit UnpackGate(Hook hook = &ZipPageUnpack::setBeforeEachMember) : m_hook(hook)
     {
-        m_hook([this] { pass(); });
+        m_hook([state = m_state] { state->pass(); });
     }
     ~UnpackGate()
     {
@@ -38,13 +41,14 @@ public:
     // Lets so many more members through, then holds the worker again.
     void allow(int members)
     {
+        State& s = *m_state;
         {
-            const std::lock_guard guard(m_lock);
-            m_allowed = members > std::numeric_limits<int>::max() - m_allowed
+            const std::lock_guard guard(s.lock);
+            s.allowed = members > std::numeric_limits<int>::max() - s.allowed
                             ? std::numeric_limits<int>::max()
-                            : m_allowed + members;
+                            : s.allowed + members;
         }
-        m_opened.notify_all();
+        s.opened.notify_all();
     }
     // Opens it from the event loop a moment later: whoever waits meanwhile must keep it running. A
     // gate gone by then (a test that ended early) is not touched.
@@ -57,50 +61,55 @@ public:
     // whose opener needs the user-interface thread ends even when that thread is blocked.
     void openFromAnotherThreadAfter(std::chrono::milliseconds time)
     {
-        m_fallback = std::thread([this, time] {
-            std::unique_lock guard(m_lock);
-            if (!m_opened.wait_for(guard, time,
-                                   [this] { return m_allowed == std::numeric_limits<int>::max(); }))
-                m_allowed = std::numeric_limits<int>::max();
-            m_opened.notify_all();
+        m_fallback = std::thread([state = m_state, time] {
+            std::unique_lock guard(state->lock);
+            if (!state->opened.wait_for(guard, time,
+                                        [&] { return state->allowed == std::numeric_limits<int>::max(); }))
+                state->allowed = std::numeric_limits<int>::max();
+            state->opened.notify_all();
         });
     }
     // How many members the worker has been let through.
     int passed()
     {
-        const std::lock_guard guard(m_lock);
-        return m_passed;
+        const std::lock_guard guard(m_state->lock);
+        return m_state->passed;
     }
     // How many times the worker has come to the gate in all, held there or let through.
     int arrivals()
     {
-        const std::lock_guard guard(m_lock);
-        return m_arrivals;
+        const std::lock_guard guard(m_state->lock);
+        return m_state->arrivals;
     }
     // Returns once the worker has come to the gate so many times in all, having done everything
     // before it (a member found damaged has been told of), without running the caller's events.
     void waitForArrivals(int arrivals)
     {
-        std::unique_lock guard(m_lock);
-        m_opened.wait(guard, [this, arrivals] { return m_arrivals >= arrivals; });
+        std::unique_lock guard(m_state->lock);
+        m_state->opened.wait(guard, [&] { return m_state->arrivals >= arrivals; });
     }
 
 private:
-    void pass()
+    struct State
     {
-        std::unique_lock guard(m_lock);
-        ++m_arrivals;
-        m_opened.notify_all();
-        m_opened.wait(guard, [this] { return m_passed < m_allowed; });
-        ++m_passed;
-    }
+        void pass()
+        {
+            std::unique_lock guard(lock);
+            ++arrivals;
+            opened.notify_all();
+            opened.wait(guard, [this] { return passed < allowed; });
+            ++passed;
+        }
+
+        std::mutex lock;
+        std::condition_variable opened;
+        int allowed = 0;
+        int passed = 0;
+        int arrivals = 0;
+    };
 
     const Hook m_hook;
-    std::mutex m_lock;
-    std::condition_variable m_opened;
-    int m_allowed = 0;
-    int m_passed = 0;
-    int m_arrivals = 0;
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
     QObject m_timerContext;
     std::thread m_fallback;
 };
