@@ -4,28 +4,37 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QStorageInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace {
 
 // File systems no device is mounted with: the kernel's own, memory-backed ones, images, and the
-// network ones, whose volumes can stop answering.
-const QSet<QByteArray>& notDeviceFileSystems()
+// network ones, whose volumes can stop answering. A look reads this on a worker that nothing waits
+// for, not even the exit, so it is constant data that no exit destroys: a set built at run time
+// would be destroyed with the program's other statics while a look may still read it.
+constexpr auto kNotDeviceFileSystems = std::to_array<std::string_view>({
+    "autofs",    "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs", "debugfs", "devpts",
+    "devtmpfs",  "efivarfs",    "fusectl", "hugetlbfs",  "mqueue",    "nsfs",     "overlay", "proc",
+    "pstore",    "ramfs",       "rootfs",  "securityfs", "selinuxfs", "squashfs", "sysfs",   "tmpfs",
+    "tracefs",   "rpc_pipefs",  "9p",      "afs",        "ceph",      "cifs",     "coda",    "davfs",
+    "glusterfs", "ncpfs",       "nfs",     "nfs4",       "smb3",      "smbfs",
+});
+static_assert(std::is_trivially_destructible_v<decltype(kNotDeviceFileSystems)>);
+
+bool isNotDeviceFileSystem(const QByteArray& type)
 {
-    static const QSet<QByteArray> types = {
-        "autofs",    "binfmt_misc", "bpf",     "cgroup",     "cgroup2",   "configfs", "debugfs", "devpts",
-        "devtmpfs",  "efivarfs",    "fusectl", "hugetlbfs",  "mqueue",    "nsfs",     "overlay", "proc",
-        "pstore",    "ramfs",       "rootfs",  "securityfs", "selinuxfs", "squashfs", "sysfs",   "tmpfs",
-        "tracefs",   "rpc_pipefs",  "9p",      "afs",        "ceph",      "cifs",     "coda",    "davfs",
-        "glusterfs", "ncpfs",       "nfs",     "nfs4",       "smb3",      "smbfs",
-    };
-    return types;
+    const std::string_view name(type.constData(), std::size_t(type.size()));
+    return std::find(kNotDeviceFileSystems.begin(), kNotDeviceFileSystems.end(), name) !=
+           kNotDeviceFileSystems.end();
 }
 
 // A folder anyone may fill, as /tmp is.
@@ -79,7 +88,7 @@ bool DeviceDetector::mayHoldDevice(const MountedVolume& volume)
     // read through FUSE (NTFS, exFAT) shows as fuseblk.
     if (type.startsWith("fuse") && type != "fuseblk")
         return false;
-    if (notDeviceFileSystems().contains(type))
+    if (isNotDeviceFileSystem(type))
         return false;
     return !isSharedTemporaryFolder(volume.rootPath);
 }
