@@ -499,13 +499,13 @@ TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)
     QImage(4, 4, QImage::Format_RGB32).save(page, "PNG");
     const QString book = home() + QStringLiteral("/locked.cbz");
     ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qjP", "secret", book, page}), 0);
-    QElapsedTimer clock;
-    clock.start();
     auto comic = LoadComicFile(bookFor(book, 17), false, Platform::Linux);
     ASSERT_TRUE(comic);
     EXPECT_TRUE(comic->Pages.empty());
-    EXPECT_LT(clock.elapsed(), 20000);
     ASSERT_EQ(runner.outcomes.size(), 3) << "bsdtar, last, fails on the password too";
+    for (const auto& outcome : runner.outcomes) {
+        EXPECT_FALSE(outcome.timedOut) << outcome.program.toStdString() << " waited for a password";
+    }
     EXPECT_EQ(runner.outcomes[0].filesLeft, QStringList{"locked.cbz"}) << "unzip skipped the member";
     EXPECT_EQ(runner.outcomes[1].filesLeft, QStringList({"locked.cbz", "page.png"}));
     EXPECT_NE(runner.outcomes[2].exitCode, 0) << "so what bsdtar left is no page";

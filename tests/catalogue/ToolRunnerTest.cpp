@@ -1,7 +1,6 @@
 #include "catalogue/ToolRunner.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,31 +23,47 @@ TEST(ToolRunner, RunsAnArgumentListWithoutAShell)
     EXPECT_EQ(pwd.output.trimmed(), QFile::encodeName(folder.path()));
 }
 
+// A tool that waited for the user would be stopped at its time limit, which only catches such a
+// hang: a run that ends by itself finished, one stopped did not.
 TEST(ToolRunner, StandardInputIsClosedSoNothingWaitsForTheUser)
 {
-    QElapsedTimer clock;
-    clock.start();
     const ToolResult r = ToolRunner::current().run(QStringLiteral("cat"), {}, QString(), 10000);
-    EXPECT_TRUE(r.exitedCleanly());
+    EXPECT_TRUE(r.exitedCleanly()) << r.reason().toStdString();
     EXPECT_TRUE(r.output.isEmpty());
     // Without a controlling terminal a tool cannot ask for a password there either.
     const ToolResult tty =
         ToolRunner::current().run(QStringLiteral("sh"), {"-c", "exec </dev/tty"}, QString(), 10000);
-    EXPECT_TRUE(tty.finished());
+    EXPECT_TRUE(tty.finished()) << tty.reason().toStdString();
     EXPECT_NE(tty.exitCode, 0);
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
+namespace {
+// Whether a process runs that was started with the word among its arguments. A process that has
+// ended, reaped or not, shows no arguments.
+bool aProcessRunsWith(const QByteArray& word)
+{
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (arguments.open(QIODevice::ReadOnly) && arguments.readAll().split('\0').contains(word))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The tool would never end by itself: the run's return shows that the runner stopped it, and no
+// process of it left that it was killed rather than left running. The tool is known by a word of
+// its own among its arguments, whether it was killed before it did anything or after.
 TEST(ToolRunner, ToolPastItsTimeLimitIsKilledAndFails)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const ToolResult r =
-        ToolRunner::current().run(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(), 300);
+    QTemporaryDir folder;
+    const ToolResult r = ToolRunner::current().run(
+        QStringLiteral("sh"), {"-c", "sleep infinity; exit", folder.path()}, QString(), 300);
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(r.finished());
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(aProcessRunsWith(QFile::encodeName(folder.path()))) << "the tool was left running";
 }
 
 TEST(ToolRunner, ExitCodesAndMissingPrograms)
