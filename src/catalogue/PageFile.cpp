@@ -5,6 +5,15 @@
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 
+std::shared_ptr<theComic> PageFile::readingCopy(const theComic& book)
+{
+    auto copy = std::make_shared<theComic>();
+    copy->File = book.File;
+    copy->BookType = book.BookType;
+    copy->dbRowID = book.dbRowID;
+    return copy;
+}
+
 bool PageFile::await(const theComic& book, QString file, Platform platform)
 {
     // The book's fields are read before any wait begins: the record may be gone once it ends.
@@ -17,16 +26,28 @@ PageFile::Wait PageFile::awaitBriefly(const theComic& book, QString file, Platfo
 {
     if (book.BookType != BookTypePDF || !BackgroundWork::onUserInterfaceThread())
         return {await(book, std::move(file), platform) ? State::There : State::Missing, {}};
-    const QFuture<bool> render =
-        PdfPageRender::start(book.File, file, PdfPageRender::Purpose::Wanted, platform);
+    const QFuture<bool> render = wanted(book, std::move(file), platform);
     if (!BackgroundWork::waitFor(QFuture<void>(render), kPatience))
         return {State::Coming, render};
     return {render.result() ? State::There : State::Missing, {}};
 }
 
-QFuture<bool> PageFile::ahead(const theComic& book, QString file, Platform platform)
+namespace {
+QFuture<bool> begin(const theComic& book, const QString& file, PdfPageRender::Purpose purpose,
+                    Platform platform)
 {
     if (book.BookType == BookTypePDF)
-        return PdfPageRender::start(book.File, file, PdfPageRender::Purpose::Ahead, platform);
+        return PdfPageRender::start(book.File, file, purpose, platform);
     return QtFuture::makeReadyFuture(true);
+}
+} // namespace
+
+QFuture<bool> PageFile::wanted(const theComic& book, QString file, Platform platform)
+{
+    return begin(book, file, PdfPageRender::Purpose::Wanted, platform);
+}
+
+QFuture<bool> PageFile::ahead(const theComic& book, QString file, Platform platform)
+{
+    return begin(book, file, PdfPageRender::Purpose::Ahead, platform);
 }

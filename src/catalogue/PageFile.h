@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class theComic;
 
@@ -36,13 +37,19 @@ public:
         QFuture<bool> arrival;
     };
 
+    // What asking here needs of a book, for a worker that may outlast the book's record.
+    static std::shared_ptr<theComic> readingCopy(const theComic& book);
+
     // Returns once the page's file is there or never will be; whether it is there.
     static bool await(const theComic& book, QString file, Platform platform = kBuildPlatform);
     // The same, but the window's thread waits no longer than kPatience for a page an outside tool
     // makes; one still being made then is Coming. Elsewhere it waits to the end.
     static Wait awaitBriefly(const theComic& book, QString file, Platform platform = kBuildPlatform);
-    // Begins making the page's file ahead of its showing, on workers of its own, and returns at
-    // once: the future ends once the file is there (true) or never will be (false). A page the
-    // book's unpacking brings is not waited for here (the future has ended): its reader waits.
+    // Begins making the page's file for someone who waits for it, and returns at once: the future
+    // ends once the file is there (true) or never will be (false). A page the book's unpacking
+    // brings is not waited for here (the future has ended): its reader waits, as await does. So a
+    // future still running says that an outside tool is making the page.
+    static QFuture<bool> wanted(const theComic& book, QString file, Platform platform = kBuildPlatform);
+    // The same, ahead of the page's showing, on workers of its own.
     static QFuture<bool> ahead(const theComic& book, QString file, Platform platform = kBuildPlatform);
 };

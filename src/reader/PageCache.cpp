@@ -23,16 +23,6 @@ QThreadPool& decoders()
     static QThreadPool pool;
     return pool;
 }
-
-// What reading a page needs of its book, for a worker that may outlast the book's record.
-std::shared_ptr<theComic> readingCopy(const theComic& book)
-{
-    auto copy = std::make_shared<theComic>();
-    copy->File = book.File;
-    copy->BookType = book.BookType;
-    copy->dbRowID = book.dbRowID;
-    return copy;
-}
 } // namespace
 
 PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
@@ -206,7 +196,8 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     // so that no worker hands work to another pool, which the program's exit may have taken down.
     const QString file = m_book.Pages[index]->TheFile;
     QFuture<bool> made = PageFile::ahead(m_book, file);
-    const auto decodeIt = [index, book = readingCopy(m_book), file, rotation, mode](bool fileComes) {
+    const auto decodeIt = [index, book = PageFile::readingCopy(m_book), file, rotation,
+                           mode](bool fileComes) {
         return decode(fileComes, index, book, file, rotation, mode);
     };
     w->setFuture(made.isFinished() ? QtConcurrent::run(&decoders(), decodeIt, made.result())
