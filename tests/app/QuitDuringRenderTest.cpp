@@ -38,6 +38,20 @@ const QByteArray kHeldGhostScript = "#!/bin/sh\n"
                                     "echo ended > \"$QUARVEL_TEST_RENDER_PID.ended\"\n";
 } // namespace
 
+namespace {
+// A comic reader of the child's PDF book, opened as the library window opens one.
+frmReader* openTheBook()
+{
+    auto book = std::make_shared<theComic>();
+    book->File = qEnvironmentVariable(kChildBook);
+    book->dbRowID = kBookRow;
+    auto* reader = new frmReader;
+    reader->myComic = modComicHandler::LoadComicFile(book, /*importFlag=*/false);
+    reader->initme();
+    return reader;
+}
+} // namespace
+
 // Runs only as the child of QuitWhileAPageRenders; the test run leaves it out (a suite named
 // ...Child). Starts as the program does, opens the PDF book in a comic reader, whose page cache
 // renders its first page ahead, and quits once that render runs. The run then ends as the
@@ -52,13 +66,7 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     QTimer watch;
     QTimer::singleShot(0, App::instance(), [&watch] {
         App::instance()->Event_Open();
-        auto book = std::make_shared<theComic>();
-        book->File = qEnvironmentVariable(kChildBook);
-        book->dbRowID = kBookRow;
-        auto* reader = new frmReader;
-        reader->myComic = modComicHandler::LoadComicFile(book, /*importFlag=*/false);
-        reader->initme();
-        reader->timePageCache_Action();
+        openTheBook()->timePageCache_Action();
         QObject::connect(&watch, &QTimer::timeout, [&watch] {
             if (!QFileInfo::exists(qEnvironmentVariable(kRenderPid)))
                 return;
@@ -70,48 +78,80 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     QApplication::exec();
 }
 
+namespace {
+// A child run of this program in a HOME of its own, reading a PDF book whose pages the held
+// GhostScript renders, judged once it has ended.
+class QuitRun
+{
+public:
+    // Runs the child test named until it has ended.
+    explicit QuitRun(const QString& childTest)
+    {
+        const QString book = m_home.filePath(QStringLiteral("Two.pdf"));
+        {
+            QPdfWriter writer(book);
+            QPainter painter(&writer);
+            painter.drawText(QPoint(200, 200), QStringLiteral("Page 1"));
+            writer.newPage();
+            painter.drawText(QPoint(200, 200), QStringLiteral("Page 2"));
+        }
+        QFile ghostScript(m_tools.filePath(QStringLiteral("gs")));
+        EXPECT_TRUE(ghostScript.open(QIODevice::WriteOnly));
+        ghostScript.write(kHeldGhostScript);
+        ghostScript.close();
+        ghostScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildHome), m_home.path());
+        environment.insert(QLatin1String(kChildBook), book);
+        environment.insert(QLatin1String(kRenderPid), pidFile());
+        environment.insert(QStringLiteral("PATH"),
+                           m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        // Only a hang reaches this bound: the quit waits for nothing but the stopped render.
+        m_ended = child.waitForFinished(60000);
+        m_output = child.readAllStandardOutput() + child.readAllStandardError();
+        m_normalExit = child.exitStatus() == QProcess::NormalExit;
+        m_exitCode = child.exitCode();
+    }
+
+    // The run ended with status 0, the quit having stopped the render rather than waited for it,
+    // and Temp emptied.
+    void expectEndedWithNoRenderLeft() const
+    {
+        ASSERT_TRUE(m_ended) << "the quit did not end";
+        EXPECT_TRUE(m_normalExit) << m_output.toStdString();
+        EXPECT_EQ(m_exitCode, 0) << m_output.toStdString();
+
+        QFile pid(pidFile());
+        ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the render never started";
+        const pid_t render = pid_t(pid.readAll().trimmed().toInt());
+        ASSERT_GT(render, 0);
+        // The run leads a process group of its own: none of it may be left, once the system has
+        // reaped what the kill left of it.
+        EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
+            << "GhostScript still runs";
+        EXPECT_FALSE(QFileInfo::exists(pidFile() + QStringLiteral(".ended")))
+            << "the quit waited for the render";
+        EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
+            << "Temp was not emptied";
+    }
+
+private:
+    QString pidFile() const { return m_tools.filePath(QStringLiteral("render.pid")); }
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_tools;
+    bool m_ended = false;
+    QByteArray m_output;
+    bool m_normalExit = false;
+    int m_exitCode = -1;
+};
+} // namespace
+
 TEST(QuitWhileAPageRenders, EndsWithStatusZeroAndNoRenderLeft)
 {
-    QTemporaryDir home;
-    QTemporaryDir tools;
-    const QString book = home.filePath(QStringLiteral("Two.pdf"));
-    {
-        QPdfWriter writer(book);
-        QPainter painter(&writer);
-        painter.drawText(QPoint(200, 200), QStringLiteral("Page 1"));
-        writer.newPage();
-        painter.drawText(QPoint(200, 200), QStringLiteral("Page 2"));
-    }
-    QFile ghostScript(tools.filePath(QStringLiteral("gs")));
-    ASSERT_TRUE(ghostScript.open(QIODevice::WriteOnly));
-    ghostScript.write(kHeldGhostScript);
-    ghostScript.close();
-    ghostScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString pidFile = tools.filePath(QStringLiteral("render.pid"));
-
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kChildHome), home.path());
-    environment.insert(QLatin1String(kChildBook), book);
-    environment.insert(QLatin1String(kRenderPid), pidFile);
-    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value("PATH"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=QuitChild.QuitsWhileAPageRendersAhead")});
-    // Only a hang reaches this bound: the quit waits for nothing but the stopped render.
-    ASSERT_TRUE(child.waitForFinished(60000)) << "the quit did not end";
-    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-
-    QFile pid(pidFile);
-    ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the render never started";
-    const pid_t render = pid_t(pid.readAll().trimmed().toInt());
-    ASSERT_GT(render, 0);
-    // The run leads a process group of its own: none of it may be left, once the system has
-    // reaped what the kill left of it.
-    EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
-        << "GhostScript still runs";
-    EXPECT_FALSE(QFileInfo::exists(pidFile + QStringLiteral(".ended"))) << "the quit waited for the render";
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral(".Quarvel/Temp")))) << "Temp was not emptied";
+    QuitRun(QStringLiteral("QuitChild.QuitsWhileAPageRendersAhead")).expectEndedWithNoRenderLeft();
 }
