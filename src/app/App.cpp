@@ -21,6 +21,7 @@
 #include "library/frmMain.h"
 #include "reader/FileTypePicture.h"
 #include "reader/PageCache.h"
+#include "reader/PageJob.h"
 #include "reader/frmReader.h"
 #include "reader/frmReaderText.h"
 
@@ -184,6 +185,8 @@ void App::Event_Close()
     PdfPageRender::waitForRenders();
     BackgroundWork::pool().waitForDone();
     PageCache::waitForWorkers();
+    // Printing and saving cancel themselves once the tools are stopped.
+    PageJob::waitForWorkers();
     const QString temp = modDB::tempFolderPath();
     if (!runsWithoutTheLock() && QFileInfo::exists(temp))
         recursiveDelete(temp);

@@ -1,10 +1,9 @@
 #include "reader/PagePrinter.h"
 
 #include "Logging.h"
-#include "catalogue/BackgroundWork.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/theComic.h"
-#include "reader/PageCache.h"
+#include "reader/PageJob.h"
 #include "reader/PrintProgress.h"
 #include "reader/PrinterDialog.h"
 
@@ -27,10 +26,14 @@ QString printerName(const QPrinter& printer)
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
 }
 
-// Draws one page file to a sheet, on the calling thread; printed is told each sheet's index.
-void printOn(QPrinter& printer, theComic& book, const QStringList& files, const Printed& printed)
+// Draws one page file to a sheet, on the calling thread; printed is told each sheet's index. A
+// cancelled work prints no page after the one it was cancelled at.
+void printOn(QPrinter& printer, PageWork& pages, const theComic& book, const QStringList& files,
+             const Printed& printed)
 {
-    QImage page = PageCache::readPage(book, files.first());
+    QImage page = pages.read(book, files.first());
+    if (pages.cancelled())
+        return;
     // A lone page would come out as an empty sheet; within a book the sheet keeps the pages after
     // it on their own sheets.
     if (page.isNull() && files.size() == 1) {
@@ -44,18 +47,21 @@ void printOn(QPrinter& printer, theComic& book, const QStringList& files, const 
     }
     const int height = printer.height();
     for (int i = 0; i < files.size(); ++i) {
-        // Each page is decoded into the memory of the one before: fresh memory for every page
-        // costs more than decoding it.
-        if (i > 0)
-            page = PageCache::readPage(book, files[i], std::move(page));
+        if (i > 0) {
+            // Each page is decoded into the memory of the one before: fresh memory for every page
+            // costs more than decoding it.
+            page = pages.read(book, files[i], std::move(page));
+            if (pages.cancelled())
+                break;
+            if (!printer.newPage()) {
+                qCWarning(lcReader) << "Printing stopped after sheet" << i << "of" << files.size() << "on"
+                                    << printerName(printer);
+                break;
+            }
+        }
         const QImage sheet = modDB::ScaleComicPageTo(page, height);
         if (!sheet.isNull())
             painter.drawImage(QPoint(0, 0), sheet);
-        if (i < files.size() - 1 && !printer.newPage()) {
-            qCWarning(lcReader) << "Printing stopped after sheet" << i + 1 << "of" << files.size() << "on"
-                                << printerName(printer);
-            break;
-        }
         printed(i);
     }
     painter.end();
@@ -72,39 +78,52 @@ bool askForPrinter(QPrinter& printer)
     return true;
 }
 
-// Prints the files on a worker while this thread waits.
-void print(QPrinter& printer, theComic& book, const QStringList& files, const Printed& printed)
+// Prints the files on a worker, this thread waiting as PageJob waits; `ended` runs once printing
+// has ended. The printer goes with the work.
+void print(std::shared_ptr<QPrinter> printer, const theComic& book, const QStringList& files,
+           const Printed& printed, const PageJob::Waiting& waiting, std::function<void()> ended = {})
 {
-    BackgroundWork::run([&] { printOn(printer, book, files, printed); });
+    PageJob::run(
+        book,
+        [printer = std::move(printer), files, printed](PageWork& pages, const theComic& fields) {
+            printOn(*printer, pages, fields, files, printed);
+        },
+        waiting, std::move(ended));
 }
 
 } // namespace
 
-// The book is taken by value, as are the others below: its reader may close during the wait, and
-// the pages being printed are still read from the book.
+// The book is taken by value, as are the others below: the reader may close while printing waits.
 void PrintBook(std::shared_ptr<theComic> book)
 {
     if (!book || book->Pages.empty())
         return;
-    QPrinter printer;
-    if (!askForPrinter(printer))
+    auto printer = std::make_shared<QPrinter>();
+    if (!askForPrinter(*printer))
         return;
     QStringList files;
     for (const auto& page : book->Pages)
         files << page->TheFile;
-    PrintProgress progress(int(files.size()));
-    print(printer, *book, files, [&progress](int sheet) { progress.sheetPrinted(sheet); });
-    progress.finish();
+    // The window's counts come from the worker; the window goes once printing has ended.
+    auto progress = std::make_shared<PrintProgress>(int(files.size()));
+    print(
+        std::move(printer), *book, files,
+        [counter = progress.get()](int sheet) { counter->sheetPrinted(sheet); },
+        {QStringLiteral("Print Book"),
+         QStringLiteral("A page is not ready yet. Printing goes on once it is.")},
+        [progress] { progress->finish(); });
 }
 
 void PrintPage(std::shared_ptr<theComic> book, int index)
 {
     if (!book || index < 0 || index >= static_cast<int>(book->Pages.size()))
         return;
-    QPrinter printer;
-    if (!askForPrinter(printer))
+    auto printer = std::make_shared<QPrinter>();
+    if (!askForPrinter(*printer))
         return;
-    print(printer, *book, {book->Pages[index]->TheFile}, [](int) {});
+    print(std::move(printer), *book, {book->Pages[index]->TheFile}, [](int) {},
+          {QStringLiteral("Print Page"),
+           QStringLiteral("The page is not ready yet. It will be printed once it is.")});
 }
 
 } // namespace PagePrinter

@@ -1,11 +1,10 @@
 #include "reader/PageSaver.h"
 
-#include "catalogue/BackgroundWork.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"
 #include "reader/FileTypePicture.h"
-#include "reader/PageCache.h"
+#include "reader/PageJob.h"
 
 namespace PageSaver {
 
@@ -13,12 +12,12 @@ namespace {
 void writeJpeg(const QImage& picture, const QString& file)
 {
     if (picture.isNull())
-        return; // the page's reason is logged where it was read
+        return; // the page's reason is logged where it was read, unless the saving was cancelled
     modDB::WritePictureFile(file, picture, "JPEG");
 }
 } // namespace
 
-// The book is taken by value: its reader may close during the wait.
+// The book is taken by value: the reader may close while the page is waited for.
 void SavePage(std::shared_ptr<theComic> book, int index)
 {
     if (!book || index < 0 || index >= static_cast<int>(book->Pages.size()))
@@ -30,7 +29,11 @@ void SavePage(std::shared_ptr<theComic> book, int index)
     if (file.isEmpty())
         return;
     const QString page = book->Pages[index]->TheFile;
-    BackgroundWork::run([&] { writeJpeg(PageCache::readPage(*book, page), file); });
+    PageJob::run(
+        *book,
+        [page, file](PageWork& pages, const theComic& fields) { writeJpeg(pages.read(fields, page), file); },
+        {QStringLiteral("Save Page as Image"),
+         QStringLiteral("The page is not ready yet. It will be saved once it is.")});
 }
 
 } // namespace PageSaver

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "FileDialogsGuard.h"
+#include "PrinterDialogGuard.h"
 #include "PromptGuard.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/modComicHandler.h"
@@ -28,6 +30,9 @@ namespace {
 const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
 const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
 const char* const kRenderPid = "QUARVEL_TEST_RENDER_PID";
+// What the child does with the book's first page, and the file it saves or prints it into.
+const char* const kChildCommand = "QUARVEL_TEST_CHILD_COMMAND";
+const char* const kChildOutput = "QUARVEL_TEST_CHILD_OUTPUT";
 constexpr int kBookRow = 3;
 
 // A GhostScript that tells its process id, renders nothing for half a minute (in a process of
@@ -78,14 +83,45 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     QApplication::exec();
 }
 
+// Runs only as the child of QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit.
+// Starts as the program does, opens the PDF book, saves or prints its first page, and quits as
+// soon as the command returns, as the user's quit would be acted on then.
+TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    FileDialogsGuard saveDialog;
+    saveDialog.saveFile = qEnvironmentVariable(kChildOutput);
+    const PrinterDialogGuard printerDialog(qEnvironmentVariable(kChildOutput));
+    App::startUp();
+    QTimer::singleShot(0, App::instance(), [] {
+        App::instance()->Event_Open();
+        frmReader* reader = openTheBook();
+        // Only the command asks for the page.
+        reader->Timer1->stop();
+        reader->timePageCache->stop();
+        const QString command = qEnvironmentVariable(kChildCommand);
+        if (command == QLatin1String("save"))
+            reader->_PageSavePageasImage_Action();
+        else if (command == QLatin1String("print page"))
+            reader->_FilePrintPage_Action();
+        else
+            reader->_FilePrint_Action();
+        App::instance()->shutdown();
+    });
+    QApplication::exec();
+}
+
 namespace {
 // A child run of this program in a HOME of its own, reading a PDF book whose pages the held
 // GhostScript renders, judged once it has ended.
 class QuitRun
 {
 public:
-    // Runs the child test named until it has ended.
-    explicit QuitRun(const QString& childTest)
+    // Runs the child test named until it has ended, telling it the command given.
+    explicit QuitRun(const QString& childTest, const QString& command = QString())
     {
         const QString book = m_home.filePath(QStringLiteral("Two.pdf"));
         {
@@ -106,6 +142,8 @@ public:
         environment.insert(QLatin1String(kChildHome), m_home.path());
         environment.insert(QLatin1String(kChildBook), book);
         environment.insert(QLatin1String(kRenderPid), pidFile());
+        environment.insert(QLatin1String(kChildCommand), command);
+        environment.insert(QLatin1String(kChildOutput), output());
         environment.insert(QStringLiteral("PATH"),
                            m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
         child.setProcessEnvironment(environment);
@@ -139,6 +177,9 @@ public:
             << "Temp was not emptied";
     }
 
+    // The file the child saves or prints into.
+    QString output() const { return m_home.filePath(QStringLiteral("output")); }
+
 private:
     QString pidFile() const { return m_tools.filePath(QStringLiteral("render.pid")); }
 
@@ -154,4 +195,17 @@ private:
 TEST(QuitWhileAPageRenders, EndsWithStatusZeroAndNoRenderLeft)
 {
     QuitRun(QStringLiteral("QuitChild.QuitsWhileAPageRendersAhead")).expectEndedWithNoRenderLeft();
+}
+
+TEST(QuitWhileAPageRenders, SavingOrPrintingAPageThatRendersHoldsNoQuit)
+{
+    // GhostScript holds the page for half a minute: each command waits for it a short while only,
+    // and the quit that follows stops the render and writes nothing.
+    for (const char* command : {"save", "print page", "print book"}) {
+        const QuitRun run(QStringLiteral("QuitChild.QuitsWhileSavingOrPrintingAPageThatRenders"),
+                          QString::fromLatin1(command));
+        SCOPED_TRACE(command);
+        run.expectEndedWithNoRenderLeft();
+        EXPECT_FALSE(QFileInfo::exists(run.output())) << "something was written";
+    }
 }

@@ -1,18 +1,27 @@
 #include "ComicReaderTest.h"
+#include "FileDialogsGuard.h"
 #include "LogCapture.h"
 #include "OneProcessor.h"
+#include "PrintedPdf.h"
+#include "PrinterDialogGuard.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/ProcessToolRunner.h"
+#include "reader/FileTypePicture.h"
 #include "reader/PageCache.h"
+#include "reader/PageJob.h"
+#include "reader/frmPrinting.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -352,6 +361,133 @@ TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
     pdfReader->pages()->waitForDecodes();
     pdfReader->close();
     comicReader->close();
+}
+
+// The window that says printing or saving waits for a page, while it is up.
+QProgressDialog* waitingWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* waiting = qobject_cast<QProgressDialog*>(window);
+        if (waiting && waiting->isVisible())
+            return waiting;
+    }
+    return nullptr;
+}
+
+TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
+{
+    // GhostScript hangs on every page until the gate opens. Save Page, Print Page and Print Book
+    // wait for the page a short while only: the command returns with a window that offers to cancel
+    // the wait, and the reader takes the user's input again. The page is saved or printed once it
+    // comes, also after its reader has closed; a cancelled wait, or a page that never comes,
+    // writes nothing.
+    enum class Command
+    {
+        SavePage,
+        PrintPage,
+        PrintBook
+    };
+    enum class Then
+    {
+        Comes,
+        ReaderCloses, // then the page comes
+        Cancelled,    // then the page comes
+        NeverComes
+    };
+    struct Case
+    {
+        const char* label;
+        Command command;
+        Then then;
+    };
+    const Case cases[] = {
+        {"save, the page comes", Command::SavePage, Then::Comes},
+        {"save, the reader closes", Command::SavePage, Then::ReaderCloses},
+        {"save, cancelled", Command::SavePage, Then::Cancelled},
+        {"save, the page never comes", Command::SavePage, Then::NeverComes},
+        {"print page, the reader closes", Command::PrintPage, Then::ReaderCloses},
+        {"print page, cancelled", Command::PrintPage, Then::Cancelled},
+        {"print book, the pages come", Command::PrintBook, Then::Comes},
+        {"print book, cancelled", Command::PrintBook, Then::Cancelled},
+    };
+    FileTypePicture::_Initialize();
+    QTemporaryDir out;
+    const QString saved = out.filePath(QStringLiteral("saved.jpg"));
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    for (const Case& c : cases) {
+        QFile::remove(saved);
+        QFile::remove(printed);
+        QPointer<frmReader> reader = openThree(threePages());
+        ASSERT_EQ(reader->pageCount(), 3) << c.label;
+        // Only the command asks for pages.
+        reader->timePageCache->stop();
+        const QString folder = WorkFolder::pathFor(reader->myComic->dbRowID);
+        const QString bookFile = reader->myComic->File;
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        UnpackGate gate(&holdEachRender);
+        // A command that waited for the render would return only once the gate opens by itself.
+        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        FileDialogsGuard saveDialog;
+        saveDialog.saveFile = saved;
+        const PrinterDialogGuard printerDialog(printed);
+        switch (c.command) {
+        case Command::SavePage:
+            EXPECT_TRUE(reader->_PageSavePageasImage_Action());
+            break;
+        case Command::PrintPage:
+            EXPECT_TRUE(reader->_FilePrintPage_Action());
+            break;
+        case Command::PrintBook:
+            EXPECT_TRUE(reader->_FilePrint_Action());
+            break;
+        }
+        EXPECT_EQ(gate.passed(), 0) << c.label << ": the command waited for the render";
+        QProgressDialog* waiting = waitingWindow();
+        ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel the wait";
+        switch (c.then) {
+        case Then::Comes:
+            break;
+        case Then::ReaderCloses:
+            reader->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(reader.isNull()) << c.label;
+            break;
+        case Then::Cancelled:
+            waiting->findChild<QPushButton*>()->click();
+            break;
+        case Then::NeverComes: {
+            QFile junk(bookFile);
+            ASSERT_TRUE(junk.open(QIODevice::WriteOnly)) << c.label;
+            junk.write("no PDF");
+            break;
+        }
+        }
+        gate.open();
+        PageJob::waitForWorkers();
+        // The work's end reaches the window's thread as a posted event.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(waitingWindow()) << c.label << ": the window stayed";
+
+        const bool written = c.then == Then::Comes || c.then == Then::ReaderCloses;
+        switch (c.command) {
+        case Command::SavePage:
+            EXPECT_EQ(!QImage(saved).isNull(), written) << c.label;
+            break;
+        case Command::PrintPage:
+            EXPECT_EQ(QFile::exists(printed) ? sheetsIn(printed) : 0, written ? 1 : 0) << c.label;
+            break;
+        case Command::PrintBook:
+            EXPECT_EQ(QFile::exists(printed) ? sheetsIn(printed) : 0, written ? 3 : 0) << c.label;
+            EXPECT_FALSE(frmPrinting::instance()->isVisible()) << c.label << ": the progress window stayed";
+            break;
+        }
+        if (reader) {
+            reader->close();
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder)) << c.label << ": the closed reader's page folder was kept";
+    }
 }
 
 } // namespace

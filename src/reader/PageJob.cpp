@@ -1,0 +1,80 @@
+#include "reader/PageJob.h"
+
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/PageFile.h"
+#include "catalogue/theComic.h"
+
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+
+namespace {
+// Every job has a worker of its own at once: one waiting for a page keeps no other from starting,
+// and there are only as many as the user asks for. None is of the book pool, where a wait for an
+// outside tool would keep a book from opening.
+QThreadPool& workers()
+{
+    static QThreadPool pool;
+    static const bool unbounded = [] {
+        pool.setMaxThreadCount(std::numeric_limits<int>::max());
+        return true;
+    }();
+    Q_UNUSED(unbounded);
+    return pool;
+}
+} // namespace
+
+void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::function<void()> ended)
+{
+    auto pages = std::make_shared<PageWork>();
+    const QFuture<void> done =
+        QtConcurrent::run(&workers(), [work = std::move(work), pages, fields = PageFile::readingCopy(book)] {
+            work(*pages, *fields);
+        });
+    for (;;) {
+        const std::chrono::milliseconds patience = pages->patienceLeft();
+        if (patience.count() <= 0) {
+            // Deletes itself once the work has ended.
+            new PageJob(done, std::move(pages), book.dbRowID, waiting, std::move(ended));
+            return;
+        }
+        if (BackgroundWork::waitFor(done, patience))
+            break;
+    }
+    if (ended)
+        ended();
+}
+
+void PageJob::waitForWorkers()
+{
+    workers().waitForDone();
+}
+
+PageJob::PageJob(const QFuture<void>& done, std::shared_ptr<PageWork> pages, int rowId,
+                 const Waiting& waiting, std::function<void()> ended)
+    : m_rowId(rowId), m_ended(std::move(ended))
+{
+    m_folder.hold(m_rowId);
+    m_window = new QProgressDialog(waiting.text, QStringLiteral("Cancel"), 0, 0);
+    m_window->setWindowTitle(waiting.title);
+    // The close box, Escape and the quit's closing of every window cancel as the button does.
+    connect(m_window, &QProgressDialog::canceled, this, [pages] { pages->cancel(); });
+    m_window->show();
+    connect(&m_done, &QFutureWatcherBase::finished, this, &PageJob::finish);
+    m_done.setFuture(done);
+}
+
+void PageJob::finish()
+{
+    if (m_window) {
+        m_window->disconnect(this);
+        m_window->hide();
+        m_window->deleteLater();
+    }
+    if (m_ended)
+        m_ended();
+    m_folder.letGo(m_rowId);
+    deleteLater();
+}
