@@ -86,11 +86,11 @@ UnpackSpace::Declared listedSizes(UnpackSpace::Lister lister, const QString& pro
 
 // The sizes as read: none without a total, and the largest member never beyond the total (a
 // member line can be forged by a name holding a line break; the total is the tool's own sum).
-UnpackSpace::Declared declaredOf(qint64 total, qint64 largest)
+UnpackSpace::Declared declaredOf(qint64 total, qint64 largest, QHash<QString, qint64> members = {})
 {
     if (total < 0)
         return {};
-    return {total, largest < 0 ? total : std::min(largest, total)};
+    return {total, largest < 0 ? total : std::min(largest, total), std::move(members)};
 }
 
 // The largest of the sizes in the first group of the lines that match.
@@ -193,14 +193,20 @@ UnpackSpace::Declared UnpackSpace::unzipSizes(const QByteArray& listing)
     // "6 files, 244 bytes uncompressed, 236 bytes compressed:  3.3%" ends the listing.
     static const QRegularExpression member(QStringLiteral("^\\S+\\s+\\d+\\.\\d+\\s+\\S+\\s+(\\d+)\\s"));
     static const QRegularExpression summary(QStringLiteral("^\\s*\\d+ files?, (\\d+) bytes uncompressed,"));
+    // The name follows the member's date and time, after one blank.
+    static const QRegularExpression named(QStringLiteral(
+        "^\\S+\\s+\\d+\\.\\d+\\s+\\S+\\s+(\\d+)\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\d\\d:\\d\\d (.+)$"));
     const QList<QString> lines = linesOf(listing);
     qint64 total = -1;
+    QHash<QString, qint64> members;
     for (const QString& line : lines) {
         const QRegularExpressionMatch match = summary.match(line);
         if (match.hasMatch())
             total = sizeFrom(match.captured(1));
+        if (const QRegularExpressionMatch file = named.match(line); file.hasMatch())
+            members.insert(file.captured(2), sizeFrom(file.captured(1)));
     }
-    return declaredOf(total, largestMatch(lines, member));
+    return declaredOf(total, largestMatch(lines, member), std::move(members));
 }
 
 UnpackSpace::Declared UnpackSpace::unrarSizes(const QByteArray& listing)
@@ -229,9 +235,16 @@ UnpackSpace::Declared UnpackSpace::unrarSizes(const QByteArray& listing)
             total = std::max(total, sizeFrom(trimmed));
     }
     // Each member's size starts the line under its name: "      74 01-01-80 00:00   .....A". Other
-    // versions' lines are not read; their members are held to the total.
+    // versions' lines are not read: their members are held to the total, and a failed run keeps no page.
     static const QRegularExpression member(QStringLiteral("^\\s+(\\d+) \\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d "));
-    return declaredOf(total, largestMatch(lines, member));
+    // The name stands on the line above, after one blank.
+    QHash<QString, qint64> members;
+    for (qsizetype i = 1; i < last; ++i) {
+        const QRegularExpressionMatch match = member.match(lines[i]);
+        if (match.hasMatch() && lines[i - 1].startsWith(QLatin1Char(' ')))
+            members.insert(lines[i - 1].mid(1), sizeFrom(match.captured(1)));
+    }
+    return declaredOf(total, largestMatch(lines, member), std::move(members));
 }
 
 UnpackSpace::Declared UnpackSpace::bsdtarSizes(const QByteArray& listing)

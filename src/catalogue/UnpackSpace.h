@@ -3,6 +3,7 @@
 #include "catalogue/ToolRunner.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,9 @@ public:
     {
         qint64 total = -1;
         qint64 largest = -1; // never beyond the total; the total itself when no member's size is read
+        // Each member's size by its path as the listing names it; empty where the tool's member
+        // lines are not read. A page that a failed run of the tool left is held to it.
+        QHash<QString, qint64> members;
     };
 
     // Lists the archive and compares its declared unpacked total with the space free in the
@@ -54,7 +58,8 @@ public:
     static int refusals();
 
     // From `unzip -Z`'s member lines and summary line; from the member lines of `unrar l` and the
-    // totals line after its last rule; from the member sizes of `bsdtar -tvf`.
+    // totals line after its last rule; from the member sizes of `bsdtar -tvf`. The members' names
+    // are read from the listings of unzip and unrar, whose failed runs can count.
     static Declared unzipSizes(const QByteArray& listing);
     static Declared unrarSizes(const QByteArray& listing);
     static Declared bsdtarSizes(const QByteArray& listing);

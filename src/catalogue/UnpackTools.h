@@ -6,7 +6,8 @@
 
 // The outside tools that unpack a book into its work folder: each runs with its own argument list
 // once its listing shows that the book fits, under the bound of what the listing declares, and the
-// page walk then takes what it left.
+// page walk then takes what it left: of a run that failed, only the pages the listing declares with
+// their sizes.
 namespace modComicHandler {
 
 // Unpacks the book with the unzip tool.

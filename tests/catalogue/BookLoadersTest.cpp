@@ -1,4 +1,5 @@
 #include "CatalogueTestSupport.h"
+#include "FileBytes.h"
 #include "FreeSpaceGuard.h"
 #include "GhostScriptGuard.h"
 #include "LogCapture.h"
@@ -221,6 +222,36 @@ TEST_F(BookLoaders, LinuxRescuesWithBsdtarWhatTheOtherToolsCannotOpen)
     const QString work = WorkFolder::pathFor(3);
     EXPECT_EQ(runner.runs.last(), QStringList({"bsdtar", "-x", "--no-same-owner", "--no-same-permissions",
                                                "-f", work + "/unicode4.cbr", "-C", work}));
+}
+
+TEST_F(BookLoaders, ABookCutShortKeepsOnlyItsWholePages)
+{
+    // Cut in the middle of the third page's data, as a download broken off leaves a book. unrar
+    // lists both books (the ZIP64 one too, which unzip cannot list), leaves that page half written
+    // and exits 1: only the whole pages count, byte for byte the book's.
+    const auto whole =
+        LoadComicFile(bookFor(fixture(QStringLiteral("rar4.cbr")), 30), false, Platform::Linux);
+    ASSERT_TRUE(whole);
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    for (const char* name : {"cut.cbr", "cut-zip64.cbz"}) {
+        runner.outcomes.clear();
+        const auto comic =
+            LoadComicFile(bookFor(fixture(QString::fromLatin1(name)), 31), false, Platform::Linux);
+        ASSERT_TRUE(comic) << name;
+        ASSERT_FALSE(runner.outcomes.isEmpty()) << name;
+        EXPECT_EQ(runner.outcomes.last().program, QLatin1String("unrar")) << name;
+        EXPECT_EQ(runner.outcomes.last().exitCode, 1) << name << ": the tool failed";
+        EXPECT_TRUE(runner.outcomes.last().filesLeft.contains(QStringLiteral("page3.png")))
+            << name << ": and left the cut page";
+        ASSERT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png"})) << name;
+        for (const auto& page : comic->Pages)
+            EXPECT_EQ(bytesOf(page->TheFile), bytesOf(WorkFolder::pathFor(30) + QLatin1Char('/') +
+                                                      QFileInfo(page->TheFile).fileName()))
+                << name;
+        EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(31) + QStringLiteral("/page3.png")))
+            << name << ": the cut page is gone before anyone sees it";
+    }
 }
 
 TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedThem)
@@ -1010,6 +1041,11 @@ TEST(UnpackSpace, DeclaredSizesFromTheToolsListings)
         {"", -1, -1},
     };
     expectSizes(UnpackSpace::unrarSizes, unrar);
+    // Each member's size by its name, which the pages a failed run left are held to.
+    EXPECT_EQ(UnpackSpace::unzipSizes(unzip[0].listing).members,
+              (QHash<QString, qint64>{{"ch1/01.png", 74}, {"ch2/01.png", 76}}));
+    EXPECT_EQ(UnpackSpace::unrarSizes(unrar[0].listing).members,
+              (QHash<QString, qint64>{{"page1.png", 74}, {"sub/page4.png", 76}}));
     const ListingCase bsdtar[] = {
         {"-rw-r--r--  0 0      0          78 Jan  1  1980 \u7b2c1.png\n"
          "-rw-r--r--  0 1000   1000  4294967296 Jan  1 12:00 two words.png\n",
