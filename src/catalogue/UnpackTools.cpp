@@ -93,6 +93,16 @@ bool runUnpackTool(const UnpackTool& tool, const QString& archive, const QString
     return true;
 }
 
+// Unpacks the copy in a prepared work folder with the tool, unless a reader already shows what the
+// folder holds, and walks what counts.
+ComicPtr unpackPrepared(ComicPtr comic, bool importFlag, const WorkFolder::Prepared& work,
+                        const UnpackTool& tool)
+{
+    if (work.fresh && !runUnpackTool(tool, work.copy, work.folder))
+        return comic;
+    return walkWorkFolder(comic, importFlag);
+}
+
 // The external-tool loaders: prepare the work folder, unpack the copy with the tool once its
 // listing shows that the pages fit, under the bound of what the listing declares, walk what it
 // made. A tool that was killed at its time limit or ended by a signal counts as having found
@@ -104,9 +114,7 @@ ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
     if (!work.ok)
         return comic;
-    if (work.fresh && !runUnpackTool(tool, work.copy, work.folder))
-        return comic;
-    return walkWorkFolder(comic, importFlag);
+    return unpackPrepared(comic, importFlag, work, tool);
 }
 
 QStringList unzipArguments(const QString& copy, const QString& folder)
@@ -126,6 +134,12 @@ UnpackTool unzipTool(ArgumentsFor arguments, AfterAFailure afterAFailure)
 {
     return {QStringLiteral("unzip"), arguments, UnpackSpace::Lister::Unzip, afterAFailure,
             /*lastSuccessCode=*/1};
+}
+
+// unzip unpacking a whole book.
+UnpackTool wholeBookUnzip()
+{
+    return unzipTool(unzipArguments, AfterAFailure::PagesAsDeclared);
 }
 
 QStringList unrarArguments(const QString& copy, const QString& folder)
@@ -155,7 +169,12 @@ ComicPtr unpackWithUnrar(ComicPtr comic, bool importFlag, const QString& program
 
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag)
 {
-    return unpackWithTool(comic, importFlag, unzipTool(unzipArguments, AfterAFailure::PagesAsDeclared));
+    return unpackWithTool(comic, importFlag, wholeBookUnzip());
+}
+
+ComicPtr unzipTheCopy(ComicPtr comic, bool importFlag, const WorkFolder::Prepared& work)
+{
+    return unpackPrepared(comic, importFlag, work, wholeBookUnzip());
 }
 
 bool unzipTheRest(const QString& bookFile, const QString& folder)

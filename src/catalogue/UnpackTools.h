@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ComicPtr.h"
+#include "catalogue/WorkFolder.h"
 
 #include <QString>
 
@@ -12,6 +13,9 @@ namespace modComicHandler {
 
 // Unpacks the book with the unzip tool.
 ComicPtr unpackWithUnzip(ComicPtr comic, bool importFlag);
+// Unpacks with the unzip tool the copy in a work folder that another reader prepared and left
+// holding nothing else (WorkFolder::keepOnlyTheCopy): the book is copied once per load.
+ComicPtr unzipTheCopy(ComicPtr comic, bool importFlag, const WorkFolder::Prepared& work);
 // Unpacks the book file with the unzip tool, under the same checks and bounds, into a folder that
 // already holds some of its members: the files there are kept as they are. True when unzip ran to
 // its end.

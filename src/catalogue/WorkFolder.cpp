@@ -214,6 +214,22 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     return result;
 }
 
+bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
+{
+    return BackgroundWork::run([&] {
+        const QFileInfo copy(work.copy);
+        const RecursiveDeleter deleter;
+        bool onlyTheCopy = true;
+        for (const QFileInfo& item :
+             QDir(work.folder)
+                 .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            if (item.fileName() != copy.fileName())
+                onlyTheCopy = deleter.remove(item.filePath(), kRemoveTries) && onlyTheCopy;
+        }
+        return onlyTheCopy;
+    });
+}
+
 void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)
 {
     beforeEachCopyChunk().set(std::move(hold));

@@ -88,6 +88,10 @@ public:
     // an opening of the file (the early unpack that refused it, or another loader) reads the file
     // as it was then, or nothing.
     static Prepared prepare(const theComic& book);
+    // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
+    // the same copy afresh: a second copy would write the whole book again. True when nothing else
+    // is left.
+    static bool keepOnlyTheCopy(const Prepared& work);
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
     // None by default; a worker still running runs the call it took (TestHook).
     static void setBeforeEachCopyChunk(std::function<void()> hold);

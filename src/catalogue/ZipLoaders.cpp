@@ -121,20 +121,21 @@ void setBeforeZipLibraryUnpack(std::function<void()> hold)
 
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
 {
-    {
-        const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-        if (!work.ok)
-            return comic;
-        if (!work.fresh)
-            return LoadComicLooperLinux(comic, importFlag, work.folder);
-        const ZipUnpacking unpacking = unpackOffTheUiThread(work);
-        if ((unpacking.opened && unpacking.messages.isEmpty()) || refusedAsDamaged(unpacking, work.copy))
-            return LoadComicLooperLinux(comic, importFlag, work.folder);
-        for (const QString& message : unpacking.messages)
-            qCDebug(lcCatalogue).noquote()
-                << "The ZIP library refused" << work.copy << "(" << message << "); unzip unpacks it";
-    } // the folder is let go, for unzip to make it afresh
-    return unpackWithUnzip(comic, importFlag);
+    const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
+    if (!work.ok)
+        return comic;
+    if (!work.fresh)
+        return LoadComicLooperLinux(comic, importFlag, work.folder);
+    const ZipUnpacking unpacking = unpackOffTheUiThread(work);
+    if ((unpacking.opened && unpacking.messages.isEmpty()) || refusedAsDamaged(unpacking, work.copy))
+        return LoadComicLooperLinux(comic, importFlag, work.folder);
+    for (const QString& message : unpacking.messages)
+        qCDebug(lcCatalogue).noquote()
+            << "The ZIP library refused" << work.copy << "(" << message << "); unzip unpacks it";
+    // unzip unpacks the same copy afresh, once what the library made of it is gone.
+    if (!WorkFolder::keepOnlyTheCopy(work))
+        return comic;
+    return unzipTheCopy(comic, importFlag, work);
 }
 
 } // namespace modComicHandler

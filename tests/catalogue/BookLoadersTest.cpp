@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <limits>
@@ -252,6 +253,22 @@ TEST_F(BookLoaders, ABookCutShortKeepsOnlyItsWholePages)
         EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(31) + QStringLiteral("/page3.png")))
             << name << ": the cut page is gone before anyone sees it";
     }
+}
+
+TEST_F(BookLoaders, AZip64BookIsCopiedOncePerLoad)
+{
+    // The library refuses the ZIP64 records at the opening; unzip then unpacks the same copy.
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    std::atomic<int> chunks = 0; // the book is smaller than one chunk
+    WorkFolder::setBeforeEachCopyChunk([&chunks] { ++chunks; });
+    const auto comic =
+        LoadComicFile(bookFor(fixture(QStringLiteral("zip64.cbz")), 32), false, Platform::Linux);
+    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    ASSERT_TRUE(comic);
+    EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
+    EXPECT_EQ(unpackersOf(runner), QStringList{"unzip"});
+    EXPECT_EQ(chunks, 1) << "one copy of the book";
 }
 
 TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedThem)

@@ -734,24 +734,24 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
 TEST_F(EarlyPages, AZip64BookRewrittenDuringItsCopyGivesNoPageOfAnotherFile)
 {
     // The library refuses a ZIP64 book at the opening, so the Linux section copies it whole into the
-    // work folder, once for the library's whole-book try and once more for unzip. Another book of the
+    // work folder, once, for the library's whole-book try and then for unzip. Another book of the
     // same size is written over it in place (as a sync tool or a download does) between two chunks
-    // of a copy, or between the copies: no page may come from the other book, nor from a copy of
-    // parts of both. Such a book is refused with a warning, its copies counting for nothing.
+    // of the copy, or after it: no page may come from the other book, nor from a copy of parts of
+    // both. A book rewritten during its copy is refused with a warning, the copy counting for
+    // nothing; one rewritten after it gives the pages of the copy, the book as it was opened.
     struct Case
     {
         std::string name;
         UnpackGate::Hook hold; // where the load is held
         int arrival;           // the load is held there so many times, the last time for the change
         bool rewritten;
+        bool refused;
     };
     constexpr int kChunksPerCopy = 2;
     const Case cases[] = {
-        {"unchanged", &WorkFolder::setBeforeEachCopyChunk, 1, false},
-        {"rewritten during the library's copy", &WorkFolder::setBeforeEachCopyChunk, 2, true},
-        {"rewritten during unzip's copy", &WorkFolder::setBeforeEachCopyChunk, kChunksPerCopy + 2, true},
-        {"rewritten between the library's copy and unzip's", &modComicHandler::setBeforeZipLibraryUnpack, 1,
-         true},
+        {"unchanged", &WorkFolder::setBeforeEachCopyChunk, 1, false, false},
+        {"rewritten during the copy", &WorkFolder::setBeforeEachCopyChunk, 2, true, true},
+        {"rewritten between the copy and unzip", &modComicHandler::setBeforeZipLibraryUnpack, 1, true, false},
     };
     const QByteArray opened = bytesOf(
         zipBook(QStringLiteral("Zip64.cbz"), 8, Stored::InPageOrder, kPageColour, Packing::Zip64AfterZeros));
@@ -797,12 +797,14 @@ TEST_F(EarlyPages, AZip64BookRewrittenDuringItsCopyGivesNoPageOfAnotherFile)
             EXPECT_TRUE(bytesOf(page->TheFile) == bytesOf(wholeFolder + QLatin1Char('/') + relative))
                 << name << " " << relative.toStdString();
         }
-        if (c.rewritten) {
+        if (c.refused) {
             EXPECT_TRUE(book->Pages.empty()) << name;
             EXPECT_FALSE(log.warnings.filter(file).isEmpty())
                 << name << ": " << log.warnings.join('\n').toStdString();
         } else {
-            EXPECT_EQ(gate.arrivals(), 2 * kChunksPerCopy) << name << ": each copy in its chunks";
+            if (!c.rewritten) {
+                EXPECT_EQ(gate.arrivals(), kChunksPerCopy) << name << ": one copy, in its chunks";
+            }
             book->AlphebatizePages();
             EXPECT_EQ(pageFiles(*book), pageFiles(*whole)) << name;
         }
