@@ -130,28 +130,36 @@ bool copyUnchanged(const QString& bookFile, const QString& copy,
     return false;
 }
 
-// Deletes the folder's old self and makes it anew with a copy of the book file; false when the
-// folder could not be made or the book file changed (copyUnchanged).
-bool makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
-                const std::optional<FileIdentity>& asLoadBegan)
+// How making a work folder afresh ended.
+enum class Afresh
+{
+    Made,
+    NotMade,
+    FileChanged // the book file changed (copyUnchanged)
+};
+
+// Deletes the folder's old self and makes it anew with a copy of the book file.
+Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
+                  const std::optional<FileIdentity>& asLoadBegan)
 {
     if (!WorkFolder::removeFolder(folder)) {
         qCDebug(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
-        return false;
+        return Afresh::NotMade;
     }
     if (!QDir().mkdir(folder)) {
         qCDebug(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
-        return false;
+        return Afresh::NotMade;
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
-    return bookFile.isEmpty() || copyUnchanged(bookFile, copy, asLoadBegan);
+    return bookFile.isEmpty() || copyUnchanged(bookFile, copy, asLoadBegan) ? Afresh::Made
+                                                                            : Afresh::FileChanged;
 }
 } // namespace
 
 WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
     : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
-      m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
+      fileChanged(other.fileChanged), m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
 {
 }
 
@@ -179,9 +187,11 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
     return prepareFor(rowId, bookFile, copy, std::nullopt);
 }
 
-WorkFolder::Prepared WorkFolder::prepare(const theComic& book)
+WorkFolder::Prepared WorkFolder::prepare(theComic& book)
 {
-    return prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan);
+    Prepared result = prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan);
+    book.refusedAsChanged = book.refusedAsChanged || result.fileChanged;
+    return result;
 }
 
 WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, BookCopy copy,
@@ -209,8 +219,10 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
         state().preparing.insert(rowId);
     }
     result.m_markedRow = rowId;
-    result.ok =
+    const Afresh made =
         BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
+    result.ok = made == Afresh::Made;
+    result.fileChanged = made == Afresh::FileChanged;
     return result;
 }
 

@@ -37,19 +37,23 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load load)
 {
     comic->fileAsLoadBegan = FileIdentity::of(comic->File);
+    comic->refusedAsChanged = false;
     ComicPtr result = load();
     comic->fileAsLoadBegan.reset();
+    comic->refusedAsChanged = false;
     return result;
 }
 
 // The section's loaders for the book file in turn: the fallback, then the rescue, while the book
-// has no pages and none of them refused it.
+// has no pages and none of them refused it, for its size or for a change of its file (each refusal
+// is logged once, by the loader that made it).
 ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
 {
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
     for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore)
+        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore ||
+            result->refusedAsChanged)
             continue;
         CleanUpTempZero();
         result = next(comic, importFlag);

@@ -271,6 +271,33 @@ TEST_F(BookLoaders, AZip64BookIsCopiedOncePerLoad)
     EXPECT_EQ(chunks, 1) << "one copy of the book";
 }
 
+TEST_F(BookLoaders, ABookWhoseFileChangesDuringItsCopyIsRefusedOnce)
+{
+    // Every later copy of the same load would be refused too: no other loader is tried, and the
+    // log tells it once.
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    for (const char* name : {"chapters.cbz", "rar4.cbr"}) {
+        const QString book = home() + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(book);
+        ASSERT_TRUE(QFile::copy(fixture(QLatin1String(name)), book));
+        WorkFolder::setBeforeEachCopyChunk([&book] {
+            QFile file(book);
+            if (file.open(QIODevice::Append))
+                file.write("more"); // as a download still under way
+        });
+        runner.runs.clear();
+        LogCapture log("quarvel.catalogue");
+        const auto comic = LoadComicFile(bookFor(book, 33), false, Platform::Linux);
+        WorkFolder::setBeforeEachCopyChunk(nullptr);
+        ASSERT_TRUE(comic) << name;
+        EXPECT_TRUE(comic->Pages.empty()) << name;
+        EXPECT_TRUE(runner.runs.isEmpty()) << name << ": no tool ran";
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("is refused")).size(), 1)
+            << name << ": " << log.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(BookLoaders, BooksWithoutPicturesEndWithoutPagesThoughTheirToolUnpackedThem)
 {
     MappingRunner runner;
