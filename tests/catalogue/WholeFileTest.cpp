@@ -48,6 +48,19 @@ TEST_F(WholeFileTest, AReplacedLinkIsNeverWrittenThrough)
     EXPECT_EQ(bytesOf(path("elsewhere")), "old");
 }
 
+// The new file is the old one's heir: whoever could read the old one reads it too.
+TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissions)
+{
+    constexpr QFileDevice::Permissions kShared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    writeBytes(path("shared"), "old");
+    ASSERT_TRUE(QFile::setPermissions(path("shared"), kShared));
+    EXPECT_EQ(WholeFile::replace(path("shared"), "new text"), QString());
+    EXPECT_EQ(bytesOf(path("shared")), "new text");
+    EXPECT_EQ(QFile::permissions(path("shared")) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              kShared);
+}
+
 // On a full disk the last buffered bytes cannot be written; the old file must survive, where
 // QSaveFile::commit() alone would put the shortened file in its place.
 TEST_F(WholeFileTest, AFullDiskLeavesTheOldFileInPlace)
