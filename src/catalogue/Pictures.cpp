@@ -6,10 +6,16 @@
 #include "controls/FitToSize.h"
 #include "controls/OnWhite.h"
 
+#include <QBuffer>
+#include <QFileDevice>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTextLayout>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace modDB {
 
@@ -23,6 +29,25 @@ QImage writablePicture(const QImage& picture, const char* format)
     if (!picture.hasAlphaChannel() || (name != "jpeg" && name != "jpg"))
         return picture;
     return onWhite(picture);
+}
+
+// Writes all the bytes through the file's descriptor, after what it holds buffered; empty when
+// they are written, else the system's reason. A write that a full disk cuts short lands in part,
+// and Qt's own write then loses the reason; the write of the rest meets the full disk and gives it.
+QString writeAll(QFileDevice& file, const QByteArray& bytes)
+{
+    if (!file.flush())
+        return file.errorString();
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(file.handle(), bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return qt_error_string(errno);
+        done += written;
+    }
+    return {};
 }
 
 // Draws the text wrapped at 500 pixels from x 10, its first baseline at the given y.
@@ -68,10 +93,17 @@ QImage ScaleComicPage(const QImage& picture)
     return ScaleComicPageTo(picture, 200);
 }
 
-QString writePicture(QIODevice& file, const QImage& picture, const char* format)
+QString writePicture(QFileDevice& file, const QImage& picture, const char* format)
 {
-    QImageWriter writer(&file, format);
-    return writer.write(writablePicture(picture, format)) ? QString() : writer.errorString();
+    // Encoded in memory first: a picture writer whose file fails knows only that it failed, as
+    // "Unknown error", where the file's own write gives the system's reason (a full disk).
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(writablePicture(picture, format)))
+        return writer.errorString();
+    return writeAll(file, encoded);
 }
 
 bool WritePictureFile(const QString& path, const QImage& picture, const char* format)

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-class QIODevice;
+class QFileDevice;
 
 // Pictures as the catalogue and the readers make them: scaled, written to a file, or drawn for a
 // book that has no picture of its own. Nothing here touches the library database.
@@ -20,7 +20,7 @@ QSize scaledPageSize(const QSize& picture, int size);
 QImage ScaleComicPage(const QImage& picture);
 // Encodes the picture in a format into the open file as every picture file is written (one in JPEG
 // laid on white first, as the grid shows it); empty when it was written, else why not.
-QString writePicture(QIODevice& file, const QImage& picture, const char* format);
+QString writePicture(QFileDevice& file, const QImage& picture, const char* format);
 // Writes a picture file in a format whole or not at all (through a temporary file renamed over the
 // old one); false, with the reason logged, when it could not be written.
 bool WritePictureFile(const QString& path, const QImage& picture, const char* format);

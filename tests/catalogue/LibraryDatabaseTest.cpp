@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
@@ -554,6 +555,33 @@ TEST_F(CatalogueTest, ACoverThatCannotBeWrittenWholeLeavesTheOldOne)
     ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
     EXPECT_EQ(cover.readAll(), old);
     EXPECT_EQ(QDir(coversFolderPath()).entryList(QDir::Files), QStringList{"1"}) << "no partial file left";
+}
+
+// The grid rewrites a cover that is not JPEG as JPEG. On a full disk the picture writer knows only
+// that its write failed; the log must give the disk's reason. A cover large enough to pass the
+// file's buffer fails inside the writer.
+TEST_F(CatalogueTest, AConversionOnAFullDiskLogsTheDisksReason)
+{
+    openNewLibrary();
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x * 13 ^ y * 7) % 256));
+    ASSERT_TRUE(WriteCoverFile(1, noise, kDefaultPictureFormat));
+    const QByteArray old = bytesOf(CoverFilePath(1));
+    QImage picture;
+    QStringList warnings;
+    {
+        const LogCapture log("quarvel.catalogue");
+        FileSizeLimitGuard fullDisk;
+        EXPECT_TRUE(Covers::isPicture(1, CoverFilePath(1), picture));
+        warnings = log.warnings;
+    }
+    EXPECT_EQ(picture.size(), QSize(400, 400));
+    EXPECT_EQ(bytesOf(CoverFilePath(1)), old);
+    const QString joined = warnings.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(qt_error_string(EFBIG))) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(QLatin1String("Unknown error"))) << joined.toStdString();
 }
 
 // Every writer of a cover (the grid's conversion, the book-info window, the import) replaces the
