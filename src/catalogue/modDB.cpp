@@ -137,27 +137,36 @@ bool isDamage(const QSqlError& error)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// Says why the library's check did not answer "ok". A check that could not run at all, for a
-// reason other than damage, says nothing of the library's pages: the engine could not read the
-// library as it was opened (its log or the log's index could not be opened or made, as beside a
-// link to nothing or in a folder that may not be written).
-void logFailedCheck(const QSqlQuery& check, const QString& path, LibraryAccess access)
+// What came of connecting to the library.
+enum class Connection
 {
-    if (check.isValid())
-        qCWarning(lcCatalogue) << "damaged:" << path << check.value(0).toString();
-    else if (isDamage(check.lastError()))
-        qCWarning(lcCatalogue) << "damaged:" << path << check.lastError().text();
-    else
-        qCWarning(lcCatalogue) << "cannot read" << path
-                               << (access == LibraryAccess::ReadOnly ? "(opened read-only):" : "-")
-                               << check.lastError().text();
+    Made,
+    Unreadable, // the engine could not read it: nothing is known of its pages
+    Damaged,    // its check found damage, or it holds no database
+};
+
+// Says why the library's check did not answer "ok", and whether that is damage. A check that could
+// not run at all, for a reason other than damage, says nothing of the library's pages: the engine
+// could not read the library as it was opened (its log or the log's index could not be opened or
+// made, as beside a link to nothing or in a folder that may not be written).
+Connection logFailedCheck(const QSqlQuery& check, const QString& path, LibraryAccess access)
+{
+    if (check.isValid() || isDamage(check.lastError())) {
+        qCWarning(lcCatalogue) << "damaged:" << path
+                               << (check.isValid() ? check.value(0).toString() : check.lastError().text());
+        return Connection::Damaged;
+    }
+    qCWarning(lcCatalogue) << "cannot read" << path
+                           << (access == LibraryAccess::ReadOnly ? "(opened read-only):" : "-")
+                           << check.lastError().text();
+    return Connection::Unreadable;
 }
 
 // Opens the file as TheDB. The engine "opens" any file, a damaged one included, and fails only at
 // the first statement that reaches the damage; its quick check reads every page once, so a
 // damaged library is found here and not by the user's first click. Nothing is opened while one of
 // the engine's side files is no regular file.
-bool connectTo(const QString& path, LibraryAccess access)
+Connection connectTo(const QString& path, LibraryAccess access)
 {
     TheDB() = QSqlDatabase::contains(kConnectionName)
                   ? QSqlDatabase::database(kConnectionName, false)
@@ -166,13 +175,13 @@ bool connectTo(const QString& path, LibraryAccess access)
     TheDB().close();
     if (const QString inTheWay = sideFileInTheWay(path); !inTheWay.isEmpty()) {
         qCWarning(lcCatalogue) << "cannot open" << path << "-" << inTheWay << "is not a regular file";
-        return false;
+        return Connection::Unreadable;
     }
     TheDB().setDatabaseName(path);
     TheDB().setConnectOptions(connectOptionsFor(access));
     if (!TheDB().open()) {
         qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
-        return false;
+        return Connection::Unreadable;
     }
     // Without it the search still runs, ignoring the case of ASCII letters only.
     if (const QString why = CaseFoldedLike::installOn(TheDB()); !why.isEmpty())
@@ -180,10 +189,10 @@ bool connectTo(const QString& path, LibraryAccess access)
     QSqlQuery check(TheDB());
     if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
         check.value(0).toString() == QLatin1String("ok"))
-        return true;
-    logFailedCheck(check, path, access);
+        return Connection::Made;
+    const Connection failed = logFailedCheck(check, path, access);
     TheDB().close();
-    return false;
+    return failed;
 }
 
 // Every change to the library is committed on its own as it is made (a collection, each book
@@ -372,8 +381,9 @@ void InitDB(LibraryAccess access)
                          : path + QStringLiteral(" is not a regular file"));
         return;
     }
-    if (!connectTo(path, access)) {
-        notConnected(path + QStringLiteral(" does not open as a database"));
+    if (const Connection made = connectTo(path, access); made != Connection::Made) {
+        notConnected(path + (made == Connection::Damaged ? QStringLiteral(" does not open as a database")
+                                                         : QStringLiteral(" could not be read")));
         return;
     }
     if (!holdsNoTables()) {
@@ -392,7 +402,7 @@ void CreateNewDB(LibraryAccess access)
 {
     const QString path = databasePath();
     const QStringList madeHere = filesNotYetMade(path);
-    if (!connectTo(path, access) || !createSchema()) {
+    if (connectTo(path, access) != Connection::Made || !createSchema()) {
         discardFiles(madeHere);
         Prompt::show(QStringLiteral("Database not created"));
         return;

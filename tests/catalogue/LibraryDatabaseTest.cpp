@@ -327,12 +327,15 @@ TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
         // cannot lock the folder: the engine can make neither its log nor the log's index.
         bool readOnlyFolder;
         const char* logged; // the start of the line that says why the library was not connected
+        const char* summed; // how the line that says it was not connected ends
     };
+    const char* const unreadable = " could not be read";
+    const char* const damaged = " does not open as a database";
     const Case cases[] = {
-        {"its log a link to nothing", library, true, false, "cannot read"},
-        {"a read-only folder without the log", library, false, true, "cannot read"},
-        {"page 2 torn", withPageTwoTorn(library), false, false, "damaged:"},
-        {"not a database", QByteArray(4096, 'x'), false, false, "damaged:"},
+        {"its log a link to nothing", library, true, false, "cannot read", unreadable},
+        {"a read-only folder without the log", library, false, true, "cannot read", unreadable},
+        {"page 2 torn", withPageTwoTorn(library), false, false, "damaged:", damaged},
+        {"not a database", QByteArray(4096, 'x'), false, false, "damaged:", damaged},
     };
     const QString target = home() + QStringLiteral("/unmounted/TolDB.tdb-wal");
     for (const Case& c : cases) {
@@ -371,6 +374,11 @@ TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
             EXPECT_TRUE(why[0].contains(QLatin1String("read-only")))
                 << c.label << ": " << why[0].toStdString();
         }
+        const QStringList summed = captured.warnings.filter(QStringLiteral("library not connected:"));
+        EXPECT_EQ(
+            summed,
+            QStringList{QStringLiteral("library not connected: \"%1%2\"").arg(path, QLatin1String(c.summed))})
+            << c.label << ": " << summed.join(QLatin1Char('\n')).toStdString();
         QFile::remove(log);
     }
 }
