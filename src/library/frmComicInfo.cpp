@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/FileDialogs.h"
@@ -18,6 +19,7 @@
 #include "library/frmAmazonCover.h"
 #include "library/frmMain.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -64,20 +66,44 @@ struct CoverFromFile
     QString unreadable;
 };
 
-// The picture file read at cover size, then written as the book's cover.
+// Why a picture file that did not open as a regular file gives no cover.
+QString whyNotOpened(const RegularFile& opened)
+{
+    switch (opened.found()) {
+    case RegularFile::Found::Nothing:
+        return QStringLiteral("the file is gone");
+    case RegularFile::Found::Other:
+        return QStringLiteral("not a regular file");
+    default:
+        return opened.reason();
+    }
+}
+
+// No cover from the file, for the reason given, which the user is told.
+CoverFromFile unusable(const QString& file, const QString& why)
+{
+    qCInfo(lcLibrary) << "no cover from" << file << "-" << why;
+    return {{}, why};
+}
+
+// The picture file read at cover size, then written as the book's cover. The file is opened
+// without waiting: a pipe at its name would hold the open until someone wrote to it, and the
+// window with it, as the window waits for this with the user's input held.
 CoverFromFile coverFromFile(const QString& file, int rowId)
 {
-    QImageReader reader(file);
+    QFile source;
+    const RegularFile opened = RegularFile::open(source, file);
+    if (!opened.opened())
+        return unusable(file, whyNotOpened(opened));
+    QImageReader reader(&source);
     // Read whole, a camera's photo passes the reader's memory limit; read at the size the cover
     // takes, it costs little (a JPEG decoder shrinks the picture as it decodes it).
     const QSize full = reader.size();
     if (full.isValid())
         reader.setScaledSize(modDB::scaledPageSize(full, kCoverSide));
     const QImage picture = reader.read();
-    if (picture.isNull()) {
-        qCInfo(lcLibrary) << "no cover from" << file << "-" << reader.errorString();
-        return {{}, reader.errorString()};
-    }
+    if (picture.isNull())
+        return unusable(file, reader.errorString());
     const QImage cover = modDB::ScaleComicPageTo(picture, kCoverSide);
     // Covers are kept as JPEG, the format every reader of the covers takes.
     if (!modDB::WriteCoverFile(rowId, cover, "JPEG"))

@@ -5,6 +5,7 @@
 
 #include "FileDialogsGuard.h"
 #include "FileSizeLimitGuard.h"
+#include "PipeFeeder.h"
 #include "PromptGuard.h"
 
 #include "controls/GhostField.h"
@@ -14,6 +15,7 @@
 #include "library/frmComicInfo.h"
 #include "library/toolMain.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListWidget>
@@ -447,18 +449,39 @@ TEST_F(BookInfoEditor, ACoverCommandThatGetsNoPictureOrCannotSaveChangesNothing)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
+    // A pipe would hold an open that waits until someone writes to it, and the window with it: a
+    // writer here feeds it a picture, so that such an open shows as a cover made, not as a hang.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(cover(7, {90, 60}).save(&buffer, "PNG"));
+    }
+    const QString pipe = home() + QStringLiteral("/cover.png");
+    const PipeFeeder feeder(pipe, png);
+    ASSERT_TRUE(feeder.made());
+    const QString folder = home() + QStringLiteral("/folder.png");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const auto unusable = [](const char* name) {
+        return QStringLiteral("\"%1\" cannot be used as a cover: ").arg(QLatin1String(name));
+    };
+    const QString noRegularFile = QStringLiteral("not a regular file");
     struct Case
     {
         const char* what;
         QString chosen;
         bool fullDisk;
-        bool told; // that the file could not be read, and why
+        QString told;   // what the user is told before the reason; empty when nothing is told
+        QString reason; // the reason, where it is known here
     };
     const Case cases[] = {
-        {"dialog cancelled", {}, false, false},
-        {"file gone", home() + QStringLiteral("/gone.png"), false, false},
-        {"not a picture", notAPicture, false, true},
-        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true, false},
+        {"dialog cancelled", {}, false, {}, {}},
+        {"file gone", home() + QStringLiteral("/gone.png"), false, {}, {}},
+        {"not a picture", notAPicture, false, unusable("notes.png"), {}},
+        {"a pipe", pipe, false, unusable("cover.png"), noRegularFile},
+        {"a folder", folder, false, unusable("folder.png"), noRegularFile},
+        {"a device", QStringLiteral("/dev/null"), false, unusable("null"), noRegularFile},
+        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true, {}, {}},
     };
     const QByteArray oldCover = bytesOf(coverFile(book));
     const QImage oldPicture = grid()->ThumbnailPictureAtIndex(0)->Picture();
@@ -476,13 +499,15 @@ TEST_F(BookInfoEditor, ACoverCommandThatGetsNoPictureOrCannotSaveChangesNothing)
             QTest::mouseClick(editor->btnCoverFile, Qt::LeftButton);
         }
         EXPECT_EQ(dialogs.fileRequests.size(), 1);
-        if (c.told) {
-            ASSERT_EQ(prompts.shown.size(), 1);
-            const QString told = QStringLiteral("\"notes.png\" cannot be used as a cover: ");
-            EXPECT_TRUE(prompts.shown[0].startsWith(told)) << prompts.shown[0].toStdString();
-            EXPECT_GT(prompts.shown[0].size(), told.size()) << "the reader's reason follows";
+        const std::string shown = prompts.shown.join(QLatin1Char('|')).toStdString();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(prompts.shown.isEmpty()) << shown;
+        } else if (!c.reason.isEmpty()) {
+            EXPECT_EQ(prompts.shown, QStringList{c.told + c.reason}) << shown;
         } else {
-            EXPECT_TRUE(prompts.shown.isEmpty());
+            EXPECT_EQ(prompts.shown.size(), 1) << shown;
+            EXPECT_TRUE(prompts.shown.value(0).startsWith(c.told)) << shown;
+            EXPECT_GT(prompts.shown.value(0).size(), c.told.size()) << "the reader's reason follows";
         }
         EXPECT_EQ(bytesOf(coverFile(book)), oldCover);
         EXPECT_EQ(grid()->ThumbnailPictureAtIndex(0)->Picture(), oldPicture);
