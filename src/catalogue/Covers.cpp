@@ -36,27 +36,47 @@ QString writeSynced(QFileDevice& file, const QImage& picture, const char* format
     return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
 }
 
-// Writes the picture in the format to a new file of its own in the folder; its path, or empty,
-// with the reason logged, when it could not be written whole. The file is made anew, so nothing
-// already standing in the folder, a link least of all, is ever written through.
-QString writeNewCover(const QString& folder, const QImage& picture, const char* format)
+// A cover file written anew, or why none was.
+struct NewCover
+{
+    QString file;    // empty when none was written
+    QString failure; // why none was, else empty
+};
+
+// Writes the picture in the format to a new file of its own in the folder, whole or not at all
+// (the reason logged). The file is made anew, so nothing already standing in the folder, a link
+// least of all, is ever written through.
+NewCover writeNewCover(const QString& folder, const QImage& picture, const char* format)
 {
     if (picture.isNull())
-        return {};
+        return {{}, QStringLiteral("there is no picture")};
     QTemporaryFile file(QDir(folder).filePath(QStringLiteral("cover-XXXXXX")));
     file.setAutoRemove(false);
     if (!file.open()) {
         qCWarning(lcCatalogue) << "cannot make a cover file in" << folder << "-" << file.errorString();
-        return {};
+        return {{}, file.errorString()};
     }
     const QString failure = writeSynced(file, picture, format);
     // Closed before it may go: a file whose last write failed is not removed while still open.
     file.close();
     if (failure.isEmpty())
-        return file.fileName();
+        return {file.fileName(), {}};
     qCWarning(lcCatalogue) << "cannot write" << file.fileName() << "as" << format << "-" << failure;
     file.remove();
-    return {};
+    return {{}, failure};
+}
+
+// Renames a written file over the row's cover file; empty when it was, else why not (logged).
+QString placeFailure(const QString& written, int rowId)
+{
+    const QString cover = modDB::CoverFilePath(rowId);
+    std::error_code ec;
+    std::filesystem::rename(NativePath::fromQString(written), NativePath::fromQString(cover), ec);
+    if (!ec)
+        return {};
+    const QString failure = QString::fromStdString(ec.message());
+    qCWarning(lcCatalogue) << "cannot rename" << written << "to" << cover << "-" << failure;
+    return failure;
 }
 
 } // namespace
@@ -75,14 +95,21 @@ QString CoverFilePath(const QString& coversFolder, int rowId)
 
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format)
 {
+    return coverWriteFailure(rowId, picture, format).isEmpty();
+}
+
+QString coverWriteFailure(int rowId, const QImage& picture, const char* format)
+{
     // Written beside the cover and renamed over it: the rename replaces whatever stands at the
     // cover's name, a link as well, where writing to that name would follow a link and rewrite the
     // file it points to, which may be a picture of the user's outside the data folder.
-    const QString written = writeNewCover(coversFolderPath(), picture, format);
-    if (Covers::place(written, rowId))
-        return true;
-    Covers::discard(written);
-    return false;
+    const NewCover written = writeNewCover(coversFolderPath(), picture, format);
+    if (written.file.isEmpty())
+        return written.failure;
+    const QString failure = placeFailure(written.file, rowId);
+    if (!failure.isEmpty())
+        Covers::discard(written.file);
+    return failure;
 }
 
 QImage getThumbPicForRowID(int rowId)
@@ -174,20 +201,12 @@ bool jpegHeaderReads(QByteArray head, QFile& file)
 
 QString Covers::prepare(const QImage& picture, const char* format)
 {
-    return writeNewCover(WorkFolder::tempFolder(), picture, format);
+    return writeNewCover(WorkFolder::tempFolder(), picture, format).file;
 }
 
 bool Covers::place(const QString& prepared, int rowId)
 {
-    if (prepared.isEmpty())
-        return false;
-    const QString cover = modDB::CoverFilePath(rowId);
-    std::error_code ec;
-    std::filesystem::rename(NativePath::fromQString(prepared), NativePath::fromQString(cover), ec);
-    if (ec)
-        qCWarning(lcCatalogue) << "cannot rename" << prepared << "to" << cover << "-"
-                               << QString::fromStdString(ec.message());
-    return !ec;
+    return !prepared.isEmpty() && placeFailure(prepared, rowId).isEmpty();
 }
 
 void Covers::discard(const QString& prepared)

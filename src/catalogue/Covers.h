@@ -16,6 +16,8 @@ inline constexpr const char* kDefaultPictureFormat = "PNG";
 // Writes a cover file whole or not at all: a new file in the covers folder renamed over whatever
 // stands at the cover's name, a link included, never written through it.
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
+// WriteCoverFile saying why it failed: empty when the cover was written, else the reason.
+QString coverWriteFailure(int rowId, const QImage& picture, const char* format);
 // The book's cover picture read as JPEG; null when it is missing, no regular file or not a JPEG
 // picture.
 QImage getThumbPicForRowID(int rowId);

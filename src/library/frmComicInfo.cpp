@@ -62,8 +62,8 @@ std::optional<QString> ifNotEmpty(const QString& content)
 struct CoverFromFile
 {
     QImage cover;
-    // When the file gave no picture, the reader's reason (never empty then); else empty.
-    QString unreadable;
+    // When no cover was written, what the user is told, with the reason (never empty then).
+    QString failure;
 };
 
 // Why a picture file that did not open as a regular file gives no cover.
@@ -79,11 +79,11 @@ QString whyNotOpened(const RegularFile& opened)
     }
 }
 
-// No cover from the file, for the reason given, which the user is told.
+// No cover from the file, for the reason given.
 CoverFromFile unusable(const QString& file, const QString& why)
 {
     qCInfo(lcLibrary) << "no cover from" << file << "-" << why;
-    return {{}, why};
+    return {{}, QStringLiteral("\"%1\" cannot be used as a cover: %2").arg(QFileInfo(file).fileName(), why)};
 }
 
 // The picture file read at cover size, then written as the book's cover. The file is opened
@@ -105,9 +105,14 @@ CoverFromFile coverFromFile(const QString& file, int rowId)
     if (picture.isNull())
         return unusable(file, reader.errorString());
     const QImage cover = modDB::ScaleComicPageTo(picture, kCoverSide);
-    // Covers are kept as JPEG, the format every reader of the covers takes.
-    if (!modDB::WriteCoverFile(rowId, cover, "JPEG"))
-        return {};
+    // Covers are kept as JPEG, the format every reader of the covers takes. A cover that cannot be
+    // written (a full disk) leaves the old one, and the user is told why: without a word they would
+    // take the old one for saved.
+    const QString unsaved = modDB::coverWriteFailure(rowId, cover, "JPEG");
+    if (!unsaved.isEmpty())
+        return {{},
+                QStringLiteral("The cover from \"%1\" could not be saved: %2")
+                    .arg(QFileInfo(file).fileName(), unsaved)};
     return {cover, {}};
 }
 } // namespace
@@ -360,15 +365,12 @@ void frmComicInfo::btnCoverFile_Action()
     // timers run meanwhile.
     QPointer<frmComicInfo> self(this);
     const CoverFromFile made = BackgroundWork::run([file, rowId] { return coverFromFile(file, rowId); });
-    if (!made.unreadable.isEmpty()) {
-        Prompt::show(QStringLiteral("\"%1\" cannot be used as a cover: %2")
-                         .arg(QFileInfo(file).fileName(), made.unreadable));
+    // Nothing shows a cover that was not stored: the grid would lose it at its next fill.
+    if (!made.failure.isEmpty()) {
+        Prompt::show(made.failure);
         return;
     }
-    // Nothing shows a cover that was not stored: the grid would lose it at its next fill.
     const QImage cover = made.cover;
-    if (cover.isNull())
-        return;
     target->setPicture(cover);
     if (!self)
         return;

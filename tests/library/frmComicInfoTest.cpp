@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -481,7 +482,8 @@ TEST_F(BookInfoEditor, ACoverCommandThatGetsNoPictureOrCannotSaveChangesNothing)
         {"a pipe", pipe, false, unusable("cover.png"), noRegularFile},
         {"a folder", folder, false, unusable("folder.png"), noRegularFile},
         {"a device", QStringLiteral("/dev/null"), false, unusable("null"), noRegularFile},
-        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true, {}, {}},
+        {"cover cannot be saved", pictureFile("new.png", {400, 300}), true,
+         QStringLiteral("The cover from \"new.png\" could not be saved: "), qt_error_string(EFBIG)},
     };
     const QByteArray oldCover = bytesOf(coverFile(book));
     const QImage oldPicture = grid()->ThumbnailPictureAtIndex(0)->Picture();
