@@ -242,6 +242,11 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
     });
 }
 
+void WorkFolder::copyBook(const QString& bookFile, const QString& copy)
+{
+    BackgroundWork::run([&] { copyUnchanged(bookFile, copy, std::nullopt); });
+}
+
 void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)
 {
     beforeEachCopyChunk().set(std::move(hold));

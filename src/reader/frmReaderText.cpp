@@ -135,7 +135,7 @@ QString frmReaderText::ProcessPDF()
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     // A folder another reader holds is kept as it is and may lack the copy.
     if (work.ok && !QFileInfo::exists(work.copy))
-        QFile::copy(book, work.copy);
+        WorkFolder::copyBook(book, work.copy);
     const ToolResult run = modComicHandler::runPdfToText(work.copy, text, work.folder);
     if (!run.exitedCleanly())
         qCWarning(lcReader) << "pdftotext failed on" << work.copy << "exit code" << run.exitCode

@@ -1,5 +1,7 @@
 #include "ReaderTestSupport.h"
 
+#include "FileBytes.h"
+#include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
 #include "reader/frmReaderText.h"
@@ -11,6 +13,8 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -194,5 +198,33 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
         ASSERT_TRUE(reader) << label;
         reader->close();
         EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(book->dbRowID))) << label;
+    }
+}
+
+// A folder another reader holds is kept as it is, and the book file is copied into it when it lacks
+// the copy. A pipe at the book's path would hold a copy that opens it by name until someone wrote to
+// it, and the window with it: here a writer feeds it the book, so that such a copy shows as text.
+TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
+{
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe at the book" : "the book file");
+        auto book = makePdfBook(QStringLiteral("Story.pdf"));
+        std::optional<PipeFeeder> feeder;
+        if (pipe) {
+            const QByteArray pdf = bytesOf(book->File);
+            ASSERT_TRUE(QFile::remove(book->File));
+            feeder.emplace(book->File, pdf);
+            ASSERT_TRUE(feeder->made());
+        }
+        const QString folder = WorkFolder::pathFor(book->dbRowID);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WorkFolder::acquire(book->dbRowID);
+        QPointer<frmReaderText> reader = openText(book);
+        const QString copy = QDir(folder).filePath(QStringLiteral("Story.pdf"));
+        EXPECT_EQ(QFileInfo(copy).isFile(), !pipe);
+        EXPECT_EQ(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")), !pipe)
+            << reader->txtBook->toPlainText().toStdString();
+        reader->close();
+        EXPECT_TRUE(WorkFolder::release(book->dbRowID));
     }
 }
