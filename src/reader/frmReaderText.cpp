@@ -138,8 +138,7 @@ QString frmReaderText::ProcessPDF()
         WorkFolder::copyBook(book, work.copy);
     const ToolResult run = modComicHandler::runPdfToText(work.copy, text, work.folder);
     if (!run.exitedCleanly())
-        qCWarning(lcReader) << "pdftotext failed on" << work.copy << "exit code" << run.exitCode
-                            << (run.timedOut ? "(timed out)" : "") << run.errors.trimmed();
+        qCWarning(lcReader).noquote() << "No text from" << work.copy << "-" << run.reason();
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "ReaderTestSupport.h"
 
 #include "FileBytes.h"
+#include "LogCapture.h"
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
@@ -175,8 +176,10 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
 {
     auto book = makePdfBook(QStringLiteral("Story.pdf"));
     ToolResult missing; // the tool is not installed
+    missing.program = QStringLiteral("pdftotext");
     missing.startError = QStringLiteral("execvp: No such file or directory");
     ToolResult failed;
+    failed.program = QStringLiteral("pdftotext");
     failed.started = true;
     failed.exitCode = 1;
     failed.errors = "Syntax Error: Couldn't read xref table";
@@ -189,8 +192,13 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
         RecordingRunner runner;
         runner.answer = result;
         ToolRunnerGuard guard(runner);
+        const LogCapture log("quarvel.reader");
         QPointer<frmReaderText> reader = openText(book);
         ASSERT_EQ(runner.runs.size(), 1) << label;
+        if (!result.exitedCleanly()) {
+            EXPECT_EQ(log.warnings.filter(result.reason()).size(), 1)
+                << label << ": the tool's reason is logged: " << log.warnings.join('\n').toStdString();
+        }
         EXPECT_EQ(runner.runs.first().first(), QStringLiteral("pdftotext")) << label;
         EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
         reader->Timer2_Action();
