@@ -306,6 +306,8 @@ TEST_F(BookInfoEditor, EachOpenerShowsTheEditorAndWaitsUntilItCloses)
         bool seenOpen = false;
         QTimer::singleShot(400, [&] {
             QPointer<frmComicInfo> editor = frmComicInfo::instance();
+            // A loaded machine may run the editor's start later than this.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->Timer1->isActive(); }, 5000));
             seenOpen = editor->isVisible() && editor->isModal() && editor->txtComicName->text() == "A";
             QTest::keyClicks(editor->txtComicPublisher, "Changed");
             QTest::keyClick(editor, Qt::Key_Escape);
