@@ -17,8 +17,11 @@ protected:
         reader->myComic = book;
         book->AlphebatizePages();
         reader->initme();
-        // The tests run the start step themselves, so a slow run cannot have it fire in between.
+        // The tests run the start step and the page-cache timer themselves, so a slow run cannot
+        // have them fire in between: in a wait of the test's own (a second book's loading), before
+        // the stand-ins the test then puts in place.
         reader->Timer1->stop();
+        reader->timePageCache->stop();
         return reader;
     }
 
