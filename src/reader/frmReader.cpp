@@ -203,9 +203,16 @@ void frmReader::GoToPage(int n)
     // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
     if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
-    OnPage = n;
     m_moved = m_moved || move;
     m_comingFile.clear();
+    standOn(n);
+    // The next page is read and scaled on a worker while this one is read.
+    m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
+}
+
+void frmReader::standOn(int n)
+{
+    OnPage = n;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
     if (modPrefs::prefAutoBookmark)
@@ -214,8 +221,6 @@ void frmReader::GoToPage(int n)
     picviewPage->scrlHor->setValue(0);
     picviewPage->scrlVer->setValue(0);
     SetTitle();
-    // The next page is read and scaled on a worker while this one is read.
-    m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
 }
 
 PageCache::Taken frmReader::takePage(QString file)

@@ -105,6 +105,9 @@ private:
     // on Escape.
     void Event_KeyDown();
     void SetTitle();
+    // Puts the reader on the page at index with what the page view holds now: the automatic
+    // bookmark, the view's scroll at the page's top left corner, the title.
+    void standOn(int n);
     // The page held in the file made ready and taken in by the page cache (PageCache::take), the
     // window going on meanwhile: a page the book's unpacking has not reached yet, or a PDF page
     // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
