@@ -94,6 +94,10 @@ PageCache::Shown PageCache::shownPage(int index, int rotation)
     // reader waits for it beforehand (decoding), and one begun since is read again.
     if (job != m_jobs.end() && job->watcher->isFinished())
         finish(job->watcher.get(), /*emitDecoded=*/false);
+    // A decode that has just found the page unreadable has logged why; reading it again would only
+    // say so twice.
+    if (m_unreadable.contains(index))
+        return {};
     if (m_ready.index == index && isLoaded(index)) {
         touch(index);
         if (m_ready.rotation == rotation)
@@ -120,18 +124,28 @@ PageCache::Taken gone()
     taken.cacheGone = true;
     return taken;
 }
+
+// What take says of a page of the book whose picture cannot be had.
+PageCache::Taken unreadable(int index)
+{
+    PageCache::Taken taken;
+    taken.index = index;
+    return taken;
+}
 } // namespace
 
 PageCache::Taken PageCache::take(QString file, int rotation)
 {
     const QPointer<PageCache> self(this);
-    // A page found unreadable ahead is answered so once; asked for again, it is read again.
-    if (const auto unreadable = m_unreadable.find(indexOf(file)); unreadable != m_unreadable.end()) {
-        if (!unreadable.value()) {
-            unreadable.value() = true;
-            return {};
+    // A page found unreadable ahead is answered so once, and the page on screen as long as it is
+    // (a refit shows it again); asked for again after that, it is read again.
+    const int asked = indexOf(file);
+    if (const auto found = m_unreadable.find(asked); found != m_unreadable.end()) {
+        if (!found.value() || asked == m_current) {
+            found.value() = true;
+            return unreadable(asked);
         }
-        m_unreadable.erase(unreadable);
+        m_unreadable.erase(found);
     }
     const PageFile::Wait wait = PageFile::awaitBriefly(m_book, file);
     if (!self)
@@ -151,10 +165,8 @@ PageCache::Taken PageCache::take(QString file, int rotation)
     if (index < 0)
         return {};
     const Shown shown = there ? shownPage(index, rotation) : Shown();
-    if (shown.picture.isNull()) {
+    if (shown.picture.isNull())
         setUnreadable(index, /*answered=*/true);
-        return {};
-    }
     return {false, index, shown, {}};
 }
 

@@ -19,8 +19,9 @@ class theComic;
 // first (a PDF page rendered on workers of its own, which no decoder waits for), then read on a
 // worker (a page still being unpacked waited for) and decoded together with their turned and
 // scaled copies, so turning to them only paints. A page that could not be read (its render failed,
-// or its file is no picture) is not read again ahead; a take of it answers that, and only the take
-// after that reads it again: a page is read once for each time it is asked for. Of the cache's
+// or its file is no picture) is not read again ahead; a take of it answers that, and so does every
+// take while it is the page on screen (a refit): only a take after the reader has left it reads it
+// again, so a page is read once for each time the reader turns to it. Of the cache's
 // calls only take waits, in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
 class PageCache : public QObject
 {
@@ -54,12 +55,12 @@ public:
     // clockwise by rotation degrees, a multiple of 90.
     static QImage shownCopy(const QImage& page, int rotation);
 
-    // What take found: the page's index in the book and the page as shown (a null picture when
-    // there is none), that its file is still coming, or that the cache went while it waited.
+    // What take found: the page's index in the book and the page as shown (a null picture when it
+    // cannot be read), that its file is still coming, or that the cache went while it waited.
     struct Taken
     {
         bool cacheGone = false;
-        int index = -1; // -1: the page is not there, no longer in the book, or will not come
+        int index = -1; // -1: the page is no longer in the book
         Shown shown;
         // A page whose file an outside tool is still making: ends once the file is there (true)
         // or never will be (false). None otherwise.
@@ -67,17 +68,19 @@ public:
     };
     // The page held in the file made ready to show and taken in: its file waited for (PageFile,
     // which gives up on a page an outside tool is slow to make, leaving it coming), then a decode
-    // ahead of it under way, then shownPage. A page found unreadable ahead is answered so once, and
-    // read again by the take after that. The waits run timers and queued calls, which may change
-    // the book's pages and replace this cache: the page's index is found anew after each wait, and
-    // a cache gone meanwhile says so and touches nothing more. The file is taken by value, never as
-    // a reference into a page record that a change may drop.
+    // ahead of it under way, then shownPage. A page found unreadable ahead is answered so once, the
+    // page on screen found unreadable as long as it is on screen, and read again by the take after
+    // that. The waits run timers and queued calls, which may change the book's pages and replace
+    // this cache: the page's index is found anew after each wait, and a cache gone meanwhile says
+    // so and touches nothing more. The file is taken by value, never as a reference into a page
+    // record that a change may drop.
     Taken take(QString file, int rotation);
     // The page at index made ready to show: its picture from its record, from a finished decode
     // ahead, or read now. A null picture when there is none. Waits for nothing, as a wait would let
     // the book's pages change, and the cache be replaced, under the call.
     Shown shownPage(int index, int rotation);
-    // The page on screen, never set back to unread.
+    // The page on screen, never set back to unread, nor read again by a take while it is found
+    // unreadable.
     void setCurrent(int index);
     // The page could not be read, and whether a take has answered so: it is not read ahead again,
     // nor by a take until one has answered.

@@ -200,14 +200,17 @@ void frmReader::GoToPage(int n)
         return;
     n = page.index;
     const PageCache::Shown& shown = page.shown;
-    // A page that cannot be read, or whose scaled copy cannot be made, leaves the reader as it was.
-    if (shown.picture.isNull() || !picviewPage->setPicture(shown.picture, shown.zoomed))
+    // A page that cannot be read is stood on with nothing shown, so that the next turn goes past
+    // it. One whose scaled copy cannot be made at the view's zoom leaves the reader as it was.
+    if (!picviewPage->setPicture(shown.picture, shown.zoomed))
         return;
     m_moved = m_moved || move;
     m_comingFile.clear();
     standOn(n);
-    // The next page is read and scaled on a worker while this one is read.
-    m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
+    // The next page is read and scaled on a worker while this one is read; past a page that could
+    // not be, the next is read when it is turned to.
+    if (!shown.picture.isNull())
+        m_pages->decodeAhead(n + 1, Rotation, picviewPage->mode());
 }
 
 void frmReader::standOn(int n)
@@ -242,11 +245,8 @@ void frmReader::showComing(int n, const QString& file, const QFuture<bool>& arri
     // The pages of a book whose files an outside tool makes do not change while it is read.
     if (!myComic || !m_pages || n >= pageCount())
         return;
-    OnPage = n;
-    m_shownPage = myComic->Pages[n].get();
-    m_pages->setCurrent(n);
     picviewPage->setPicture(QImage());
-    SetTitle();
+    standOn(n);
     m_comingFile = file;
     m_coming->setFuture(arrival);
 }

@@ -25,8 +25,10 @@ class toolReader;
 // prompt. A ZIP book may still be unpacking behind its first page: a page not on disk yet is
 // waited for, and pages past damage found meanwhile leave the book. A PDF page that GhostScript is
 // slow to render is waited for a few seconds only: the reader then stands on it with nothing shown
-// and takes the user's input again, and shows the page once it comes. Closing the window gives
-// back its share of the book's page folder.
+// and takes the user's input again, and shows the page once it comes. A page whose picture cannot
+// be had (its file damaged or gone, its render failed) is stood on alike, with nothing shown, its
+// number in the title and its bookmark stored, and is not read again until the reader comes back
+// to it. Closing the window gives back its share of the book's page folder.
 class frmReader : public QMainWindow
 {
     Q_OBJECT
@@ -37,8 +39,8 @@ public:
 
     // Reads the bookmark, sets the title and takes a share of the page folder.
     void initme();
-    // Shows the page at a 0-based index; an index outside the book, or a page that cannot be
-    // shown, changes nothing.
+    // Shows the page at a 0-based index, or nothing on it when its picture cannot be had; an index
+    // outside the book, or a page whose scaled copy cannot be made, changes nothing.
     void GoToPage(int n);
     int pageCount() const;
 
@@ -111,11 +113,11 @@ private:
     // The page held in the file made ready and taken in by the page cache (PageCache::take), the
     // window going on meanwhile: a page the book's unpacking has not reached yet, or a PDF page
     // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
-    // will not come, was dropped meanwhile, or the window closed.
+    // was dropped meanwhile or the window closed; a null picture when the page cannot be read.
     PageCache::Taken takePage(QString file);
     // Puts the reader on the page at index with nothing on screen while an outside tool still
-    // makes its file: the title tells the page, and the page shows once its file arrives if the
-    // reader is still on it.
+    // makes its file, as on any page: the title tells the page, its bookmark is stored, and the
+    // page shows once its file arrives if the reader is still on it.
     void showComing(int n, const QString& file, const QFuture<bool>& arrival);
     void comingPageArrived();
     // Follows the book's pages dropped past a damaged member or found by unzip after it: the page on

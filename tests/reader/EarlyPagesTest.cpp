@@ -468,9 +468,9 @@ TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
 TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
 {
     // The bookmarked page (2) is unpacked first and the rest wait at the gate, while the start step
-    // comes due. A turn to the last page is the user's move, which the start step leaves alone. The
-    // first page shown again (as a new fit shows it) is not, and neither is a turn that showed
-    // nothing: the question comes once the wait is over.
+    // comes due. A turn to the last page is the user's move, which the start step leaves alone, even
+    // when that page does not decode. The first page shown again (as a new fit shows it) is not, and
+    // neither is a turn to a page that left the book: the question comes once the wait is over.
     const OneProcessor oneProcessor;
     enum class Book
     {
@@ -490,7 +490,7 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
         {"a turn to the last page", Book::Sound, 7, false, 7},
         {"the first page shown again", Book::Sound, -1, true, 2},
         {"a turn to a page dropped while awaited", Book::DamagedAtPage6, 7, true, 2},
-        {"a turn to a page that does not decode", Book::Page7NoPicture, 7, true, 2},
+        {"a turn to a page that does not decode", Book::Page7NoPicture, 7, false, 7},
     };
     for (const Case& c : cases) {
         questions.clear();
@@ -514,7 +514,10 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
             EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->Timer1->isActive(); })) << c.label;
         EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.label;
         EXPECT_EQ(reader->OnPage, c.shown) << c.label;
-        EXPECT_EQ(shownPage(*reader), c.shown) << c.label;
+        if (c.book == Book::Page7NoPicture)
+            EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
+        else
+            EXPECT_EQ(shownPage(*reader), c.shown) << c.label;
         reader->close();
         WorkFolder::removeFolder(WorkFolder::pathFor(row));
     }

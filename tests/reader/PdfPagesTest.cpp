@@ -8,13 +8,17 @@
 #include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/PdfPageRender.h"
 #include "catalogue/ProcessToolRunner.h"
 #include "reader/FileTypePicture.h"
 #include "reader/PageCache.h"
 #include "reader/PageJob.h"
 #include "reader/frmPrinting.h"
+#include "reader/menuReader.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -90,8 +94,8 @@ TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
     reader->close();
 }
 
-// GhostScript held at a gate before each run, then run for real, unless it is told to fail; the
-// pages each run renders are recorded.
+// GhostScript held at a gate before each run, then run for real unless it is told to fail; the
+// pages each run renders are recorded as it comes to the gate.
 std::function<void()>& beforeEachRender()
 {
     static std::function<void()> hold;
@@ -112,17 +116,21 @@ public:
         // Like the real runner, it runs on a worker while a caller on the window's thread waits.
         return BackgroundWork::run([&] {
             bool fails = false;
+            std::optional<QByteArray> leaves;
             {
                 const std::lock_guard guard(m_lock);
                 m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
                 fails = m_failing != 0;
                 if (m_failing > 0)
                     --m_failing;
+                leaves = m_leaves;
             }
-            if (fails)
-                return failedRun(program, arguments);
+            // Past the gate the run touches this runner no more: the test that made it may have
+            // ended while the run was held.
             if (beforeEachRender())
                 beforeEachRender()();
+            if (fails)
+                return failedRun(program, arguments, leaves);
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         });
     }
@@ -144,13 +152,14 @@ public:
     static inline const QByteArray kErrors = "Error: /undefined in --runpdf--\nOperand stack:\n";
 
 private:
-    ToolResult failedRun(const QString& program, const QStringList& arguments)
+    static ToolResult failedRun(const QString& program, const QStringList& arguments,
+                                const std::optional<QByteArray>& leaves)
     {
         QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
-        if (m_leaves) {
+        if (leaves) {
             QFile page(output.replace(QStringLiteral("%%"), QStringLiteral("%")));
             EXPECT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write(*m_leaves);
+            page.write(*leaves);
         }
         ToolResult run;
         run.program = program;
@@ -212,7 +221,7 @@ TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
 TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
 {
     // GhostScript fails once on the first page, leaving an empty file or bytes that are no picture,
-    // then works again: the page shows once the user asks for it again.
+    // then works again: the page shows once the user comes back to it.
     struct Case
     {
         const char* label;
@@ -237,6 +246,7 @@ TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
                 named[0].endsWith(QStringLiteral("gs exited with code 1: Error: /undefined in --runpdf--")))
                 << named[0].toStdString();
         }
+        reader->GoToPage(1);
         reader->GoToPage(0);
         EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label;
         EXPECT_FALSE(reader->picviewPage->Picture().isNull()) << c.label << ": the page rendered again";
@@ -278,6 +288,57 @@ TEST_F(PdfPagesAhead, APageThatDoesNotRenderIsRenderedOnceForEachTimeItIsAskedFo
         reader->GoToPage(0);
         EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label << ": asked for again";
         EXPECT_EQ(ghostScript.rendersOf(2), 1) << c.label << ": asked for once";
+        reader->close();
+    }
+}
+
+TEST_F(PdfPagesAhead, APageThatFailsToRenderIsStoodOnAndARefitRendersItNoMore)
+{
+    // From page 1, the reader goes to page 3, on which GhostScript fails: at once, or only after
+    // the turn has stopped waiting for it. Either way the reader stands on page 3 with nothing
+    // shown, as on any page but for the picture; showing it again renders nothing, and the next
+    // turn goes past it.
+    struct Case
+    {
+        const char* label;
+        bool late;
+    };
+    const Case cases[] = {{"at once", false}, {"after the turn's patience", true}};
+    const QString pdf = threePages();
+    for (const Case& c : cases) {
+        QPointer<frmReader> reader = openThree(pdf);
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        reader->GoToPage(0);
+        reader->pages()->waitForDecodes();
+        ghostScript.failRuns(-1);
+        LogCapture log("quarvel.catalogue");
+        std::optional<UnpackGate> gate;
+        if (c.late) {
+            gate.emplace(&holdEachRender);
+            gate->openFromAnotherThreadAfter(std::chrono::seconds(30));
+        }
+        reader->GoToPage(2); // as Go To Page does
+        if (c.late) {
+            EXPECT_EQ(gate->passed(), 0) << c.label << ": the turn waited for the render";
+            gate->open();
+            PdfPageRender::waitForRenders();
+            QCoreApplication::sendPostedEvents(); // the render's end reaches the reader
+        }
+        EXPECT_EQ(reader->OnPage, 2) << c.label;
+        EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (3 / 3)")) << c.label;
+        EXPECT_EQ(bookmarkOf(reader->myComic), 2) << c.label;
+
+        reader->menu->item(QStringLiteral("ZoomRotateClockwise"))->trigger();
+        reader->GoToPage(2); // as a resize shows the page again
+        EXPECT_EQ(ghostScript.rendersOf(3), 1) << c.label;
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("Page 3 of ")).size(), 1)
+            << c.label << ": " << log.warnings.join('\n').toStdString();
+        reader->menu->item(QStringLiteral("PagePreviousPage"))->trigger();
+        EXPECT_EQ(reader->OnPage, 1) << c.label;
+        EXPECT_FALSE(reader->picviewPage->Picture().isNull()) << c.label;
+        reader->pages()->waitForDecodes();
         reader->close();
     }
 }

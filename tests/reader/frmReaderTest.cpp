@@ -1,4 +1,6 @@
 #include "ComicReaderTest.h"
+#include "FileBytes.h"
+#include "LogCapture.h"
 
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -293,41 +296,72 @@ TEST_F(frmReaderTest, RotationTurnsTheShownCopyClockwiseAndLeavesThePageUpright)
     reader->close();
 }
 
-TEST_F(frmReaderTest, PagesThatCannotBeShownChangeNothing)
+TEST_F(frmReaderTest, APageThatCannotBeReadIsStoodOnEmptyAndTurnedPast)
 {
-    std::vector<QImage> pages = numberedPages(4);
-    auto book = makeBook(QStringLiteral("Broken"), pages);
-    // Page 1 is gone, page 2 is no picture, page 3 claims 60000 x 60000 pixels.
-    QFile::remove(book->Pages[1]->TheFile);
-    QFile junk(book->Pages[2]->TheFile);
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("not a picture");
-    junk.close();
-    QFile huge(book->Pages[3]->TheFile);
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    huge.write(pngClaiming(60000, 60000));
-    huge.close();
+    // Page 2 of five cannot be read. A turn to it stands on it with nothing shown, as on any page
+    // but for the picture; shown again by a refit it is not read again, and the next turn goes
+    // past it.
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes; // the page file's; none: it is gone
+    };
+    const Case cases[] = {
+        {"a missing file", QByteArray()},
+        {"junk", QByteArray("not a picture")},
+        {"a picture too large to decode", pngClaiming(60000, 60000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto book = makeBook(QStringLiteral("Broken"), numberedPages(5));
+        const QString broken = book->Pages[1]->TheFile;
+        QFile::remove(broken);
+        if (!c.bytes.isEmpty())
+            writeBytes(broken, c.bytes);
+        LogCapture log("quarvel.reader");
+        QPointer<frmReader> reader = open(book);
+        reader->Timer1_Action();
+        ASSERT_EQ(shownPage(*reader), 0);
+        QAction* next = reader->menu->item(QStringLiteral("PageNextPage"));
+        QAction* rotate = reader->menu->item(QStringLiteral("ZoomRotateClockwise"));
 
-    QPointer<frmReader> reader = open(book);
-    reader->Timer1_Action();
-    ASSERT_EQ(shownPage(*reader), 0);
-    for (int n : {1, 2, 3}) {
-        reader->GoToPage(n);
-        EXPECT_EQ(reader->OnPage, 0) << n;
-        EXPECT_EQ(shownPage(*reader), 0) << n;
-        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Broken (1 / 4)")) << n;
-        EXPECT_EQ(bookmarkOf(book), 0) << n;
+        next->trigger();
+        EXPECT_EQ(reader->OnPage, 1);
+        EXPECT_TRUE(reader->picviewPage->Picture().isNull());
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Broken (2 / 5)"));
+        EXPECT_EQ(bookmarkOf(book), 1);
+        // A full turn of the view and a resize show the page again.
+        for (int quarter = 0; quarter < 4; ++quarter)
+            rotate->trigger();
+        storeBookmark(book, 0);
+        reader->resize(reader->width() + 50, reader->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bookmarkOf(book) == 1; })) << "the resize's refit";
+        EXPECT_EQ(reader->OnPage, 1);
+        EXPECT_TRUE(reader->picviewPage->Picture().isNull());
+        EXPECT_EQ(log.warnings.filter(broken).size(), 1) << log.warnings.join('\n').toStdString();
+
+        next->trigger();
+        EXPECT_EQ(reader->OnPage, 2);
+        EXPECT_EQ(shownPage(*reader), 2);
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Broken (3 / 5)"));
+        reader->menu->item(QStringLiteral("PagePreviousPage"))->trigger();
+        EXPECT_EQ(reader->OnPage, 1);
+        EXPECT_EQ(log.warnings.filter(broken).size(), 2) << "turned back to, the page is read again";
+        reader->close();
     }
+
     // The huge one is refused by the allocation limit, before any decoding.
+    QTemporaryDir folder;
+    const QString huge = folder.filePath(QStringLiteral("huge.png"));
+    writeBytes(huge, pngClaiming(60000, 60000));
     static QStringList messages;
     messages.clear();
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
-    EXPECT_TRUE(PageCache::decodePage(book->Pages[3]->TheFile).isNull());
+    EXPECT_TRUE(PageCache::decodePage(huge).isNull());
     qInstallMessageHandler(previous);
     EXPECT_TRUE(messages.join(QLatin1Char('\n')).contains(QStringLiteral("allocation limit")))
         << messages.join(' ').toStdString();
-    reader->close();
 
     // A book without pages: page 1 of 0, and nothing is ever shown.
     QPointer<frmReader> empty = open(makeBook(QStringLiteral("Empty"), {}));
