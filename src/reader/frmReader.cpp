@@ -192,8 +192,9 @@ void frmReader::GoToPage(int n)
     if (!self)
         return;
     if (page.coming.isValid()) {
-        showComing(n, file, page.coming);
+        // Counted before the reader stands on the page, which stores the bookmark of a move.
         m_moved = m_moved || move;
+        showComing(n, file, page.coming);
         return;
     }
     if (page.index < 0)
@@ -218,7 +219,9 @@ void frmReader::standOn(int n)
     OnPage = n;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
-    if (modPrefs::prefAutoBookmark)
+    // A refit before the start step (a resize, full screen, a turn of the view) shows page 1 but is
+    // no choice of the user's: the bookmark the start step offers stays as it is.
+    if (modPrefs::prefAutoBookmark && (m_startShown || m_moved))
         modDB::AddUpdateBookmark(myComic->dbRowID, OnPage);
     picviewPage->canPic->Redraw();
     picviewPage->scrlHor->setValue(0);
@@ -307,7 +310,7 @@ void frmReader::Timer1_Action()
     if (m_moved || !myComic || Timer1->isActive())
         return;
     if (myComic->pageShownFirst(theOldBookmark) == 0) {
-        GoToPage(0);
+        showStartPage(0);
         return;
     }
     // The question blocks nothing: the window turns pages and closes while it is up.
@@ -320,7 +323,13 @@ void frmReader::Timer1_Action()
     // meanwhile stays on screen whatever the answer.
     if (!self || !myComic || !resume || m_moved)
         return;
-    GoToPage(*resume ? theOldBookmark : 0);
+    showStartPage(*resume ? theOldBookmark : 0);
+}
+
+void frmReader::showStartPage(int n)
+{
+    m_startShown = true;
+    GoToPage(n);
 }
 
 void frmReader::timePageCache_Action()

@@ -40,7 +40,9 @@ public:
     // Reads the bookmark, sets the title and takes a share of the page folder.
     void initme();
     // Shows the page at a 0-based index, or nothing on it when its picture cannot be had; an index
-    // outside the book, or a page whose scaled copy cannot be made, changes nothing.
+    // outside the book, or a page whose scaled copy cannot be made, changes nothing. It stores the
+    // automatic bookmark once the start step has shown its page, or for the user's move to another
+    // page: a refit before then stores none.
     void GoToPage(int n);
     int pageCount() const;
 
@@ -108,8 +110,11 @@ private:
     void Event_KeyDown();
     void SetTitle();
     // Puts the reader on the page at index with what the page view holds now: the automatic
-    // bookmark, the view's scroll at the page's top left corner, the title.
+    // bookmark (once the start step has shown its page), the view's scroll at the page's top left
+    // corner, the title.
     void standOn(int n);
+    // The start step's page: the first one, or the bookmarked one the user chose to resume at.
+    void showStartPage(int n);
     // The page held in the file made ready and taken in by the page cache (PageCache::take), the
     // window going on meanwhile: a page the book's unpacking has not reached yet, or a PDF page
     // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
@@ -136,6 +141,7 @@ private:
     // through the book, and the start step leaves the page they chose alone.
     bool m_moved = false;
     bool m_startStepping = false; // the start step is letting held input go first
+    bool m_startShown = false;    // the start step has shown its page, or the one the user chose
     HeldKeys* m_heldKeys = nullptr;
     QFutureWatcher<bool>* m_coming = nullptr; // the file of the page on screen, still being made
     QString m_comingFile;                     // that page's file; empty when none is coming

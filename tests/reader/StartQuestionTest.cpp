@@ -173,3 +173,31 @@ TEST_F(StartQuestion, TheAnswerTurnsToTheBookmarkOrLeavesAPlaceTheUserMovedTo)
         marked.window->close();
     }
 }
+
+TEST_F(StartQuestion, ARefitBeforeTheStartStepStoresNoBookmark)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(frmReader&)> refit;
+    };
+    const Case cases[] = {
+        {"a resize by the window system", [](frmReader& reader) { reader.resize(500, 400); }},
+        {"full screen", [](frmReader& reader) { reader._ZoomFullScreen_Action(); }},
+        {"a rotation", [](frmReader& reader) { reader._ZoomRotateClockwise_Action(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto book = makeBook(QStringLiteral("Refitted"), numberedPages(6));
+        storeBookmark(book, 3);
+        QPointer<frmReader> reader = open(book);
+        c.refit(*reader);
+        // The refit may show the page the reader stands on.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->picviewPage->Picture().isNull(); }));
+        EXPECT_EQ(bookmarkOf(book), 3);
+        reader->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(reader.isNull());
+        EXPECT_EQ(bookmarkOf(book), 3) << "the close kept a bookmark the refit stored";
+    }
+}
