@@ -1,9 +1,9 @@
 #include "controls/Prompt.h"
 
+#include "controls/QuestionGate.h"
+
 #include <QEvent>
-#include <QEventLoop>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -22,23 +22,28 @@ QPushButton* fill(QMessageBox& box, const Prompt::Question& question)
     return action;
 }
 
-// Ends a question's wait once the window it is about is hidden: closed, or on its way out. A
-// minimised window is still shown.
+// Takes a question away, unanswered, once the window it is about is hidden: closed, or on its way
+// out. A minimised window is still shown.
 class WindowGoneWatch : public QObject
 {
 public:
-    WindowGoneWatch(QWidget* window, QEventLoop& wait) : m_wait(wait) { window->installEventFilter(this); }
+    WindowGoneWatch(QWidget* window, QWidget* box) : QObject(box), m_box(box)
+    {
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible())
-            m_wait.quit();
+        if (event->type() == QEvent::Hide && !static_cast<QWidget*>(watched)->isVisible()) {
+            m_box->hide();
+            m_box->deleteLater();
+        }
         return false;
     }
 
 private:
-    QEventLoop& m_wait;
+    QWidget* m_box;
 };
 
 } // namespace
@@ -79,30 +84,30 @@ bool Prompt::ask(const Question& question)
     return box.clickedButton() == action;
 }
 
-std::optional<bool> Prompt::askOver(QWidget* window, const Question& question)
+void Prompt::askOver(QWidget* window, const Question& question, Answered answered)
 {
-    if (asker())
-        return asker()(question);
+    if (asker()) {
+        answered(asker()(question));
+        return;
+    }
     if (!window->isVisible())
-        return std::nullopt;
-    const QPointer<QWidget> over(window);
-    // A window of the one it is about, which it stays above and goes with. Its wait is a plain
-    // local loop: a dialog's own loop would make it modal, and the window's close would be dropped.
-    const QPointer<QMessageBox> box = new QMessageBox(window);
+        return;
+    // A box of the window, which it stays above and goes with. It is not modal: Qt would drop the
+    // window system's close of the window under it.
+    auto* box = new QMessageBox(window);
     const QPushButton* action = fill(*box, question);
     box->setWindowModality(Qt::NonModal);
-    QEventLoop wait;
-    QObject::connect(box, &QDialog::finished, &wait, &QEventLoop::quit);
-    QObject::connect(box, &QObject::destroyed, &wait, &QEventLoop::quit);
-    const WindowGoneWatch watch(window, wait);
+    new WindowGoneWatch(window, box);
+    // Nothing waits for the answer: each question's answer takes effect when it is given, whatever
+    // other question is up.
+    QObject::connect(box, &QDialog::finished, window, [window, box, action, answered = std::move(answered)] {
+        const bool answer = box->clickedButton() == action;
+        box->deleteLater();
+        if (window->isVisible())
+            answered(answer);
+    });
     box->show();
-    wait.exec();
-    // The window or the box may have gone in the wait; an answer counts for an open window only.
-    std::optional<bool> answer;
-    if (over && over->isVisible() && box)
-        answer = box->clickedButton() == action;
-    delete box.data();
-    return answer;
+    QuestionGate::hold(box);
 }
 
 void Prompt::setShower(Shower s)

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -31,11 +30,13 @@ public:
     static void show(const QString& message);
     // Asks application-modally and returns true when the user chose the action button.
     static bool ask(const Question& question);
-    // Asks about a window, in a window of its own that blocks nothing: the window it is about
-    // still takes its input and its close. Returns the answer, or none when that window closed (or
-    // went) first; the question then goes with it. The window's thread runs its events meanwhile,
-    // so the caller may itself be gone when this returns: it holds the window in a QPointer.
-    static std::optional<bool> askOver(QWidget* window, const Question& question);
+    // Called with the answer: true for the action button, false for the cancel button (or Escape).
+    using Answered = std::function<void(bool answer)>;
+    // Asks about a window, in a box of its own over it, and returns at once. While the box is up the
+    // user's input reaches only the questions on screen (QuestionGate), but the window still takes
+    // the window system's close: the question then goes with it, unanswered. `answered` is called
+    // once the user answers, while the window is open; never when it closed first.
+    static void askOver(QWidget* window, const Question& question, Answered answered);
 
     // Replace the shower or the asker; an empty one restores the real message box.
     static void setShower(Shower shower);

@@ -31,7 +31,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -313,17 +312,17 @@ void frmReader::Timer1_Action()
         showStartPage(0);
         return;
     }
-    // The question blocks nothing: the window turns pages and closes while it is up.
-    const std::optional<bool> resume = Prompt::askOver(
-        this, {QStringLiteral("Start reading where you left off?"),
-               QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +
-                   QStringLiteral(".  Do you want to resume reading from that page?"),
-               QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
-    // A window closed meanwhile leaves its bookmark as it was, and a page the user turned to
-    // meanwhile stays on screen whatever the answer.
-    if (!self || !myComic || !resume || m_moved)
-        return;
-    showStartPage(*resume ? theOldBookmark : 0);
+    // The user's input goes to the question alone while it is up, but the window still closes: the
+    // question then goes unanswered and the bookmark stays as it was.
+    Prompt::askOver(this,
+                    {QStringLiteral("Start reading where you left off?"),
+                     QStringLiteral("You have a bookmark at page ") + QString::number(theOldBookmark + 1) +
+                         QStringLiteral(".  Do you want to resume reading from that page?"),
+                     QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")},
+                    [self](bool resume) {
+                        if (self && self->myComic)
+                            self->showStartPage(resume ? self->theOldBookmark : 0);
+                    });
 }
 
 void frmReader::showStartPage(int n)

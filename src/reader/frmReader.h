@@ -21,14 +21,15 @@ class toolReader;
 // The comic reader window: one book, one page at a time, in a page view that fills the window,
 // with the reader's menu bar and toolbar. The creator sets myComic, sorts its pages and calls
 // initme; 500 ms after the window is first shown the first page is shown, or the bookmarked one
-// after the resume prompt, which blocks no window: a close meanwhile ends the reader and the
-// prompt. A ZIP book may still be unpacking behind its first page: a page not on disk yet is
-// waited for, and pages past damage found meanwhile leave the book. A PDF page that GhostScript is
-// slow to render is waited for a few seconds only: the reader then stands on it with nothing shown
-// and takes the user's input again, and shows the page once it comes. A page whose picture cannot
-// be had (its file damaged or gone, its render failed) is stood on alike, with nothing shown, its
-// number in the title and its bookmark stored, and is not read again until the reader comes back
-// to it. Closing the window gives back its share of the book's page folder.
+// after the resume prompt, which takes the user's input but not the window system's close: a close
+// meanwhile ends the reader and the prompt. A ZIP book may still be unpacking behind its first
+// page: a page not on disk yet is waited for, and pages past damage found meanwhile leave the book.
+// A PDF page that GhostScript is slow to render is waited for a few seconds only: the reader then
+// stands on it with nothing shown and takes the user's input again, and shows the page once it
+// comes. A page whose picture cannot be had (its file damaged or gone, its render failed) is stood
+// on alike, with nothing shown, its number in the title and its bookmark stored, and is not read
+// again until the reader comes back to it. Closing the window gives back its share of the book's
+// page folder.
 class frmReader : public QMainWindow
 {
     Q_OBJECT

@@ -27,8 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <optional>
-
 namespace {
 
 constexpr int kStartDelay = 300;
@@ -160,22 +158,24 @@ void frmReaderText::Timer2_Action()
     QCoreApplication::processEvents();
     if (!self || !myBook)
         return;
-    if (line > 1) {
-        // The question blocks nothing: the window scrolls and closes while it is up.
-        const int top = topLine();
-        const std::optional<bool> turn = Prompt::askOver(
-            this, {QStringLiteral("Start reading where you left off?"),
-                   QStringLiteral("You have a bookmark at line ") + QString::number(line) +
-                       QStringLiteral(".  Do you want to resume reading from that point?"),
-                   QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")});
-        // A window closed meanwhile leaves its bookmark as it was.
-        if (!self || !myBook || !turn)
-            return;
-        // A place the user scrolled to meanwhile stays whatever the answer.
-        if (*turn && topLine() == top)
-            setTopLine(line);
+    if (line <= 1) {
+        initialLoad = false;
+        return;
     }
-    initialLoad = false;
+    // The user's input goes to the question alone while it is up, but the window still closes: the
+    // question then goes unanswered and the bookmark stays as it was.
+    Prompt::askOver(this,
+                    {QStringLiteral("Start reading where you left off?"),
+                     QStringLiteral("You have a bookmark at line ") + QString::number(line) +
+                         QStringLiteral(".  Do you want to resume reading from that point?"),
+                     QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")},
+                    [self, line](bool turn) {
+                        if (!self || !self->myBook)
+                            return;
+                        if (turn)
+                            self->setTopLine(line);
+                        self->initialLoad = false;
+                    });
 }
 
 void frmReaderText::timeBookMark_Action()

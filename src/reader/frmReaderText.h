@@ -12,8 +12,9 @@ class theComic;
 
 // The text book reader: one read-only text field filling the window, in the text reader's colours
 // and size. The opener sets myBook and calls nothing else: 300 ms after the window is first shown it
-// reads the book, 800 ms after that it offers the bookmark (in a question that blocks no window: a
-// close meanwhile ends the reader and the question), and every 5 s it applies the preferences again
+// reads the book, 800 ms after that it offers the bookmark (in a question that takes the program's
+// input while it is up, but not the window system's close: a close meanwhile ends the reader and
+// the question), and every 5 s it applies the preferences again
 // and, with auto-bookmark on, stores the position of its top line as the bookmark.
 class frmReaderText : public QWidget
 {

@@ -2,9 +2,15 @@
 
 #include "controls/Prompt.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
@@ -12,7 +18,56 @@
 
 #include <gtest/gtest.h>
 
-TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndBlocksNothing)
+namespace {
+
+const Prompt::Question kQuestion{QStringLiteral("Go on?"), QStringLiteral("Why not."),
+                                 QStringLiteral("Go on"), QStringLiteral("Stop")};
+
+// A window that counts the user's input it gets: keys, clicks, wheel turns and its shortcut.
+class CountingWindow : public QWidget
+{
+public:
+    CountingWindow()
+    {
+        auto* command = new QAction(this);
+        command->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+        addAction(command);
+        connect(command, &QAction::triggered, [this] { inputs << QStringLiteral("shortcut"); });
+        resize(200, 100);
+        show();
+    }
+    // Sends each kind of input to the window as the user would.
+    void useEachWay()
+    {
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+        QTest::keyClick(this, Qt::Key_Right);
+        QTest::keyClick(this, Qt::Key_R, Qt::ControlModifier);
+        QTest::mouseClick(this, Qt::LeftButton);
+        QTest::mouseDClick(this, Qt::LeftButton);
+        const QPoint at(10, 10);
+        QWheelEvent wheel(at, mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(this, &wheel);
+    }
+    QStringList taken() const
+    {
+        QStringList kinds = inputs.values();
+        kinds.sort();
+        return kinds;
+    }
+    QSet<QString> inputs; // the kinds of input taken
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { inputs << QStringLiteral("key"); }
+    void mousePressEvent(QMouseEvent*) override { inputs << QStringLiteral("press"); }
+    void mouseDoubleClickEvent(QMouseEvent*) override { inputs << QStringLiteral("double-click"); }
+    void wheelEvent(QWheelEvent*) override { inputs << QStringLiteral("wheel"); }
+};
+
+} // namespace
+
+TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndLetsItsCloseThrough)
 {
     struct Case
     {
@@ -25,6 +80,8 @@ TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndBlocksNothing)
          [](auto&, QMessageBox* box) { ShownQuestion::answer(box, QMessageBox::AcceptRole); }, true},
         {"the cancel button",
          [](auto&, QMessageBox* box) { ShownQuestion::answer(box, QMessageBox::RejectRole); }, false},
+        {"Escape: the cancel button", [](auto&, QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+         false},
         {"the question's own close: the cancel button", [](auto&, QMessageBox* box) { box->close(); }, false},
         {"the window closed", [](QPointer<QWidget>& window, QMessageBox*) { window->close(); }, std::nullopt},
         {"the window hidden", [](QPointer<QWidget>& window, QMessageBox*) { window->hide(); }, std::nullopt},
@@ -35,22 +92,86 @@ TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndBlocksNothing)
         SCOPED_TRACE(c.label);
         QPointer<QWidget> window = new QWidget;
         window->show();
-        bool blocked = false;
+        bool modal = false;
+        int answers = 0;
         std::optional<bool> answer;
         const bool hung = ShownQuestion::whileUp(
             [&] {
-                answer = Prompt::askOver(window, {QStringLiteral("Go on?"), QStringLiteral("Why not."),
-                                                  QStringLiteral("Go on"), QStringLiteral("Stop")});
+                Prompt::askOver(window, kQuestion, [&](bool given) {
+                    ++answers;
+                    answer = given;
+                });
             },
             /*exposed=*/false,
             [&](QMessageBox* box) {
-                blocked = QGuiApplication::modalWindow() != nullptr;
+                modal = QGuiApplication::modalWindow() != nullptr;
                 c.user(window, box);
             });
         EXPECT_EQ(answer, c.answer);
-        EXPECT_FALSE(blocked);
+        EXPECT_LE(answers, 1);
+        EXPECT_FALSE(modal) << "Qt's modality drops the window system's close of the window";
         EXPECT_FALSE(hung) << "the question outlived what should have ended it";
         EXPECT_EQ(ShownQuestion::find(), nullptr) << "the question stayed";
         delete window.data();
     }
+}
+
+TEST(PromptAskOver, TheUsersInputReachesOnlyTheQuestionWhileItIsUp)
+{
+    CountingWindow asking;
+    CountingWindow other;
+    QStringList takenUnder{QStringLiteral("nothing sent")};
+    std::optional<bool> answer;
+    const bool hung = ShownQuestion::whileUp(
+        [&] { Prompt::askOver(&asking, kQuestion, [&](bool given) { answer = given; }); }, /*exposed=*/false,
+        [&](QMessageBox* box) {
+            asking.useEachWay();
+            other.useEachWay();
+            takenUnder = asking.taken() + other.taken();
+            box->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    EXPECT_FALSE(hung) << "the question did not take its own keys";
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(takenUnder, QStringList()) << "a window took input from under the question";
+
+    // The same input reaches the windows once the question is over.
+    const QStringList everyKind{"double-click", "key", "press", "shortcut", "wheel"};
+    asking.useEachWay();
+    other.useEachWay();
+    EXPECT_EQ(asking.taken(), everyKind);
+    EXPECT_EQ(other.taken(), everyKind);
+}
+
+TEST(PromptAskOver, AModalBoxShownUnderAQuestionTakesItsInput)
+{
+    QWidget window;
+    window.show();
+    bool answered = false;
+    Prompt::askOver(&window, kQuestion, [&](bool) { answered = true; });
+    ASSERT_NE(ShownQuestion::find(&window), nullptr);
+    QMessageBox message;
+    message.setText(QStringLiteral("Something happened."));
+    bool hung = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!message.isVisible())
+            return;
+        user.stop();
+        QTest::keyClick(&message, Qt::Key_Escape);
+    });
+    QTimer bound;
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        hung = true;
+        message.done(0);
+    });
+    user.start();
+    bound.start(5000);
+    message.exec();
+    EXPECT_FALSE(hung) << "the message did not take its Escape";
+    EXPECT_NE(ShownQuestion::find(&window), nullptr) << "the message ended the question";
+    EXPECT_FALSE(answered);
+    window.close();
 }

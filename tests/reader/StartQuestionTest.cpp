@@ -72,9 +72,7 @@ protected:
         marked.window = reader.data();
         marked.startStep = [reader] { reader->Timer2_Action(); };
         marked.position = [reader] { return reader->topLine(); };
-        marked.move = [reader] {
-            reader->txtBook->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        };
+        marked.move = [reader] { QTest::keyClick(reader->txtBook, Qt::Key_PageDown); };
         return marked;
     }
 
@@ -130,46 +128,60 @@ TEST_F(StartQuestion, AReaderClosedAtAnyMomentOfItsOpeningClosesAndKeepsItsBookm
     }
 }
 
-TEST_F(StartQuestion, TheAnswerTurnsToTheBookmarkOrLeavesAPlaceTheUserMovedTo)
+TEST_F(StartQuestion, TheAnswerAloneDecidesWhereTheReaderStarts)
 {
+    enum class Answer
+    {
+        Turn,   // "Turn to Bookmark"
+        Start,  // "Start at the beginning"
+        Escape, // as the cancel button
+    };
     struct Case
     {
         const char* label;
         Reader reader;
-        bool move; // with the question up
-        bool turn; // the answer: "Turn to Bookmark" or "Start at the beginning"
+        bool move; // tried with the question up: it goes to the question alone
+        Answer answer;
     };
     const Case cases[] = {
-        {"comic reader, turned to the bookmark", Reader::Comic, false, true},
-        {"comic reader, started at the beginning", Reader::Comic, false, false},
-        {"comic reader, a page turned, then turned to the bookmark", Reader::Comic, true, true},
-        {"comic reader, a page turned, then started at the beginning", Reader::Comic, true, false},
-        {"text reader, turned to the bookmark", Reader::Text, false, true},
-        {"text reader, started at the beginning", Reader::Text, false, false},
-        {"text reader, scrolled, then turned to the bookmark", Reader::Text, true, true},
-        {"text reader, scrolled, then started at the beginning", Reader::Text, true, false},
+        {"comic reader, turned to the bookmark", Reader::Comic, false, Answer::Turn},
+        {"comic reader, started at the beginning", Reader::Comic, false, Answer::Start},
+        {"comic reader, Escape", Reader::Comic, false, Answer::Escape},
+        {"comic reader, a page turn tried, then turned to the bookmark", Reader::Comic, true, Answer::Turn},
+        {"comic reader, a page turn tried, then started at the beginning", Reader::Comic, true,
+         Answer::Start},
+        {"text reader, turned to the bookmark", Reader::Text, false, Answer::Turn},
+        {"text reader, started at the beginning", Reader::Text, false, Answer::Start},
+        {"text reader, Escape", Reader::Text, false, Answer::Escape},
+        {"text reader, a scroll tried, then turned to the bookmark", Reader::Text, true, Answer::Turn},
+        {"text reader, a scroll tried, then started at the beginning", Reader::Text, true, Answer::Start},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const MarkedReader marked = openMarked(c.reader);
-        bool blocked = false;
-        int moved = -1; // where the user's move left the reader
+        bool modal = false;
+        int before = -1; // where the reader was before the tried move
+        int moved = -1;  // and where the move left it
         const bool hung = ShownQuestion::whileUp(marked.startStep, /*exposed=*/true, [&](QMessageBox* box) {
-            blocked = QGuiApplication::modalWindow() != nullptr;
+            modal = QGuiApplication::modalWindow() != nullptr;
             if (c.move) {
+                before = marked.position();
                 marked.move();
                 moved = marked.position();
             }
-            ShownQuestion::answer(box, c.turn ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
+            if (c.answer == Answer::Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                ShownQuestion::answer(box, c.answer == Answer::Turn ? QMessageBox::AcceptRole
+                                                                    : QMessageBox::RejectRole);
         });
-        EXPECT_FALSE(blocked) << "a modal question blocks its reader's input";
+        EXPECT_FALSE(modal) << "a modal question would drop its reader's close";
         EXPECT_FALSE(hung) << "the answer did not end the question";
         if (c.move) {
-            EXPECT_GT(moved, 0) << "the move went nowhere";
+            EXPECT_EQ(moved, before) << "the reader moved under the question";
         }
-        const int expected = c.move ? moved : c.turn ? marked.bookmarked : 0;
         ASSERT_TRUE(marked.window);
-        EXPECT_EQ(marked.position(), expected);
+        EXPECT_EQ(marked.position(), c.answer == Answer::Turn ? marked.bookmarked : 0);
         marked.window->close();
     }
 }
@@ -199,5 +211,49 @@ TEST_F(StartQuestion, ARefitBeforeTheStartStepStoresNoBookmark)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(reader.isNull());
         EXPECT_EQ(bookmarkOf(book), 3) << "the close kept a bookmark the refit stored";
+    }
+}
+
+TEST_F(StartQuestion, EachAnswerTakesEffectWhenGivenWhateverOtherQuestionIsUp)
+{
+    struct Case
+    {
+        const char* label;
+        bool textFirst; // the text reader's question is answered first
+    };
+    const Case cases[] = {
+        {"the comic reader's question answered first", false},
+        {"the text reader's question answered first", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const MarkedReader comic = openMarked(Reader::Comic);
+        const MarkedReader text = openMarked(Reader::Text);
+        // A question no one answers would hold a step that waits for its answer for good.
+        bool hung = false;
+        QTimer bound;
+        QObject::connect(&bound, &QTimer::timeout, [&hung] {
+            if (QMessageBox* box = ShownQuestion::find()) {
+                hung = true;
+                ShownQuestion::answer(box, QMessageBox::RejectRole);
+            }
+        });
+        bound.start(5000);
+        comic.startStep();
+        text.startStep();
+        ASSERT_NE(ShownQuestion::find(comic.window), nullptr);
+        ASSERT_NE(ShownQuestion::find(text.window), nullptr);
+        const MarkedReader& first = c.textFirst ? text : comic;
+        const MarkedReader& second = c.textFirst ? comic : text;
+        // The first turns to its bookmark, the second starts at the beginning.
+        ShownQuestion::answer(ShownQuestion::find(first.window), QMessageBox::AcceptRole);
+        EXPECT_EQ(first.position(), first.bookmarked) << "the answer waited for the other question";
+        EXPECT_NE(ShownQuestion::find(second.window), nullptr) << "one answer ended both questions";
+        ShownQuestion::answer(ShownQuestion::find(second.window), QMessageBox::RejectRole);
+        EXPECT_EQ(second.position(), 0);
+        EXPECT_EQ(first.position(), first.bookmarked);
+        EXPECT_FALSE(hung);
+        comic.window->close();
+        text.window->close();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
@@ -13,12 +14,12 @@
 // The real question boxes as the user meets them, for tests that ask with no asker set.
 namespace ShownQuestion {
 
-// The question on screen, if any.
-inline QMessageBox* find()
+// The question on screen, if any; the one over the window given, when one is.
+inline QMessageBox* find(const QWidget* over = nullptr)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(window);
-        if (box && box->isVisible())
+        if (box && box->isVisible() && (!over || box->parentWidget() == over))
             return box;
     }
     return nullptr;
@@ -36,10 +37,11 @@ inline void answer(QMessageBox* box, QMessageBox::ButtonRole role)
     ADD_FAILURE() << "the question has no button of role " << role;
 }
 
-// Runs `ask`, which returns once its question is over, while `up` acts on the question as soon as
-// it is on screen (shown, and exposed too when `exposed`). A question still up after 5 s is
-// answered with its cancel button, a bound that only keeps a question no one ends from hanging the
-// run; returns true when it had to.
+// Runs `ask`, which puts its question up (or puts none up), and waits while the question is up;
+// `up` acts on the question as soon as it is on screen (shown, and exposed too when `exposed`). A
+// question still up after 5 s is answered with its cancel button, a bound that only keeps a
+// question no one ends from hanging the run; returns true when it had to. A question that `ask`
+// waits for itself is acted on inside that wait.
 inline bool whileUp(const std::function<void()>& ask, bool exposed,
                     const std::function<void(QMessageBox*)>& up)
 {
@@ -54,7 +56,7 @@ inline bool whileUp(const std::function<void()>& ask, bool exposed,
     });
     bool hung = false;
     QTimer bound;
-    bound.setSingleShot(true);
+    bound.setInterval(5000);
     QObject::connect(&bound, &QTimer::timeout, [&hung] {
         if (QMessageBox* box = find()) {
             hung = true;
@@ -62,8 +64,17 @@ inline bool whileUp(const std::function<void()>& ask, bool exposed,
         }
     });
     user.start();
-    bound.start(5000);
+    bound.start();
     ask();
+    QEventLoop wait;
+    QTimer over;
+    over.setInterval(0);
+    QObject::connect(&over, &QTimer::timeout, [&] {
+        if (!find())
+            wait.quit();
+    });
+    over.start();
+    wait.exec();
     return hung;
 }
 
