@@ -1,0 +1,98 @@
+#pragma once
+
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/ProcessToolRunner.h"
+#include "catalogue/ToolRunner.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+// GhostScript held at a gate before each run, then run for real, unless it is told to fail; the
+// pages each run renders are recorded.
+inline std::function<void()>& beforeEachRender()
+{
+    static std::function<void()> hold;
+    return hold;
+}
+
+inline void holdEachRender(std::function<void()> pass)
+{
+    beforeEachRender() = std::move(pass);
+}
+
+class GatedGhostScript : public ToolRunner
+{
+public:
+    ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs,
+                   const WriteBound& bound) override
+    {
+        // Like the real runner, it runs on a worker while a caller on the window's thread waits.
+        return BackgroundWork::run([&] {
+            bool fails = false;
+            std::optional<QByteArray> leaves;
+            {
+                const std::lock_guard guard(m_lock);
+                m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
+                fails = m_failing != 0;
+                if (m_failing > 0)
+                    --m_failing;
+                leaves = m_leaves;
+            }
+            // Past the gate the run touches this runner no more: the test that made it may have
+            // ended while the run was held.
+            if (beforeEachRender())
+                beforeEachRender()();
+            if (fails)
+                return failedRun(program, arguments, leaves);
+            return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
+        });
+    }
+    // So many of the next runs fail (-1: every one), leaving in the page's file the bytes given
+    // (none: no file) and exiting 1 with GhostScript's error lines.
+    void failRuns(int runs, std::optional<QByteArray> leaves = std::nullopt)
+    {
+        const std::lock_guard guard(m_lock);
+        m_failing = runs;
+        m_leaves = std::move(leaves);
+    }
+    // How many runs rendered the page.
+    int rendersOf(int page)
+    {
+        const std::lock_guard guard(m_lock);
+        return static_cast<int>(m_pages.count(QStringLiteral("-dFirstPage=%1").arg(page)));
+    }
+
+    static inline const QByteArray kErrors = "Error: /undefined in --runpdf--\nOperand stack:\n";
+
+private:
+    static ToolResult failedRun(const QString& program, const QStringList& arguments,
+                                const std::optional<QByteArray>& leaves)
+    {
+        QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
+        if (leaves) {
+            QFile page(output.replace(QStringLiteral("%%"), QStringLiteral("%")));
+            EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+            page.write(*leaves);
+        }
+        ToolResult run;
+        run.program = program;
+        run.started = true;
+        run.exitCode = 1;
+        run.errors = kErrors;
+        return run;
+    }
+
+    std::mutex m_lock;
+    QStringList m_pages;
+    int m_failing = 0;
+    std::optional<QByteArray> m_leaves;
+};
