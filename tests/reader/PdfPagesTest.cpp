@@ -2,6 +2,7 @@
 #include "FileDialogsGuard.h"
 #include "GatedGhostScript.h"
 #include "LogCapture.h"
+#include "NumberedPdf.h"
 #include "OneProcessor.h"
 #include "PrintedPdf.h"
 #include "PrinterDialogGuard.h"
@@ -22,8 +23,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -54,13 +53,7 @@ protected:
     QString threePages()
     {
         const QString pdf = m_source.filePath(QStringLiteral("Three.pdf"));
-        QPdfWriter writer(pdf);
-        QPainter painter(&writer);
-        for (int page = 1; page <= 3; ++page) {
-            if (page > 1)
-                writer.newPage();
-            painter.drawText(QPoint(200, 200), QStringLiteral("Page %1").arg(page));
-        }
+        writeNumberedPdf(pdf, 3);
         return pdf;
     }
     // A reader of a new row of the PDF book, its pages listed with the real pdfinfo.
