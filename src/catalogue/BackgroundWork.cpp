@@ -22,30 +22,41 @@ QThreadPool& BackgroundWork::pool()
     return threads;
 }
 
-void BackgroundWork::waitFor(QFuture<void> future)
+namespace {
+// Whether the user's input waits until a wait on the user-interface thread is over.
+enum class Input
 {
-    waitFor(future, std::chrono::milliseconds::max());
+    Held,
+    Taken
+};
+
+// Runs a local event loop on the user-interface thread until the work has ended or the time is
+// up; whether it has ended.
+bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input)
+{
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    QTimer patience;
+    patience.setSingleShot(true);
+    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (most != std::chrono::milliseconds::max())
+        patience.start(most);
+    // The watcher reports an end that comes after this test from inside the loop.
+    if (!future.isFinished()) {
+        if (input == Input::Held)
+            WaitLoop::run(loop);
+        else
+            loop.exec();
+    }
+    return future.isFinished();
 }
 
-bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds most)
+// Waits for the end of the work, blocking; what the work threw reaches the caller as it would have
+// in place.
+void endOf(QFuture<void> future)
 {
-    if (onUserInterfaceThread()) {
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        QTimer patience;
-        patience.setSingleShot(true);
-        QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
-        if (most != std::chrono::milliseconds::max())
-            patience.start(most);
-        // The watcher reports an end that comes after this test from inside the loop.
-        if (!future.isFinished())
-            WaitLoop::run(loop);
-        if (!future.isFinished())
-            return false;
-    }
-    // What the work threw reaches the caller as it would have in place.
     try {
         future.waitForFinished();
     } catch (const QUnhandledException& thrown) {
@@ -53,5 +64,27 @@ bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds mos
             std::rethrow_exception(thrown.exception());
         throw;
     }
+}
+} // namespace
+
+void BackgroundWork::waitFor(QFuture<void> future)
+{
+    waitFor(future, std::chrono::milliseconds::max());
+}
+
+bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds most)
+{
+    if (onUserInterfaceThread() && !endsInLoop(future, most, Input::Held))
+        return false;
+    endOf(future);
     return true;
+}
+
+void BackgroundWork::waitAnswering(QFuture<void> future)
+{
+    // Once the program quits, its loops end at once: the quit has stopped the outside tools and
+    // waited for the workers, and whatever is left of the work is waited for here.
+    if (onUserInterfaceThread())
+        endsInLoop(future, std::chrono::milliseconds::max(), Input::Taken);
+    endOf(future);
 }

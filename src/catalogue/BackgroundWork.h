@@ -50,6 +50,13 @@ public:
     // input flows again once it is up; elsewhere it waits for the end. Whether the work has ended.
     static bool waitFor(QFuture<void> future, std::chrono::milliseconds most);
 
+    // Returns once the work has ended, as waitFor does, but the user-interface thread takes the
+    // user's input meanwhile: for work that an outside tool can hold to the tool's time limit, in a
+    // step whose caller expects the windows to be used in its middle (a Cancel, the quit, which
+    // stops the tool). Whatever the user does runs before it returns; WaitLoop::running() does not
+    // count this wait, as it holds no input back.
+    static void waitAnswering(QFuture<void> future);
+
     // The thread of the application object: the one that must never block.
     static bool onUserInterfaceThread();
 

@@ -5,6 +5,23 @@
 #include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 
+namespace {
+PageFile::State stateAfter(PdfPageRender::Outcome render)
+{
+    if (render == PdfPageRender::Outcome::Rendered)
+        return PageFile::State::There;
+    return render == PdfPageRender::Outcome::CutShort ? PageFile::State::CutShort : PageFile::State::Missing;
+}
+
+QFuture<bool> begin(const theComic& book, const QString& file, PdfPageRender::Purpose purpose,
+                    Platform platform)
+{
+    if (book.BookType == BookTypePDF)
+        return PdfPageRender::start(book.File, file, purpose, platform);
+    return QtFuture::makeReadyFuture(true);
+}
+} // namespace
+
 std::shared_ptr<theComic> PageFile::readingCopy(const theComic& book)
 {
     auto copy = std::make_shared<theComic>();
@@ -14,33 +31,23 @@ std::shared_ptr<theComic> PageFile::readingCopy(const theComic& book)
     return copy;
 }
 
-bool PageFile::await(const theComic& book, QString file, Platform platform)
+PageFile::State PageFile::await(const theComic& book, QString file, Platform platform)
 {
     // The book's fields are read before any wait begins: the record may be gone once it ends.
     if (book.BookType == BookTypePDF)
-        return PdfPageRender::ensure(book.File, file, platform);
-    return WorkFolder::waitForPage(book.dbRowID, std::move(file));
+        return stateAfter(PdfPageRender::ensure(book.File, file, platform));
+    return WorkFolder::waitForPage(book.dbRowID, std::move(file)) ? State::There : State::Missing;
 }
 
 PageFile::Wait PageFile::awaitBriefly(const theComic& book, QString file, Platform platform)
 {
     if (book.BookType != BookTypePDF || !BackgroundWork::onUserInterfaceThread())
-        return {await(book, std::move(file), platform) ? State::There : State::Missing, {}};
+        return {await(book, std::move(file), platform), {}};
     const QFuture<bool> render = wanted(book, std::move(file), platform);
     if (!BackgroundWork::waitFor(QFuture<void>(render), kPatience))
         return {State::Coming, render};
     return {render.result() ? State::There : State::Missing, {}};
 }
-
-namespace {
-QFuture<bool> begin(const theComic& book, const QString& file, PdfPageRender::Purpose purpose,
-                    Platform platform)
-{
-    if (book.BookType == BookTypePDF)
-        return PdfPageRender::start(book.File, file, purpose, platform);
-    return QtFuture::makeReadyFuture(true);
-}
-} // namespace
 
 QFuture<bool> PageFile::wanted(const theComic& book, QString file, Platform platform)
 {

@@ -28,7 +28,11 @@ public:
     {
         There,
         Missing, // it will not come
-        Coming   // an outside tool is still making it
+        Coming,  // an outside tool is still making it
+        // The outside tool making it did not end: stopped (the program quits) or out of its time.
+        // It will not come, and the next page would hold on that tool as long; asked for again,
+        // it is made again.
+        CutShort
     };
     struct Wait
     {
@@ -40,8 +44,8 @@ public:
     // What asking here needs of a book, for a worker that may outlast the book's record.
     static std::shared_ptr<theComic> readingCopy(const theComic& book);
 
-    // Returns once the page's file is there or never will be; whether it is there.
-    static bool await(const theComic& book, QString file, Platform platform = kBuildPlatform);
+    // Returns once the page's file is there or never will be; There, Missing or CutShort.
+    static State await(const theComic& book, QString file, Platform platform = kBuildPlatform);
     // The same, but the window's thread waits no longer than kPatience for a page an outside tool
     // makes; one still being made then is Coming. Elsewhere it waits to the end.
     static Wait awaitBriefly(const theComic& book, QString file, Platform platform = kBuildPlatform);

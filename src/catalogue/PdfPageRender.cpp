@@ -29,7 +29,8 @@ class RenderJob;
 // lives until it has let go of its entry, so no other job can stand in the table at its address.
 struct Render
 {
-    QFuture<bool> result;
+    QFuture<bool> result; // whether the page file is there
+    QFuture<PdfPageRender::Outcome> outcome;
     RenderJob* job = nullptr;
     QThreadPool* pool = nullptr;
     bool started = false;
@@ -74,14 +75,15 @@ int pageNumberOf(const QString& pageFile)
     return isNumber && number > 0 ? number : 0;
 }
 
-// One GhostScript run writing the page's file from the book file; whether the file is there once
-// it has ended. Only a clean run keeps its file; any other removes what it wrote and says why.
-bool render(const QString& bookFile, const QString& pageFile, Platform platform)
+// One GhostScript run writing the page's file from the book file. Only a clean run keeps its file;
+// any other removes what it wrote and says why.
+PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, Platform platform)
 {
+    using Outcome = PdfPageRender::Outcome;
     const QString program = modComicHandler::ghostScriptProgram(platform);
     const int pageNumber = pageNumberOf(pageFile);
     if (program.isEmpty() || bookFile.isEmpty() || pageNumber == 0)
-        return false;
+        return Outcome::NotRendered;
     const QFileInfo page(pageFile);
     // Both paths are absolute, so neither can be taken for an option.
     const QStringList arguments = modComicHandler::ghostScriptArguments(
@@ -92,14 +94,15 @@ bool render(const QString& bookFile, const QString& pageFile, Platform platform)
     // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run that
     // failed or was cut short may leave an empty or partial file, which must not pass for the page.
     if (run.exitedCleanly() && page.exists())
-        return true;
+        return Outcome::Rendered;
     QFile::remove(pageFile);
+    const Outcome failed = run.stopped || run.timedOut ? Outcome::CutShort : Outcome::NotRendered;
     // The book's last reader has closed and its page folder gone: nothing waits for the page.
     if (!page.dir().exists())
-        return false;
+        return failed;
     qCWarning(lcCatalogue).noquote() << "Page" << pageNumber << "of" << bookFile
                                      << "not rendered:" << whyNotRendered(run);
-    return false;
+    return failed;
 }
 
 // One page file's render, queued on a pool or taken from it to run elsewhere.
@@ -111,7 +114,9 @@ public:
     {
     }
 
+    // Whether the page file is there once the render has ended, and how it ended.
     QFuture<bool> future() { return m_result.future(); }
+    QFuture<PdfPageRender::Outcome> outcome() { return m_outcome.future(); }
 
     void run() override
     {
@@ -121,13 +126,18 @@ public:
                 entry->started = true;
         }
         m_result.start();
-        bool there = false;
+        m_outcome.start();
+        PdfPageRender::Outcome outcome = PdfPageRender::Outcome::NotRendered;
         try {
-            there = render(m_bookFile, m_pageFile, m_platform);
+            outcome = render(m_bookFile, m_pageFile, m_platform);
         } catch (const std::exception& unexpected) {
             qCWarning(lcCatalogue) << "rendering" << m_pageFile << "stopped:" << unexpected.what();
         }
-        m_result.addResult(there);
+        // The render counts as under way until its outcome ends, which comes first: whoever was
+        // woken by either future and asks for the page again gets a render of their own.
+        m_outcome.addResult(outcome);
+        m_outcome.finish();
+        m_result.addResult(outcome == PdfPageRender::Outcome::Rendered);
         m_result.finish();
         const std::lock_guard guard(renders().lock);
         if (ownEntry())
@@ -147,13 +157,14 @@ private:
     const QString m_pageFile;
     const Platform m_platform;
     QPromise<bool> m_result;
+    QPromise<PdfPageRender::Outcome> m_outcome;
 };
 
 // The render under way for the page file; null when none is. Called with the lock held.
 Render* renderUnderWay(const QString& pageFile)
 {
     const auto entry = renders().underWay.find(pageFile);
-    return entry != renders().underWay.end() && !entry->result.isFinished() ? &*entry : nullptr;
+    return entry != renders().underWay.end() && !entry->outcome.isFinished() ? &*entry : nullptr;
 }
 
 // The job of a render that has not started yet, taken from its pool; null when it has started.
@@ -177,13 +188,14 @@ void runQueuedHere(const QString& pageFile)
     job->run();
     delete job; // taken from its pool, which no longer deletes it
 }
-} // namespace
 
-QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageFile, Purpose purpose,
-                                   Platform platform)
+// The page file's render: the one under way, else one begun; null when the file is there and no
+// render writes it. Called with the lock held.
+const Render* startRender(const QString& bookFile, const QString& pageFile, PdfPageRender::Purpose purpose,
+                          Platform platform)
 {
+    using Purpose = PdfPageRender::Purpose;
     Renders& shared = renders();
-    const std::lock_guard guard(shared.lock);
     if (Render* running = renderUnderWay(pageFile)) {
         // A page rendered ahead and now waited for leaves the workers of renders ahead.
         if (purpose == Purpose::Wanted && running->pool == &shared.ahead) {
@@ -192,22 +204,37 @@ QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageF
                 shared.wanted.start(job);
             }
         }
-        return running->result;
+        return running;
     }
     // No render writes the file now, so a file there is whole.
     if (QFileInfo::exists(pageFile))
-        return QtFuture::makeReadyFuture(true);
+        return nullptr;
     QThreadPool& pool = purpose == Purpose::Wanted ? shared.wanted : shared.ahead;
     auto* job = new RenderJob(bookFile, pageFile, platform);
-    const QFuture<bool> result = job->future();
-    shared.underWay.insert(pageFile, Render{result, job, &pool, false});
+    const Render* render =
+        &*shared.underWay.insert(pageFile, Render{job->future(), job->outcome(), job, &pool, false});
     pool.start(job);
-    return result;
+    return render;
+}
+} // namespace
+
+QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageFile, Purpose purpose,
+                                   Platform platform)
+{
+    const std::lock_guard guard(renders().lock);
+    const Render* render = startRender(bookFile, pageFile, purpose, platform);
+    return render ? render->result : QtFuture::makeReadyFuture(true);
 }
 
-bool PdfPageRender::ensure(const QString& bookFile, const QString& pageFile, Platform platform)
+PdfPageRender::Outcome PdfPageRender::ensure(const QString& bookFile, const QString& pageFile,
+                                             Platform platform)
 {
-    const QFuture<bool> render = start(bookFile, pageFile, Purpose::Wanted, platform);
+    QFuture<Outcome> render = QtFuture::makeReadyFuture(Outcome::Rendered);
+    {
+        const std::lock_guard guard(renders().lock);
+        if (const Render* started = startRender(bookFile, pageFile, Purpose::Wanted, platform))
+            render = started->outcome;
+    }
     if (!BackgroundWork::onUserInterfaceThread())
         runQueuedHere(pageFile);
     BackgroundWork::waitFor(QFuture<void>(render));

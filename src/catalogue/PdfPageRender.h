@@ -27,6 +27,17 @@ public:
         Wanted, // someone waits for the page
         Ahead   // the page is made ready before it is shown
     };
+    // How a render ended.
+    enum class Outcome
+    {
+        Rendered, // the page file is there
+        // No page file: GhostScript ended without one, could not start, crashed, or was killed
+        // for writing past its bound.
+        NotRendered,
+        // GhostScript did not end: stopped (the program quits) or out of its time. The next page
+        // of the book would hold on it as long.
+        CutShort
+    };
 
     // The render of the page's file: begun when the file is not there and no render of it is under
     // way, else the render under way. Its result says whether the page file is there once it ends;
@@ -35,10 +46,11 @@ public:
                                Platform platform = kBuildPlatform);
 
     // Makes sure the page's file is there, rendering it from the book file when it is not, and
-    // says whether it is. A caller on the window's thread waits in a local event loop, as
-    // BackgroundWork waits: never blocked on a render that a caller further up the same thread
-    // started, which could then never end.
-    static bool ensure(const QString& bookFile, const QString& pageFile, Platform platform = kBuildPlatform);
+    // says how the render ended (Rendered when the file was there already). A caller on the
+    // window's thread waits in a local event loop, as BackgroundWork waits: never blocked on a
+    // render that a caller further up the same thread started, which could then never end.
+    static Outcome ensure(const QString& bookFile, const QString& pageFile,
+                          Platform platform = kBuildPlatform);
 
     // Returns once no render runs or waits for a worker. The quit calls it while a ToolRunner::Stop
     // lives, so that the renders end at once.

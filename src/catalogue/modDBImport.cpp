@@ -4,6 +4,7 @@
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
+#include "catalogue/PageFile.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
@@ -90,27 +91,56 @@ bool readsFromArchive(const QString& file, Platform platform)
     return modComicHandler::loadersFor(file, platform).bookType == BookTypeComic;
 }
 
-// The picture of the first page that decodes, in page order after the sort; null when none does.
-QImage firstPicture(theComic& comic, Platform platform)
+// The picture of the first page that decodes, null when none does; and whether the search ended at
+// a page whose making was cut short.
+struct FirstPicture
+{
+    QImage picture = {};
+    bool cutShort = false;
+};
+
+// Pages are tried in page order after the sort. A page whose outside tool did not end (stopped, or
+// out of its time) ends the search, as the next page would hold on that tool as long: no further
+// page is made.
+FirstPicture firstPicture(theComic& comic, Platform platform)
 {
     comic.AlphebatizePages();
     for (const auto& page : comic.Pages) {
+        const PageFile::State file = PageFile::await(comic, page->TheFile, platform);
+        if (file == PageFile::State::CutShort)
+            return {.cutShort = true};
+        // A page whose file will not come is not asked for again, which would make it again.
+        if (file == PageFile::State::Missing)
+            continue;
         const QImage picture = page->TheImage(platform);
         if (!picture.isNull())
-            return picture;
+            return {.picture = picture};
     }
     return {};
 }
 
+// The first page that decodes, found on a worker (a PDF page rendered there first) while the
+// windows take the user's input: a render can hold on its tool to the tool's time limit, and the
+// import window's Cancel and the quit (which stops the tool) must not wait for it. The record is
+// the import's own, which nothing the user does reaches.
+FirstPicture firstPictureOffTheWindow(const std::shared_ptr<theComic>& comic, Platform platform)
+{
+    const QFuture<FirstPicture> search =
+        BackgroundWork::start([comic, platform] { return firstPicture(*comic, platform); });
+    BackgroundWork::waitAnswering(QFuture<void>(search));
+    return search.result();
+}
+
 // A book's cover: the picture, and a file it was written to ahead of the row (none yet, or none
 // when writing it failed). Without a picture, what tells why: whether the book was found to hold
-// pages at all, and why the ZIP library left it to unpacking, when it did. Every member has a
-// default, so that a cover names only what it has.
+// pages at all, whether the making of a page was cut short, and why the ZIP library left it to
+// unpacking, when it did. Every member has a default, so that a cover names only what it has.
 struct Cover
 {
     QImage picture = {};
     QString file = {};
     bool foundPages = false;
+    bool cutShort = false;
     QString refused = {};
 };
 
@@ -134,12 +164,19 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
     if (!comic)
         return {.refused = refused};
     const bool foundPages = !comic->Pages.empty();
-    // A PDF page is rendered by a tool, which keeps the window alive by itself.
-    const QImage first =
-        comic->BookType == BookTypePDF
-            ? firstPicture(*comic, platform)
-            : BackgroundWork::run([comic, platform] { return firstPicture(*comic, platform); });
-    return {.picture = ScaleComicPage(first), .foundPages = foundPages, .refused = refused};
+    const FirstPicture first = firstPictureOffTheWindow(comic, platform);
+    return {.picture = ScaleComicPage(first.picture),
+            .foundPages = foundPages,
+            .cutShort = first.cutShort,
+            .refused = refused};
+}
+
+QString whatWasFound(const Cover& cover)
+{
+    if (cover.cutShort)
+        return QStringLiteral("the making of a page did not end, and no further page was tried");
+    return cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")
+                            : QStringLiteral("no page was found in it");
 }
 
 // Why a book gave no cover: the book file's own error when it cannot be read, else what was found
@@ -149,8 +186,7 @@ QString whyNoCover(const QString& bookFile, const Cover& cover)
     QFile book(bookFile);
     if (!book.open(QIODevice::ReadOnly))
         return book.errorString();
-    const QString found = cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")
-                                           : QStringLiteral("no page was found in it");
+    const QString found = whatWasFound(cover);
     if (cover.refused.isEmpty())
         return found;
     return found + QStringLiteral("; the ZIP library refused it: ") + cover.refused;

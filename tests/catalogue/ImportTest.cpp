@@ -1,11 +1,19 @@
 #include "CatalogueTestSupport.h"
 #include "FileDialogsGuard.h"
+#include "GatedGhostScript.h"
 #include "LogCapture.h"
+#include "NumberedPdf.h"
+#include "ToolRunnerGuard.h"
+#include "UnpackGate.h"
 #include "catalogue/ArchiveCover.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/PdfPageRender.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/UndecodableNames.h"
+#include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/ZipFirstPage.h"
 #include "catalogue/frmImport.h"
@@ -36,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -813,6 +822,90 @@ TEST_F(Import, CancelBeforeTheFirstBookStillNamesIt)
     EXPECT_EQ(run.log,
               lines({"Commencing Book Import...", "Cleaning up and closing...Initializing: 2.cbz", ""}));
     EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
+{
+    // GhostScript's run of a PDF book's first page does not end: it hangs until the user quits, or
+    // is killed at its time limit. While it hangs the windows take the user's input, and the quit
+    // stops it. A run cut short ends the book's cover search: no further page is rendered, and the
+    // book is not imported, as a book none of whose pages gives a cover. A run that ends without a
+    // page leaves the next page to try.
+    enum class FirstRun
+    {
+        HangsUntilTheQuit,
+        TimesOut,
+        EndsWithoutAPage
+    };
+    struct Case
+    {
+        const char* label;
+        FirstRun first;
+        bool imported;
+    };
+    const Case cases[] = {
+        {"stopped by the quit", FirstRun::HangsUntilTheQuit, false},
+        {"out of its time", FirstRun::TimesOut, false},
+        {"ended without a page", FirstRun::EndsWithoutAPage, true},
+    };
+    const QString pdf = folder(QStringLiteral("pdf")) + QStringLiteral("/Three.pdf");
+    writeNumberedPdf(pdf, 3);
+    for (const Case& c : cases) {
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        UnpackGate gate(&holdEachRender);
+        if (c.first == FirstRun::HangsUntilTheQuit)
+            gate.openFromAnotherThreadAfter(std::chrono::seconds(60)); // only a hang reaches it
+        else
+            gate.open();
+        if (c.first == FirstRun::TimesOut)
+            ghostScript.timeOutRuns(1);
+        if (c.first == FirstRun::EndsWithoutAPage)
+            ghostScript.failRuns(1);
+        bool held = false;
+        bool inputTaken = false;
+        QString caption;
+        const auto quitDuringTheRender = [&](frmImport& window) {
+            if (held || gate.arrivals() == 0)
+                return;
+            held = true;
+            // The window system's clicks and keys wait while a wait holds the input; the test's
+            // own click reaches the button straight.
+            inputTaken = !WaitLoop::running();
+            QTest::mouseClick(window.btnCancel, Qt::LeftButton);
+            caption = window.btnCancel->text();
+            // The quit's steps: the tools stopped, then the renders and the book work waited for.
+            const ToolRunner::Stop stop;
+            gate.open();
+            PdfPageRender::waitForRenders();
+            BackgroundWork::pool().waitForDone();
+        };
+        LogCapture log("quarvel.catalogue");
+        const ImportRun run = import({pdf}, Platform::Linux,
+                                     c.first == FirstRun::HangsUntilTheQuit
+                                         ? std::function<void(frmImport&)>(quitDuringTheRender)
+                                         : nullptr);
+
+        EXPECT_EQ(ghostScript.rendersOf(1), 1) << c.label;
+        EXPECT_EQ(ghostScript.rendersOf(2), c.imported ? 1 : 0) << c.label;
+        EXPECT_EQ(ghostScript.rendersOf(3), 0) << c.label;
+        EXPECT_EQ(rows().size(), c.imported ? 1 : 0) << c.label;
+        EXPECT_EQ(coverFiles(), int(rows().size())) << c.label;
+        EXPECT_EQ(run.log.join('\n').contains(openErrorLine(QStringLiteral("Three.pdf"))), !c.imported)
+            << c.label << ": " << run.log.join('\n').toStdString();
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("the making of a page did not end")).size(),
+                  c.imported ? 0 : 1)
+            << c.label << ": " << log.warnings.join('\n').toStdString();
+        if (c.first == FirstRun::HangsUntilTheQuit) {
+            EXPECT_TRUE(held) << c.label;
+            EXPECT_TRUE(inputTaken) << c.label << ": the user's input was held during the render";
+            EXPECT_EQ(caption, QStringLiteral("Closing")) << c.label << ": Cancel was not acted on";
+            EXPECT_TRUE(run.closed) << c.label;
+        }
+        QSqlQuery(TheDB()).exec(QStringLiteral("DELETE FROM Comics"));
+        QDir(dataFolder() + QStringLiteral("/Covers")).removeRecursively();
+        QDir(dataFolder()).mkdir(QStringLiteral("Covers"));
+    }
 }
 
 TEST_F(Import, HostileFileNamesImportOnceAndRunNothing)

@@ -16,8 +16,8 @@
 #include <optional>
 #include <utility>
 
-// GhostScript held at a gate before each run, then run for real, unless it is told to fail; the
-// pages each run renders are recorded.
+// GhostScript held at a gate before each run of a page's render, then run for real, unless it is
+// told to fail; the pages each run renders are recorded. Every other tool runs as it is.
 inline std::function<void()>& beforeEachRender()
 {
     static std::function<void()> hold;
@@ -35,10 +35,13 @@ public:
     ToolResult run(const QString& program, const QStringList& arguments, const QString& folder, int timeoutMs,
                    const WriteBound& bound) override
     {
+        if (arguments.filter(QStringLiteral("-dFirstPage=")).isEmpty())
+            return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         // Like the real runner, it runs on a worker while a caller on the window's thread waits.
         return BackgroundWork::run([&] {
             bool fails = false;
             std::optional<QByteArray> leaves;
+            bool timesOut = false;
             {
                 const std::lock_guard guard(m_lock);
                 m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
@@ -46,13 +49,14 @@ public:
                 if (m_failing > 0)
                     --m_failing;
                 leaves = m_leaves;
+                timesOut = m_timesOut;
             }
             // Past the gate the run touches this runner no more: the test that made it may have
             // ended while the run was held.
             if (beforeEachRender())
                 beforeEachRender()();
             if (fails)
-                return failedRun(program, arguments, leaves);
+                return failedRun(program, arguments, leaves, timesOut);
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         });
     }
@@ -62,7 +66,16 @@ public:
     {
         const std::lock_guard guard(m_lock);
         m_failing = runs;
+        m_timesOut = false;
         m_leaves = std::move(leaves);
+    }
+    // So many of the next runs (-1: every one) are killed at their time limit, leaving no file.
+    void timeOutRuns(int runs)
+    {
+        const std::lock_guard guard(m_lock);
+        m_failing = runs;
+        m_timesOut = true;
+        m_leaves.reset();
     }
     // How many runs rendered the page.
     int rendersOf(int page)
@@ -75,17 +88,21 @@ public:
 
 private:
     static ToolResult failedRun(const QString& program, const QStringList& arguments,
-                                const std::optional<QByteArray>& leaves)
+                                const std::optional<QByteArray>& leaves, bool timesOut)
     {
+        ToolResult run;
+        run.program = program;
+        run.started = true;
+        if (timesOut) {
+            run.timedOut = true;
+            return run;
+        }
         QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
         if (leaves) {
             QFile page(output.replace(QStringLiteral("%%"), QStringLiteral("%")));
             EXPECT_TRUE(page.open(QIODevice::WriteOnly));
             page.write(*leaves);
         }
-        ToolResult run;
-        run.program = program;
-        run.started = true;
         run.exitCode = 1;
         run.errors = kErrors;
         return run;
@@ -94,5 +111,6 @@ private:
     std::mutex m_lock;
     QStringList m_pages;
     int m_failing = 0;
+    bool m_timesOut = false;
     std::optional<QByteArray> m_leaves;
 };
