@@ -21,8 +21,9 @@ class theComic;
 // scaled copies, so turning to them only paints. A page that could not be read (its render failed,
 // or its file is no picture) is not read again ahead; a take of it answers that, and so does every
 // take while it is the page on screen (a refit): only a take after the reader has left it reads it
-// again, so a page is read once for each time the reader turns to it. Of the cache's
-// calls only take waits, in a local event loop, and waitForDecodes (tests and benchmarks) blocks.
+// again, so a page is read once for each time the reader turns to it. Two calls wait (in a local
+// event loop on the window's thread): take, and the static readPage, for the page's file. Two
+// block: waitForDecodes (tests and benchmarks) and the static waitForWorkers (the quit).
 class PageCache : public QObject
 {
     Q_OBJECT
