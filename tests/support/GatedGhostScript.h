@@ -2,6 +2,7 @@
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/ProcessToolRunner.h"
+#include "catalogue/TestHook.h"
 #include "catalogue/ToolRunner.h"
 
 #include <QByteArray>
@@ -18,15 +19,15 @@
 
 // GhostScript held at a gate before each run of a page's render, then run for real, unless it is
 // told to fail; the pages each run renders are recorded. Every other tool runs as it is.
-inline std::function<void()>& beforeEachRender()
+inline TestHook& beforeEachRender()
 {
-    static std::function<void()> hold;
+    static TestHook hold;
     return hold;
 }
 
 inline void holdEachRender(std::function<void()> pass)
 {
-    beforeEachRender() = std::move(pass);
+    beforeEachRender().set(std::move(pass));
 }
 
 class GatedGhostScript : public ToolRunner
@@ -53,8 +54,7 @@ public:
             }
             // Past the gate the run touches this runner no more: the test that made it may have
             // ended while the run was held.
-            if (beforeEachRender())
-                beforeEachRender()();
+            beforeEachRender().run();
             if (fails)
                 return failedRun(program, arguments, leaves, timesOut);
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
