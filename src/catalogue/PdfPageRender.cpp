@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace {
 // A run that hangs holds its worker up to its time limit: pages waited for have a few workers
@@ -29,7 +30,6 @@ class RenderJob;
 // lives until it has let go of its entry, so no other job can stand in the table at its address.
 struct Render
 {
-    QFuture<bool> result; // whether the page file is there
     QFuture<PdfPageRender::Outcome> outcome;
     RenderJob* job = nullptr;
     QThreadPool* pool = nullptr;
@@ -114,9 +114,17 @@ public:
     {
     }
 
-    // Whether the page file is there once the render has ended, and how it ended.
-    QFuture<bool> future() { return m_result.future(); }
+    // How the render ended.
     QFuture<PdfPageRender::Outcome> outcome() { return m_outcome.future(); }
+    // Whether the page file is there once the render has ended, for one asker: a future of its
+    // own, as a future runs only the last continuation attached to it. Called with the lock held,
+    // while the render is under way.
+    QFuture<bool> ask()
+    {
+        QPromise<bool>& asker = m_askers.emplace_back();
+        asker.start();
+        return asker.future();
+    }
 
     void run() override
     {
@@ -125,7 +133,6 @@ public:
             if (Render* entry = ownEntry())
                 entry->started = true;
         }
-        m_result.start();
         m_outcome.start();
         PdfPageRender::Outcome outcome = PdfPageRender::Outcome::NotRendered;
         try {
@@ -134,14 +141,22 @@ public:
             qCWarning(lcCatalogue) << "rendering" << m_pageFile << "stopped:" << unexpected.what();
         }
         // The render counts as under way until its outcome ends, which comes first: whoever was
-        // woken by either future and asks for the page again gets a render of their own.
+        // woken by any of its futures and asks for the page again gets a render of their own, and
+        // no one asks this render any more once its askers are taken.
         m_outcome.addResult(outcome);
         m_outcome.finish();
-        m_result.addResult(outcome == PdfPageRender::Outcome::Rendered);
-        m_result.finish();
-        const std::lock_guard guard(renders().lock);
-        if (ownEntry())
-            renders().underWay.remove(m_pageFile);
+        std::vector<QPromise<bool>> askers;
+        {
+            const std::lock_guard guard(renders().lock);
+            askers.swap(m_askers);
+            if (ownEntry())
+                renders().underWay.remove(m_pageFile);
+        }
+        // The askers' continuations (a decode ahead) run here, on this worker, outside the lock.
+        for (QPromise<bool>& asker : askers) {
+            asker.addResult(outcome == PdfPageRender::Outcome::Rendered);
+            asker.finish();
+        }
     }
 
 private:
@@ -156,8 +171,8 @@ private:
     const QString m_bookFile;
     const QString m_pageFile;
     const Platform m_platform;
-    QPromise<bool> m_result;
     QPromise<PdfPageRender::Outcome> m_outcome;
+    std::vector<QPromise<bool>> m_askers; // under the lock
 };
 
 // The render under way for the page file; null when none is. Called with the lock held.
@@ -211,8 +226,7 @@ const Render* startRender(const QString& bookFile, const QString& pageFile, PdfP
         return nullptr;
     QThreadPool& pool = purpose == Purpose::Wanted ? shared.wanted : shared.ahead;
     auto* job = new RenderJob(bookFile, pageFile, platform);
-    const Render* render =
-        &*shared.underWay.insert(pageFile, Render{job->future(), job->outcome(), job, &pool, false});
+    const Render* render = &*shared.underWay.insert(pageFile, Render{job->outcome(), job, &pool, false});
     pool.start(job);
     return render;
 }
@@ -223,7 +237,7 @@ QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageF
 {
     const std::lock_guard guard(renders().lock);
     const Render* render = startRender(bookFile, pageFile, purpose, platform);
-    return render ? render->result : QtFuture::makeReadyFuture(true);
+    return render ? render->job->ask() : QtFuture::makeReadyFuture(true);
 }
 
 PdfPageRender::Outcome PdfPageRender::ensure(const QString& bookFile, const QString& pageFile,

@@ -41,7 +41,9 @@ public:
 
     // The render of the page's file: begun when the file is not there and no render of it is under
     // way, else the render under way. Its result says whether the page file is there once it ends;
-    // it has ended already when the file is there.
+    // it has ended already when the file is there. Each call gets a future of its own, ended on the
+    // render's worker: a continuation attached to it runs there, and, as a future holds only one,
+    // takes no other asker's place.
     static QFuture<bool> start(const QString& bookFile, const QString& pageFile, Purpose purpose,
                                Platform platform = kBuildPlatform);
 

@@ -333,6 +333,47 @@ TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
     comicReader->close();
 }
 
+TEST_F(PdfPagesAhead, TwoReadersDecodingOnePageAheadBothGetItFromItsOneRender)
+{
+    // Two readers of the book stand on page 1 and both decode page 2 ahead while its one render
+    // waits at the gate. Once it ends, both decodes end with the page: neither reader's is lost
+    // to the other's.
+    const int row = insertBook(QStringLiteral("Three"), threePages());
+    const QPointer<frmReader> readers[] = {open(modDB::ReturnTheComicFromRowID(row)),
+                                           open(modDB::ReturnTheComicFromRowID(row))};
+    GatedGhostScript ghostScript;
+    const ToolRunnerGuard runner(ghostScript);
+    UnpackGate gate(&holdEachRender);
+    gate.allow(1); // page 1
+    int decodes = 0;
+    QObject context;
+    for (frmReader* reader : readers) {
+        ASSERT_EQ(reader->pageCount(), 3);
+        // Only the turns ask for pages.
+        reader->timePageCache->stop();
+        QObject::connect(reader->pages(), &PageCache::decoded, &context, [&decodes](int index) {
+            if (index == 1)
+                ++decodes;
+        });
+        reader->GoToPage(0);
+        ASSERT_FALSE(reader->picviewPage->Picture().isNull());
+    }
+    gate.waitForArrivals(2); // the render ahead of page 2 waits at the gate
+    EXPECT_EQ(decodes, 0);
+    gate.open();
+    // The bound only catches a decode that never ends.
+    EXPECT_TRUE(QTest::qWaitFor([&decodes] { return decodes == 2; }, 60000)) << "a decode ahead never ended";
+    EXPECT_EQ(ghostScript.rendersOf(2), 1) << "both decodes waited for the one render";
+    for (frmReader* reader : readers) {
+        EXPECT_TRUE(reader->pages()->isLoaded(1));
+        reader->GoToPage(1);
+        EXPECT_EQ(reader->OnPage, 1);
+        EXPECT_FALSE(reader->picviewPage->Picture().isNull());
+        reader->pages()->waitForDecodes();
+        reader->close();
+    }
+}
+
 // The window that says printing or saving waits for a page, while it is up.
 QProgressDialog* waitingWindow()
 {
