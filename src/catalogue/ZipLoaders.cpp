@@ -27,8 +27,9 @@ namespace {
 
 TestHook& beforeZipLibraryUnpack()
 {
-    static TestHook hold;
-    return hold;
+    // Never destroyed: a worker the exit does not wait for may still come to the hook.
+    static auto* const hold = new TestHook;
+    return *hold;
 }
 
 // The encoding the ZIP library reads entry names in.

@@ -29,8 +29,9 @@ namespace {
 
 TestHook& beforeEachMember()
 {
-    static TestHook hold;
-    return hold;
+    // Never destroyed: a worker the exit does not wait for may still come to the hook.
+    static auto* const hold = new TestHook;
+    return *hold;
 }
 
 // The declared sizes of every member against the room in the folder's volume, as the whole-book
