@@ -22,17 +22,7 @@ QThreadPool& BackgroundWork::pool()
     return threads;
 }
 
-namespace {
-// Whether the user's input waits until a wait on the user-interface thread is over.
-enum class Input
-{
-    Held,
-    Taken
-};
-
-// Runs a local event loop on the user-interface thread until the work has ended or the time is
-// up; whether it has ended.
-bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input)
+bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input)
 {
     QEventLoop loop;
     QFutureWatcher<void> watcher;
@@ -53,6 +43,7 @@ bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Inp
     return future.isFinished();
 }
 
+namespace {
 // Waits for the end of the work, blocking; what the work threw reaches the caller as it would have
 // in place.
 void endOf(QFuture<void> future)
@@ -69,7 +60,16 @@ void endOf(QFuture<void> future)
 
 void BackgroundWork::waitFor(QFuture<void> future)
 {
-    waitFor(future, std::chrono::milliseconds::max());
+    waitForEnd(future, Input::Held);
+}
+
+void BackgroundWork::waitForEnd(QFuture<void> future, Input input)
+{
+    // Once the program quits, its loops end at once: the quit has stopped the outside tools and
+    // waited for the workers, and whatever is left of the work is waited for here.
+    if (onUserInterfaceThread())
+        endsInLoop(future, std::chrono::milliseconds::max(), input);
+    endOf(future);
 }
 
 bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds most)
@@ -82,9 +82,5 @@ bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds mos
 
 void BackgroundWork::waitAnswering(QFuture<void> future)
 {
-    // Once the program quits, its loops end at once: the quit has stopped the outside tools and
-    // waited for the workers, and whatever is left of the work is waited for here.
-    if (onUserInterfaceThread())
-        endsInLoop(future, std::chrono::milliseconds::max(), Input::Taken);
-    endOf(future);
+    waitForEnd(future, Input::Taken);
 }

@@ -22,12 +22,7 @@ class BackgroundWork
 public:
     template <typename Work> static std::invoke_result_t<Work> run(Work work)
     {
-        if (!onUserInterfaceThread())
-            return work();
-        const auto future = start(std::move(work));
-        waitFor(QFuture<void>(future));
-        if constexpr (!std::is_void_v<std::invoke_result_t<Work>>)
-            return future.result();
+        return runWaiting(std::move(work), Input::Held);
     }
 
     // Begins the work on a worker and returns at once, so that it runs while the caller does
@@ -63,4 +58,27 @@ public:
     // Book work runs in a pool of its own, so it never queues behind other work on Qt's shared one.
     // Tests shrink it to show that no wait holds one of its threads.
     static QThreadPool& pool();
+
+private:
+    // Whether the user's input waits until a wait on the user-interface thread is over.
+    enum class Input
+    {
+        Held,
+        Taken
+    };
+
+    template <typename Work> static std::invoke_result_t<Work> runWaiting(Work work, Input input)
+    {
+        if (!onUserInterfaceThread())
+            return work();
+        const auto future = start(std::move(work));
+        waitForEnd(QFuture<void>(future), input);
+        if constexpr (!std::is_void_v<std::invoke_result_t<Work>>)
+            return future.result();
+    }
+    // Returns once the work has ended, the user-interface thread waiting with the input as given.
+    static void waitForEnd(QFuture<void> future, Input input);
+    // Runs a local event loop on the user-interface thread until the work has ended or the time is
+    // up; whether it has ended.
+    static bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input);
 };
