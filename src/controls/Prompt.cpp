@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // Gives a box a question's words, icon and buttons; returns its action button.
@@ -44,6 +47,49 @@ protected:
 
 private:
     QWidget* m_box;
+};
+
+// Takes the answer from the user alone: a click of one of the box's buttons (Return and Escape
+// click one too), or the window system's close of the box, which answers as Escape does. The
+// program's own close of the box answers nothing: the quit closes every window in no set order, and
+// a question it closes before its window would otherwise read as the cancel button. The answer is
+// given once the box is over, and only while the window asked about is open.
+class UsersAnswer : public QObject
+{
+public:
+    UsersAnswer(QMessageBox* box, const QAbstractButton* action, QWidget* window, Prompt::Answered answered)
+        : QObject(box), m_window(window), m_answered(std::move(answered))
+    {
+        box->installEventFilter(this);
+        connect(box, &QMessageBox::buttonClicked, this,
+                [this, action](const QAbstractButton* button) { m_answer = button == action; });
+        connect(box, &QDialog::finished, this, [this, box] {
+            box->deleteLater();
+            give();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous() && !m_answer)
+            m_answer = false;
+        return false;
+    }
+
+private:
+    void give()
+    {
+        if (!m_answer || !m_window->isVisible())
+            return;
+        // The answer may close the window, and the box and this with it.
+        const Prompt::Answered answered = std::exchange(m_answered, {});
+        answered(*m_answer);
+    }
+
+    QWidget* const m_window;
+    Prompt::Answered m_answered;
+    std::optional<bool> m_answer;
 };
 
 } // namespace
@@ -100,12 +146,7 @@ void Prompt::askOver(QWidget* window, const Question& question, Answered answere
     new WindowGoneWatch(window, box);
     // Nothing waits for the answer: each question's answer takes effect when it is given, whatever
     // other question is up.
-    QObject::connect(box, &QDialog::finished, window, [window, box, action, answered = std::move(answered)] {
-        const bool answer = box->clickedButton() == action;
-        box->deleteLater();
-        if (window->isVisible())
-            answered(answer);
-    });
+    new UsersAnswer(box, action, window, std::move(answered));
     box->show();
     QuestionGate::hold(box);
 }

@@ -1,5 +1,6 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ShownQuestion.h"
+#include "WindowSystemClose.h"
 
 #include "app/App.h"
 #include "catalogue/Covers.h"
@@ -17,8 +18,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <functional>
@@ -216,5 +219,110 @@ TEST_F(AppStartQuestion, InputWithTheQuestionUpMovesNothingOpensNothingAndAClose
         EXPECT_TRUE(reader.window.isNull()) << "the reader did not close";
         EXPECT_EQ(modDB::GetBookMarkForComicRowID(row), bookmark);
         closeReaders();
+    }
+}
+
+namespace {
+// What the child run is given: the HOME whose library it opens, the book it reads, the window the
+// quit closes first, and how the quit comes.
+const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
+const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
+const char* const kChildFirst = "QUARVEL_TEST_CHILD_FIRST";
+const char* const kChildQuit = "QUARVEL_TEST_CHILD_QUIT";
+
+// How the program is ended with a reader's start question up, which holds the user's Ctrl+Q.
+enum class Quit
+{
+    LibraryWindowClosed, // by the window system
+    QuitCommand,         // App::shutdown, as the Quit command and the session's end ask for it
+};
+// Which of the question and its reader the quit closes first, of the windows it closes in no set
+// order.
+enum class First
+{
+    Question,
+    Reader,
+};
+} // namespace
+
+// Runs only as the child of AppStartQuestion.TheQuitWithTheQuestionUpKeepsTheBookmark (the test
+// run leaves out a suite named ...Child). Starts as the program does on the library of the HOME
+// given, opens the book as a double-click on its cover does and, once its start question is up,
+// quits as told.
+TEST(AppStartQuestionChild, QuitsWithTheStartQuestionUp)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by AppStartQuestion.TheQuitWithTheQuestionUpKeepsTheBookmark";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard messages;
+    Prompt::setAsker({});
+    const auto first = First(qEnvironmentVariableIntValue(kChildFirst));
+    const auto quit = Quit(qEnvironmentVariableIntValue(kChildQuit));
+    App::startUp();
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QMessageBox* question = ShownQuestion::find();
+        if (!question)
+            return;
+        watch.stop();
+        asked = true;
+        // The window closed first is closed as the quit closes it.
+        (first == First::Question ? question : question->parentWidget())->close();
+        if (quit == Quit::LibraryWindowClosed)
+            closeAsTheWindowSystemDoes(frmMain::instance());
+        else
+            App::instance()->shutdown();
+    });
+    QTimer::singleShot(0, App::instance(), [&watch] {
+        App::instance()->Event_Open();
+        frmMain::instance()->ReadComicFromRowID(qEnvironmentVariableIntValue(kChildBook));
+        watch.start(10);
+    });
+    QApplication::exec();
+    EXPECT_TRUE(asked) << "the quit came before the question";
+}
+
+TEST_F(AppStartQuestion, TheQuitWithTheQuestionUpKeepsTheBookmark)
+{
+    struct Case
+    {
+        const char* label;
+        bool comic;
+        Quit quit;
+        First first;
+    };
+    const Case cases[] = {
+        {"comic reader, library window closed, question first", true, Quit::LibraryWindowClosed,
+         First::Question},
+        {"comic reader, library window closed, reader first", true, Quit::LibraryWindowClosed, First::Reader},
+        {"comic reader, quit, question first", true, Quit::QuitCommand, First::Question},
+        {"comic reader, quit, reader first", true, Quit::QuitCommand, First::Reader},
+        {"text reader, library window closed, question first", false, Quit::LibraryWindowClosed,
+         First::Question},
+        {"text reader, library window closed, reader first", false, Quit::LibraryWindowClosed, First::Reader},
+        {"text reader, quit, question first", false, Quit::QuitCommand, First::Question},
+        {"text reader, quit, reader first", false, Quit::QuitCommand, First::Reader},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int row = c.comic ? m_comic : m_text;
+        const int bookmark = c.comic ? 2 : 20 * 40;
+        modDB::AddUpdateBookmark(row, bookmark);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildHome), home());
+        environment.insert(QLatin1String(kChildBook), QString::number(row));
+        environment.insert(QLatin1String(kChildFirst), QString::number(int(c.first)));
+        environment.insert(QLatin1String(kChildQuit), QString::number(int(c.quit)));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AppStartQuestionChild.QuitsWithTheStartQuestionUp")});
+        // Only a hang reaches this bound.
+        ASSERT_TRUE(child.waitForFinished(60000)) << "the quit did not end";
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(modDB::GetBookMarkForComicRowID(row), bookmark);
     }
 }

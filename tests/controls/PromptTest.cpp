@@ -1,4 +1,5 @@
 #include "ShownQuestion.h"
+#include "WindowSystemClose.h"
 
 #include "controls/Prompt.h"
 
@@ -80,9 +81,14 @@ TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndLetsItsCloseThrough)
          [](auto&, QMessageBox* box) { ShownQuestion::answer(box, QMessageBox::AcceptRole); }, true},
         {"the cancel button",
          [](auto&, QMessageBox* box) { ShownQuestion::answer(box, QMessageBox::RejectRole); }, false},
+        {"Return: the action button", [](auto&, QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); },
+         true},
         {"Escape: the cancel button", [](auto&, QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
          false},
-        {"the question's own close: the cancel button", [](auto&, QMessageBox* box) { box->close(); }, false},
+        {"the user's close of the question: as Escape",
+         [](auto&, QMessageBox* box) { closeAsTheWindowSystemDoes(box); }, false},
+        // The quit closes every window, the question before its window or after it.
+        {"the program's close of the question", [](auto&, QMessageBox* box) { box->close(); }, std::nullopt},
         {"the window closed", [](QPointer<QWidget>& window, QMessageBox*) { window->close(); }, std::nullopt},
         {"the window hidden", [](QPointer<QWidget>& window, QMessageBox*) { window->hide(); }, std::nullopt},
         {"the window deleted", [](QPointer<QWidget>& window, QMessageBox*) { delete window.data(); },
