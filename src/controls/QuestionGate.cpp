@@ -7,13 +7,15 @@
 
 namespace {
 
-// What the user does to a window through the keyboard, the pointer or a drop; the window system's
-// own requests (close, resize, show, activation) are not among them.
+// What the user does to a window through the keyboard (its keys, and the text an input method
+// types), the pointer or a drop; the window system's own requests (close, resize, show, activation)
+// are not among them.
 bool isUserInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

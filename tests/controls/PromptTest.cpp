@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -24,7 +25,8 @@ namespace {
 const Prompt::Question kQuestion{QStringLiteral("Go on?"), QStringLiteral("Why not."),
                                  QStringLiteral("Go on"), QStringLiteral("Stop")};
 
-// A window that counts the user's input it gets: keys, clicks, wheel turns and its shortcut.
+// A window that counts the user's input it gets: keys, text an input method types, clicks, wheel
+// turns and its shortcut.
 class CountingWindow : public QWidget
 {
 public:
@@ -44,6 +46,9 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(this));
         QTest::keyClick(this, Qt::Key_Right);
         QTest::keyClick(this, Qt::Key_R, Qt::ControlModifier);
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("é"));
+        QCoreApplication::sendEvent(this, &typed);
         QTest::mouseClick(this, Qt::LeftButton);
         QTest::mouseDClick(this, Qt::LeftButton);
         const QPoint at(10, 10);
@@ -61,6 +66,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent*) override { inputs << QStringLiteral("key"); }
+    void inputMethodEvent(QInputMethodEvent*) override { inputs << QStringLiteral("typed"); }
     void mousePressEvent(QMouseEvent*) override { inputs << QStringLiteral("press"); }
     void mouseDoubleClickEvent(QMouseEvent*) override { inputs << QStringLiteral("double-click"); }
     void wheelEvent(QWheelEvent*) override { inputs << QStringLiteral("wheel"); }
@@ -143,7 +149,7 @@ TEST(PromptAskOver, TheUsersInputReachesOnlyTheQuestionWhileItIsUp)
     EXPECT_EQ(takenUnder, QStringList()) << "a window took input from under the question";
 
     // The same input reaches the windows once the question is over.
-    const QStringList everyKind{"double-click", "key", "press", "shortcut", "wheel"};
+    const QStringList everyKind{"double-click", "key", "press", "shortcut", "typed", "wheel"};
     asking.useEachWay();
     other.useEachWay();
     EXPECT_EQ(asking.taken(), everyKind);
