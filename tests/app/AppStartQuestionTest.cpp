@@ -1,5 +1,6 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ShownQuestion.h"
+#include "WheelTurn.h"
 #include "WindowSystemClose.h"
 
 #include "app/App.h"
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -45,15 +45,6 @@ void closeReaders()
             window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A wheel turn down over the widget.
-void turnWheel(QWidget* widget)
-{
-    const QPoint at(10, 10);
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(widget, &wheel);
 }
 
 // A reader the library window opened on a book with a bookmark, its start step not yet run.

@@ -1,4 +1,5 @@
 #include "ShownQuestion.h"
+#include "WheelTurn.h"
 #include "WindowSystemClose.h"
 
 #include "controls/Prompt.h"
@@ -51,10 +52,7 @@ public:
         QCoreApplication::sendEvent(this, &typed);
         QTest::mouseClick(this, Qt::LeftButton);
         QTest::mouseDClick(this, Qt::LeftButton);
-        const QPoint at(10, 10);
-        QWheelEvent wheel(at, mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(this, &wheel);
+        turnWheel(this);
     }
     QStringList taken() const
     {
