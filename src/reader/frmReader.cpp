@@ -218,9 +218,11 @@ void frmReader::standOn(int n)
     OnPage = n;
     m_shownPage = myComic->Pages[n].get();
     m_pages->setCurrent(n);
-    // A refit before the start step (a resize, full screen, a turn of the view) shows page 1 but is
-    // no choice of the user's: the bookmark the start step offers stays as it is.
-    if (modPrefs::prefAutoBookmark && (m_startShown || m_moved))
+    // Before the start step has shown its page, a refit (a resize, full screen, a turn of the view)
+    // is no choice of the user's, and a move stands only when there is no bookmark to offer: an
+    // offered bookmark stays as it is until its question is answered, or for good when the reader
+    // closes first.
+    if (modPrefs::prefAutoBookmark && (m_startShown || (m_moved && !offersBookmark())))
         modDB::AddUpdateBookmark(myComic->dbRowID, OnPage);
     picviewPage->canPic->Redraw();
     picviewPage->scrlHor->setValue(0);
@@ -285,11 +287,22 @@ void frmReader::pagesChanged()
     SetTitle();
 }
 
+bool frmReader::offersBookmark() const
+{
+    return myComic->pageShownFirst(theOldBookmark) != 0;
+}
+
+bool frmReader::startStepHasNothingToDo() const
+{
+    // With no bookmark to offer, a page the user turned or went to before the start step stays on
+    // screen: showing the first page now would undo their choice. A bookmark is offered whatever
+    // was shown before.
+    return !myComic || (m_moved && !offersBookmark());
+}
+
 void frmReader::Timer1_Action()
 {
-    // A page the user turned or went to before the start step stays on screen: showing the first
-    // page or offering the bookmark now would undo their choice.
-    if (m_moved || !myComic)
+    if (startStepHasNothingToDo())
         return;
     // The step never acts inside a wait (for a page, a load, a render), which holds the user's input
     // until it is over: it comes after the wait, and after what the user did meanwhile.
@@ -306,9 +319,9 @@ void frmReader::Timer1_Action()
         return;
     m_startStepping = false;
     // A step put off meanwhile comes again later.
-    if (m_moved || !myComic || Timer1->isActive())
+    if (startStepHasNothingToDo() || Timer1->isActive())
         return;
-    if (myComic->pageShownFirst(theOldBookmark) == 0) {
+    if (!offersBookmark()) {
         showStartPage(0);
         return;
     }

@@ -42,8 +42,8 @@ public:
     void initme();
     // Shows the page at a 0-based index, or nothing on it when its picture cannot be had; an index
     // outside the book, or a page whose scaled copy cannot be made, changes nothing. It stores the
-    // automatic bookmark once the start step has shown its page, or for the user's move to another
-    // page: a refit before then stores none.
+    // automatic bookmark once the start step has shown its page; before then only for the user's
+    // move to another page of a book with no bookmark to offer. A refit before then stores none.
     void GoToPage(int n);
     int pageCount() const;
 
@@ -116,6 +116,11 @@ private:
     void standOn(int n);
     // The start step's page: the first one, or the bookmarked one the user chose to resume at.
     void showStartPage(int n);
+    // Whether the start step offers the bookmark read at opening.
+    bool offersBookmark() const;
+    // Whether the start step has nothing left to do: the window let go of its book, or the user
+    // moved through a book with no bookmark to offer.
+    bool startStepHasNothingToDo() const;
     // The page held in the file made ready and taken in by the page cache (PageCache::take), the
     // window going on meanwhile: a page the book's unpacking has not reached yet, or a PDF page
     // still to be rendered, is waited for, then its decode ahead under way. Index -1 when the page
@@ -139,7 +144,8 @@ private:
     PageFolderShare m_folder;
     const theComicPage* m_shownPage = nullptr; // the record of the page on screen
     // Whether a turn has shown a page other than the one that was on screen: the user has moved
-    // through the book, and the start step leaves the page they chose alone.
+    // through the book. Where there is no bookmark to offer, the start step leaves the page they
+    // chose alone.
     bool m_moved = false;
     bool m_startStepping = false; // the start step is letting held input go first
     bool m_startShown = false;    // the start step has shown its page, or the one the user chose

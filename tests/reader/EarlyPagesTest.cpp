@@ -467,10 +467,12 @@ TEST_F(DropQueued, AClosingReaderIgnoresTheBooksChanges)
 
 TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
 {
-    // The bookmarked page (2) is unpacked first and the rest wait at the gate, while the start step
-    // comes due. A turn to the last page is the user's move, which the start step leaves alone, even
-    // when that page does not decode. The first page shown again (as a new fit shows it) is not, and
-    // neither is a turn to a page that left the book: the question comes once the wait is over.
+    // The page the book opens at (the bookmarked one, or the first) is unpacked first and the rest
+    // wait at the gate, while the start step comes due; the step acts once the wait is over. A
+    // bookmark above the second page is offered then, whatever the wait was for. With none, a turn
+    // to the last page is the user's move, which the start step leaves alone, even when that page
+    // does not decode. The first page shown again (as a new fit shows it) is not, and neither is a
+    // turn to a page that left the book: the step shows the first page.
     const OneProcessor oneProcessor;
     enum class Book
     {
@@ -482,27 +484,33 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
     {
         const char* label;
         Book book;
-        int turnTo; // -1: the page on screen shown again
-        bool asked; // the question comes once the wait is over
-        int shown;  // once the start step is over
+        int turnTo;   // -1: the page on screen shown again
+        int bookmark; // the question, when it comes, is answered "Turn to Bookmark"
+        bool asked;   // the question comes once the wait is over
+        int shown;    // once the start step is over
     };
     const Case cases[] = {
-        {"a turn to the last page", Book::Sound, 7, false, 7},
-        {"the first page shown again", Book::Sound, -1, true, 2},
-        {"a turn to a page dropped while awaited", Book::DamagedAtPage6, 7, true, 2},
-        {"a turn to a page that does not decode", Book::Page7NoPicture, 7, false, 7},
+        {"a turn to the last page", Book::Sound, 7, 2, true, 2},
+        {"the first page shown again", Book::Sound, -1, 2, true, 2},
+        {"a turn to a page dropped while awaited", Book::DamagedAtPage6, 7, 2, true, 2},
+        {"a turn to a page that does not decode", Book::Page7NoPicture, 7, 2, true, 2},
+        {"no bookmark: a turn to the last page", Book::Sound, 7, 0, false, 7},
+        {"no bookmark: the first page shown again", Book::Sound, -1, 0, false, 0},
+        {"no bookmark: a turn to a page dropped while awaited", Book::DamagedAtPage6, 7, 0, false, 0},
+        {"no bookmark: a turn to a page that does not decode", Book::Page7NoPicture, 7, 0, false, 7},
     };
     for (const Case& c : cases) {
         questions.clear();
+        answer = true;
         const QString file = zipBook(QStringLiteral("Long.cbz"), 8, Stored::InPageOrder, kPageColour,
                                      Packing::Stored, c.book == Book::Page7NoPicture ? 7 : -1);
         if (c.book == Book::DamagedAtPage6)
             damage(file, QStringLiteral("ch9/6.png"));
         const int row = insertBook(QStringLiteral("Long"), file);
-        modDB::AddUpdateBookmark(row, 2);
+        modDB::AddUpdateBookmark(row, c.bookmark);
         UnpackGate gate;
         QPointer<frmReader> reader = open(modComicHandler::LoadComicFileToRead(
-            modDB::ReturnTheComicFromRowIDWithoutPages(row), /*bookmark=*/2,
+            modDB::ReturnTheComicFromRowIDWithoutPages(row), c.bookmark,
             c.book == Book::DamagedAtPage6 ? Platform::Windows : Platform::Linux));
         reader->Timer1->start(0);
         gate.openAfter(100);
@@ -514,7 +522,7 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
             EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->Timer1->isActive(); })) << c.label;
         EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.label;
         EXPECT_EQ(reader->OnPage, c.shown) << c.label;
-        if (c.book == Book::Page7NoPicture)
+        if (c.shown == 7 && c.book == Book::Page7NoPicture)
             EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
         else
             EXPECT_EQ(shownPage(*reader), c.shown) << c.label;

@@ -1,14 +1,18 @@
 #include "ComicReaderTest.h"
 #include "FileBytes.h"
 #include "ShownQuestion.h"
+#include "WheelTurn.h"
 
 #include "controls/TolDBCanvas.h"
+#include "reader/frmGoToPage.h"
 #include "reader/frmReaderText.h"
+#include "reader/menuReader.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -211,6 +215,85 @@ TEST_F(StartQuestion, ARefitBeforeTheStartStepStoresNoBookmark)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(reader.isNull());
         EXPECT_EQ(bookmarkOf(book), 3) << "the close kept a bookmark the refit stored";
+    }
+}
+
+TEST_F(StartQuestion, AMoveBeforeTheStartStepLeavesAnOfferedBookmarkToTheAnswer)
+{
+    using Move = std::function<void(frmReader&)>;
+    const Move right = [](frmReader& reader) { QTest::keyClick(reader.picviewPage->canPic, Qt::Key_Right); };
+    const Move wheel = [](frmReader& reader) {
+        reader.picviewPage->CanTurnPageNow = true;
+        turnWheel(reader.picviewPage->canPic);
+    };
+    const Move goToPage3 = [](frmReader& reader) {
+        reader.menu->item(QStringLiteral("PageGoToPage"))->trigger();
+        frmGoToPage* dialog = reader.findChild<frmGoToPage*>();
+        dialog->slidePage->setValue(2);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    };
+    enum class End
+    {
+        ClosedBeforeTheStep,
+        ClosedUnderTheQuestion,
+        Turn,  // "Turn to Bookmark"
+        Start, // "Start at the beginning"
+        Step,  // the step, with no bookmark to offer
+    };
+    struct Case
+    {
+        const char* label;
+        Move move;
+        int moved; // the page the move shows
+        int bookmark;
+        End end;
+        int page;   // on screen once the step has ended, the reader open
+        int stored; // the bookmark once the reader has closed
+    };
+    const Case cases[] = {
+        {"Right, then closed before the step", right, 1, 4, End::ClosedBeforeTheStep, -1, 4},
+        {"the wheel, then closed under the question", wheel, 1, 4, End::ClosedUnderTheQuestion, -1, 4},
+        {"Go To Page, then closed under the question", goToPage3, 2, 4, End::ClosedUnderTheQuestion, -1, 4},
+        {"Right, then turned to the bookmark", right, 1, 4, End::Turn, 4, 4},
+        {"the wheel, then started at the beginning", wheel, 1, 4, End::Start, 0, 0},
+        {"Go To Page, then started at the beginning", goToPage3, 2, 4, End::Start, 0, 0},
+        // With no bookmark to offer, the page turned to stays and its bookmark is stored.
+        {"no bookmark: Right, then closed before the step", right, 1, 0, End::ClosedBeforeTheStep, -1, 1},
+        {"no bookmark: the wheel, then the step", wheel, 1, 0, End::Step, 1, 1},
+        {"a bookmark at page 2: Go To Page, then the step", goToPage3, 2, 1, End::Step, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto book = makeBook(QStringLiteral("Early"), numberedPages(6));
+        storeBookmark(book, c.bookmark);
+        QPointer<frmReader> reader = open(book);
+        c.move(*reader);
+        EXPECT_EQ(shownPage(*reader), c.moved) << "the move did not show its page";
+        bool asked = false;
+        if (c.end != End::ClosedBeforeTheStep) {
+            const bool hung = ShownQuestion::whileUp(
+                [&] { reader->Timer1_Action(); }, /*exposed=*/true,
+                [&](QMessageBox* box) {
+                    asked = true;
+                    if (c.end == End::ClosedUnderTheQuestion)
+                        reader->close();
+                    else
+                        ShownQuestion::answer(box, c.end == End::Turn ? QMessageBox::AcceptRole
+                                                                      : QMessageBox::RejectRole);
+                });
+            EXPECT_FALSE(hung);
+        }
+        EXPECT_EQ(asked, c.end != End::ClosedBeforeTheStep && c.end != End::Step);
+        if (c.page >= 0) {
+            ASSERT_TRUE(reader);
+            EXPECT_EQ(shownPage(*reader), c.page);
+            EXPECT_EQ(reader->OnPage, c.page);
+        }
+        if (reader)
+            reader->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(reader.isNull());
+        EXPECT_EQ(bookmarkOf(book), c.stored);
     }
 }
 

@@ -181,43 +181,45 @@ TEST_F(frmReaderTest, ResumePromptOffersABookmarkAboveTheSecondPage)
     }
 }
 
-TEST_F(frmReaderTest, APageChosenBeforeTheStartStepStaysOnScreen)
+TEST_F(frmReaderTest, APageChosenBeforeTheStartStepStaysOnlyWhenNoBookmarkIsOffered)
 {
+    // The question, when it comes, is answered "Turn to Bookmark".
+    const auto nextPageThreeTimes = [](frmReader& reader) {
+        for (int i = 0; i < 3; ++i)
+            reader.toolReader1->toolNextPage->trigger();
+    };
+    const auto goToPage2 = [](frmReader& reader) {
+        reader.menu->item(QStringLiteral("PageGoToPage"))->trigger();
+        frmGoToPage* dialog = reader.findChild<frmGoToPage*>();
+        dialog->slidePage->setValue(1);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    };
     struct Case
     {
         const char* how;
+        int bookmark;
         std::function<void(frmReader&)> move;
         int page; // on screen after the start step
     };
     const Case cases[] = {
-        {"no move: the bookmark is offered", [](frmReader&) {}, 4},
-        {"a resize shows the first page, and the bookmark is still offered",
+        {"no move: the bookmark is offered", 4, [](frmReader&) {}, 4},
+        {"a resize shows the first page, and the bookmark is still offered", 4,
          [](frmReader& reader) { reader.GoToPage(reader.OnPage); }, 4},
-        {"Next Page three times",
-         [](frmReader& reader) {
-             for (int i = 0; i < 3; ++i)
-                 reader.toolReader1->toolNextPage->trigger();
-         },
-         3},
-        {"Go To Page 2",
-         [](frmReader& reader) {
-             reader.menu->item(QStringLiteral("PageGoToPage"))->trigger();
-             frmGoToPage* dialog = reader.findChild<frmGoToPage*>();
-             dialog->slidePage->setValue(1);
-             QTest::keyClick(dialog, Qt::Key_Return);
-         },
-         1},
+        {"Next Page three times, and the bookmark is still offered", 4, nextPageThreeTimes, 4},
+        {"Go To Page 2, and the bookmark is still offered", 4, goToPage2, 4},
+        {"Next Page three times, no bookmark", 0, nextPageThreeTimes, 3},
+        {"Go To Page 2, a bookmark at page 2, which is not offered", 1, goToPage2, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         questions.clear();
         answer = true;
         auto book = makeBook(QStringLiteral("Early"), numberedPages(6));
-        storeBookmark(book, 4);
+        storeBookmark(book, c.bookmark);
         QPointer<frmReader> reader = open(book);
         c.move(*reader);
         reader->Timer1_Action();
-        EXPECT_EQ(questions.size(), c.page == 4 ? 1u : 0u);
+        EXPECT_EQ(questions.size(), c.bookmark > 1 ? 1u : 0u);
         EXPECT_EQ(shownPage(*reader), c.page);
         EXPECT_EQ(reader->OnPage, c.page);
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Early (%1 / 6)").arg(c.page + 1));
