@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "FileDialogsGuard.h"
+#include "NumberedPdf.h"
 #include "PrinterDialogGuard.h"
 #include "PromptGuard.h"
 #include "catalogue/DataFolder.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +25,7 @@
 
 namespace {
 // What the child run is given: the HOME it runs in, the PDF book it reads, and the file in which
-// the GhostScript it runs writes its process id.
+// each run of the GhostScript it runs writes its process id.
 const char* const kChildHome = "QUARVEL_TEST_CHILD_HOME";
 const char* const kChildBook = "QUARVEL_TEST_CHILD_BOOK";
 const char* const kRenderPid = "QUARVEL_TEST_RENDER_PID";
@@ -38,7 +37,7 @@ constexpr int kBookRow = 3;
 // A GhostScript that tells its process id, renders nothing for half a minute (in a process of
 // its own) and then says it has ended: a page whose render is still under way when the user quits.
 const QByteArray kHeldGhostScript = "#!/bin/sh\n"
-                                    "echo $$ > \"$QUARVEL_TEST_RENDER_PID\"\n"
+                                    "echo $$ >> \"$QUARVEL_TEST_RENDER_PID\"\n"
                                     "sleep 30\n"
                                     "echo ended > \"$QUARVEL_TEST_RENDER_PID.ended\"\n";
 } // namespace
@@ -115,25 +114,26 @@ TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
 }
 
 namespace {
-// A child run of this program in a HOME of its own, reading a PDF book whose pages the held
-// GhostScript renders, judged once it has ended.
+// The PDF book a child run reads, and the GhostScript that renders its pages.
+struct Book
+{
+    int pages = 2;
+    QByteArray ghostScript = kHeldGhostScript;
+};
+
+// A child run of this program in a HOME of its own, reading a PDF book whose pages the GhostScript
+// given renders, judged once it has ended.
 class QuitRun
 {
 public:
     // Runs the child test named until it has ended, telling it the command given.
-    explicit QuitRun(const QString& childTest, const QString& command = QString())
+    explicit QuitRun(const QString& childTest, const QString& command = QString(), const Book& read = {})
     {
-        const QString book = m_home.filePath(QStringLiteral("Two.pdf"));
-        {
-            QPdfWriter writer(book);
-            QPainter painter(&writer);
-            painter.drawText(QPoint(200, 200), QStringLiteral("Page 1"));
-            writer.newPage();
-            painter.drawText(QPoint(200, 200), QStringLiteral("Page 2"));
-        }
+        const QString book = m_home.filePath(QStringLiteral("Book.pdf"));
+        writeNumberedPdf(book, read.pages);
         QFile ghostScript(m_tools.filePath(QStringLiteral("gs")));
         EXPECT_TRUE(ghostScript.open(QIODevice::WriteOnly));
-        ghostScript.write(kHeldGhostScript);
+        ghostScript.write(read.ghostScript);
         ghostScript.close();
         ghostScript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -163,14 +163,16 @@ public:
         EXPECT_TRUE(m_normalExit) << m_output.toStdString();
         EXPECT_EQ(m_exitCode, 0) << m_output.toStdString();
 
-        QFile pid(pidFile());
-        ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the render never started";
-        const pid_t render = pid_t(pid.readAll().trimmed().toInt());
-        ASSERT_GT(render, 0);
-        // The run leads a process group of its own: none of it may be left, once the system has
-        // reaped what the kill left of it.
-        EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
-            << "GhostScript still runs";
+        QFile pids(pidFile());
+        ASSERT_TRUE(pids.open(QIODevice::ReadOnly)) << "the render never started";
+        for (const QByteArray& pid : pids.readAll().trimmed().split('\n')) {
+            const pid_t render = pid_t(pid.toInt());
+            ASSERT_GT(render, 0);
+            // Each run leads a process group of its own: none of it may be left, once the system
+            // has reaped what the kill left of it.
+            EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
+                << "GhostScript still runs";
+        }
         EXPECT_FALSE(QFileInfo::exists(pidFile() + QStringLiteral(".ended")))
             << "the quit waited for the render";
         EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
