@@ -16,12 +16,12 @@ class theComic;
 
 // Printing or saving once its dialog is answered: the work runs on a worker of its own, reading its
 // pages through PageWork. The window's thread waits for it in WaitLoop, holding the user's input as
-// for any work of the program's own, but for a page that an outside tool is still making no longer
-// than PageFile::kPatience: the command then returns and the work goes on by itself, while a small
-// window says what it waits for; its Cancel or its close cancel the work. So the windows answer
-// meanwhile: a reader closes (the work holds none), and the program quits, stopping the tool, which
-// cancels the work, then waiting for the workers (waitForWorkers). A page that comes is printed or
-// saved; one that never comes writes nothing.
+// for any work of the program's own, but for pages that an outside tool is still making no longer
+// than PageFile::kPatience in all: the command then returns and the work goes on by itself, while a
+// small window says what it waits for; its Cancel or its close cancel the work. So the windows
+// answer meanwhile: a reader closes (the work holds none), and the program quits, stopping the
+// tool, which cancels the work, then waiting for the workers (waitForWorkers). A page that comes is
+// printed or saved; one that never comes writes nothing.
 class PageJob : public QObject
 {
 public:

@@ -10,11 +10,11 @@ class theComic;
 // points, 72 to the inch. A page of a book whose picture cannot be read leaves its sheet empty; a
 // single page that cannot be read prints nothing.
 //
-// The pages are read, scaled and drawn on a worker one at a time, each let go once drawn, so a
-// book of any length prints in the memory of one page; the caller waits as PageJob waits: for a
-// page that an outside tool is still making it goes on, and printing ends by itself once the page
-// comes, or stops where the wait is cancelled. The printer dialog comes first: when the user
-// cancels it, nothing is printed.
+// The pages are read, scaled and drawn on a worker one at a time, each let go once drawn, so a book
+// of any length prints in the memory of one page; the caller waits as PageJob waits: once it has
+// waited its while for pages that an outside tool is still making it goes on, and printing ends by
+// itself once the pages come, or stops where the wait is cancelled. The printer dialog comes first:
+// when the user cancels it, nothing is printed.
 namespace PagePrinter {
 
 // Print Book: every page, the "Printing" window counting them.

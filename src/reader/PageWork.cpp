@@ -4,7 +4,7 @@
 #include "catalogue/ToolRunner.h"
 #include "reader/PageCache.h"
 
-#include <algorithm>
+#include <utility>
 
 QImage PageWork::read(const theComic& book, const QString& file, QImage spare)
 {
@@ -12,10 +12,23 @@ QImage PageWork::read(const theComic& book, const QString& file, QImage spare)
         return QImage();
     // A file still being made when asked for comes from an outside tool, which may hang.
     if (!PageFile::wanted(book, file).isFinished())
-        m_comingSince = std::max<Clock::rep>(Clock::now().time_since_epoch().count(), kNotComing + 1);
+        beginComing();
     QImage page = PageCache::readPage(book, file, std::move(spare));
-    m_comingSince = kNotComing;
+    endComing();
     return cancelled() ? QImage() : page;
+}
+
+void PageWork::beginComing()
+{
+    const std::lock_guard guard(m_lock);
+    m_comingSince = Clock::now();
+}
+
+void PageWork::endComing()
+{
+    const std::lock_guard guard(m_lock);
+    if (m_comingSince)
+        m_waited += Clock::now() - *std::exchange(m_comingSince, std::nullopt);
 }
 
 bool PageWork::cancelled() const
@@ -30,9 +43,7 @@ void PageWork::cancel()
 
 std::chrono::milliseconds PageWork::patienceLeft() const
 {
-    const Clock::rep since = m_comingSince;
-    if (since == kNotComing)
-        return PageFile::kPatience;
-    const auto waited = Clock::now() - Clock::time_point(Clock::duration(since));
+    const std::lock_guard guard(m_lock);
+    const Clock::duration waited = m_comingSince ? m_waited + (Clock::now() - *m_comingSince) : m_waited;
     return PageFile::kPatience - std::chrono::duration_cast<std::chrono::milliseconds>(waited);
 }

@@ -5,12 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <optional>
 
 class theComic;
 
 // What printing or saving reads of a book's pages on its worker, and what the window's thread
-// learns of it meanwhile: how long the work has waited for a page that an outside tool is still
-// making, and whether the work is cancelled. Both threads share it.
+// learns of it meanwhile: how long the work has waited in all for pages that an outside tool was
+// still making, and whether the work is cancelled. Both threads share it.
 class PageWork
 {
 public:
@@ -23,15 +25,20 @@ public:
     bool cancelled() const;
     void cancel();
 
-    // How much longer the window's thread holds the user's input for the page being made now:
-    // PageFile::kPatience while no page is coming, nothing once one has come that long.
+    // How much longer the window's thread holds the user's input for pages being made:
+    // PageFile::kPatience for the whole command, less all the time its pages have been coming so
+    // far; nothing once that is used up. Counted page by page instead, a book whose every page comes
+    // within it would hold the window's thread to the end of its print.
     std::chrono::milliseconds patienceLeft() const;
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::rep kNotComing = 0;
+
+    void beginComing();
+    void endComing();
 
     std::atomic<bool> m_cancelled{false};
-    // Since when the page being read has been coming, in the clock's ticks; kNotComing when none is.
-    std::atomic<Clock::rep> m_comingSince{kNotComing};
+    mutable std::mutex m_lock;                      // guards the two below
+    Clock::duration m_waited{};                     // for the pages that have come
+    std::optional<Clock::time_point> m_comingSince; // the page coming now, if one is
 };

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "../reader/PrintedPdf.h"
 #include "FileDialogsGuard.h"
 #include "NumberedPdf.h"
 #include "PrinterDialogGuard.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +42,19 @@ const QByteArray kHeldGhostScript = "#!/bin/sh\n"
                                     "echo $$ >> \"$QUARVEL_TEST_RENDER_PID\"\n"
                                     "sleep 30\n"
                                     "echo ended > \"$QUARVEL_TEST_RENDER_PID.ended\"\n";
+
+// A GhostScript that tells its process id and has the real one render the page a second later:
+// pages that each come well within the patience for one page.
+QByteArray pacedGhostScript()
+{
+    const QString real = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    EXPECT_FALSE(real.isEmpty()) << "GhostScript is not installed";
+    return "#!/bin/sh\n"
+           "echo $$ >> \"$QUARVEL_TEST_RENDER_PID\"\n"
+           "sleep 1\n"
+           "exec '" +
+           QFile::encodeName(real) + "' \"$@\"\n";
+}
 } // namespace
 
 namespace {
@@ -82,9 +97,10 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     QApplication::exec();
 }
 
-// Runs only as the child of QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit.
-// Starts as the program does, opens the PDF book, saves or prints its first page, and quits as
-// soon as the command returns, as the user's quit would be acted on then.
+// Runs only as the child of QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit and
+// QuitWhileAPageRenders.PrintingABookWhosePagesEachComeSoonHoldsNoQuit. Starts as the program does,
+// opens the PDF book, saves or prints its first page or the whole book, and quits as soon as the
+// command returns, as the user's quit would be acted on then.
 TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
@@ -210,4 +226,17 @@ TEST(QuitWhileAPageRenders, SavingOrPrintingAPageThatRendersHoldsNoQuit)
         run.expectEndedWithNoRenderLeft();
         EXPECT_FALSE(QFileInfo::exists(run.output())) << "something was written";
     }
+}
+
+TEST(QuitWhileAPageRenders, PrintingABookWhosePagesEachComeSoonHoldsNoQuit)
+{
+    // Each page comes a second or so after it is asked for, well within the patience for one page:
+    // Print Book still returns once it has waited that long in all, and the quit that follows stops
+    // the render under way and prints no page more.
+    constexpr int kPages = 8;
+    const QuitRun run(QStringLiteral("QuitChild.QuitsWhileSavingOrPrintingAPageThatRenders"),
+                      QStringLiteral("print book"), {kPages, pacedGhostScript()});
+    run.expectEndedWithNoRenderLeft();
+    EXPECT_LT(QFile::exists(run.output()) ? sheetsIn(run.output()) : 0, kPages)
+        << "the quit waited for the print";
 }

@@ -30,7 +30,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -499,6 +502,45 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
         }
         EXPECT_FALSE(QFileInfo::exists(folder)) << c.label << ": the closed reader's page folder was kept";
     }
+}
+
+TEST_F(PdfPagesAhead, PrintBookHoldsTheWindowsForItsPagesNoLongerThanItsPatienceInAll)
+{
+    // GhostScript takes a second over each page, well within the patience for one page, but over
+    // the five pages longer than that in all: Print Book returns once its patience is used up, with
+    // the window that offers to cancel, and prints the pages still to come by itself. The second is
+    // the pace of the fixture's GhostScript, not a bound: what is checked is how many pages had come
+    // when the command returned.
+    constexpr int kPages = 5;
+    const QString pdf = m_source.filePath(QStringLiteral("Five.pdf"));
+    writeNumberedPdf(pdf, kPages);
+    QPointer<frmReader> reader =
+        open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Five"), pdf)));
+    ASSERT_EQ(reader->pageCount(), kPages);
+    // Only the command asks for pages.
+    reader->timePageCache->stop();
+    GatedGhostScript ghostScript;
+    const ToolRunnerGuard runner(ghostScript);
+    const auto rendering = std::make_shared<std::atomic<int>>(0); // pages whose render has begun
+    holdEachRender([rendering] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ++*rendering;
+    });
+    QTemporaryDir out;
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    const PrinterDialogGuard printerDialog(printed);
+
+    EXPECT_TRUE(reader->_FilePrint_Action());
+    EXPECT_LT(rendering->load(), kPages) << "the command waited for every page";
+    EXPECT_TRUE(waitingWindow()) << "no window offers to cancel the print";
+    PageJob::waitForWorkers();
+    holdEachRender(nullptr);
+    // The work's end reaches the window's thread as a posted event.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(waitingWindow()) << "the window stayed";
+    EXPECT_FALSE(frmPrinting::instance()->isVisible()) << "the progress window stayed";
+    EXPECT_EQ(QFile::exists(printed) ? sheetsIn(printed) : 0, kPages);
+    reader->close();
 }
 
 } // namespace
