@@ -1,0 +1,133 @@
+#pragma once
+
+#include "NumberedPdf.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+
+// What a child run is given: the HOME it runs in, the book it reads, the outside tool it holds and
+// the file in which each run of that tool writes its process id, and what the child does with the
+// book and the file it saves or prints into.
+inline constexpr char kChildHome[] = "QUARVEL_TEST_CHILD_HOME";
+inline constexpr char kChildBook[] = "QUARVEL_TEST_CHILD_BOOK";
+inline constexpr char kHeldTool[] = "QUARVEL_TEST_HELD_TOOL";
+inline constexpr char kToolPid[] = "QUARVEL_TEST_TOOL_PID";
+inline constexpr char kChildCommand[] = "QUARVEL_TEST_CHILD_COMMAND";
+inline constexpr char kChildOutput[] = "QUARVEL_TEST_CHILD_OUTPUT";
+
+// A child run of this test program in a HOME of its own, with a stand-in for an outside tool
+// earlier on its PATH, judged once it has ended.
+class QuitRun
+{
+public:
+    // The stand-in: the tool it takes the place of, and its script, which first adds its process id
+    // to the file named by kToolPid, one to a line.
+    struct StandIn
+    {
+        QString tool;
+        QByteArray script = held();
+
+        // A tool still at work when the user quits: it does nothing for half a minute (in a process
+        // group of its own), then says it has ended.
+        static QByteArray held()
+        {
+            return QByteArray("#!/bin/sh\n") + tellsItsProcessId() + "sleep 30\n" + "echo ended > \"$" +
+                   kToolPid + ".ended\"\n";
+        }
+        static QByteArray tellsItsProcessId() { return QByteArray("echo $$ >> \"$") + kToolPid + "\"\n"; }
+    };
+    // Makes the child's book in its HOME and returns its path.
+    using BookMaker = std::function<QString(const QDir& home)>;
+
+    // Runs the child test named until it has ended, with the stand-in in place, telling it the
+    // command given.
+    QuitRun(const QString& childTest, const StandIn& standIn, const BookMaker& makeBook,
+            const QString& command = QString())
+        : m_tool(standIn.tool)
+    {
+        const QString book = makeBook(QDir(m_home.path()));
+        QFile tool(m_tools.filePath(standIn.tool));
+        EXPECT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(standIn.script);
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildHome), m_home.path());
+        environment.insert(QLatin1String(kChildBook), book);
+        environment.insert(QLatin1String(kHeldTool), standIn.tool);
+        environment.insert(QLatin1String(kToolPid), pidFile());
+        environment.insert(QLatin1String(kChildCommand), command);
+        environment.insert(QLatin1String(kChildOutput), output());
+        environment.insert(QStringLiteral("PATH"),
+                           m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        // Only a hang reaches this bound: the quit waits for nothing but the stopped tool.
+        m_ended = child.waitForFinished(60000);
+        m_output = child.readAllStandardOutput() + child.readAllStandardError();
+        m_normalExit = child.exitStatus() == QProcess::NormalExit;
+        m_exitCode = child.exitCode();
+    }
+
+    // The run ended with status 0, the quit having stopped every run of the tool rather than
+    // waited for it, and Temp emptied.
+    void expectEndedWithNoToolLeft() const
+    {
+        ASSERT_TRUE(m_ended) << "the quit did not end";
+        EXPECT_TRUE(m_normalExit) << m_output.toStdString();
+        EXPECT_EQ(m_exitCode, 0) << m_output.toStdString();
+
+        QFile pids(pidFile());
+        ASSERT_TRUE(pids.open(QIODevice::ReadOnly)) << m_tool.toStdString() << " never started";
+        for (const QByteArray& pid : pids.readAll().trimmed().split('\n')) {
+            const pid_t run = pid_t(pid.toInt());
+            ASSERT_GT(run, 0);
+            // Each run leads a process group of its own: none of it may be left, once the system
+            // has reaped what the kill left of it.
+            EXPECT_TRUE(QTest::qWaitFor([run] { return ::kill(-run, 0) != 0 && errno == ESRCH; }))
+                << m_tool.toStdString() << " still runs";
+        }
+        EXPECT_FALSE(QFileInfo::exists(pidFile() + QStringLiteral(".ended")))
+            << "the quit waited for " << m_tool.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
+            << "Temp was not emptied";
+    }
+
+    // The file the child saves or prints into.
+    QString output() const { return m_home.filePath(QStringLiteral("output")); }
+
+private:
+    QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
+
+    const QString m_tool;
+    QTemporaryDir m_home;
+    QTemporaryDir m_tools;
+    bool m_ended = false;
+    QByteArray m_output;
+    bool m_normalExit = false;
+    int m_exitCode = -1;
+};
+
+// A PDF book of so many numbered pages, for a child run.
+inline QuitRun::BookMaker numberedPdfBook(int pages)
+{
+    return [pages](const QDir& home) {
+        const QString book = home.filePath(QStringLiteral("Book.pdf"));
+        writeNumberedPdf(book, pages);
+        return book;
+    };
+}
