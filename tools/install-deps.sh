@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build and tests
-  cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools
+  cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   libqt6sql6-sqlite libgl-dev zlib1g-dev libsqlite3-dev fontconfig fonts-dejavu-core
   python3
   # the external tools the Linux build calls

@@ -11,6 +11,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/HeldInput.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
 namespace {
 App*& theApp()
@@ -44,9 +46,18 @@ void showNow(QWidget* window)
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+// Whether a window may open on a book the library window loaded: once the program is quitting,
+// the load the quit cut short opens nothing.
+bool mayOpenReader()
+{
+    return !App::instance()->quitting();
+}
+
 // A new comic reader window on the book; creating it shows it.
 void openComicReader(std::shared_ptr<theComic> comic)
 {
+    if (!mayOpenReader())
+        return;
     auto* reader = new frmReader;
     reader->myComic = std::move(comic);
     reader->initme();
@@ -55,6 +66,8 @@ void openComicReader(std::shared_ptr<theComic> comic)
 // A new text reader window on the book; it reads the book itself on its start timer.
 void openTextReader(std::shared_ptr<theComic> book)
 {
+    if (!mayOpenReader())
+        return;
     auto* reader = new frmReaderText;
     reader->myBook = std::move(book);
 }
@@ -89,7 +102,19 @@ void App::startUp()
     frmMain::setReaderWindows({openComicReader, openTextReader});
     frmMain::setAboutWindow([] { frmAbout::instance()->show(); });
     connect(window, &frmMain::closing, theApp(), &App::shutdown);
-    connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::shutdown);
+    connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::loopEnded);
+    theApp()->letTheQuitThrough();
+}
+
+void App::letTheQuitThrough()
+{
+    const QPointer<QAction> quit = MenuBar1::instance()->item(QStringLiteral("FileQuit"));
+    const QPointer<QWidget> library = frmMain::instance();
+    HeldInput::setIsQuit([quit, library](const QObject* receiver, const QEvent* event) {
+        if (event->type() == QEvent::Shortcut)
+            return quit && receiver == quit;
+        return event->type() == QEvent::Close && library && receiver == library;
+    });
 }
 
 void App::bindMenuItems()
@@ -176,8 +201,16 @@ void App::leaveUntouched(const QString& message)
 
 void App::Event_Close()
 {
-    // The outside tools under way are stopped rather than waited for, and none starts meanwhile.
-    const ToolRunner::Stop stopTools;
+    // The outside tools under way are stopped rather than waited for, and none starts again.
+    if (!m_toolsStopped)
+        m_toolsStopped.emplace();
+    waitForWorkers();
+    emptyTemp();
+    modPrefs::WriteAllPrefs();
+}
+
+void App::waitForWorkers()
+{
     // Books still unpacking behind a reader write nothing more into Temp once it goes.
     WorkFolder::stopFilling();
     // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
@@ -187,10 +220,26 @@ void App::Event_Close()
     PageCache::waitForWorkers();
     // Printing and saving cancel themselves once the tools are stopped.
     PageJob::waitForWorkers();
+}
+
+void App::emptyTemp()
+{
     const QString temp = modDB::tempFolderPath();
     if (!runsWithoutTheLock() && QFileInfo::exists(temp))
         recursiveDelete(temp);
-    modPrefs::WriteAllPrefs();
+}
+
+void App::loopEnded()
+{
+    if (!m_shutDown) {
+        shutdown();
+        return;
+    }
+    // Only a run that closed its data folder tidies it again.
+    if (!m_toolsStopped)
+        return;
+    waitForWorkers();
+    emptyTemp();
 }
 
 void App::Event_EnableMenuItems()

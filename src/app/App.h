@@ -1,9 +1,12 @@
 #pragma once
 
+#include "catalogue/ToolRunner.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DataFolderLock;
 
@@ -37,8 +40,12 @@ public:
     void DoTheImport();
 
     // Ends the run once, however the quit was asked for: the other windows close (running their
-    // own close handling), then Event_Close, then the event loop stops.
+    // own close handling), then Event_Close, then the event loop stops. The quit is acted on also
+    // while the window's thread waits for an outside tool, which it stops: the work that waited
+    // comes back to find the program quitting, and opens no window.
     void shutdown();
+    // Whether the run is ending.
+    bool quitting() const { return m_shutDown; }
 
     ~App() override;
 
@@ -54,7 +61,19 @@ private:
     // reading from Temp, so this one leaves it as it is.
     bool runsWithoutTheLock() const;
     void leaveUntouched(const QString& message);
+    // Tells the waits for outside tools what the user's quit is: the Quit command and the library
+    // window's close.
+    void letTheQuitThrough();
+    // The event loop has ended: a run not shut down yet is shut down now. A quit acted on inside a
+    // wait let the work it cut short end on the way back to the loop; whatever that left in Temp
+    // goes now.
+    void loopEnded();
+    // Waits for every worker that may still touch Temp or what the exit destroys.
+    void waitForWorkers();
+    void emptyTemp();
 
     bool m_shutDown = false;
+    // Once the quit has begun no outside tool starts again, not even for the work it cut short.
+    std::optional<ToolRunner::Stop> m_toolsStopped;
     std::unique_ptr<DataFolderLock> m_dataFolderLock;
 };

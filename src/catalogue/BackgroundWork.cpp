@@ -35,10 +35,17 @@ bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::millis
         patience.start(most);
     // The watcher reports an end that comes after this test from inside the loop.
     if (!future.isFinished()) {
-        if (input == Input::Held)
+        switch (input) {
+        case Input::Held:
             WaitLoop::run(loop);
-        else
+            break;
+        case Input::HeldButTheQuit:
+            WaitLoop::run(loop, WaitLoop::Quit::ActedOn);
+            break;
+        case Input::Taken:
             loop.exec();
+            break;
+        }
     }
     return future.isFinished();
 }

@@ -24,6 +24,13 @@ public:
     {
         return runWaiting(std::move(work), Input::Held);
     }
+    // The same for work that waits for an outside tool, which may hang to its time limit: a quit the
+    // user asks for meanwhile is acted on at once, and stops the tool; the rest of the input is
+    // held as run() holds it.
+    template <typename Work> static std::invoke_result_t<Work> runTool(Work work)
+    {
+        return runWaiting(std::move(work), Input::HeldButTheQuit);
+    }
 
     // Begins the work on a worker and returns at once, so that it runs while the caller does
     // something else; resultOf waits for it as run() does.
@@ -60,10 +67,12 @@ public:
     static QThreadPool& pool();
 
 private:
-    // Whether the user's input waits until a wait on the user-interface thread is over.
+    // Whether the user's input waits until a wait on the user-interface thread is over, and if so,
+    // whether a quit waits with it.
     enum class Input
     {
         Held,
+        HeldButTheQuit,
         Taken
     };
 

@@ -213,7 +213,7 @@ ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arg
                                   const QString& workingFolder, int timeoutMs, const WriteBound& bound)
 {
     const ToolResult result =
-        BackgroundWork::run([=] { return runHere(program, arguments, workingFolder, timeoutMs, bound); });
+        BackgroundWork::runTool([=] { return runHere(program, arguments, workingFolder, timeoutMs, bound); });
     if (!result.exitedCleanly())
         qCDebug(lcCatalogue).noquote() << result.reason();
     return result;

@@ -1,5 +1,7 @@
 #include "catalogue/WaitLoop.h"
 
+#include "catalogue/HeldInput.h"
+
 #include <QEventLoop>
 
 namespace {
@@ -11,11 +13,18 @@ int& depth()
 }
 } // namespace
 
-void WaitLoop::run(QEventLoop& loop)
+void WaitLoop::run(QEventLoop& loop, Quit quit)
 {
     ++depth();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    --depth();
+    if (quit == Quit::ActedOn) {
+        HeldInput::waitBegins();
+        loop.exec();
+        HeldInput::waitEnds();
+    } else {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (--depth() == 0)
+        HeldInput::waitsOver();
 }
 
 bool WaitLoop::running()

@@ -11,8 +11,17 @@ class QEventLoop;
 class WaitLoop
 {
 public:
+    // What becomes of a quit the user asks for during the wait: held with the rest of the input, for
+    // the program's own work, which ends by itself; or acted on at once, for an outside tool, which
+    // may hang to its time limit and which the quit stops (HeldInput keeps the rest meanwhile).
+    enum class Quit
+    {
+        Held,
+        ActedOn
+    };
+
     // Runs the loop until it quits, holding the user's input meanwhile.
-    static void run(QEventLoop& loop);
+    static void run(QEventLoop& loop, Quit quit = Quit::Held);
     // Whether the window's thread is inside such a wait now, however deep.
     static bool running();
 };

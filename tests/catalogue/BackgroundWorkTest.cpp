@@ -1,9 +1,20 @@
-#include "catalogue/BackgroundWork.h"
+#include "WindowSystemInput.h"
 
+#include "catalogue/BackgroundWork.h"
+#include "catalogue/HeldInput.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QSemaphore>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -31,4 +42,119 @@ TEST(BackgroundWork, WhatTheWorkThrowsReachesTheCaller)
     EXPECT_THROW(BackgroundWork::run([]() -> int { throw std::runtime_error("disk gone"); }),
                  std::runtime_error);
     EXPECT_THROW(BackgroundWork::run([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
+}
+
+namespace {
+// A window that notes the user's input in the order it takes it: keys, clicks and its two commands.
+class NotingWindow : public QWidget
+{
+public:
+    NotingWindow()
+    {
+        quit = command(Qt::CTRL | Qt::Key_Q, QStringLiteral("quit"));
+        command(Qt::CTRL | Qt::Key_R, QStringLiteral("command"));
+        resize(200, 100);
+        show();
+    }
+    QStringList taken;
+    QAction* quit = nullptr;
+
+protected:
+    // The modifier keys pressed for a command say nothing of their own.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->text().isEmpty())
+            taken << QStringLiteral("key ") + event->text();
+    }
+    void mousePressEvent(QMouseEvent*) override { taken << QStringLiteral("click"); }
+
+private:
+    QAction* command(QKeyCombination keys, const QString& name)
+    {
+        auto* action = new QAction(this);
+        action->setShortcut(QKeySequence(keys));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, name] { taken << name; });
+        return action;
+    }
+};
+} // namespace
+
+TEST(BackgroundWork, OnlyAWaitForAToolActsOnTheQuitAtOnceAndTheRestComesAfterInOrder)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(QSemaphore& workEnds)> wait;
+        QStringList duringTheWait;
+    };
+    const Case cases[] = {
+        {"the program's own work",
+         [](QSemaphore& ends) { BackgroundWork::run([&ends] { ends.acquire(); }); },
+         {}},
+        {"an outside tool",
+         [](QSemaphore& ends) { BackgroundWork::runTool([&ends] { ends.acquire(); }); },
+         {"quit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NotingWindow window;
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        HeldInput::setIsQuit([&window](const QObject* receiver, const QEvent* event) {
+            return event->type() == QEvent::Shortcut && receiver == window.quit;
+        });
+        QWindow* handle = window.windowHandle();
+        QStringList duringTheWait;
+        QSemaphore workEnds;
+        QTimer::singleShot(0, [&] {
+            WindowSystemInput::keyClick(handle, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            WindowSystemInput::mouseClick(handle, QPoint(10, 10));
+            WindowSystemInput::keyClick(handle, Qt::Key_R, Qt::ControlModifier);
+            WindowSystemInput::keyClick(handle, Qt::Key_Q, Qt::ControlModifier);
+            // The wait takes in what the window system brings, or leaves it there, before it ends.
+            QTimer::singleShot(50, [&] {
+                duringTheWait = window.taken;
+                workEnds.release();
+            });
+        });
+        c.wait(workEnds);
+        const QStringList whenTheWaitEnded = window.taken;
+        // Input that comes while older input is still to be given back comes after it.
+        WindowSystemInput::keyClick(handle, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 5; }));
+        HeldInput::setIsQuit({});
+
+        EXPECT_EQ(duringTheWait, c.duringTheWait);
+        EXPECT_EQ(whenTheWaitEnded, c.duringTheWait) << "input reached the window inside the wait";
+        QStringList inOrder{"key a", "click", "command", "quit", "key b"};
+        for (const QString& atOnce : c.duringTheWait)
+            inOrder.move(inOrder.indexOf(atOnce), 0);
+        EXPECT_EQ(window.taken, inOrder);
+    }
+}
+
+TEST(BackgroundWork, AWaitForAToolKeepsTheUsersCloseOfAWindowForItsEndButNotTheProgramsOwn)
+{
+    // A window closed in the middle of a step would be gone under the step once the wait returns.
+    QWidget closedByTheUser;
+    QWidget closedByTheProgram;
+    for (QWidget* window : {&closedByTheUser, &closedByTheProgram})
+        window->show();
+    bool userClosedDuringTheWait = true;
+    bool programClosedDuringTheWait = false;
+    QSemaphore workEnds;
+    QTimer::singleShot(0, [&] {
+        WindowSystemInput::close(closedByTheUser.windowHandle());
+        closedByTheProgram.close();
+        QTimer::singleShot(50, [&] {
+            userClosedDuringTheWait = !closedByTheUser.isVisible();
+            programClosedDuringTheWait = !closedByTheProgram.isVisible();
+            workEnds.release();
+        });
+    });
+    BackgroundWork::runTool([&workEnds] { workEnds.acquire(); });
+    EXPECT_FALSE(userClosedDuringTheWait);
+    EXPECT_TRUE(programClosedDuringTheWait);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closedByTheUser.isVisible(); })) << "the user's close was lost";
 }

@@ -1,0 +1,114 @@
+#include "../catalogue/CatalogueTestSupport.h"
+#include "LogCapture.h"
+#include "PromptGuard.h"
+#include "QuitRun.h"
+#include "WindowSystemInput.h"
+
+#include "app/App.h"
+#include "catalogue/modDB.h"
+#include "library/frmMain.h"
+#include "reader/frmReader.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The book of the child's library, its row id.
+int addTheBook()
+{
+    QSqlQuery insert(modDB::TheDB());
+    insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+    insert.addBindValue(QStringLiteral("Held"));
+    insert.addBindValue(qEnvironmentVariable(kChildBook));
+    EXPECT_TRUE(insert.exec());
+    return insert.lastInsertId().toInt();
+}
+
+// The user's quit as the window system brings it to the library window: the Quit command's keys,
+// or the window's close.
+void quit(frmMain* library)
+{
+    if (qEnvironmentVariable(kChildCommand) == QLatin1String("close"))
+        WindowSystemInput::close(library->windowHandle());
+    else
+        WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+}
+} // namespace
+
+// Runs only as the child of QuitWhileAToolOpensABook. Starts as the program does, opens the book
+// from the library window, and quits as the user would once the outside tool that opens it runs.
+TEST(QuitChild, QuitsWhileAToolOpensABook)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    const LogCapture log("quarvel.catalogue");
+    App::startUp();
+    QTimer quitOnceTheToolRuns;
+    QTimer::singleShot(0, App::instance(), [&quitOnceTheToolRuns] {
+        App::instance()->Event_Open();
+        frmMain* library = frmMain::instance();
+        library->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(library));
+        const int row = addTheBook();
+        QObject::connect(&quitOnceTheToolRuns, &QTimer::timeout, [&quitOnceTheToolRuns, library] {
+            if (!QFileInfo::exists(qEnvironmentVariable(kToolPid)))
+                return;
+            quitOnceTheToolRuns.stop();
+            quit(library);
+        });
+        quitOnceTheToolRuns.start(10);
+        library->ReadComicFromRowID(row);
+    });
+    QApplication::exec();
+    // The quit stopped the tool, rather than its time limit.
+    const QString stopped =
+        qEnvironmentVariable(kHeldTool) + QStringLiteral(" was stopped as the program quits");
+    EXPECT_EQ(log.messages.filter(stopped).size(), 1) << log.messages.join('\n').toStdString();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmReader*>(window)) << "a reader opened once the program quit";
+}
+
+namespace {
+// The parent of the child runs, with the test books at hand.
+class QuitWhileAToolOpensABook : public CatalogueTest
+{
+};
+} // namespace
+
+TEST_F(QuitWhileAToolOpensABook, EndsAtOnceWithStatusZeroAndTheToolStopped)
+{
+    // The tool that opens the book holds it for half a minute: the quit is acted on at once, stops
+    // the tool and ends the program.
+    const auto rarBook = [](const QDir& home) {
+        const QString book = home.filePath(QStringLiteral("Book.cbr"));
+        EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")), book));
+        return book;
+    };
+    struct Case
+    {
+        const char* label;
+        const char* tool;
+        QuitRun::BookMaker book;
+        const char* way;
+    };
+    const Case cases[] = {
+        {"pdfinfo counting a PDF book's pages, Ctrl+Q", "pdfinfo", numberedPdfBook(2), "quit"},
+        {"pdfinfo counting a PDF book's pages, the library window's close", "pdfinfo", numberedPdfBook(2),
+         "close"},
+        {"unrar unpacking a RAR book, Ctrl+Q", "unrar", rarBook, "quit"},
+        {"unrar unpacking a RAR book, the library window's close", "unrar", rarBook, "close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QuitRun(QStringLiteral("QuitChild.QuitsWhileAToolOpensABook"), {QString::fromLatin1(c.tool)}, c.book,
+                QString::fromLatin1(c.way))
+            .expectEndedWithNoToolLeft();
+    }
+}
