@@ -18,3 +18,8 @@ void TestHook::run() const
     if (call)
         (*call)();
 }
+
+TestHook& TestHook::lasting()
+{
+    return *new TestHook;
+}

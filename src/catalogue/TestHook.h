@@ -19,6 +19,10 @@ public:
     // Runs the call set, if any.
     void run() const;
 
+    // A hook for a function-local static to hold, never destroyed: a worker the exit does not wait
+    // for may still come to it.
+    static TestHook& lasting();
+
 private:
     mutable std::mutex m_lock;
     std::shared_ptr<const Call> m_call;

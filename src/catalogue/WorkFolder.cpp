@@ -48,9 +48,8 @@ void unmark(int rowId)
 
 TestHook& beforeEachCopyChunk()
 {
-    // Never destroyed: a worker the exit does not wait for may still come to the hook.
-    static auto* const hold = new TestHook;
-    return *hold;
+    static TestHook& hold = TestHook::lasting();
+    return hold;
 }
 
 // Sends so many bytes of one file from the offset on to the end of another. Why that failed (a call

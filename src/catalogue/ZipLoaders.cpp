@@ -27,9 +27,8 @@ namespace {
 
 TestHook& beforeZipLibraryUnpack()
 {
-    // Never destroyed: a worker the exit does not wait for may still come to the hook.
-    static auto* const hold = new TestHook;
-    return *hold;
+    static TestHook& hold = TestHook::lasting();
+    return hold;
 }
 
 // The encoding the ZIP library reads entry names in.

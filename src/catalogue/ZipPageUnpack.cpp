@@ -29,9 +29,8 @@ namespace {
 
 TestHook& beforeEachMember()
 {
-    // Never destroyed: a worker the exit does not wait for may still come to the hook.
-    static auto* const hold = new TestHook;
-    return *hold;
+    static TestHook& hold = TestHook::lasting();
+    return hold;
 }
 
 // The declared sizes of every member against the room in the folder's volume, as the whole-book
