@@ -21,7 +21,7 @@
 // told to fail; the pages each run renders are recorded. Every other tool runs as it is.
 inline TestHook& beforeEachRender()
 {
-    static TestHook hold;
+    static TestHook& hold = TestHook::lasting();
     return hold;
 }
 
