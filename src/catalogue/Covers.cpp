@@ -2,9 +2,9 @@
 
 #include "Logging.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/NativePath.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/RegularFile.h"
+#include "catalogue/WholeFile.h"
 #include "catalogue/WorkFolder.h"
 
 #include <QBuffer>
@@ -14,68 +14,37 @@
 #include <QImageIOPlugin>
 #include <QImageReader>
 #include <QPluginLoader>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
-// Encodes the picture into the open file and syncs it to the disk, so that no crash can leave a
-// cover's name on a file whose bytes never reached it; empty when it is whole there, else why not.
-QString writeSynced(QFileDevice& file, const QImage& picture, const char* format)
-{
-    const QString notEncoded = modDB::writePicture(file, picture, format);
-    if (!notEncoded.isEmpty())
-        return notEncoded;
-    if (!file.flush())
-        return file.errorString();
-    return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
-}
-
-// A cover file written anew, or why none was.
-struct NewCover
-{
-    QString file;    // empty when none was written
-    QString failure; // why none was, else empty
-};
-
 // Writes the picture in the format to a new file of its own in the folder, whole or not at all
 // (the reason logged). The file is made anew, so nothing already standing in the folder, a link
-// least of all, is ever written through.
-NewCover writeNewCover(const QString& folder, const QImage& picture, const char* format)
+// least of all, is ever written through. Its path, or why there is none.
+WholeFile::Written writeNewCover(const QString& folder, const QImage& picture, const char* format)
 {
     if (picture.isNull())
         return {{}, QStringLiteral("there is no picture")};
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("cover-XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        qCWarning(lcCatalogue) << "cannot make a cover file in" << folder << "-" << file.errorString();
-        return {{}, file.errorString()};
-    }
-    const QString failure = writeSynced(file, picture, format);
-    // Closed before it may go: a file whose last write failed is not removed while still open.
-    file.close();
-    if (failure.isEmpty())
-        return {file.fileName(), {}};
-    qCWarning(lcCatalogue) << "cannot write" << file.fileName() << "as" << format << "-" << failure;
-    file.remove();
-    return {{}, failure};
+    const WholeFile::Written written =
+        WholeFile::writeNew(QDir(folder).filePath(QStringLiteral("cover-XXXXXX")),
+                            [&](QFileDevice& file) { return modDB::writePicture(file, picture, format); });
+    if (written.failure.isEmpty())
+        return written;
+    if (written.file.isEmpty())
+        qCWarning(lcCatalogue) << "cannot make a cover file in" << folder << "-" << written.failure;
+    else
+        qCWarning(lcCatalogue) << "cannot write" << written.file << "as" << format << "-" << written.failure;
+    return {{}, written.failure};
 }
 
 // Renames a written file over the row's cover file; empty when it was, else why not (logged).
 QString placeFailure(const QString& written, int rowId)
 {
     const QString cover = modDB::CoverFilePath(rowId);
-    std::error_code ec;
-    std::filesystem::rename(NativePath::fromQString(written), NativePath::fromQString(cover), ec);
-    if (!ec)
-        return {};
-    const QString failure = QString::fromStdString(ec.message());
-    qCWarning(lcCatalogue) << "cannot rename" << written << "to" << cover << "-" << failure;
+    const QString failure = WholeFile::renameOver(written, cover);
+    if (!failure.isEmpty())
+        qCWarning(lcCatalogue) << "cannot rename" << written << "to" << cover << "-" << failure;
     return failure;
 }
 
@@ -103,7 +72,7 @@ QString coverWriteFailure(int rowId, const QImage& picture, const char* format)
     // Written beside the cover and renamed over it: the rename replaces whatever stands at the
     // cover's name, a link as well, where writing to that name would follow a link and rewrite the
     // file it points to, which may be a picture of the user's outside the data folder.
-    const NewCover written = writeNewCover(coversFolderPath(), picture, format);
+    const WholeFile::Written written = writeNewCover(coversFolderPath(), picture, format);
     if (written.file.isEmpty())
         return written.failure;
     const QString failure = placeFailure(written.file, rowId);

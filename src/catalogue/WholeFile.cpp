@@ -29,21 +29,16 @@ void takePermissionsOf(const QString& path, QFileDevice& file)
         ::fchmod(file.handle(), found.st_mode & 07777);
 }
 
-// Writes the bytes into the open file and syncs it to the disk, so that no crash can leave the
-// name on a file whose bytes never reached it; empty when it is whole there, else why not.
-QString writeSynced(QFileDevice& file, const QByteArray& bytes)
+// Writes into the open file through write and syncs it to the disk; empty when it is whole there,
+// else why not.
+QString writeSynced(QFileDevice& file, const Write& write)
 {
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    const QString failure = write(file);
+    if (!failure.isEmpty())
+        return failure;
+    if (!file.flush())
         return file.errorString();
     return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
-}
-
-// Renames the file over whatever stands at the path; empty when done, else why not.
-QString renameOver(const QString& from, const QString& path)
-{
-    std::error_code ec;
-    std::filesystem::rename(NativePath::fromQString(from), NativePath::fromQString(path), ec);
-    return ec ? QString::fromStdString(ec.message()) : QString();
 }
 
 } // namespace
@@ -77,21 +72,46 @@ QString copy(const QString& source, const QString& target)
     return commit(out);
 }
 
-QString replace(const QString& path, const QByteArray& bytes)
+Written writeNew(const QString& nameTemplate, const Write& write)
 {
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    QTemporaryFile file(nameTemplate);
     file.setAutoRemove(false);
     if (!file.open())
-        return file.errorString();
-    takePermissionsOf(path, file);
-    QString failure = writeSynced(file, bytes);
+        return {{}, file.errorString()};
+    const QString failure = writeSynced(file, write);
     // Closed before it may go: a file whose last write failed is not removed while still open.
     file.close();
-    if (failure.isEmpty())
-        failure = renameOver(file.fileName(), path);
     if (!failure.isEmpty())
         file.remove();
+    return {file.fileName(), failure};
+}
+
+QString renameOver(const QString& from, const QString& path)
+{
+    std::error_code ec;
+    std::filesystem::rename(NativePath::fromQString(from), NativePath::fromQString(path), ec);
+    return ec ? QString::fromStdString(ec.message()) : QString();
+}
+
+QString replace(const QString& path, const Write& write)
+{
+    const Written written = writeNew(path + QStringLiteral(".XXXXXX"), [&](QFileDevice& file) {
+        takePermissionsOf(path, file);
+        return write(file);
+    });
+    if (!written.failure.isEmpty())
+        return written.failure;
+    const QString failure = renameOver(written.file, path);
+    if (!failure.isEmpty())
+        QFile::remove(written.file);
     return failure;
+}
+
+QString replace(const QString& path, const QByteArray& bytes)
+{
+    return replace(path, [&](QFileDevice& file) {
+        return file.write(bytes) == bytes.size() ? QString() : file.errorString();
+    });
 }
 
 } // namespace WholeFile

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class QFileDevice;
 class QSaveFile;
 
 // Files written whole or not at all: the old file stays in place until the new one is complete.
@@ -16,11 +19,33 @@ QString commit(QSaveFile& file);
 // else why not.
 QString copy(const QString& source, const QString& target);
 
-// Writes the bytes to a new file beside the path, synced to the disk, and renames it over whatever
+// Writes into an open file; empty when all of it was written, else why not.
+using Write = std::function<QString(QFileDevice& file)>;
+
+// A new file written whole, or why it was not.
+struct Written
+{
+    QString file;    // its path; where writing it failed, the path it had (removed), or empty
+    QString failure; // empty when it is whole on the disk
+};
+
+// Writes a new file, named from the template as QTemporaryFile names one ("name.XXXXXX"), through
+// write, and syncs it to the disk, so that no crash can leave a name on a file whose bytes never
+// reached it. Made anew, it is never a link nor anything else already standing in the folder. A
+// file that could not be written whole is removed.
+Written writeNew(const QString& nameTemplate, const Write& write);
+
+// Renames the file over whatever stands at the path, a link included, which is replaced and never
+// followed. Empty when done, else why not.
+QString renameOver(const QString& from, const QString& path);
+
+// Writes a new file beside the path through write, synced to the disk, and renames it over whatever
 // stands at the path. A link there is replaced, never followed: a write by the path's name, and a
 // QSaveFile too, goes where a link leads and rewrites a file elsewhere. The new file keeps the
 // permissions of a regular file it replaces. Empty when it is in place, else why not; on failure
 // nothing at the path has changed and no new file is left.
+QString replace(const QString& path, const Write& write);
+// The same, the new file holding the bytes.
 QString replace(const QString& path, const QByteArray& bytes);
 
 } // namespace WholeFile
