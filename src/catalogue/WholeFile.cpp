@@ -41,6 +41,17 @@ QString writeSynced(QFileDevice& file, const Write& write)
     return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
 }
 
+// Writes what is left of in to out, a chunk at a time; empty when all of it was, else why not.
+QString copyRest(QFile& in, QFileDevice& out)
+{
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+            return chunk.isEmpty() ? in.errorString() : out.errorString();
+    }
+    return {};
+}
+
 } // namespace
 
 QString commit(QSaveFile& file)
@@ -61,13 +72,10 @@ QString copy(const QString& source, const QString& target)
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            const QString why = chunk.isEmpty() ? in.errorString() : out.errorString();
-            out.cancelWriting();
-            return why;
-        }
+    const QString failure = copyRest(in, out);
+    if (!failure.isEmpty()) {
+        out.cancelWriting();
+        return failure;
     }
     return commit(out);
 }
