@@ -1,6 +1,8 @@
 #include "catalogue/WholeFile.h"
 
 #include "catalogue/NativePath.h"
+#include "catalogue/RegularFile.h"
+#include "catalogue/TestHook.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -18,6 +20,12 @@ namespace WholeFile {
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
+
+TestHook& whileCopying()
+{
+    static TestHook& hold = TestHook::lasting();
+    return hold;
+}
 
 // Gives the open file the permissions of the regular file at the path, looked at without following
 // a link. Nothing else there has any to give; a file that cannot take them stays readable by its
@@ -120,6 +128,23 @@ QString replace(const QString& path, const QByteArray& bytes)
     return replace(path, [&](QFileDevice& file) {
         return file.write(bytes) == bytes.size() ? QString() : file.errorString();
     });
+}
+
+QString copyOver(const QString& source, const QString& target)
+{
+    QFile in;
+    const RegularFile opened = RegularFile::open(in, source);
+    if (!opened.opened())
+        return opened.reason().isEmpty() ? QStringLiteral("no regular file stands there") : opened.reason();
+    return replace(target, [&](QFileDevice& out) {
+        whileCopying().run();
+        return copyRest(in, out);
+    });
+}
+
+void setWhileCopying(std::function<void()> call)
+{
+    whileCopying().set(std::move(call));
 }
 
 } // namespace WholeFile

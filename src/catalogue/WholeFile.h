@@ -47,5 +47,11 @@ QString renameOver(const QString& from, const QString& path);
 QString replace(const QString& path, const Write& write);
 // The same, the new file holding the bytes.
 QString replace(const QString& path, const QByteArray& bytes);
+// The same, the new file a copy of the regular file at source. Nothing at source is waited on:
+// anything else there (a pipe, a device) is not copied.
+QString copyOver(const QString& source, const QString& target);
+// Tests act as copyOver writes its new file, to put something at its target meanwhile. None by
+// default; a worker still running runs the call it took (TestHook).
+void setWhileCopying(std::function<void()> call);
 
 } // namespace WholeFile

@@ -40,12 +40,12 @@ QString copyIntoBackground(const QString& pageFile)
         return {};
     }
     const QString copy = QDir(folder).filePath(QFileInfo(pageFile).fileName());
-    // Only a file of ours stands there; anything else (a link, a folder) would take the copy
-    // elsewhere or refuse it.
+    // A folder at the copy's name would refuse the copy; anything else there, a link too, is
+    // replaced by it.
     const QFileInfo old(copy);
-    if (old.isSymLink() || (old.exists() && !old.isFile()))
+    if (old.isDir() && !old.isSymLink())
         RecursiveDeleter().runWithRetries(NativePath::fromQString(copy), kClearTries);
-    const QString failure = WholeFile::copy(pageFile, copy);
+    const QString failure = WholeFile::copyOver(pageFile, copy);
     if (failure.isEmpty())
         return copy;
     qCWarning(lcReader) << "Desktop picture not set: cannot copy" << pageFile << "to" << copy << failure;

@@ -1,9 +1,11 @@
-#include "FileBytes.h"
 #include "ComicReaderTest.h"
 #include "DesktopCallsGuard.h"
+#include "FileBytes.h"
+#include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
 
+#include "catalogue/WholeFile.h"
 #include "reader/DesktopCalls.h"
 #include "reader/DesktopPicture.h"
 #include "reader/Win32Stuff.h"
@@ -134,6 +136,30 @@ TEST_F(DesktopPictureTest, TheCurrentCopyStaysUntilANewOneIsWhole)
     EXPECT_EQ(backgroundFiles(), QStringList({"page.jpg"}));
     EXPECT_EQ(bytesOf(current), bytesOf(next));
     EXPECT_EQ(runner.runs, QList<QStringList>({gconfRun(current)}));
+}
+
+TEST_F(DesktopPictureTest, NeitherALinkAtTheCopysNameNorAPipeAtThePagesIsFollowed)
+{
+    // A link put at the copy's name as the copy is written is replaced by the copy, the file it led
+    // to left as it was.
+    const QString page = pageFile(QStringLiteral("page.jpg"));
+    const QString copy = background() + QStringLiteral("/page.jpg");
+    const QString elsewhere = pages.filePath(QStringLiteral("elsewhere.jpg"));
+    writeBytes(elsewhere, "the user's own picture");
+    WholeFile::setWhileCopying([&] { QFile::link(elsewhere, copy); });
+    DesktopPicture::SetPageAsBackground(page, Platform::Linux);
+    WholeFile::setWhileCopying({});
+    EXPECT_EQ(bytesOf(elsewhere), "the user's own picture");
+    EXPECT_FALSE(QFileInfo(copy).isSymLink());
+    EXPECT_EQ(bytesOf(copy), bytesOf(page));
+
+    // A page file that a pipe has replaced is not read: the copy and the desktop stay as they were.
+    const QString pipe = pages.filePath(QStringLiteral("pipe.jpg"));
+    const PipeFeeder feeder(pipe, bytesOf(page));
+    ASSERT_TRUE(feeder.made());
+    DesktopPicture::SetPageAsBackground(pipe, Platform::Linux);
+    EXPECT_EQ(backgroundFiles(), QStringList({"page.jpg"}));
+    EXPECT_EQ(runner.runs, QList<QStringList>({gconfRun(copy)}));
 }
 
 TEST_F(DesktopPictureTest, MacOSXRunsTheScriptWithThePathAfterTheCommandReturns)
