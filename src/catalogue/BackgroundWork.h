@@ -54,8 +54,8 @@ public:
 
     // Returns once the work has ended, as waitFor does, but the user-interface thread takes the
     // user's input meanwhile: for work that an outside tool can hold to the tool's time limit, in a
-    // step whose caller expects the windows to be used in its middle (a Cancel, the quit, which
-    // stops the tool). Whatever the user does runs before it returns; WaitLoop::running() does not
+    // step whose caller expects the windows to be used in its middle (a Cancel or the quit, which
+    // stop the tool). Whatever the user does runs before it returns; WaitLoop::running() does not
     // count this wait, as it holds no input back.
     static void waitAnswering(QFuture<void> future);
 

@@ -29,9 +29,9 @@ public:
         There,
         Missing, // it will not come
         Coming,  // an outside tool is still making it
-        // The outside tool making it did not end: stopped (the program quits) or out of its time.
-        // It will not come, and the next page would hold on that tool as long; asked for again,
-        // it is made again.
+        // The outside tool making it did not end: stopped (the program quits, or the import of its
+        // book is cancelled) or out of its time. It will not come, and the next page would hold on
+        // that tool as long; asked for again, it is made again.
         CutShort
     };
     struct Wait

@@ -34,8 +34,8 @@ public:
         // No page file: GhostScript ended without one, could not start, crashed, or was killed
         // for writing past its bound.
         NotRendered,
-        // GhostScript did not end: stopped (the program quits) or out of its time. The next page
-        // of the book would hold on it as long.
+        // GhostScript did not end: stopped (the program quits, or the import of its book is
+        // cancelled) or out of its time. The next page of the book would hold on it as long.
         CutShort
     };
 

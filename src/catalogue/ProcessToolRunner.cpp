@@ -118,16 +118,28 @@ void killTool(QProcess& process)
     process.waitForFinished(kReapMs);
 }
 
+// Whether the run is to stop, marked so: the program quits, or the work in its folder is cancelled.
+bool markedStopped(const QString& workingFolder, ToolResult& result)
+{
+    if (ToolRunner::stopping())
+        result.stopped = true;
+    else if (!workingFolder.isEmpty() && ToolRunner::stoppingIn(workingFolder))
+        result.stopped = result.cancelled = true;
+    return result.stopped;
+}
+
 // Whether the run was cut short: at its time limit, for writing past its bound, or as the program
-// quits.
+// quits or its work is cancelled.
 bool cutShort(const ToolResult& result)
 {
     return result.timedOut || result.stopped || result.overrun != ToolResult::Overrun::None;
 }
 
 // Waits for the tool to end within its time limit, measuring its working folder meanwhile when it
-// runs under a bound; a tool past either, or still running when the program quits, is killed.
-void waitWatching(QProcess& process, ToolResult& result, const std::optional<FolderWatch>& watch)
+// runs under a bound; a tool past either, or still running when the program quits or its work is
+// cancelled, is killed.
+void waitWatching(QProcess& process, const QString& workingFolder, ToolResult& result,
+                  const std::optional<FolderWatch>& watch)
 {
     QElapsedTimer clock;
     clock.start();
@@ -140,10 +152,8 @@ void waitWatching(QProcess& process, ToolResult& result, const std::optional<Fol
         if (process.waitForFinished(int(std::min<qint64>(left, kWatchMs))) ||
             process.state() == QProcess::NotRunning)
             break;
-        if (ToolRunner::stopping()) {
-            result.stopped = true;
+        if (markedStopped(workingFolder, result))
             break;
-        }
         if (!watch)
             continue;
         watch->measure(result);
@@ -157,8 +167,8 @@ void waitWatching(QProcess& process, ToolResult& result, const std::optional<Fol
 }
 
 // One run from start to end, blocking the calling thread, which is always a worker: run hands it
-// one on the window's thread. Its waits for the tool (in steps, so that a quit is seen at once) and
-// for the killed tool's end hold that worker only, and nothing else waits on them.
+// one on the window's thread. Its waits for the tool (in steps, so that a quit or a cancel is seen
+// at once) and for the killed tool's end hold that worker only, and nothing else waits on them.
 ToolResult runHere(const QString& program, const QStringList& arguments, const QString& workingFolder,
                    int timeoutMs, const WriteBound& bound)
 {
@@ -166,10 +176,8 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
     result.program = program;
     result.timeLimitMs = timeoutMs;
     result.bound = bound;
-    if (ToolRunner::stopping()) {
-        result.stopped = true;
+    if (markedStopped(workingFolder, result))
         return result;
-    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -190,7 +198,7 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
         return result;
     }
     result.started = true;
-    waitWatching(process, result, watch);
+    waitWatching(process, workingFolder, result, watch);
     result.output = process.readAllStandardOutput();
     result.errors = process.readAllStandardError();
     if (cutShort(result))

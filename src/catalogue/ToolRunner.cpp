@@ -2,8 +2,11 @@
 
 #include "catalogue/ProcessToolRunner.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 ToolRunner*& replacement()
@@ -32,6 +35,20 @@ QStringList errorLines(const QByteArray& errors)
 // How many ToolRunner::Stop live. Set before any code runs and never destroyed (an atomic integer
 // has nothing to destroy), so a worker may ask it at any moment, the program's exit included.
 constinit std::atomic<int> stops{0};
+
+// The folders of the FolderStops that live, one entry for each.
+struct FolderStops
+{
+    std::mutex lock;
+    QStringList folders;
+};
+
+FolderStops& folderStops()
+{
+    // Never destroyed: a worker the exit does not wait for may still ask it.
+    static auto* const held = new FolderStops;
+    return *held;
+}
 } // namespace
 
 WriteBound WriteBound::fixed()
@@ -55,8 +72,9 @@ QString ToolResult::firstErrorLine() const
 QString ToolResult::reason() const
 {
     if (stopped)
-        return program + (started ? QStringLiteral(" was stopped as the program quits")
-                                  : QStringLiteral(" was not started as the program quits"));
+        return program + (started ? QStringLiteral(" was stopped") : QStringLiteral(" was not started")) +
+               (cancelled ? QStringLiteral(" as its work was cancelled")
+                          : QStringLiteral(" as the program quits"));
     if (!started)
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
@@ -112,4 +130,23 @@ ToolRunner::Stop::~Stop()
 bool ToolRunner::stopping()
 {
     return stops > 0;
+}
+
+ToolRunner::FolderStop::FolderStop(const QString& folder) : m_folder(QDir::cleanPath(folder))
+{
+    const std::lock_guard guard(folderStops().lock);
+    folderStops().folders << m_folder;
+}
+
+ToolRunner::FolderStop::~FolderStop()
+{
+    const std::lock_guard guard(folderStops().lock);
+    folderStops().folders.removeOne(m_folder);
+}
+
+bool ToolRunner::stoppingIn(const QString& folder)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    const std::lock_guard guard(folderStops().lock);
+    return folderStops().folders.contains(cleaned);
 }

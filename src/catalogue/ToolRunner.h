@@ -25,12 +25,13 @@ struct ToolResult
     int timeLimitMs = 0; // the time limit it ran under
     WriteBound bound;    // what it was allowed to write
     bool started = false;
-    QString startError;    // why it did not start (the process's own error text)
-    bool timedOut = false; // killed at its time limit; the run counts as failed
-    bool stopped = false;  // stopped, or never started, because the program is quitting
-    bool crashed = false;  // ended by a signal
-    int signal = 0;        // the signal that ended a crashed run
-    int exitCode = -1;     // -1 unless the tool exited by itself
+    QString startError;     // why it did not start (the process's own error text)
+    bool timedOut = false;  // killed at its time limit; the run counts as failed
+    bool stopped = false;   // stopped, or never started: the program quits or its work is cancelled
+    bool cancelled = false; // stopped as its work is cancelled (ToolRunner::FolderStop), not by the quit
+    bool crashed = false;   // ended by a signal
+    int signal = 0;         // the signal that ended a crashed run
+    int exitCode = -1;      // -1 unless the tool exited by itself
     // Stopped for writing past its bound: a file past the largest size allowed, or its working
     // folder past the total. The run counts as failed.
     enum class Overrun
@@ -104,4 +105,22 @@ public:
     };
     // Whether a Stop lives, for runners to ask while they wait for a tool.
     static bool stopping();
+
+    // While one lives, the runs under way in its folder (a book's work folder) are stopped as a Stop
+    // stops them, and none starts there, while the program's other runs go on: the import's Cancel
+    // ends so the tools of the book in progress, which alone works in that folder, rather than
+    // waiting for a render that hangs to its time limit.
+    class FolderStop
+    {
+    public:
+        explicit FolderStop(const QString& folder);
+        ~FolderStop();
+        FolderStop(const FolderStop&) = delete;
+        FolderStop& operator=(const FolderStop&) = delete;
+
+    private:
+        const QString m_folder;
+    };
+    // Whether a FolderStop lives for the folder, for runners to ask while they wait for a tool.
+    static bool stoppingIn(const QString& folder);
 };

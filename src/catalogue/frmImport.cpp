@@ -199,6 +199,8 @@ void frmImport::btnCancel_Action()
         return;
     }
     Aborted = true;
+    if (m_importing)
+        m_stopBook.emplace(modDB::bookInProgressFolder());
     btnCancel->setEnabled(false);
     btnCancel->setText(QStringLiteral("Closing"));
     appendLogText(QStringLiteral("Cleaning up and closing..."));
@@ -315,6 +317,8 @@ void frmImport::DoImport(Platform platform)
         if (Aborted)
             break;
     }
+    // The book a Cancel stopped has ended: no tool of the next import is stopped.
+    m_stopBook.reset();
     m_importing = false;
     setUpdatesEnabled(true);
     if (m_failed && !Aborted) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/modDBImport.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QProgressBar;
@@ -28,7 +30,9 @@ class theComic;
 //
 // The whole import runs inside the caller's call on the user-interface thread; the window stays
 // alive by letting pending events through after every step (DoAWakeUp). Cancel, Escape and the
-// close box all stop the import after the book in progress; the window never closes under it.
+// close box all stop the import after the book in progress, whose outside tools they stop (a render
+// that hangs would hold it to the tool's time limit): a book cut short so is not imported. The
+// window never closes under the import.
 //
 // A run in which a file could not be imported does not close at its end: it keeps the window,
 // and its log, on screen until the user closes it (the button, now "Close", Return, Escape or the
@@ -133,6 +137,8 @@ private:
     qsizetype m_askedAhead = 0;
     // Books the walk found under names Qt cannot hold, escaped; they cannot be imported.
     QStringList m_undecodable;
+    // Stops the outside tools of the book in progress from a Cancel to the end of the import.
+    std::optional<ToolRunner::FolderStop> m_stopBook;
     // The wait of showFailuresUntilClosed, while it runs; null once it has ended, however it ended.
     QPointer<QEventLoop> m_heldOpen;
     QElapsedTimer m_sincePaint;

@@ -6,6 +6,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/PageFile.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
@@ -121,8 +122,8 @@ FirstPicture firstPicture(theComic& comic, Platform platform)
 
 // The first page that decodes, found on a worker (a PDF page rendered there first) while the
 // windows take the user's input: a render can hold on its tool to the tool's time limit, and the
-// import window's Cancel and the quit (which stops the tool) must not wait for it. The record is
-// the import's own, which nothing the user does reaches.
+// import window's Cancel and the quit (which both stop the tool) must not wait for it. The record
+// is the import's own, which nothing the user does reaches.
 FirstPicture firstPictureOffTheWindow(const std::shared_ptr<theComic>& comic, Platform platform)
 {
     const QFuture<FirstPicture> search =
@@ -328,6 +329,12 @@ void importWelcomeBook()
 {
     if (QFileInfo(welcomeBook()).isFile())
         frmImport::importItems({welcomeBook()});
+}
+
+QString bookInProgressFolder()
+{
+    // The book has no row until it is stored: its record holds row id 0 meanwhile.
+    return WorkFolder::pathFor(0);
 }
 
 void readCoverAhead(const QString& file, Platform platform)

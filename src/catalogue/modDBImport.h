@@ -42,6 +42,9 @@ void AddComicToDBFromFile(const QString& file, Platform platform = kBuildPlatfor
                           const ImportSteps& steps = {});
 void AddBookToDBFromFile(const QString& file, Platform platform = kBuildPlatform,
                          const ImportSteps& steps = {});
+// The work folder of the book the import is at: every outside tool of its load and of its search
+// for a cover runs there, and no other work does.
+QString bookInProgressFolder();
 // Starts reading the cover of a book the import comes to next, when it will need one, so that the
 // reading overlaps the import of the book before it.
 void readCoverAhead(const QString& file, Platform platform = kBuildPlatform);

@@ -50,6 +50,7 @@
 #include <functional>
 #include <optional>
 
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -906,6 +907,76 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
         QDir(dataFolder() + QStringLiteral("/Covers")).removeRecursively();
         QDir(dataFolder()).mkdir(QStringLiteral("Covers"));
     }
+}
+
+namespace {
+// A GhostScript first on the PATH while it lives that never renders a page: it tells its process
+// id, sleeps for half a minute (in a process of its own) and only then says it has ended.
+class HangingGhostScript
+{
+public:
+    HangingGhostScript() : m_path(qgetenv("PATH"))
+    {
+        QFile program(m_tools.filePath(QStringLiteral("gs")));
+        EXPECT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
+                      "'\nsleep 30\necho ended > '" + QFile::encodeName(endedFile()) + "'\n");
+        program.close();
+        program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);
+    }
+    ~HangingGhostScript() { qputenv("PATH", m_path); }
+    HangingGhostScript(const HangingGhostScript&) = delete;
+    HangingGhostScript& operator=(const HangingGhostScript&) = delete;
+
+    QString pidFile() const { return m_tools.filePath(QStringLiteral("render.pid")); }
+    QString endedFile() const { return pidFile() + QStringLiteral(".ended"); }
+
+private:
+    QTemporaryDir m_tools;
+    const QByteArray m_path;
+};
+} // namespace
+
+TEST_F(Import, CancelDuringARenderThatHangsStopsItAndEndsTheImport)
+{
+    // The last book the import comes to is a PDF book whose first page GhostScript never renders.
+    // Cancel during that render ends the import at once: the render is stopped with all it started,
+    // the book is not imported and gets its line, and the books before it stay.
+    const QString root = folder(QStringLiteral("hangs"));
+    writeNumberedPdf(root + QStringLiteral("/1.pdf"), 1);
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/2.cbz"));
+    copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/3.cbz"));
+    const HangingGhostScript ghostScript;
+    bool cancelled = false;
+    const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
+        if (cancelled || !QFileInfo::exists(ghostScript.pidFile()))
+            return;
+        cancelled = true;
+        QTest::mouseClick(window.btnCancel, Qt::LeftButton);
+    });
+
+    ASSERT_TRUE(cancelled) << "the render never started";
+    EXPECT_EQ(run.log.mid(1),
+              lines({"Initializing: 3.cbz", "Successful import: 3.cbz", "Initializing: 2.cbz",
+                     "Successful import: 2.cbz", "Initializing: 1.pdf"})
+                  << QStringLiteral("Cleaning up and closing...") + openErrorLine(QStringLiteral("1.pdf"))
+                  << QString());
+    EXPECT_TRUE(run.closed);
+    QStringList names;
+    for (const Row& row : rows())
+        names << row.name;
+    EXPECT_EQ(names, QStringList({"3", "2"}));
+    EXPECT_EQ(coverFiles(), 2);
+    QFile pid(ghostScript.pidFile());
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t render = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(render, 0);
+    // The run leads a process group of its own: none of it may be left, once the system has reaped
+    // what the kill left of it.
+    EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
+        << "GhostScript still runs";
+    EXPECT_FALSE(QFileInfo::exists(ghostScript.endedFile())) << "the import waited for the render";
 }
 
 TEST_F(Import, HostileFileNamesImportOnceAndRunNothing)

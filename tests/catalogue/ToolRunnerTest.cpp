@@ -122,6 +122,27 @@ TEST(ToolRunner, ReasonTellsAMissingToolFromAFailingOne)
         << missing.reason().toStdString();
 }
 
+// A FolderStop ends the runs of one folder (the work folder of the book an import cancels) alone:
+// none starts there while it lives, and says why, while runs elsewhere (a reader's book) go on.
+TEST(ToolRunner, AFolderStopStopsTheRunsOfItsFolderAlone)
+{
+    QTemporaryDir cancelled;
+    QTemporaryDir other;
+    const auto runIn = [](const QString& folder) {
+        return ToolRunner::current().run(QStringLiteral("true"), {}, folder, 5000);
+    };
+    {
+        const ToolRunner::FolderStop stop(cancelled.path());
+        const ToolResult stopped = runIn(cancelled.path());
+        EXPECT_FALSE(stopped.started);
+        EXPECT_TRUE(stopped.stopped && stopped.cancelled);
+        EXPECT_EQ(stopped.reason(), QStringLiteral("true was not started as its work was cancelled"));
+        EXPECT_TRUE(runIn(other.path()).exitedCleanly());
+        EXPECT_TRUE(runIn(QString()).exitedCleanly());
+    }
+    EXPECT_TRUE(runIn(cancelled.path()).exitedCleanly()) << "the stop outlived its scope";
+}
+
 TEST(ToolRunner, TimersKeepFiringWhileASlowToolRuns)
 {
     int ticks = 0;
