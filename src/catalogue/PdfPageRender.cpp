@@ -75,6 +75,26 @@ int pageNumberOf(const QString& pageFile)
     return isNumber && number > 0 ? number : 0;
 }
 
+// Why GhostScript cannot be asked for the page at all, for the log; empty when it can.
+QString whyNotAsked(const QString& program, const QString& bookFile, int pageNumber)
+{
+    if (program.isEmpty())
+        return QStringLiteral("there is no GhostScript to run");
+    if (bookFile.isEmpty())
+        return QStringLiteral("the book has no file");
+    if (pageNumber == 0)
+        return QStringLiteral("the page file's name holds no page number");
+    return {};
+}
+
+// Logs why the page was not rendered, naming the book and the page: its number, or its file where
+// the file's name holds none.
+void logNotRendered(const QString& bookFile, const QString& pageFile, int pageNumber, const QString& why)
+{
+    const QString page = pageNumber > 0 ? QString::number(pageNumber) : pageFile;
+    qCWarning(lcCatalogue).noquote() << "Page" << page << "of" << bookFile << "not rendered:" << why;
+}
+
 // One GhostScript run writing the page's file from the book file. Only a clean run keeps its file;
 // any other removes what it wrote and says why.
 PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, Platform platform)
@@ -82,8 +102,10 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
     using Outcome = PdfPageRender::Outcome;
     const QString program = modComicHandler::ghostScriptProgram(platform);
     const int pageNumber = pageNumberOf(pageFile);
-    if (program.isEmpty() || bookFile.isEmpty() || pageNumber == 0)
+    if (const QString refused = whyNotAsked(program, bookFile, pageNumber); !refused.isEmpty()) {
+        logNotRendered(bookFile, pageFile, pageNumber, refused);
         return Outcome::NotRendered;
+    }
     const QFileInfo page(pageFile);
     // Both paths are absolute, so neither can be taken for an option.
     const QStringList arguments = modComicHandler::ghostScriptArguments(
@@ -100,8 +122,7 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
     // The book's last reader has closed and its page folder gone: nothing waits for the page.
     if (!page.dir().exists())
         return failed;
-    qCWarning(lcCatalogue).noquote() << "Page" << pageNumber << "of" << bookFile
-                                     << "not rendered:" << whyNotRendered(run);
+    logNotRendered(bookFile, pageFile, pageNumber, whyNotRendered(run));
     return failed;
 }
 
