@@ -90,44 +90,53 @@ QString copyInChunks(QFile& book, const QString& to)
     return {};
 }
 
-// Nothing at the book's path is waited on: only a regular file is copied.
-bool copyFile(const QString& from, const QString& to)
+// Nothing at the book's path is waited on: only a regular file is copied. Why the copy failed, or
+// empty.
+QString copyFile(const QString& from, const QString& to)
 {
     QFile book;
     const QString failure =
         RegularFile::open(book, from, QIODevice::ReadOnly | QIODevice::Unbuffered).opened()
             ? copyInChunks(book, to)
             : QStringLiteral("no regular file can be read there");
-    if (failure.isEmpty())
-        return true;
-    qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
-    return false;
+    if (!failure.isEmpty())
+        qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
+    return failure;
 }
 
-void refuseChanged(const QString& bookFile, const char* when)
+// Logs that the book is refused as its file changed at the time given; the reason.
+QString refuseChanged(const QString& bookFile, const char* when)
 {
-    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused: its file changed" << when;
+    const QString why = QStringLiteral("its file changed ") + QLatin1String(when);
+    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused:" << why;
+    return why;
 }
+
+// What became of a book file's copy: why there is none, if there is none, and whether that is the
+// file's change, which refuses the book.
+struct Copied
+{
+    QString failure; // empty when the copy is there
+    bool fileChanged = false;
+};
 
 // Copies the book file when it is still the one the load began with (where the load tells which),
 // and keeps the copy when the file stood unchanged throughout: a copy made while the file was
 // rewritten in place may hold parts of two books, and one of another file than the load began with
 // gives pages of a book that load never opened. A load gains nothing by copying again: a file's
-// change time only moves on, so the file is never again the one it began with. False when the file
-// changed; a file that cannot be copied leaves no copy to unpack.
-bool copyUnchanged(const QString& bookFile, const QString& copy,
-                   const std::optional<FileIdentity>& asLoadBegan)
+// change time only moves on, so the file is never again the one it began with. A file that cannot
+// be copied leaves no copy to unpack.
+Copied copyUnchanged(const QString& bookFile, const QString& copy,
+                     const std::optional<FileIdentity>& asLoadBegan)
 {
     const auto before = FileIdentity::of(bookFile);
-    if (asLoadBegan && before != asLoadBegan) {
-        refuseChanged(bookFile, "since its load began");
-        return false;
-    }
-    if (!copyFile(bookFile, copy) || FileIdentity::of(bookFile) == before)
-        return true;
+    if (asLoadBegan && before != asLoadBegan)
+        return {refuseChanged(bookFile, "since its load began"), true};
+    const QString failure = copyFile(bookFile, copy);
+    if (!failure.isEmpty() || FileIdentity::of(bookFile) == before)
+        return {failure};
     QFile::remove(copy);
-    refuseChanged(bookFile, "while it was copied");
-    return false;
+    return {refuseChanged(bookFile, "while it was copied"), true};
 }
 
 // How making a work folder afresh ended.
@@ -152,8 +161,9 @@ Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString&
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
-    return bookFile.isEmpty() || copyUnchanged(bookFile, copy, asLoadBegan) ? Afresh::Made
-                                                                            : Afresh::FileChanged;
+    return bookFile.isEmpty() || !copyUnchanged(bookFile, copy, asLoadBegan).fileChanged
+               ? Afresh::Made
+               : Afresh::FileChanged;
 }
 } // namespace
 
@@ -242,9 +252,9 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
     });
 }
 
-void WorkFolder::copyBook(const QString& bookFile, const QString& copy)
+QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 {
-    BackgroundWork::run([&] { copyUnchanged(bookFile, copy, std::nullopt); });
+    return BackgroundWork::run([&] { return copyUnchanged(bookFile, copy, std::nullopt).failure; });
 }
 
 void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)

@@ -98,7 +98,8 @@ public:
     // Copies a book file into a folder kept as it is that lacks the copy, as prepare copies it: only
     // a regular file, never waited on, as a new file, off the user-interface thread, and kept only
     // when the book file stood unchanged throughout. A file that cannot be copied leaves no copy.
-    static void copyBook(const QString& bookFile, const QString& copy);
+    // Empty when the copy is there, else why not.
+    static QString copyBook(const QString& bookFile, const QString& copy);
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
     // None by default; a worker still running runs the call it took (TestHook).
     static void setBeforeEachCopyChunk(std::function<void()> hold);

@@ -132,8 +132,12 @@ QString frmReaderText::ProcessPDF()
     m_folder.hold(myBook->dbRowID);
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     // A folder another reader holds is kept as it is and may lack the copy.
-    if (work.ok && !QFileInfo::exists(work.copy))
-        WorkFolder::copyBook(book, work.copy);
+    const QString notCopied =
+        work.ok && !QFileInfo::exists(work.copy) ? WorkFolder::copyBook(book, work.copy) : QString();
+    if (!notCopied.isEmpty()) {
+        qCWarning(lcReader).noquote() << "No text from" << book << "- it could not be copied:" << notCopied;
+        return text;
+    }
     const ToolResult run = modComicHandler::runPdfToText(work.copy, text, work.folder);
     if (!run.exitedCleanly())
         qCWarning(lcReader).noquote() << "No text from" << work.copy << "-" << run.reason();

@@ -212,6 +212,7 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
 // A folder another reader holds is kept as it is, and the book file is copied into it when it lacks
 // the copy. A pipe at the book's path would hold a copy that opens it by name until someone wrote to
 // it, and the window with it: here a writer feeds it the book, so that such a copy shows as text.
+// The copy refused, the log says why.
 TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
 {
     for (const bool pipe : {false, true}) {
@@ -227,9 +228,16 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
         const QString folder = WorkFolder::pathFor(book->dbRowID);
         ASSERT_TRUE(QDir().mkpath(folder));
         WorkFolder::acquire(book->dbRowID);
+        const LogCapture log("quarvel.reader");
         QPointer<frmReaderText> reader = openText(book);
         const QString copy = QDir(folder).filePath(QStringLiteral("Story.pdf"));
         EXPECT_EQ(QFileInfo(copy).isFile(), !pipe);
+        // The log says why there is no text: the copy's failure, not what a tool made of no copy.
+        EXPECT_EQ(
+            log.warnings.filter(QStringLiteral("could not be copied: no regular file can be read there"))
+                .size(),
+            pipe ? 1 : 0)
+            << log.warnings.join('\n').toStdString();
         EXPECT_EQ(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")), !pipe)
             << reader->txtBook->toPlainText().toStdString();
         reader->close();
