@@ -28,6 +28,8 @@ QThreadPool& workers()
 
 void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::function<void()> ended)
 {
+    // Read before any wait: the record may be gone once one returns.
+    const int rowId = book.dbRowID;
     auto pages = std::make_shared<PageWork>();
     const QFuture<void> done =
         QtConcurrent::run(&workers(), [work = std::move(work), pages, fields = PageFile::readingCopy(book)] {
@@ -37,7 +39,7 @@ void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::
         const std::chrono::milliseconds patience = pages->patienceLeft();
         if (patience.count() <= 0) {
             // Deletes itself once the work has ended.
-            new PageJob(done, std::move(pages), book.dbRowID, waiting, std::move(ended));
+            new PageJob(done, std::move(pages), rowId, waiting, std::move(ended));
             return;
         }
         if (BackgroundWork::waitFor(done, patience))
