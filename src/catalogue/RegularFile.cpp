@@ -49,3 +49,19 @@ RegularFile RegularFile::open(QFile& file, const QString& path, QIODevice::OpenM
     }
     return RegularFile(Found::Regular);
 }
+
+QString RegularFile::why() const
+{
+    switch (m_found) {
+    case Found::Regular:
+        return {};
+    case Found::Nothing:
+        return qt_error_string(ENOENT);
+    case Found::Other:
+    case Found::Link:
+        return QStringLiteral("not a regular file");
+    case Found::Unreadable:
+        break;
+    }
+    return m_reason;
+}

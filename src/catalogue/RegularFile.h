@@ -35,6 +35,9 @@ public:
     Found found() const { return m_found; }
     // Why what stands there could not be opened, in the system's words; empty unless Unreadable.
     const QString& reason() const { return m_reason; }
+    // Why nothing was opened, for a log line or a message: "not a regular file" for what stands there
+    // but is none, else the system's words; empty when the file was opened.
+    QString why() const;
 
 private:
     explicit RegularFile(Found found, const QString& reason = {}) : m_found(found), m_reason(reason) {}

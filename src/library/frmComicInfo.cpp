@@ -69,14 +69,9 @@ struct CoverFromFile
 // Why a picture file that did not open as a regular file gives no cover.
 QString whyNotOpened(const RegularFile& opened)
 {
-    switch (opened.found()) {
-    case RegularFile::Found::Nothing:
+    if (opened.found() == RegularFile::Found::Nothing)
         return QStringLiteral("the file is gone");
-    case RegularFile::Found::Other:
-        return QStringLiteral("not a regular file");
-    default:
-        return opened.reason();
-    }
+    return opened.why();
 }
 
 // No cover from the file, for the reason given.
