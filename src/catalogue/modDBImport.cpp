@@ -6,6 +6,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/PageFile.h"
 #include "catalogue/Pictures.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
@@ -180,13 +181,14 @@ QString whatWasFound(const Cover& cover)
                             : QStringLiteral("no page was found in it");
 }
 
-// Why a book gave no cover: the book file's own error when it cannot be read, else what was found
-// in it and what the ZIP library said of it.
+// Why a book gave no cover: why its file cannot be opened (it is gone, or no regular file stands
+// there), else what was found in it and what the ZIP library said of it. The open waits on nothing:
+// one of a pipe put at the book's path would wait for a writer, and the windows with it.
 QString whyNoCover(const QString& bookFile, const Cover& cover)
 {
-    QFile book(bookFile);
-    if (!book.open(QIODevice::ReadOnly))
-        return book.errorString();
+    QFile book;
+    if (const RegularFile opened = RegularFile::open(book, bookFile); !opened.opened())
+        return opened.why();
     const QString found = whatWasFound(cover);
     if (cover.refused.isEmpty())
         return found;
