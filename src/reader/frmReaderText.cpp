@@ -1,8 +1,10 @@
 #include "reader/frmReaderText.h"
 
 #include "Logging.h"
+#include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/PdfTools.h"
+#include "catalogue/RegularFile.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
@@ -16,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +33,24 @@ namespace {
 constexpr int kStartDelay = 300;
 constexpr int kResumeDelay = 800;
 constexpr int kRefreshPeriod = 5000;
+
+// readBookText's work, on whichever thread it runs.
+QString textOf(const QString& path)
+{
+    QByteArray bytes;
+    if (const RegularFile read = RegularFile::read(path, bytes); !read.opened()) {
+        qCWarning(lcReader) << "Text book not read:" << path << read.why();
+        return QString();
+    }
+    // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    const std::u32string chars =
+        TextCodec::decode(std::string_view(bytes.constData(), bytes.size()), TextEncoding::MacRoman);
+    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+}
 
 } // namespace
 
@@ -99,30 +118,29 @@ void frmReaderText::Timer1_Action()
         return;
     applyPreferences();
     SetTitleOfWindow();
+    const QPointer<frmReaderText> self(this);
+    const QString text = bookText();
+    // The window may have been closed while the text was made.
+    if (!self || !myBook)
+        return;
+    txtBook->setPlainText(text);
+    Timer2->start();
+}
+
+QString frmReaderText::bookText()
+{
     const QString kind = BookFiles::extensionOf(myBook->File);
     if (kind == QLatin1String(".txt"))
-        txtBook->setPlainText(readBookText(myBook->File));
+        return readBookText(myBook->File);
     if (kind == QLatin1String(".pdf"))
-        txtBook->setPlainText(readBookText(ProcessPDF()));
-    Timer2->start();
+        return readBookText(ProcessPDF());
+    return QString();
 }
 
 QString frmReaderText::readBookText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcReader) << "Text book not read:" << path << file.errorString();
-        return QString();
-    }
-    const QByteArray bytes = file.readAll();
-    // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    const std::u32string chars =
-        TextCodec::decode(std::string_view(bytes.constData(), bytes.size()), TextEncoding::MacRoman);
-    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+    // A book of many megabytes would hold the window while it is read and decoded.
+    return BackgroundWork::run([&path] { return textOf(path); });
 }
 
 QString frmReaderText::ProcessPDF()

@@ -42,7 +42,8 @@ public:
     void SetTitleOfWindow();
 
     // A text file's characters: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty
-    // (its reason logged) when the file cannot be read.
+    // (its reason logged) when no regular file can be read at the path: a pipe, a folder or a device
+    // there is neither waited on nor read. Read on a worker, as far as the file's size says.
     static QString readBookText(const QString& path);
 
     // Lines as the field lays its text out, numbered from 0 at the top of the text.
@@ -55,6 +56,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The book's text as the reader shows it: a text book's own, a PDF book's as pdftotext takes it
+    // out, none for any other kind.
+    QString bookText();
     void Event_Close();
     // The text reader's colours and text size, read afresh from the preferences.
     void applyPreferences();

@@ -244,3 +244,64 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
         EXPECT_TRUE(WorkFolder::release(book->dbRowID));
     }
 }
+
+// Anyone who may rename in the books folder can put something else at a text book's path: a pipe,
+// whose open for reading waits for a writer (and the window with it), a folder, a link to a device
+// that never ends. Each is refused as no regular file, without waiting and without reading: the
+// reader opens with an empty field, as for a book that cannot be read, and the log tells why. A
+// writer feeds the pipe a story, so an open that waits goes on and shows it instead of hanging the
+// test.
+TEST_F(frmReaderTextTest, WhatIsNoRegularFileAtTheBooksPathIsRefusedWithoutWaiting)
+{
+    enum class Kind
+    {
+        Pipe,
+        Folder,
+        LinkToADevice
+    };
+    const std::pair<const char*, Kind> cases[] = {
+        {"a pipe", Kind::Pipe}, {"a folder", Kind::Folder}, {"a link to a device", Kind::LinkToADevice}};
+    for (const auto& [label, kind] : cases) {
+        auto book = makeTextBook(QStringLiteral("Story.txt"), {});
+        ASSERT_TRUE(QFile::remove(book->File)) << label;
+        std::optional<PipeFeeder> feeder;
+        if (kind == Kind::Pipe)
+            feeder.emplace(book->File, "Once upon a time");
+        if (kind == Kind::Folder) {
+            ASSERT_TRUE(QDir().mkdir(book->File)) << label;
+        }
+        if (kind == Kind::LinkToADevice) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), book->File)) << label;
+        }
+        const LogCapture log("quarvel.reader");
+        QPointer<frmReaderText> reader = openText(book);
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Story")) << label;
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("Text book not read:"))
+                      .filter(book->File)
+                      .filter(QStringLiteral("not a regular file"))
+                      .size(),
+                  1)
+            << label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+        reader->close();
+        feeder.reset();
+        QDir().rmdir(book->File);
+        QFile::remove(book->File);
+    }
+}
+
+// A file may grow while it is read, without end (a log written on): the read takes as many bytes as
+// the file's size says once it is open, no more. A file of the system that tells no size but gives
+// bytes shows it.
+TEST_F(frmReaderTextTest, ReadsNoMoreThanTheOpenedFilesSizeSays)
+{
+    auto book = makeTextBook(QStringLiteral("Status.txt"), {});
+    ASSERT_TRUE(QFile::remove(book->File));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), book->File));
+    ASSERT_EQ(QFileInfo(book->File).size(), 0);
+    ASSERT_FALSE(bytesOf(book->File).isEmpty());
+    QPointer<frmReaderText> reader = openText(book);
+    EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty())
+        << reader->txtBook->toPlainText().size() << " characters";
+    reader->close();
+}
