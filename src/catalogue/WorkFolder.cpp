@@ -112,12 +112,12 @@ QString refuseChanged(const QString& bookFile, const char* when)
     return why;
 }
 
-// What became of a book file's copy: why there is none, if there is none, and whether that is the
-// file's change, which refuses the book.
+// What became of a book file's copy: why there is none, if there is none, and whether the book is
+// refused for it.
 struct Copied
 {
     QString failure; // empty when the copy is there
-    bool fileChanged = false;
+    bool refused = false;
 };
 
 // Copies the book file when it is still the one the load began with (where the load tells which),
@@ -144,7 +144,7 @@ enum class Afresh
 {
     Made,
     NotMade,
-    FileChanged // the book file changed (copyUnchanged)
+    Refused // the book was refused (copyUnchanged)
 };
 
 // Deletes the folder's old self and makes it anew with a copy of the book file.
@@ -161,15 +161,14 @@ Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString&
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
-    return bookFile.isEmpty() || !copyUnchanged(bookFile, copy, asLoadBegan).fileChanged
-               ? Afresh::Made
-               : Afresh::FileChanged;
+    return bookFile.isEmpty() || !copyUnchanged(bookFile, copy, asLoadBegan).refused ? Afresh::Made
+                                                                                     : Afresh::Refused;
 }
 } // namespace
 
 WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
     : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
-      fileChanged(other.fileChanged), m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
+      refused(other.refused), m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
 {
 }
 
@@ -200,7 +199,7 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
 WorkFolder::Prepared WorkFolder::prepare(theComic& book)
 {
     Prepared result = prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan);
-    book.refusedAsChanged = book.refusedAsChanged || result.fileChanged;
+    book.refused = book.refused || result.refused;
     return result;
 }
 
@@ -232,7 +231,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     const Afresh made =
         BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
     result.ok = made == Afresh::Made;
-    result.fileChanged = made == Afresh::FileChanged;
+    result.refused = made == Afresh::Refused;
     return result;
 }
 

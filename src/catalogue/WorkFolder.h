@@ -54,7 +54,7 @@ public:
         bool ok = false;
         // True when the book was refused because its file changed while it was copied (or since
         // its load began).
-        bool fileChanged = false;
+        bool refused = false;
 
         Prepared() = default;
         Prepared(Prepared&& other) noexcept;
@@ -89,7 +89,7 @@ public:
     // The same for the load of a book record, whose copy counts only when the book file is still the
     // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after
     // an opening of the file (the early unpack that refused it, or another loader) reads the file
-    // as it was then, or nothing. A book refused so is marked (theComic::refusedAsChanged).
+    // as it was then, or nothing. A book refused so is marked (theComic::refused).
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else

@@ -37,10 +37,10 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load load)
 {
     comic->fileAsLoadBegan = FileIdentity::of(comic->File);
-    comic->refusedAsChanged = false;
+    comic->refused = false;
     ComicPtr result = load();
     comic->fileAsLoadBegan.reset();
-    comic->refusedAsChanged = false;
+    comic->refused = false;
     return result;
 }
 
@@ -52,8 +52,7 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
     for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore ||
-            result->refusedAsChanged)
+        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->refused)
             continue;
         CleanUpTempZero();
         result = next(comic, importFlag);

@@ -38,7 +38,7 @@ public:
     std::optional<FileIdentity> fileAsLoadBegan;
     // Set once a copy of the load under way was refused because the book file changed: every later
     // copy of that load would be refused too, so no other loader is tried. False between loads.
-    bool refusedAsChanged = false;
+    bool refused = false;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);
