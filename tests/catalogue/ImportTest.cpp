@@ -3,8 +3,8 @@
 #include "FileDialogsGuard.h"
 #include "GatedGhostScript.h"
 #include "LogCapture.h"
+#include "NoRegularFile.h"
 #include "NumberedPdf.h"
-#include "PipeFeeder.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 #include "catalogue/ArchiveCover.h"
@@ -668,35 +668,27 @@ TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
 }
 
 // Anyone who may rename in the books folder can put something else at a book's path while a folder
-// is imported: a pipe, whose open for reading waits for a writer (and the window with it), a
-// folder, a link to a device. Each is refused as no regular file without waiting, whatever loaders
-// its name calls: the window gets its fixed line, the log the reason. A writer feeds each pipe a
-// whole book, so an open that waits goes on and reads it instead of hanging the test.
+// is imported. Each is refused as no regular file without waiting, whatever loaders its name calls:
+// the window gets its fixed line, the log the reason. Each pipe is fed a whole book.
 TEST_F(Import, WhatIsNoRegularFileAtABooksPathIsRefusedWithoutWaiting)
 {
-    const QString root = folder(QStringLiteral("swapped"));
     const QByteArray book = bytesOf(fixture(QStringLiteral("chapters.cbz")));
     for (const char* extension : {".cbz", ".cbr", ".pdf"}) {
-        const QString pipe = root + QStringLiteral("/pipe") + QLatin1String(extension);
-        const PipeFeeder feeder(pipe, book);
-        ASSERT_TRUE(feeder.made());
-        const QString folderBook = folder(QStringLiteral("swapped/folder") + QLatin1String(extension));
-        const QString device = root + QStringLiteral("/device") + QLatin1String(extension);
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
-        const std::pair<const char*, QString> cases[] = {
-            {"a pipe", pipe}, {"a folder", folderBook}, {"a link to a device", device}};
-        for (const auto& [label, path] : cases) {
-            const std::string name = QFileInfo(path).fileName().toStdString();
+        for (const NoRegularFile::Kind kind : NoRegularFile::kKinds) {
+            const std::string name = NoRegularFile::nameOf(kind) + std::string(" as ") + extension;
+            const QString path = home() + QStringLiteral("/Book") + QLatin1String(extension);
+            const NoRegularFile atPath(kind, path, book);
+            ASSERT_TRUE(atPath.made()) << name;
             QStringList shown;
             ImportSteps steps;
             steps.log = [&shown](const QString& line) { shown << line; };
             const LogCapture log("quarvel.catalogue");
             AddComicToDBFromFile(path, Platform::Linux, steps);
-            EXPECT_EQ(shown, QStringList{openErrorLine(QFileInfo(path).fileName())}) << label << " " << name;
+            EXPECT_EQ(shown, QStringList{openErrorLine(QFileInfo(path).fileName())}) << name;
             const QString reason =
                 QStringLiteral("Importing ") + path + QStringLiteral(" failed: not a regular file");
             EXPECT_EQ(log.warnings.filter(reason).size(), 1)
-                << label << " " << name << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+                << name << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
         }
     }
     EXPECT_TRUE(rows().isEmpty());

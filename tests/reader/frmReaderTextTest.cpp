@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "LogCapture.h"
+#include "NoRegularFile.h"
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
@@ -245,48 +246,28 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
     }
 }
 
-// Anyone who may rename in the books folder can put something else at a text book's path: a pipe,
-// whose open for reading waits for a writer (and the window with it), a folder, a link to a device
-// that never ends. Each is refused as no regular file, without waiting and without reading: the
-// reader opens with an empty field, as for a book that cannot be read, and the log tells why. A
-// writer feeds the pipe a story, so an open that waits goes on and shows it instead of hanging the
-// test.
+// Anyone who may rename in the books folder can put something else at a text book's path. Each is
+// refused as no regular file, without waiting and without reading: the reader opens with an empty
+// field, as for a book that cannot be read, and the log tells why. The pipe is fed a story.
 TEST_F(frmReaderTextTest, WhatIsNoRegularFileAtTheBooksPathIsRefusedWithoutWaiting)
 {
-    enum class Kind
-    {
-        Pipe,
-        Folder,
-        LinkToADevice
-    };
-    const std::pair<const char*, Kind> cases[] = {
-        {"a pipe", Kind::Pipe}, {"a folder", Kind::Folder}, {"a link to a device", Kind::LinkToADevice}};
-    for (const auto& [label, kind] : cases) {
+    for (const NoRegularFile::Kind kind : NoRegularFile::kKinds) {
+        const char* name = NoRegularFile::nameOf(kind);
         auto book = makeTextBook(QStringLiteral("Story.txt"), {});
-        ASSERT_TRUE(QFile::remove(book->File)) << label;
-        std::optional<PipeFeeder> feeder;
-        if (kind == Kind::Pipe)
-            feeder.emplace(book->File, "Once upon a time");
-        if (kind == Kind::Folder) {
-            ASSERT_TRUE(QDir().mkdir(book->File)) << label;
-        }
-        if (kind == Kind::LinkToADevice) {
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), book->File)) << label;
-        }
+        ASSERT_TRUE(QFile::remove(book->File)) << name;
+        const NoRegularFile atPath(kind, book->File, "Once upon a time");
+        ASSERT_TRUE(atPath.made()) << name;
         const LogCapture log("quarvel.reader");
         QPointer<frmReaderText> reader = openText(book);
-        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Story")) << label;
-        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
+        EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Story")) << name;
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << name;
         EXPECT_EQ(log.warnings.filter(QStringLiteral("Text book not read:"))
                       .filter(book->File)
                       .filter(QStringLiteral("not a regular file"))
                       .size(),
                   1)
-            << label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+            << name << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
         reader->close();
-        feeder.reset();
-        QDir().rmdir(book->File);
-        QFile::remove(book->File);
     }
 }
 
