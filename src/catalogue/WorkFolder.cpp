@@ -90,26 +90,22 @@ QString copyInChunks(QFile& book, const QString& to)
     return {};
 }
 
-// Nothing at the book's path is waited on: only a regular file is copied. Why the copy failed, or
-// empty.
-QString copyFile(const QString& from, const QString& to)
+// Logs that the book is refused, and why; the reason.
+QString refuse(const QString& bookFile, const QString& why)
 {
-    QFile book;
+    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused:" << why;
+    return why;
+}
+
+// Copies the book file opened at its path; one that did not open, or cannot be copied, leaves no
+// copy. Why the copy failed, or empty.
+QString copyFile(QFile& book, const QString& from, const QString& to)
+{
     const QString failure =
-        RegularFile::open(book, from, QIODevice::ReadOnly | QIODevice::Unbuffered).opened()
-            ? copyInChunks(book, to)
-            : QStringLiteral("no regular file can be read there");
+        book.isOpen() ? copyInChunks(book, to) : QStringLiteral("no regular file can be read there");
     if (!failure.isEmpty())
         qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
     return failure;
-}
-
-// Logs that the book is refused as its file changed at the time given; the reason.
-QString refuseChanged(const QString& bookFile, const char* when)
-{
-    const QString why = QStringLiteral("its file changed ") + QLatin1String(when);
-    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused:" << why;
-    return why;
 }
 
 // What became of a book file's copy: why there is none, if there is none, and whether the book is
@@ -124,19 +120,25 @@ struct Copied
 // and keeps the copy when the file stood unchanged throughout: a copy made while the file was
 // rewritten in place may hold parts of two books, and one of another file than the load began with
 // gives pages of a book that load never opened. A load gains nothing by copying again: a file's
-// change time only moves on, so the file is never again the one it began with. A file that cannot
-// be copied leaves no copy to unpack.
+// change time only moves on, so the file is never again the one it began with. Nothing at the
+// book's path is waited on: only a regular file is copied, and anything else there (a pipe, a
+// folder, a device) is no book for any loader, refused as such before any change is looked at. A
+// file that cannot be copied leaves no copy to unpack.
 Copied copyUnchanged(const QString& bookFile, const QString& copy,
                      const std::optional<FileIdentity>& asLoadBegan)
 {
     const auto before = FileIdentity::of(bookFile);
+    QFile book;
+    const RegularFile opened = RegularFile::open(book, bookFile, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (opened.found() == RegularFile::Found::Other)
+        return {refuse(bookFile, opened.why()), true};
     if (asLoadBegan && before != asLoadBegan)
-        return {refuseChanged(bookFile, "since its load began"), true};
-    const QString failure = copyFile(bookFile, copy);
+        return {refuse(bookFile, QStringLiteral("its file changed since its load began")), true};
+    const QString failure = copyFile(book, bookFile, copy);
     if (!failure.isEmpty() || FileIdentity::of(bookFile) == before)
         return {failure};
     QFile::remove(copy);
-    return {refuseChanged(bookFile, "while it was copied"), true};
+    return {refuse(bookFile, QStringLiteral("its file changed while it was copied")), true};
 }
 
 // How making a work folder afresh ended.

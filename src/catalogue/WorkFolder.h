@@ -50,10 +50,10 @@ public:
         // is already unpacked there instead of unpacking again.
         bool fresh = true;
         // False when the folder could not be made afresh, is being prepared by another load, or the
-        // book file changed while it was copied (or since its load began).
+        // book was refused.
         bool ok = false;
-        // True when the book was refused because its file changed while it was copied (or since
-        // its load began).
+        // True when the book was refused: no regular file stands at its path, or its file changed
+        // while it was copied (or since its load began).
         bool refused = false;
 
         Prepared() = default;
@@ -85,6 +85,8 @@ public:
     // The copy counts only when the book file is the same file, unchanged, before and after it
     // (FileIdentity): one made while the file was rewritten may hold parts of two books. Otherwise
     // it is removed and the book refused (logged): the folder is not ok, and a loader finds no pages.
+    // A book whose path holds no regular file (a pipe, a folder, a device) is refused alike, without
+    // waiting on what stands there.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
     // The same for the load of a book record, whose copy counts only when the book file is still the
     // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after

@@ -36,8 +36,9 @@ public:
     // The book file as the load under way began (LoadComicFile, LoadComicFileToRead): a copy the
     // loaders make of it counts only while the file is still that one. None between loads.
     std::optional<FileIdentity> fileAsLoadBegan;
-    // Set once a copy of the load under way was refused because the book file changed: every later
-    // copy of that load would be refused too, so no other loader is tried. False between loads.
+    // Set once a copy of the load under way was refused, because the book file changed or is no
+    // regular file: every later copy of that load would be refused too, so no other loader is
+    // tried. False between loads.
     bool refused = false;
 
     // Appends a page whose picture is the given file; the file is not examined.

@@ -1,4 +1,7 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "FileBytes.h"
+#include "LogCapture.h"
+#include "NoRegularFile.h"
 #include "UnpackGate.h"
 
 #include "app/App.h"
@@ -40,6 +43,21 @@ protected:
         EXPECT_TRUE(QFile::copy(fixture(fixtureName), book));
         return book;
     }
+
+    // The title of the one comic reader that the library window opens on a new row for the file,
+    // closed again; empty when no comic reader opens.
+    static QString titleOfReaderOn(const QString& file)
+    {
+        frmMain::instance()->ReadComicFromRowID(insertBook(QStringLiteral("Pages"), file));
+        const auto comics = openWindows<frmReader>();
+        EXPECT_EQ(comics.size(), 1);
+        if (comics.size() != 1)
+            return {};
+        const QString title = comics[0]->windowTitle();
+        comics[0]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return title;
+    }
 };
 } // namespace
 
@@ -66,6 +84,34 @@ TEST_F(AppReaders, TheLibraryWindowOpensBooksInTheProgramsReaders)
     EXPECT_EQ(texts[0]->myBook->Name, "Story");
     for (QWidget* reader : QList<QWidget*>{comics[0], texts[0]})
         reader->close();
+}
+
+// Anyone who may rename in the books folder can put something else at a comic book's path. Each is
+// refused as no regular file without waiting, whatever loaders its name calls, and opens as a
+// damaged book of that kind opens: a reader with no page, and no message. The log tells why, once.
+// Each pipe is fed a whole book.
+TEST_F(AppReaders, WhatIsNoRegularFileAtABooksPathOpensAsADamagedBookWithoutWaiting)
+{
+    const QByteArray book = bytesOf(startWithBook(QStringLiteral("chapters.cbz")));
+    for (const char* extension : {".cbz", ".cbr", ".pdf"}) {
+        const QString path = home() + QStringLiteral("/Pages") + QLatin1String(extension);
+        writeBytes(path, "This is no book.");
+        const QString damaged = titleOfReaderOn(path);
+        EXPECT_EQ(damaged, QStringLiteral("Quarvel - Pages (1 / 0)")) << extension;
+        ASSERT_TRUE(QFile::remove(path));
+        for (const NoRegularFile::Kind kind : NoRegularFile::kKinds) {
+            const std::string name = NoRegularFile::nameOf(kind) + std::string(" as ") + extension;
+            const NoRegularFile atPath(kind, path, book);
+            ASSERT_TRUE(atPath.made()) << name;
+            const LogCapture log("quarvel.catalogue");
+            EXPECT_EQ(titleOfReaderOn(path), damaged) << name;
+            const QString refusal =
+                QStringLiteral("The book ") + path + QStringLiteral(" is refused: not a regular file");
+            EXPECT_EQ(log.warnings.filter(refusal).size(), 1)
+                << name << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
 }
 
 // Quitting while a book still unpacks behind its first page stops the unpacking before Temp goes,

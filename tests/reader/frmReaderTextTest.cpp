@@ -234,10 +234,8 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
         const QString copy = QDir(folder).filePath(QStringLiteral("Story.pdf"));
         EXPECT_EQ(QFileInfo(copy).isFile(), !pipe);
         // The log says why there is no text: the copy's failure, not what a tool made of no copy.
-        EXPECT_EQ(
-            log.warnings.filter(QStringLiteral("could not be copied: no regular file can be read there"))
-                .size(),
-            pipe ? 1 : 0)
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("could not be copied: not a regular file")).size(),
+                  pipe ? 1 : 0)
             << log.warnings.join('\n').toStdString();
         EXPECT_EQ(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")), !pipe)
             << reader->txtBook->toPlainText().toStdString();
