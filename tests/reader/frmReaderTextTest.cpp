@@ -270,8 +270,8 @@ TEST_F(frmReaderTextTest, WhatIsNoRegularFileAtTheBooksPathIsRefusedWithoutWaiti
 }
 
 // A file may grow while it is read, without end (a log written on): the read takes as many bytes as
-// the file's size says once it is open, no more. A file of the system that tells no size but gives
-// bytes shows it.
+// the file's size says once it is open, no more, and an empty file is no failure. A file of the
+// system that tells no size but gives bytes shows it.
 TEST_F(frmReaderTextTest, ReadsNoMoreThanTheOpenedFilesSizeSays)
 {
     auto book = makeTextBook(QStringLiteral("Status.txt"), {});
@@ -279,8 +279,10 @@ TEST_F(frmReaderTextTest, ReadsNoMoreThanTheOpenedFilesSizeSays)
     ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/status"), book->File));
     ASSERT_EQ(QFileInfo(book->File).size(), 0);
     ASSERT_FALSE(bytesOf(book->File).isEmpty());
+    const LogCapture log("quarvel.reader");
     QPointer<frmReaderText> reader = openText(book);
     EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty())
         << reader->txtBook->toPlainText().size() << " characters";
+    EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join(QLatin1Char('|')).toStdString();
     reader->close();
 }
