@@ -1,7 +1,7 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ShownQuestion.h"
 #include "WheelTurn.h"
-#include "WindowSystemClose.h"
+#include "WindowSystemInput.h"
 
 #include "app/App.h"
 #include "catalogue/Covers.h"
@@ -261,7 +261,7 @@ TEST(AppStartQuestionChild, QuitsWithTheStartQuestionUp)
         // The window closed first is closed as the quit closes it.
         (first == First::Question ? question : question->parentWidget())->close();
         if (quit == Quit::LibraryWindowClosed)
-            closeAsTheWindowSystemDoes(frmMain::instance());
+            WindowSystemInput::close(frmMain::instance()->windowHandle());
         else
             App::instance()->shutdown();
     });

@@ -1,6 +1,6 @@
 #include "ShownQuestion.h"
 #include "WheelTurn.h"
-#include "WindowSystemClose.h"
+#include "WindowSystemInput.h"
 
 #include "controls/Prompt.h"
 
@@ -90,7 +90,7 @@ TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndLetsItsCloseThrough)
         {"Escape: the cancel button", [](auto&, QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
          false},
         {"the user's close of the question: as Escape",
-         [](auto&, QMessageBox* box) { closeAsTheWindowSystemDoes(box); }, false},
+         [](auto&, QMessageBox* box) { WindowSystemInput::close(box->windowHandle()); }, false},
         // The quit closes every window, the question before its window or after it.
         {"the program's close of the question", [](auto&, QMessageBox* box) { box->close(); }, std::nullopt},
         {"the window closed", [](QPointer<QWidget>& window, QMessageBox*) { window->close(); }, std::nullopt},
