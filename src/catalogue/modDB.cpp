@@ -84,11 +84,13 @@ QString connectOptionsFor(LibraryAccess access)
 }
 
 // Statements kept prepared on the current connection, for the routines that run once per book of a
-// drop; a statement is prepared once, not for each book. They go with the connection.
+// drop; a statement is prepared once, not for each book. They go with the connection. Never
+// destroyed: at the exit Qt's own globals go first, and a statement destroyed after them would
+// keep its result for ever.
 std::map<QString, QSqlQuery>& keptStatements()
 {
-    static std::map<QString, QSqlQuery> kept;
-    return kept;
+    static auto* const kept = new std::map<QString, QSqlQuery>;
+    return *kept;
 }
 
 // The statement prepared on TheDB; null, with the reason logged, when it cannot be prepared.
