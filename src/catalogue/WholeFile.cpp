@@ -135,7 +135,7 @@ QString copyOver(const QString& source, const QString& target)
     QFile in;
     const RegularFile opened = RegularFile::open(in, source);
     if (!opened.opened())
-        return opened.reason().isEmpty() ? QStringLiteral("no regular file stands there") : opened.reason();
+        return opened.why();
     return replace(target, [&](QFileDevice& out) {
         whileCopying().run();
         return copyRest(in, out);

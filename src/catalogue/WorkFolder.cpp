@@ -97,12 +97,11 @@ QString refuse(const QString& bookFile, const QString& why)
     return why;
 }
 
-// Copies the book file opened at its path; one that did not open, or cannot be copied, leaves no
-// copy. Why the copy failed, or empty.
-QString copyFile(QFile& book, const QString& from, const QString& to)
+// Copies the book file as it was opened at its path; one that did not open, or cannot be copied,
+// leaves no copy. Why the copy failed, or empty.
+QString copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
 {
-    const QString failure =
-        book.isOpen() ? copyInChunks(book, to) : QStringLiteral("no regular file can be read there");
+    const QString failure = opened.opened() ? copyInChunks(book, to) : opened.why();
     if (!failure.isEmpty())
         qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
     return failure;
@@ -134,7 +133,7 @@ Copied copyUnchanged(const QString& bookFile, const QString& copy,
         return {refuse(bookFile, opened.why()), true};
     if (asLoadBegan && before != asLoadBegan)
         return {refuse(bookFile, QStringLiteral("its file changed since its load began")), true};
-    const QString failure = copyFile(book, bookFile, copy);
+    const QString failure = copyFile(book, opened, bookFile, copy);
     if (!failure.isEmpty() || FileIdentity::of(bookFile) == before)
         return {failure};
     QFile::remove(copy);
