@@ -24,10 +24,10 @@ public:
     {
         return runWaiting(std::move(work), Input::Held);
     }
-    // The same for work that waits for an outside tool, which may hang to its time limit: a quit the
-    // user asks for meanwhile is acted on at once, and stops the tool; the rest of the input is
-    // held as run() holds it.
-    template <typename Work> static std::invoke_result_t<Work> runTool(Work work)
+    // The same for work that the quit stops, such as a wait for an outside tool, which may hang to
+    // its time limit: a quit the user asks for meanwhile is acted on at once, and stops the work; the
+    // rest of the input is held as run() holds it.
+    template <typename Work> static std::invoke_result_t<Work> runStoppable(Work work)
     {
         return runWaiting(std::move(work), Input::HeldButTheQuit);
     }

@@ -220,8 +220,8 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
 ToolResult ProcessToolRunner::run(const QString& program, const QStringList& arguments,
                                   const QString& workingFolder, int timeoutMs, const WriteBound& bound)
 {
-    const ToolResult result =
-        BackgroundWork::runTool([=] { return runHere(program, arguments, workingFolder, timeoutMs, bound); });
+    const ToolResult result = BackgroundWork::runStoppable(
+        [=] { return runHere(program, arguments, workingFolder, timeoutMs, bound); });
     if (!result.exitedCleanly())
         qCDebug(lcCatalogue).noquote() << result.reason();
     return result;

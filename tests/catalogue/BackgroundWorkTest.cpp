@@ -93,7 +93,7 @@ TEST(BackgroundWork, OnlyAWaitForAToolActsOnTheQuitAtOnceAndTheRestComesAfterInO
          [](QSemaphore& ends) { BackgroundWork::run([&ends] { ends.acquire(); }); },
          {}},
         {"an outside tool",
-         [](QSemaphore& ends) { BackgroundWork::runTool([&ends] { ends.acquire(); }); },
+         [](QSemaphore& ends) { BackgroundWork::runStoppable([&ends] { ends.acquire(); }); },
          {"quit"}},
     };
     for (const Case& c : cases) {
@@ -153,7 +153,7 @@ TEST(BackgroundWork, AWaitForAToolKeepsTheUsersCloseOfAWindowForItsEndButNotTheP
             workEnds.release();
         });
     });
-    BackgroundWork::runTool([&workEnds] { workEnds.acquire(); });
+    BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
     EXPECT_FALSE(userClosedDuringTheWait);
     EXPECT_TRUE(programClosedDuringTheWait);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !closedByTheUser.isVisible(); })) << "the user's close was lost";
