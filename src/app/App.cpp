@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 
@@ -110,10 +111,10 @@ void App::letTheQuitThrough()
 {
     const QPointer<QAction> quit = MenuBar1::instance()->item(QStringLiteral("FileQuit"));
     const QPointer<QWidget> library = frmMain::instance();
-    HeldInput::setIsQuit([quit, library](const QObject* receiver, const QEvent* event) {
-        if (event->type() == QEvent::Shortcut)
-            return quit && receiver == quit;
-        return event->type() == QEvent::Close && library && receiver == library;
+    HeldInput::setIsQuit([quit, library](const HeldInput::Input& input) {
+        if (input.kind == HeldInput::Input::Kind::Close)
+            return library && input.window == library->windowHandle();
+        return quit && quit->isEnabled() && quit->shortcuts().contains(QKeySequence(input.keys));
     });
 }
 

@@ -1,163 +1,175 @@
 #include "catalogue/HeldInput.h"
 
-#include "catalogue/WaitLoop.h"
-
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
+#include <QObject>
+#include <QPointer>
 
-#include <algorithm>
-#include <array>
+// The window system's queue as the toolkit holds it: what this program waits beside must be taken
+// out of it and put back, which no public interface does.
+#include <qpa/qwindowsysteminterface_p.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
 
-// What the window system brings its windows of the user's keys and pointer.
-constexpr std::array kWindowSystemInput = {
-    QEvent::KeyPress,
-    QEvent::KeyRelease,
-    QEvent::MouseButtonPress,
-    QEvent::MouseButtonRelease,
-    QEvent::MouseButtonDblClick,
-    QEvent::MouseMove,
-    QEvent::Wheel,
-    QEvent::TouchBegin,
-    QEvent::TouchUpdate,
-    QEvent::TouchEnd,
-    QEvent::TouchCancel,
-    QEvent::TabletPress,
-    QEvent::TabletRelease,
-    QEvent::TabletMove,
-    QEvent::Enter,
-    QEvent::Leave,
+using WindowSystem = QWindowSystemInterfacePrivate;
+using Event = WindowSystem::WindowSystemEvent;
+
+// A copy of the window system's event of the type given: the queue deletes the event it hands out
+// as soon as it has been handled, and the copy goes back into the queue later.
+template <typename Type> std::unique_ptr<Event> copyAs(const Event* event)
+{
+    return std::make_unique<Type>(*static_cast<const Type*>(event));
+}
+
+// A copy of the user's input, to keep; null for a kind this program does not know, which goes on
+// rather than being lost.
+std::unique_ptr<Event> copyOfInput(const Event* event)
+{
+    switch (event->type) {
+    case WindowSystem::Close:
+        return copyAs<WindowSystem::CloseEvent>(event);
+    case WindowSystem::Enter:
+        return copyAs<WindowSystem::EnterEvent>(event);
+    case WindowSystem::Leave:
+        return copyAs<WindowSystem::LeaveEvent>(event);
+    case WindowSystem::Mouse:
+        return copyAs<WindowSystem::MouseEvent>(event);
+    case WindowSystem::Wheel:
+        return copyAs<WindowSystem::WheelEvent>(event);
+    case WindowSystem::Key:
+        return copyAs<WindowSystem::KeyEvent>(event);
+    case WindowSystem::Touch:
+        return copyAs<WindowSystem::TouchEvent>(event);
+    case WindowSystem::Tablet:
+        return copyAs<WindowSystem::TabletEvent>(event);
+    case WindowSystem::TabletEnterProximity:
+        return copyAs<WindowSystem::TabletEnterProximityEvent>(event);
+    case WindowSystem::TabletLeaveProximity:
+        return copyAs<WindowSystem::TabletLeaveProximityEvent>(event);
+    case WindowSystem::ContextMenu:
+        return copyAs<WindowSystem::ContextMenuEvent>(event);
+    default:
+        return nullptr;
+    }
+}
+
+// The input as the application judges a quit by: a window's close, or a key press.
+std::optional<HeldInput::Input> mayBeQuit(const Event* event)
+{
+    using Kind = HeldInput::Input::Kind;
+    if (event->type == WindowSystem::Close)
+        return HeldInput::Input{Kind::Close, static_cast<const WindowSystem::CloseEvent*>(event)->window, {}};
+    if (event->type != WindowSystem::Key)
+        return std::nullopt;
+    const auto* key = static_cast<const WindowSystem::KeyEvent*>(event);
+    if (key->keyType != QEvent::KeyPress)
+        return std::nullopt;
+    return HeldInput::Input{Kind::KeyPress, key->window, QKeyCombination(key->modifiers, Qt::Key(key->key))};
+}
+
+// Takes the user's input out of the window system's queue while a wait runs, as the queue hands it
+// out, and puts it back at the queue's head once the last wait has ended. The input method's text
+// comes to its receiver straight, not through the queue, and is kept beside it.
+class Holder : public QObject, public QWindowSystemEventHandler
+{
+public:
+    using QObject::QObject;
+
+    HeldInput::IsQuit isQuit;
+
+    void begin()
+    {
+        if (m_waits++ > 0)
+            return;
+        WindowSystem::installWindowSystemEventHandler(this);
+        qApp->installEventFilter(this);
+    }
+
+    void end()
+    {
+        if (--m_waits > 0)
+            return;
+        qApp->removeEventFilter(this);
+        WindowSystem::removeWindowSystemEventhandler(this);
+        giveBack();
+    }
+
+    bool sendEvent(Event* event) override
+    {
+        if (!(event->type & WindowSystem::UserInputEvent) || letThrough(event))
+            return QWindowSystemEventHandler::sendEvent(event);
+        std::unique_ptr<Event> copy = copyOfInput(event);
+        if (!copy)
+            return QWindowSystemEventHandler::sendEvent(event);
+        m_kept.push_back(std::move(copy));
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::InputMethod)
+            return false;
+        m_texts.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        return true;
+    }
+
+private:
+    bool letThrough(const Event* event) const
+    {
+        const std::optional<HeldInput::Input> input = mayBeQuit(event);
+        return input && isQuit && isQuit(*input);
+    }
+
+    // Into the queue again, ahead of whatever came since, in the order it came; the event loop takes
+    // it in as soon as no wait leaves it there. The texts follow, to receivers still there.
+    void giveBack()
+    {
+        for (; !m_kept.empty(); m_kept.pop_back())
+            WindowSystem::windowSystemEventQueue.prepend(m_kept.back().release());
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+        for (Text& text : std::exchange(m_texts, {})) {
+            if (text.receiver)
+                QCoreApplication::postEvent(text.receiver, text.event.release());
+        }
+    }
+
+    struct Text
+    {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    int m_waits = 0;
+    std::deque<std::unique_ptr<Event>> m_kept;
+    std::deque<Text> m_texts;
 };
 
-bool isWindowSystemInput(const QObject* receiver, const QEvent* event)
+Holder& holder()
 {
-    return receiver->isWindowType() && event->spontaneous() &&
-           std::ranges::find(kWindowSystemInput, event->type()) != kWindowSystemInput.end();
-}
-
-// The window whose close the user asked the window system for, or null. A close the program asks
-// for reaches the window in the same way but not as the window system's, and goes on.
-QWidget* windowClosedByTheUser(QObject* receiver, const QEvent* event)
-{
-    if (event->type() != QEvent::Close || !event->spontaneous() || !receiver->isWidgetType())
-        return nullptr;
-    auto* widget = static_cast<QWidget*>(receiver);
-    return widget->isWindow() ? widget : nullptr;
-}
-
-// What the user's keys make once the window system's key is taken in: a shortcut's command, an
-// input method's text. They go to their receivers straight, not through a window.
-bool isMadeByKeys(const QEvent* event)
-{
-    return event->type() == QEvent::Shortcut || event->type() == QEvent::InputMethod;
+    static Holder* const made = new Holder(qApp);
+    return *made;
 }
 
 } // namespace
 
-HeldInput& HeldInput::instance()
-{
-    static auto* held = [] {
-        auto* made = new HeldInput(qApp);
-        // Nothing kept outlives the program's event loop: the quit has been acted on.
-        connect(qApp, &QCoreApplication::aboutToQuit, made, [made] {
-            made->m_kept.clear();
-            made->listenWhileNeeded();
-        });
-        return made;
-    }();
-    return *held;
-}
-
 void HeldInput::setIsQuit(IsQuit isQuit)
 {
-    instance().m_isQuit = std::move(isQuit);
+    holder().isQuit = std::move(isQuit);
 }
 
 void HeldInput::waitBegins()
 {
-    HeldInput& held = instance();
-    ++held.m_waits;
-    held.listenWhileNeeded();
+    holder().begin();
 }
 
 void HeldInput::waitEnds()
 {
-    HeldInput& held = instance();
-    --held.m_waits;
-    held.listenWhileNeeded();
-}
-
-void HeldInput::waitsOver()
-{
-    HeldInput& held = instance();
-    if (!held.m_kept.empty())
-        QTimer::singleShot(0, &held, &HeldInput::giveBack);
-}
-
-bool HeldInput::eventFilter(QObject* receiver, QEvent* event)
-{
-    if (!holding())
-        return false;
-    QWidget* closed = windowClosedByTheUser(receiver, event);
-    if (!closed && !isWindowSystemInput(receiver, event) && !isMadeByKeys(event))
-        return false;
-    if (m_isQuit && m_isQuit(receiver, event))
-        return false;
-    if (!closed) {
-        keep(receiver, event);
-        return true;
-    }
-    // The window stays open, and is closed again as the window system asks, once given back.
-    event->ignore();
-    keep(closed->windowHandle(), event);
-    return true;
-}
-
-bool HeldInput::holding() const
-{
-    // What a kept event brings about as it is given back goes on, unless it waits for a tool.
-    if (m_giving > 0)
-        return m_waits > 0;
-    return m_waits > 0 || !m_kept.empty();
-}
-
-void HeldInput::keep(QObject* receiver, const QEvent* event)
-{
-    m_kept.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
-    // Kept only so as not to overtake older input, it goes as soon as it may.
-    if (!WaitLoop::running())
-        QTimer::singleShot(0, this, &HeldInput::giveBack);
-}
-
-void HeldInput::giveBack()
-{
-    // Input reaches the windows in the order it came, and never inside a wait: a wait begun meanwhile
-    // keeps the rest until its end.
-    while (!m_kept.empty() && !WaitLoop::running()) {
-        const Kept next = std::move(m_kept.front());
-        m_kept.pop_front();
-        if (!next.receiver)
-            continue;
-        ++m_giving;
-        QCoreApplication::sendEvent(next.receiver, next.event.get());
-        --m_giving;
-    }
-    listenWhileNeeded();
-}
-
-void HeldInput::listenWhileNeeded()
-{
-    const bool needed = m_waits > 0 || !m_kept.empty();
-    if (needed == m_listening)
-        return;
-    m_listening = needed;
-    if (needed)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
+    holder().end();
 }

@@ -1,58 +1,46 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include <QKeyCombination>
 
-#include <deque>
 #include <functional>
-#include <memory>
 
-class QEvent;
+class QWindow;
 
-// The user's input during a wait for an outside tool, which the quit must reach: the tool may hang
-// to its time limit, and only the quit stops it. The wait for the program's own work leaves the
-// window system's input in the window system's queue until it is over (WaitLoop); this one takes it
-// in, acts on a quit (the application says what is one) at once, and keeps the rest, in order, to
-// give it back once no wait runs: what the user did meanwhile reaches the windows as it would have
-// after any wait. Input that comes while older input still waits to be given back is kept behind
-// it, so that nothing overtakes what came first. Window's thread only.
+// The user's input during a wait that the quit must reach: an outside tool may hang to its time
+// limit, and only the quit stops it. The wait for the program's own work leaves the window system's
+// input in the window system's queue until it is over (WaitLoop); this one takes it out of that
+// queue as it comes, lets a quit (the application says what is one) through at once, and puts the
+// rest back at the head of the queue, in the order it came, when the wait ends. The input is then
+// taken in once, by the toolkit as the window system brought it, only later: each click selects
+// what it was made on, a double-click counts by the times of its own clicks, a key goes to what has
+// the focus then, a window's close comes again. Kept so, nothing the user did meanwhile is turned
+// into the toolkit's events before its time, as events made early would already hold the state of
+// the input that came after them. Window's thread only.
 //
-// Kept: the window system's keys, clicks, pointer moves, wheel turns, touches and closes, as they
-// reach its windows, and the commands and text they make (shortcuts, an input method's text).
-// Drops are answered at once by the window system, as in any wait, and are not kept.
-class HeldInput : public QObject
+// Kept: the window system's keys, clicks, pointer moves, wheel turns, touches, tablet strokes and
+// closes, and the text an input method makes of keys it took before the wait (given back after the
+// rest). Drops are answered at once by the window system, as in any wait, and are not kept.
+class HeldInput
 {
 public:
-    // Whether an event asks the program to quit. None does until the application says so.
-    using IsQuit = std::function<bool(const QObject* receiver, const QEvent* event)>;
+    // What of the window system's input may ask the program to quit: the window system's close of a
+    // window, or keys pressed over one.
+    struct Input
+    {
+        enum class Kind
+        {
+            Close,
+            KeyPress
+        };
+        Kind kind;
+        const QWindow* window;
+        QKeyCombination keys; // a key press's key and modifiers
+    };
+    // Whether the input asks the program to quit. None does until the application says so.
+    using IsQuit = std::function<bool(const Input& input)>;
     static void setIsQuit(IsQuit isQuit);
 
-    // A wait that lets the quit through begins, or ends.
+    // A wait that lets the quit through begins, or ends; once the last ends, what was kept goes back.
     static void waitBegins();
     static void waitEnds();
-    // No wait of the window's thread runs any more: what was kept is given back from the event loop.
-    static void waitsOver();
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override;
-
-private:
-    using QObject::QObject;
-    static HeldInput& instance();
-    bool holding() const;
-    void keep(QObject* receiver, const QEvent* event);
-    void giveBack();
-    // Listens to the input while a wait lets the quit through or input is kept, and only then.
-    void listenWhileNeeded();
-
-    struct Kept
-    {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
-    };
-    std::deque<Kept> m_kept;
-    int m_waits = 0;
-    int m_giving = 0; // kept events on their way to their receivers now
-    bool m_listening = false;
-    IsQuit m_isQuit;
 };

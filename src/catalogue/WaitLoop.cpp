@@ -23,8 +23,7 @@ void WaitLoop::run(QEventLoop& loop, Quit quit)
     } else {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (--depth() == 0)
-        HeldInput::waitsOver();
+    --depth();
 }
 
 bool WaitLoop::running()

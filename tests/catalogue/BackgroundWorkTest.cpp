@@ -4,6 +4,7 @@
 #include "catalogue/HeldInput.h"
 
 #include <QAction>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QSemaphore>
 #include <QTest>
@@ -101,8 +102,9 @@ TEST(BackgroundWork, OnlyAWaitForAToolActsOnTheQuitAtOnceAndTheRestComesAfterInO
         NotingWindow window;
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        HeldInput::setIsQuit([&window](const QObject* receiver, const QEvent* event) {
-            return event->type() == QEvent::Shortcut && receiver == window.quit;
+        HeldInput::setIsQuit([](const HeldInput::Input& input) {
+            return input.kind == HeldInput::Input::Kind::KeyPress &&
+                   input.keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Q);
         });
         QWindow* handle = window.windowHandle();
         QStringList duringTheWait;
@@ -157,4 +159,27 @@ TEST(BackgroundWork, AWaitForAToolKeepsTheUsersCloseOfAWindowForItsEndButNotTheP
     EXPECT_FALSE(userClosedDuringTheWait);
     EXPECT_TRUE(programClosedDuringTheWait);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !closedByTheUser.isVisible(); })) << "the user's close was lost";
+}
+
+TEST(BackgroundWork, AWaitTheQuitReachesKeepsAnInputMethodsTextForItsEnd)
+{
+    // An input method sends the text it made of keys it took before the wait straight to the widget
+    // with the focus, past the window system's queue.
+    struct TextField : QWidget
+    {
+        QStringList texts;
+        void inputMethodEvent(QInputMethodEvent* event) override { texts << event->commitString(); }
+    } field;
+    QStringList duringTheWait{QStringLiteral("not looked at")};
+    QSemaphore workEnds;
+    QTimer::singleShot(0, [&] {
+        QInputMethodEvent text;
+        text.setCommitString(QStringLiteral("é"));
+        QCoreApplication::sendEvent(&field, &text);
+        duringTheWait = field.texts;
+        workEnds.release();
+    });
+    BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
+    EXPECT_TRUE(duringTheWait.isEmpty()) << "the text reached the field inside the wait";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.texts == QStringList{QStringLiteral("é")}; }));
 }

@@ -2,7 +2,10 @@
 
 #include <QWindow>
 
+#include <algorithm>
+
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 // The user's input as the window system brings it: queued for the event loop to take in, so that a
 // wait which leaves the window system's input where it is (WaitLoop) holds it. QTest's own input
@@ -16,13 +19,46 @@ inline void keyClick(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifie
     QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
 }
 
-inline void mouseClick(QWindow* window, QPoint at)
+// The window system's clock, in the milliseconds its input is stamped with.
+inline ulong now()
 {
-    const QPointF global = window->mapToGlobal(at);
-    QWindowSystemInterface::handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
-                                             QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
-                                             QEvent::MouseButtonRelease);
+    return QWindowSystemInterfacePrivate::eventTime.elapsed();
+}
+
+// The latest time the pointer's input was stamped with, for a test to let the clock pass it before
+// input that is to count apart from it.
+inline ulong& latestStamp()
+{
+    static ulong stamp = 0;
+    return stamp;
+}
+
+// The left button pressed or released, or the pointer moved with the buttons held, at a point of the
+// window, stamped with the time given.
+inline void mouse(QWindow* window, QPoint at, QEvent::Type type, ulong timestamp,
+                  Qt::MouseButtons held = Qt::NoButton)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : held;
+    QWindowSystemInterface::handleMouseEvent(window, timestamp, at, window->mapToGlobal(at), buttons, button,
+                                             type);
+    latestStamp() = std::max(latestStamp(), timestamp);
+}
+
+inline void mouseClick(QWindow* window, QPoint at, ulong timestamp = now())
+{
+    mouse(window, at, QEvent::MouseButtonPress, timestamp);
+    mouse(window, at, QEvent::MouseButtonRelease, timestamp);
+}
+
+// The left button pressed at one point and let go at another, the pointer moving between them.
+inline void mouseDrag(QWindow* window, QPoint from, QPoint to)
+{
+    mouse(window, from, QEvent::MouseButtonPress, now());
+    for (int step = 1; step <= 4; ++step)
+        mouse(window, from + (to - from) * step / 4, QEvent::MouseMove, now(), Qt::LeftButton);
+    mouse(window, to, QEvent::MouseButtonRelease, now());
 }
 
 // The window system's close of the window, as its close box asks for it.
