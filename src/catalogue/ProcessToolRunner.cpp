@@ -121,10 +121,9 @@ void killTool(QProcess& process)
 // Whether the run is to stop, marked so: the program quits, or the work in its folder is cancelled.
 bool markedStopped(const QString& workingFolder, ToolResult& result)
 {
-    if (ToolRunner::stopping())
-        result.stopped = true;
-    else if (!workingFolder.isEmpty() && ToolRunner::stoppingIn(workingFolder))
-        result.stopped = result.cancelled = true;
+    const ToolRunner::Stopping stopping = ToolRunner::stoppingFor(workingFolder);
+    result.stopped = stopping != ToolRunner::Stopping::No;
+    result.cancelled = stopping == ToolRunner::Stopping::Cancel;
     return result.stopped;
 }
 

@@ -72,9 +72,8 @@ QString ToolResult::firstErrorLine() const
 QString ToolResult::reason() const
 {
     if (stopped)
-        return program + (started ? QStringLiteral(" was stopped") : QStringLiteral(" was not started")) +
-               (cancelled ? QStringLiteral(" as its work was cancelled")
-                          : QStringLiteral(" as the program quits"));
+        return program + (started ? QStringLiteral(" was stopped ") : QStringLiteral(" was not started ")) +
+               ToolRunner::why(cancelled ? ToolRunner::Stopping::Cancel : ToolRunner::Stopping::Quit);
     if (!started)
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
@@ -149,4 +148,24 @@ bool ToolRunner::stoppingIn(const QString& folder)
     const QString cleaned = QDir::cleanPath(folder);
     const std::lock_guard guard(folderStops().lock);
     return folderStops().folders.contains(cleaned);
+}
+
+ToolRunner::Stopping ToolRunner::stoppingFor(const QString& folder)
+{
+    if (stopping())
+        return Stopping::Quit;
+    return !folder.isEmpty() && stoppingIn(folder) ? Stopping::Cancel : Stopping::No;
+}
+
+QString ToolRunner::why(Stopping stopping)
+{
+    switch (stopping) {
+    case Stopping::Quit:
+        return QStringLiteral("as the program quits");
+    case Stopping::Cancel:
+        return QStringLiteral("as its work was cancelled");
+    case Stopping::No:
+        break;
+    }
+    return {};
 }

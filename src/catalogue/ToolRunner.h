@@ -123,4 +123,16 @@ public:
     };
     // Whether a FolderStop lives for the folder, for runners to ask while they wait for a tool.
     static bool stoppingIn(const QString& folder);
+
+    // Why the work in a folder is to stop, if it is: the program quits (a Stop lives), or the work
+    // there is cancelled (a FolderStop lives for the folder).
+    enum class Stopping
+    {
+        No,
+        Quit,
+        Cancel
+    };
+    static Stopping stoppingFor(const QString& folder);
+    // How a log line says why something stopped: "as the program quits", "as its work was cancelled".
+    static QString why(Stopping stopping);
 };
