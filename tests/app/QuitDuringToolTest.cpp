@@ -38,41 +38,50 @@ void quit(frmMain* library)
     else
         WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
 }
-} // namespace
 
-// Runs only as the child of QuitWhileAToolOpensABook. Starts as the program does, opens the book
-// from the library window, and quits as the user would once the outside tool that opens it runs.
-TEST(QuitChild, QuitsWhileAToolOpensABook)
+// Starts as the program does, opens the book from the library window, and quits as the user would
+// once the file named appears: the work that opens the book is under way. No reader opens once the
+// program quits. What the catalogue logged meanwhile.
+QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
 {
-    if (qEnvironmentVariableIsEmpty(kChildHome))
-        GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
-    qputenv("HOME", qgetenv(kChildHome));
     PromptGuard prompt;
     const LogCapture log("quarvel.catalogue");
     App::startUp();
-    QTimer quitOnceTheToolRuns;
-    QTimer::singleShot(0, App::instance(), [&quitOnceTheToolRuns] {
+    QTimer quitOnceUnderWay;
+    QTimer::singleShot(0, App::instance(), [&quitOnceUnderWay, &underWay] {
         App::instance()->Event_Open();
         frmMain* library = frmMain::instance();
         library->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(library));
         const int row = addTheBook();
-        QObject::connect(&quitOnceTheToolRuns, &QTimer::timeout, [&quitOnceTheToolRuns, library] {
-            if (!QFileInfo::exists(qEnvironmentVariable(kToolPid)))
+        QObject::connect(&quitOnceUnderWay, &QTimer::timeout, [&quitOnceUnderWay, &underWay, library] {
+            if (!QFileInfo::exists(underWay))
                 return;
-            quitOnceTheToolRuns.stop();
+            quitOnceUnderWay.stop();
             quit(library);
         });
-        quitOnceTheToolRuns.start(10);
+        quitOnceUnderWay.start(10);
         library->ReadComicFromRowID(row);
     });
     QApplication::exec();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<frmReader*>(window)) << "a reader opened once the program quit";
+    return log.messages;
+}
+} // namespace
+
+// Runs only as the child of QuitWhileAToolOpensABook: quits once the outside tool that opens the
+// book runs.
+TEST(QuitChild, QuitsWhileAToolOpensABook)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
+    qputenv("HOME", qgetenv(kChildHome));
+    const QStringList log = openTheBookAndQuitOnceUnderWay(qEnvironmentVariable(kToolPid));
     // The quit stopped the tool, rather than its time limit.
     const QString stopped =
         qEnvironmentVariable(kHeldTool) + QStringLiteral(" was stopped as the program quits");
-    EXPECT_EQ(log.messages.filter(stopped).size(), 1) << log.messages.join('\n').toStdString();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<frmReader*>(window)) << "a reader opened once the program quit";
+    EXPECT_EQ(log.filter(stopped).size(), 1) << log.join('\n').toStdString();
 }
 
 namespace {

@@ -87,10 +87,23 @@ public:
     // waited for it, and Temp emptied.
     void expectEndedWithNoToolLeft() const
     {
+        expectEnded();
+        expectNoToolLeft();
+    }
+
+    // The run ended with status 0 and Temp emptied.
+    void expectEnded() const
+    {
         ASSERT_TRUE(m_ended) << "the quit did not end";
         EXPECT_TRUE(m_normalExit) << m_output.toStdString();
         EXPECT_EQ(m_exitCode, 0) << m_output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
+            << "Temp was not emptied";
+    }
 
+    // The tool ran, and the quit stopped every run of it rather than waited for it.
+    void expectNoToolLeft() const
+    {
         QFile pids(pidFile());
         ASSERT_TRUE(pids.open(QIODevice::ReadOnly)) << m_tool.toStdString() << " never started";
         for (const QByteArray& pid : pids.readAll().trimmed().split('\n')) {
@@ -103,8 +116,6 @@ public:
         }
         EXPECT_FALSE(QFileInfo::exists(pidFile() + QStringLiteral(".ended")))
             << "the quit waited for " << m_tool.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
-            << "Temp was not emptied";
     }
 
     // The file the child saves or prints into.
