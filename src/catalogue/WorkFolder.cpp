@@ -7,6 +7,7 @@
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/theComic.h"
 
@@ -69,22 +70,38 @@ QString sendChunk(int to, int from, off_t& offset, off_t length)
     return {};
 }
 
+// What became of a book file's copy: why there is none, if there is none; whether the book is
+// refused for it; and whether it was stopped, as the program quits or the work in its folder is
+// cancelled.
+struct Copied
+{
+    QString failure; // empty when the copy is there
+    bool refused = false;
+    bool stopped = false;
+};
+
 // Copies in large chunks that the system moves itself (sendfile) rather than through a small
-// buffer here: book files reach a hundred megabytes. The copy is a new file, never one through a
-// link, and is removed again when it fails. Why it failed, or empty.
-QString copyInChunks(QFile& book, const QString& to)
+// buffer here: book files reach a hundred megabytes, and a chunk takes a moment, so the quit and a
+// cancel of the work in the copy's folder stop the copy between two of them. The copy is a new
+// file, never one through a link, and is removed again when it fails or stops.
+Copied copyInChunks(QFile& book, const QString& to)
 {
     QFile copy(to);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return copy.errorString();
+        return {copy.errorString()};
+    const QString folder = QFileInfo(to).path();
     const off_t size = book.size();
     for (off_t offset = 0; offset < size;) {
         beforeEachCopyChunk().run();
+        if (const auto stopping = ToolRunner::stoppingFor(folder); stopping != ToolRunner::Stopping::No) {
+            copy.remove();
+            return {QStringLiteral("stopped ") + ToolRunner::why(stopping), false, true};
+        }
         const QString failure = sendChunk(copy.handle(), book.handle(), offset,
                                           std::min<off_t>(WorkFolder::kCopyChunkBytes, size - offset));
         if (!failure.isEmpty()) {
             copy.remove();
-            return failure;
+            return {failure};
         }
     }
     return {};
@@ -98,22 +115,14 @@ QString refuse(const QString& bookFile, const QString& why)
 }
 
 // Copies the book file as it was opened at its path; one that did not open, or cannot be copied,
-// leaves no copy. Why the copy failed, or empty.
-QString copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
+// leaves no copy. A copy that was stopped is left to the load to tell of.
+Copied copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
 {
-    const QString failure = opened.opened() ? copyInChunks(book, to) : opened.why();
-    if (!failure.isEmpty())
-        qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << failure;
-    return failure;
+    const Copied copied = opened.opened() ? copyInChunks(book, to) : Copied{opened.why()};
+    if (!copied.failure.isEmpty() && !copied.stopped)
+        qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
+    return copied;
 }
-
-// What became of a book file's copy: why there is none, if there is none, and whether the book is
-// refused for it.
-struct Copied
-{
-    QString failure; // empty when the copy is there
-    bool refused = false;
-};
 
 // Copies the book file when it is still the one the load began with (where the load tells which),
 // and keeps the copy when the file stood unchanged throughout: a copy made while the file was
@@ -133,9 +142,9 @@ Copied copyUnchanged(const QString& bookFile, const QString& copy,
         return {refuse(bookFile, opened.why()), true};
     if (asLoadBegan && before != asLoadBegan)
         return {refuse(bookFile, QStringLiteral("its file changed since its load began")), true};
-    const QString failure = copyFile(book, opened, bookFile, copy);
-    if (!failure.isEmpty() || FileIdentity::of(bookFile) == before)
-        return {failure};
+    const Copied copied = copyFile(book, opened, bookFile, copy);
+    if (!copied.failure.isEmpty() || FileIdentity::of(bookFile) == before)
+        return copied;
     QFile::remove(copy);
     return {refuse(bookFile, QStringLiteral("its file changed while it was copied")), true};
 }
@@ -145,7 +154,8 @@ enum class Afresh
 {
     Made,
     NotMade,
-    Refused // the book was refused (copyUnchanged)
+    Refused, // the book was refused (copyUnchanged)
+    Stopped  // the copy was stopped, as the program quits or the work in the folder is cancelled
 };
 
 // Deletes the folder's old self and makes it anew with a copy of the book file.
@@ -162,8 +172,12 @@ Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString&
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
-    return bookFile.isEmpty() || !copyUnchanged(bookFile, copy, asLoadBegan).refused ? Afresh::Made
-                                                                                     : Afresh::Refused;
+    if (bookFile.isEmpty())
+        return Afresh::Made;
+    const Copied copied = copyUnchanged(bookFile, copy, asLoadBegan);
+    if (copied.stopped)
+        return Afresh::Stopped;
+    return copied.refused ? Afresh::Refused : Afresh::Made;
 }
 } // namespace
 
@@ -208,6 +222,9 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
                                             const std::optional<FileIdentity>& asLoadBegan)
 {
     Prepared result;
+    // A load the quit or a cancel has stopped makes nothing more: the quit may have emptied Temp.
+    if (ToolRunner::stoppingFor(pathFor(rowId)) != ToolRunner::Stopping::No)
+        return result;
     result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
     const QString copied = copy == BookCopy::Made ? bookFile : QString();
     if (!copied.isEmpty())
@@ -229,8 +246,9 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
         state().preparing.insert(rowId);
     }
     result.m_markedRow = rowId;
-    const Afresh made =
-        BackgroundWork::run([&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
+    // The copy of a large book takes a while; the quit is acted on meanwhile, and stops it.
+    const Afresh made = BackgroundWork::runStoppable(
+        [&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
     result.ok = made == Afresh::Made;
     result.refused = made == Afresh::Refused;
     return result;
@@ -254,7 +272,7 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
 
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 {
-    return BackgroundWork::run([&] { return copyUnchanged(bookFile, copy, std::nullopt).failure; });
+    return BackgroundWork::runStoppable([&] { return copyUnchanged(bookFile, copy, std::nullopt).failure; });
 }
 
 void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)

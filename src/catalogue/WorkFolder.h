@@ -86,7 +86,9 @@ public:
     // (FileIdentity): one made while the file was rewritten may hold parts of two books. Otherwise
     // it is removed and the book refused (logged): the folder is not ok, and a loader finds no pages.
     // A book whose path holds no regular file (a pipe, a folder, a device) is refused alike, without
-    // waiting on what stands there.
+    // waiting on what stands there. The copy waits as a tool's run does: the quit is acted on
+    // meanwhile, and it and a cancel of the work in the folder (ToolRunner) stop the copy, whose
+    // part written is removed; the folder is then not ok, and once stopped so, nothing is prepared.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
     // The same for the load of a book record, whose copy counts only when the book file is still the
     // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after
@@ -98,8 +100,9 @@ public:
     // is left.
     static bool keepOnlyTheCopy(const Prepared& work);
     // Copies a book file into a folder kept as it is that lacks the copy, as prepare copies it: only
-    // a regular file, never waited on, as a new file, off the user-interface thread, and kept only
-    // when the book file stood unchanged throughout. A file that cannot be copied leaves no copy.
+    // a regular file, never waited on, as a new file, off the user-interface thread, stopped by the
+    // quit, and kept only when the book file stood unchanged throughout. A file that cannot be
+    // copied leaves no copy.
     // Empty when the copy is there, else why not.
     static QString copyBook(const QString& bookFile, const QString& copy);
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.

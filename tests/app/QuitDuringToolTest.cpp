@@ -5,6 +5,8 @@
 #include "WindowSystemInput.h"
 
 #include "app/App.h"
+#include "catalogue/ToolRunner.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -120,4 +123,50 @@ TEST_F(QuitWhileAToolOpensABook, EndsAtOnceWithStatusZeroAndTheToolStopped)
                 QString::fromLatin1(c.way))
             .expectEndedWithNoToolLeft();
     }
+}
+
+namespace {
+// The file to which the child's copy of its book adds a line before each chunk it sends.
+QString chunksFile()
+{
+    return qEnvironmentVariable(kToolPid) + QStringLiteral(".chunks");
+}
+} // namespace
+
+// Runs only as the child of QuitWhileABookIsCopied: quits once the copy of the book into its work
+// folder is under way. The copy holds its first chunk until the quit has begun.
+TEST(QuitChild, QuitsWhileABookIsCopied)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileABookIsCopied.TheCopyStopsAtOnce";
+    qputenv("HOME", qgetenv(kChildHome));
+    WorkFolder::setBeforeEachCopyChunk([] {
+        QFile chunks(chunksFile());
+        const bool first = !chunks.exists();
+        EXPECT_TRUE(chunks.open(QIODevice::Append));
+        chunks.write("chunk\n");
+        chunks.close();
+        for (int waited = 0; first && !ToolRunner::stopping() && waited < 10000; waited += 10)
+            QThread::msleep(10);
+    });
+    openTheBookAndQuitOnceUnderWay(chunksFile());
+    WorkFolder::setBeforeEachCopyChunk({});
+}
+
+TEST(QuitWhileABookIsCopied, TheCopyStopsAtOnce)
+{
+    // A book of many chunks that no loader takes: the quit during its copy stops the copy.
+    constexpr qint64 kChunks = 8;
+    const auto noArchive = [](const QDir& home) {
+        QFile book(home.filePath(QStringLiteral("Book.cbz")));
+        EXPECT_TRUE(book.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(book.resize(kChunks * WorkFolder::kCopyChunkBytes));
+        return book.fileName();
+    };
+    const QuitRun run(QStringLiteral("QuitChild.QuitsWhileABookIsCopied"), {QStringLiteral("unrar")},
+                      noArchive);
+    run.expectEnded();
+    QFile chunks(run.pidFile() + QStringLiteral(".chunks"));
+    ASSERT_TRUE(chunks.open(QIODevice::ReadOnly)) << "the book was never copied";
+    EXPECT_LT(chunks.readAll().count('\n'), kChunks) << "the quit waited for the copy";
 }

@@ -121,9 +121,10 @@ public:
     // The file the child saves or prints into.
     QString output() const { return m_home.filePath(QStringLiteral("output")); }
 
-private:
+    // The file to which each run of the stand-in adds its process id.
     QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
 
+private:
     const QString m_tool;
     QTemporaryDir m_home;
     QTemporaryDir m_tools;
