@@ -181,14 +181,21 @@ QString whatWasFound(const Cover& cover)
                             : QStringLiteral("no page was found in it");
 }
 
-// Why a book gave no cover: why its file cannot be opened (it is gone, or no regular file stands
-// there), else what was found in it and what the ZIP library said of it. The open waits on nothing:
-// one of a pipe put at the book's path would wait for a writer, and the windows with it.
-QString whyNoCover(const QString& bookFile, const Cover& cover)
+// Why the book file cannot be opened (it is gone, no regular file stands there, or the system says
+// why); empty when it opens. The open waits on nothing: one of a pipe put at the book's path would
+// wait for a writer, and the windows with it.
+QString whyNotOpened(const QString& bookFile)
 {
     QFile book;
-    if (const RegularFile opened = RegularFile::open(book, bookFile); !opened.opened())
-        return opened.why();
+    return RegularFile::open(book, bookFile).why();
+}
+
+// Why a book gave no cover: why its file cannot be opened, else what was found in it and what the
+// ZIP library said of it.
+QString whyNoCover(const QString& bookFile, const Cover& cover)
+{
+    if (const QString notOpened = whyNotOpened(bookFile); !notOpened.isEmpty())
+        return notOpened;
     const QString found = whatWasFound(cover);
     if (cover.refused.isEmpty())
         return found;
@@ -296,6 +303,14 @@ bool storeBook(theComic& comic, const std::optional<HeldRow>& row, Cover cover, 
     return true;
 }
 
+// The window's line for a book that could not be opened is a fixed text: the log tells why, and
+// shows it under any rules.
+void logOpenError(const QString& path, const QString& why, const ImportSteps& steps)
+{
+    qCWarning(lcCatalogue).noquote() << "Importing" << path << "failed:" << why;
+    logFailure(steps, openErrorLine(QFileInfo(path).fileName()));
+}
+
 void logSuccess(const QString& path, const ImportSteps& steps)
 {
     logLine(steps, kSuccess + QFileInfo(path).fileName());
@@ -356,9 +371,7 @@ void AddComicToDBFromFile(const QString& file, Platform platform, const ImportSt
     const Cover cover = coverOf(comic, platform);
     step(steps, 2);
     if (cover.picture.isNull()) {
-        // The window's line is a fixed text: the log tells why, and shows it under any rules.
-        qCWarning(lcCatalogue).noquote() << "Importing" << path << "failed:" << whyNoCover(path, cover);
-        logFailure(steps, openErrorLine(QFileInfo(path).fileName()));
+        logOpenError(path, whyNoCover(path, cover), steps);
         return;
     }
     if (!storeBook(*comic, row, cover, "JPEG", steps))
@@ -377,6 +390,12 @@ void AddBookToDBFromFile(const QString& file, Platform platform, const ImportSte
     // The text loader only names the type; the record is used as it comes.
     modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     step(steps, 2);
+    // Nothing reads a text book before its reader opens it: it is taken only when a regular file opens
+    // at its path, or a pipe or a folder put there would be stored as a book.
+    if (const QString notOpened = whyNotOpened(path); !notOpened.isEmpty()) {
+        logOpenError(path, notOpened, steps);
+        return;
+    }
     if (!storeBook(*comic, row, {.picture = ScaleComicPage(MakeCoverPictureFromName(comic->Name))},
                    kDefaultPictureFormat, steps))
         return;

@@ -668,12 +668,20 @@ TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
 }
 
 // Anyone who may rename in the books folder can put something else at a book's path while a folder
-// is imported. Each is refused as no regular file without waiting, whatever loaders its name calls:
-// the window gets its fixed line, the log the reason. Each pipe is fed a whole book.
+// is imported. Each is refused as no regular file without waiting, whatever loaders its name calls
+// (a text book's none): the window gets its fixed line, the log the reason. Each pipe is fed a whole
+// book.
 TEST_F(Import, WhatIsNoRegularFileAtABooksPathIsRefusedWithoutWaiting)
 {
     const QByteArray book = bytesOf(fixture(QStringLiteral("chapters.cbz")));
-    for (const char* extension : {".cbz", ".cbr", ".pdf"}) {
+    using OneBook = void (*)(const QString&, Platform, const ImportSteps&);
+    const std::pair<const char*, OneBook> imports[] = {
+        {".cbz", AddComicToDBFromFile},
+        {".cbr", AddComicToDBFromFile},
+        {".pdf", AddComicToDBFromFile},
+        {".txt", AddBookToDBFromFile},
+    };
+    for (const auto& [extension, importOne] : imports) {
         for (const NoRegularFile::Kind kind : NoRegularFile::kKinds) {
             const std::string name = NoRegularFile::nameOf(kind) + std::string(" as ") + extension;
             const QString path = home() + QStringLiteral("/Book") + QLatin1String(extension);
@@ -683,7 +691,7 @@ TEST_F(Import, WhatIsNoRegularFileAtABooksPathIsRefusedWithoutWaiting)
             ImportSteps steps;
             steps.log = [&shown](const QString& line) { shown << line; };
             const LogCapture log("quarvel.catalogue");
-            AddComicToDBFromFile(path, Platform::Linux, steps);
+            importOne(path, Platform::Linux, steps);
             EXPECT_EQ(shown, QStringList{openErrorLine(QFileInfo(path).fileName())}) << name;
             const QString reason =
                 QStringLiteral("Importing ") + path + QStringLiteral(" failed: not a regular file");
