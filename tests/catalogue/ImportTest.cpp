@@ -106,6 +106,21 @@ protected:
     ImportRun import(const QStringList& items, Platform platform = Platform::Linux,
                      std::function<void(frmImport&)> during = {})
     {
+        return watched(
+            [&](frmImport& window) {
+                for (const QString& item : items) {
+                    window.rootFolderItem = item;
+                    window.PrepareImportFileList(platform);
+                }
+                window.DoImport(platform);
+            },
+            std::move(during));
+    }
+
+    // The import that `start` runs to its end on the one import window, watched.
+    ImportRun watched(const std::function<void(frmImport&)>& start,
+                      std::function<void(frmImport&)> during = {})
+    {
         ImportRun run;
         QPointer<frmImport> window = frmImport::instance();
         window->show();
@@ -124,11 +139,7 @@ protected:
                 closeHeldWindow(*window, run);
         });
         watcher.start(0);
-        for (const QString& item : items) {
-            window->rootFolderItem = item;
-            window->PrepareImportFileList(platform);
-        }
-        window->DoImport(platform);
+        start(*window);
         if (run.heldOpen) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             run.closed = !window && !frmImport::existing();
