@@ -69,6 +69,18 @@ bool isTextBook(const QString& file)
     return BookFiles::formatOf(file) == BookFiles::Format::Text;
 }
 
+// What a walk collects for an item of a folder. A link stands for the folder or regular file it
+// points to, and one that points to nothing is left out (empty); one that points to anything else
+// (a pipe, a device) is taken by its own name, under which the import refuses it.
+QString walkedPath(const QFileInfo& child)
+{
+    if (!child.isSymLink())
+        return child.absoluteFilePath();
+    if (child.isDir() || child.isFile())
+        return child.canonicalFilePath();
+    return child.exists() ? child.absoluteFilePath() : QString();
+}
+
 } // namespace
 
 frmImport* frmImport::instance()
@@ -259,8 +271,7 @@ void frmImport::collect(const QString& item, Platform platform, QSet<QString>& f
         const QFileInfoList children = QDir(item).entryInfoList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& child : children) {
-            // A link stands for what it points to; one that points to nothing is left out.
-            const QString path = child.isSymLink() ? child.canonicalFilePath() : child.absoluteFilePath();
+            const QString path = walkedPath(child);
             if (!path.isEmpty())
                 collect(path, platform, foldersOnTheWay);
         }
@@ -273,8 +284,9 @@ void frmImport::collect(const QString& item, Platform platform, QSet<QString>& f
         m_undecodable << undecodable;
         return;
     }
-    // Only a regular file can be a book: a pipe or a device named like one would hang the loaders.
-    if (info.isFile() && isAcceptedBookFile(info.fileName(), platform))
+    // Whatever stands there under a book's name is the import's to judge: it opens only a regular file,
+    // and refuses anything else (a pipe, a device) in the log without waiting on it.
+    if (info.exists() && isAcceptedBookFile(info.fileName(), platform))
         FilesToImport << info.absoluteFilePath();
 }
 

@@ -92,8 +92,9 @@ public:
     void Event_Open();
     // Appends the accepted files at or below rootFolderItem.
     void PrepareImportFileList(Platform platform = kBuildPlatform);
-    // Appends the accepted files at or below an item: folders walked in name order, depth first,
-    // links taken for what they point to; a folder already on the way down is not entered again.
+    // Appends the accepted files at or below an item, whatever they are (the import refuses what is
+    // no regular file): folders walked in name order, depth first, links taken for the folder or
+    // regular file they point to; a folder already on the way down is not entered again.
     void ImportListLooper(const QString& item, Platform platform = kBuildPlatform);
     // Imports the collected files, last first, until the list is empty or Cancel was pressed, then
     // closes the window, or after a failure waits until the user has closed it.

@@ -117,6 +117,14 @@ protected:
             std::move(during));
     }
 
+    // Add Book, its dialog answered with the file, watched as import() watches.
+    ImportRun addBook(const QString& file)
+    {
+        FileDialogsGuard dialogs;
+        dialogs.file = file;
+        return watched([](frmImport&) { modOpenSave::AddANewComic(Platform::Linux); });
+    }
+
     // The import that `start` runs to its end on the one import window, watched.
     ImportRun watched(const std::function<void(frmImport&)>& start,
                       std::function<void(frmImport&)> during = {})
@@ -711,6 +719,51 @@ TEST_F(Import, WhatIsNoRegularFileAtABooksPathIsRefusedWithoutWaiting)
         }
     }
     EXPECT_TRUE(rows().isEmpty());
+}
+
+// What the user names as a book, choosing it in Add Book or importing a folder that holds it, is
+// judged as what is put at a book's path during the import is: a pipe or a link to a device gets the
+// window's fixed line and the reason in the log. A folder named like a book is walked as a folder,
+// and a link to nothing in a folder is left out.
+TEST_F(Import, WhatIsNoRegularFileNamedAsABookIsRefusedInTheLog)
+{
+    const QByteArray book = bytesOf(fixture(QStringLiteral("chapters.cbz")));
+    const QString root = folder(QStringLiteral("named"));
+    const std::pair<const char*, std::function<ImportRun(const QString&)>> ways[] = {
+        {"Add Book", [this](const QString& path) { return addBook(path); }},
+        {"a folder walk", [this, &root](const QString&) { return import({root}); }},
+    };
+    for (const auto& [way, importNamed] : ways) {
+        for (const char* name : {"Book.cbz", "Book.txt"}) {
+            for (const NoRegularFile::Kind kind :
+                 {NoRegularFile::Kind::Pipe, NoRegularFile::Kind::LinkToADevice}) {
+                const std::string label =
+                    NoRegularFile::nameOf(kind) + std::string(" as ") + name + " by " + way;
+                const QString path = root + QLatin1Char('/') + QLatin1String(name);
+                const NoRegularFile atPath(kind, path, book);
+                ASSERT_TRUE(atPath.made()) << label;
+                const LogCapture log("quarvel.catalogue");
+                const ImportRun run = importNamed(path);
+                EXPECT_EQ(run.log, QStringList({QStringLiteral("Commencing Book Import..."),
+                                                QStringLiteral("Initializing: ") + QLatin1String(name),
+                                                openErrorLine(QLatin1String(name)), QString()}))
+                    << label;
+                EXPECT_TRUE(run.heldOpen) << label;
+                const QString reason =
+                    QStringLiteral("Importing ") + path + QStringLiteral(" failed: not a regular file");
+                EXPECT_EQ(log.warnings.filter(reason).size(), 1)
+                    << label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(rows().isEmpty());
+
+    const QString shelf = folder(QStringLiteral("walked/Shelf.cbz"));
+    copy(QStringLiteral("chapters.cbz"), shelf + QStringLiteral("/a.cbz"));
+    ASSERT_TRUE(QFile::link(home() + QStringLiteral("/nothing"), shelf + QStringLiteral("/Gone.cbz")));
+    const ImportRun walked = import({folder(QStringLiteral("walked"))});
+    EXPECT_EQ(walked.log,
+              lines({"Commencing Book Import...", "Initializing: a.cbz", "Successful import: a.cbz", ""}));
 }
 
 TEST(UndecodableNames, BytesThatAreNoUtf8AreShownEscaped)
