@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -642,6 +643,20 @@ TEST_F(Import, ABookWhoseNameQtCannotHoldIsNamedInTheLog)
     EXPECT_EQ(rows()[0].path, root + QStringLiteral("/good.cbz"));
 }
 
+// The names that test makes, which Qt cannot hold, go with the test's HOME as every other name does.
+TEST(HomeGuard, TakesAwayNamesQtCannotHold)
+{
+    QString made;
+    {
+        const HomeGuard home;
+        made = home.path();
+        const std::string folder = QFile::encodeName(made).toStdString() + "/dir\xff";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        ASSERT_TRUE(std::ofstream(folder + "/bad\xff\xfe.cbz") << "a book");
+    }
+    EXPECT_FALSE(QFileInfo::exists(made)) << made.toStdString();
+}
+
 // The window's line for a book it could not import is a fixed text; why the book was not imported
 // goes to the log as a warning, which shows without any logging rule. A file that is no archive,
 // damaged RAR and PDF books, an archive without pages and one whose pages do not decode, a book
@@ -683,7 +698,6 @@ TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
     for (const auto& [book, reason] : cases)
         EXPECT_EQ(log.warnings.filter(book).filter(QLatin1String(reason)).size(), 1)
             << book.toStdString() << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
-    std::filesystem::remove(undecodable); // a name the sandbox's own removal cannot reach
 }
 
 // Anyone who may rename in the books folder can put something else at a book's path while a folder
