@@ -78,7 +78,8 @@ UnpackSpace::Declared listedSizes(UnpackSpace::Lister lister, const QString& pro
     UnpackSpace::Declared declared;
     if (listing.finished())
         declared = how.sizes(listing.output);
-    if (declared.total < 0)
+    // A listing stopped as the program quits or its work is cancelled has said so itself.
+    if (declared.total < 0 && !listing.stopped)
         qCInfo(lcCatalogue) << program << "cannot list" << archive << "- exit code" << listing.exitCode
                             << (listing.timedOut ? QStringLiteral("(timed out)") : lastLine(listing.errors));
     return declared;

@@ -1,5 +1,6 @@
 #include "catalogue/modComicHandler.h"
 
+#include "Logging.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/FileIdentity.h"
 #include "catalogue/GhostScript.h"
@@ -44,15 +45,29 @@ template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, 
     return result;
 }
 
+// Whether the quit, or a cancel of the work in the book's folder, stopped the load: then no further
+// loader runs, and the log says so here, once, whatever the stopped work said of itself.
+bool stoppedLoad(const theComic& comic)
+{
+    const ToolRunner::Stopping stopping = ToolRunner::stoppingFor(WorkFolder::pathFor(comic.dbRowID));
+    if (stopping == ToolRunner::Stopping::No)
+        return false;
+    qCInfo(lcCatalogue).noquote() << "Loading" << comic.File << "was stopped" << ToolRunner::why(stopping);
+    return true;
+}
+
 // The section's loaders for the book file in turn: the fallback, then the rescue, while the book
 // has no pages and none of them refused it, for its size or for a change of its file (each refusal
-// is logged once, by the loader that made it).
+// is logged once, by the loader that made it), and nothing stopped the load.
 ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
 {
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
     for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!next || !result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->refused)
+        if (!result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->refused ||
+            stoppedLoad(*result))
+            break;
+        if (!next)
             continue;
         CleanUpTempZero();
         result = next(comic, importFlag);

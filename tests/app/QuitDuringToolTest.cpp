@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -71,6 +72,17 @@ QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
         EXPECT_FALSE(qobject_cast<frmReader*>(window)) << "a reader opened once the program quit";
     return log.messages;
 }
+
+// The log says once that the load was stopped, and no loader after it failed to list or start.
+void expectTheLoadToldOnceItStopped(const QStringList& log)
+{
+    EXPECT_EQ(log.filter(QRegularExpression(QStringLiteral("^Loading .* was stopped as the program quits$")))
+                  .size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("cannot list")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("was not started")).isEmpty()) << log.join('\n').toStdString();
+}
 } // namespace
 
 // Runs only as the child of QuitWhileAToolOpensABook: quits once the outside tool that opens the
@@ -81,10 +93,11 @@ TEST(QuitChild, QuitsWhileAToolOpensABook)
         GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
     qputenv("HOME", qgetenv(kChildHome));
     const QStringList log = openTheBookAndQuitOnceUnderWay(qEnvironmentVariable(kToolPid));
-    // The quit stopped the tool, rather than its time limit.
+    // The quit stopped the tool, rather than its time limit, and no loader ran after it.
     const QString stopped =
         qEnvironmentVariable(kHeldTool) + QStringLiteral(" was stopped as the program quits");
     EXPECT_EQ(log.filter(stopped).size(), 1) << log.join('\n').toStdString();
+    expectTheLoadToldOnceItStopped(log);
 }
 
 namespace {
@@ -138,7 +151,7 @@ QString chunksFile()
 TEST(QuitChild, QuitsWhileABookIsCopied)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
-        GTEST_SKIP() << "run by QuitWhileABookIsCopied.TheCopyStopsAtOnce";
+        GTEST_SKIP() << "run by QuitWhileABookIsCopied.TheCopyStopsAndNoLoaderRunsAfterIt";
     qputenv("HOME", qgetenv(kChildHome));
     WorkFolder::setBeforeEachCopyChunk([] {
         QFile chunks(chunksFile());
@@ -149,13 +162,14 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
         for (int waited = 0; first && !ToolRunner::stopping() && waited < 10000; waited += 10)
             QThread::msleep(10);
     });
-    openTheBookAndQuitOnceUnderWay(chunksFile());
+    expectTheLoadToldOnceItStopped(openTheBookAndQuitOnceUnderWay(chunksFile()));
     WorkFolder::setBeforeEachCopyChunk({});
 }
 
-TEST(QuitWhileABookIsCopied, TheCopyStopsAtOnce)
+TEST(QuitWhileABookIsCopied, TheCopyStopsAndNoLoaderRunsAfterIt)
 {
-    // A book of many chunks that no loader takes: the quit during its copy stops the copy.
+    // A book of many chunks that no loader takes: the quit during its copy stops the copy, and no
+    // loader after it runs, unrar among them.
     constexpr qint64 kChunks = 8;
     const auto noArchive = [](const QDir& home) {
         QFile book(home.filePath(QStringLiteral("Book.cbz")));
@@ -169,4 +183,5 @@ TEST(QuitWhileABookIsCopied, TheCopyStopsAtOnce)
     QFile chunks(run.pidFile() + QStringLiteral(".chunks"));
     ASSERT_TRUE(chunks.open(QIODevice::ReadOnly)) << "the book was never copied";
     EXPECT_LT(chunks.readAll().count('\n'), kChunks) << "the quit waited for the copy";
+    EXPECT_FALSE(QFileInfo::exists(run.pidFile())) << "a loader ran after the quit";
 }
