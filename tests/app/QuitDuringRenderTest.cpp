@@ -4,11 +4,8 @@
 #include "FileDialogsGuard.h"
 #include "PrinterDialogGuard.h"
 #include "PromptGuard.h"
-#include "QuitRun.h"
+#include "QuitChild.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/modComicHandler.h"
-#include "catalogue/theComic.h"
-#include "reader/frmReader.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,8 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kBookRow = 3;
-
 // A GhostScript that has the real one render the page a second later: pages that each come well
 // within the patience for one page.
 QuitRun::StandIn pacedGhostScript()
@@ -35,20 +30,6 @@ QuitRun::StandIn pacedGhostScript()
 // A GhostScript that renders nothing for half a minute: a page whose render is still under way
 // when the user quits.
 const QuitRun::StandIn kHeldGhostScript{QStringLiteral("gs")};
-} // namespace
-
-namespace {
-// A comic reader of the child's PDF book, opened as the library window opens one.
-frmReader* openTheBook()
-{
-    auto book = std::make_shared<theComic>();
-    book->File = qEnvironmentVariable(kChildBook);
-    book->dbRowID = kBookRow;
-    auto* reader = new frmReader;
-    reader->myComic = modComicHandler::LoadComicFile(book, /*importFlag=*/false);
-    reader->initme();
-    return reader;
-}
 } // namespace
 
 // Runs only as the child of QuitWhileAPageRenders; the test run leaves it out (a suite named

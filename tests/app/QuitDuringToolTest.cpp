@@ -1,8 +1,7 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "LogCapture.h"
 #include "PromptGuard.h"
-#include "QuitRun.h"
-#include "WindowSystemInput.h"
+#include "QuitChild.h"
 
 #include "app/App.h"
 #include "catalogue/ToolRunner.h"
@@ -33,16 +32,6 @@ int addTheBook()
     return insert.lastInsertId().toInt();
 }
 
-// The user's quit as the window system brings it to the library window: the Quit command's keys,
-// or the window's close.
-void quit(frmMain* library)
-{
-    if (qEnvironmentVariable(kChildCommand) == QLatin1String("close"))
-        WindowSystemInput::close(library->windowHandle());
-    else
-        WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
-}
-
 // Starts as the program does, opens the book from the library window, and quits as the user would
 // once the file named appears: the work that opens the book is under way. No reader opens once the
 // program quits. What the catalogue logged meanwhile.
@@ -62,7 +51,7 @@ QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
             if (!QFileInfo::exists(underWay))
                 return;
             quitOnceUnderWay.stop();
-            quit(library);
+            quitAsTheUser(library);
         });
         quitOnceUnderWay.start(10);
         library->ReadComicFromRowID(row);
