@@ -8,6 +8,7 @@
 #include "PrinterDialogGuard.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
+#include "WaitingWindow.h"
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/PdfPageRender.h"
@@ -19,7 +20,6 @@
 #include "reader/menuReader.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -375,17 +375,6 @@ TEST_F(PdfPagesAhead, TwoReadersDecodingOnePageAheadBothGetItFromItsOneRender)
         reader->pages()->waitForDecodes();
         reader->close();
     }
-}
-
-// The window that says printing or saving waits for a page, while it is up.
-QProgressDialog* waitingWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* waiting = qobject_cast<QProgressDialog*>(window);
-        if (waiting && waiting->isVisible())
-            return waiting;
-    }
-    return nullptr;
 }
 
 TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)

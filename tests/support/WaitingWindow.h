@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QWidget>
+
+// The window that says printing or saving waits for a page, while it is up.
+inline QProgressDialog* waitingWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* waiting = qobject_cast<QProgressDialog*>(window);
+        if (waiting && waiting->isVisible())
+            return waiting;
+    }
+    return nullptr;
+}
