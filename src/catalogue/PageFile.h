@@ -20,7 +20,8 @@ class PageFile
 {
 public:
     // The most the window's thread waits for a page that an outside tool makes, holding the user's
-    // input meanwhile. A tool that hangs keeps its worker to its own time limit, not the window.
+    // input meanwhile; printing and saving hold it no longer for the whole of their work. A tool
+    // that hangs keeps its worker to its own time limit, not the window.
     static constexpr std::chrono::milliseconds kPatience{3000};
 
     // Where a page's file stands when a wait for it ends.

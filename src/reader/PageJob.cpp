@@ -35,15 +35,12 @@ void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::
         QtConcurrent::run(&workers(), [work = std::move(work), pages, fields = PageFile::readingCopy(book)] {
             work(*pages, *fields);
         });
-    for (;;) {
-        const std::chrono::milliseconds patience = pages->patienceLeft();
-        if (patience.count() <= 0) {
-            // Deletes itself once the work has ended.
-            new PageJob(done, std::move(pages), rowId, waiting, std::move(ended));
-            return;
-        }
-        if (BackgroundWork::waitFor(done, patience))
-            break;
+    // The patience is for the whole work, whatever it does meanwhile: a long book whose pages are
+    // all there holds the window's thread as surely as a page still rendering.
+    if (!BackgroundWork::waitFor(done, PageFile::kPatience)) {
+        // Deletes itself once the work has ended.
+        new PageJob(done, std::move(pages), rowId, waiting, std::move(ended));
+        return;
     }
     if (ended)
         ended();

@@ -16,18 +16,19 @@ class theComic;
 
 // Printing or saving once its dialog is answered: the work runs on a worker of its own, reading its
 // pages through PageWork. The window's thread waits for it in WaitLoop, holding the user's input as
-// for any work of the program's own, but for pages that an outside tool is still making no longer
-// than PageFile::kPatience in all: the command then returns and the work goes on by itself, while a
-// small window says what it waits for; its Cancel or its close cancel the work. So the windows
-// answer meanwhile: a reader closes (the work holds none), and the program quits, stopping the
-// tool, which cancels the work, then waiting for the workers (waitForWorkers). A page that comes is
-// printed or saved; one that never comes writes nothing.
+// for any work of the program's own, but no longer than PageFile::kPatience from the work's start,
+// whatever the work does meanwhile (waiting for a page an outside tool makes, reading pages,
+// printing sheets): the command then returns and the work goes on by itself, while a small window
+// says what goes on; its Cancel or its close cancel the work. So the windows answer meanwhile: a
+// reader closes (the work holds none), and the program quits, closing that window and stopping the
+// outside tools, either of which cancels the work, then waiting for the workers (waitForWorkers).
+// A page that comes is printed or saved; one that never comes writes nothing.
 class PageJob : public QObject
 {
 public:
     // Reads the pages of the book given, which holds only what reading them needs.
     using Work = std::function<void(PageWork& pages, const theComic& book)>;
-    // The window shown while the work waits by itself for a page.
+    // The window shown while the work goes on by itself.
     struct Waiting
     {
         QString title;

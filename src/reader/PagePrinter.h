@@ -12,9 +12,9 @@ class theComic;
 //
 // The pages are read, scaled and drawn on a worker one at a time, each let go once drawn, so a book
 // of any length prints in the memory of one page; the caller waits as PageJob waits: once it has
-// waited its while for pages that an outside tool is still making it goes on, and printing ends by
-// itself once the pages come, or stops where the wait is cancelled. The printer dialog comes first:
-// when the user cancels it, nothing is printed.
+// waited its while it goes on, and printing ends by itself once the pages come, or stops where the
+// work is cancelled, the sheets printed before kept as a whole file. The printer dialog comes
+// first: when the user cancels it, nothing is printed.
 namespace PagePrinter {
 
 // Print Book: every page, the "Printing" window counting them.

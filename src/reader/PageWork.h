@@ -4,15 +4,12 @@
 #include <QString>
 
 #include <atomic>
-#include <chrono>
-#include <mutex>
-#include <optional>
+#include <functional>
 
 class theComic;
 
-// What printing or saving reads of a book's pages on its worker, and what the window's thread
-// learns of it meanwhile: how long the work has waited in all for pages that an outside tool was
-// still making, and whether the work is cancelled. Both threads share it.
+// What printing or saving reads of a book's pages on its worker, and whether the work is
+// cancelled, which the window's thread decides meanwhile. Both threads share it.
 class PageWork
 {
 public:
@@ -25,20 +22,10 @@ public:
     bool cancelled() const;
     void cancel();
 
-    // How much longer the window's thread holds the user's input for pages being made:
-    // PageFile::kPatience for the whole command, less all the time its pages have been coming so
-    // far; nothing once that is used up. Counted page by page instead, a book whose every page comes
-    // within it would hold the window's thread to the end of its print.
-    std::chrono::milliseconds patienceLeft() const;
+    // Tests hold the worker before each page it reads, to see the command while its work goes on.
+    // None by default; a worker still running runs the call it took (TestHook).
+    static void setBeforeEachPage(std::function<void()> hold);
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    void beginComing();
-    void endComing();
-
     std::atomic<bool> m_cancelled{false};
-    mutable std::mutex m_lock;                      // guards the two below
-    Clock::duration m_waited{};                     // for the pages that have come
-    std::optional<Clock::time_point> m_comingSince; // the page coming now, if one is
 };

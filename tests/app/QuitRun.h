@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,13 +28,13 @@ inline constexpr char kToolPid[] = "QUARVEL_TEST_TOOL_PID";
 inline constexpr char kChildCommand[] = "QUARVEL_TEST_CHILD_COMMAND";
 inline constexpr char kChildOutput[] = "QUARVEL_TEST_CHILD_OUTPUT";
 
-// A child run of this test program in a HOME of its own, with a stand-in for an outside tool
-// earlier on its PATH, judged once it has ended.
+// A child run of this test program in a HOME of its own, with a stand-in for an outside tool (if it
+// is given one) earlier on its PATH, judged once it has ended.
 class QuitRun
 {
 public:
     // The stand-in: the tool it takes the place of, and its script, which first adds its process id
-    // to the file named by kToolPid, one to a line.
+    // to the file named by kToolPid, one to a line. Without a tool, none is put in place.
     struct StandIn
     {
         QString tool;
@@ -58,11 +59,8 @@ public:
         : m_tool(standIn.tool)
     {
         const QString book = makeBook(QDir(m_home.path()));
-        QFile tool(m_tools.filePath(standIn.tool));
-        EXPECT_TRUE(tool.open(QIODevice::WriteOnly));
-        tool.write(standIn.script);
-        tool.close();
-        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!standIn.tool.isEmpty())
+            putInPlace(standIn);
 
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -87,7 +85,7 @@ public:
     // waited for it, and Temp emptied.
     void expectEndedWithNoToolLeft() const
     {
-        expectEnded();
+        ASSERT_NO_FATAL_FAILURE(expectEnded());
         expectNoToolLeft();
     }
 
@@ -125,6 +123,15 @@ public:
     QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
 
 private:
+    void putInPlace(const StandIn& standIn) const
+    {
+        QFile tool(m_tools.filePath(standIn.tool));
+        EXPECT_TRUE(tool.open(QIODevice::WriteOnly));
+        tool.write(standIn.script);
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     const QString m_tool;
     QTemporaryDir m_home;
     QTemporaryDir m_tools;
@@ -140,6 +147,30 @@ inline QuitRun::BookMaker numberedPdfBook(int pages)
     return [pages](const QDir& home) {
         const QString book = home.filePath(QStringLiteral("Book.pdf"));
         writeNumberedPdf(book, pages);
+        return book;
+    };
+}
+
+// A ZIP book of so many pages, pictures of one colour told apart by their width, for a child run.
+inline QuitRun::BookMaker numberedZipBook(int pages)
+{
+    return [pages](const QDir& home) {
+        QDir source(home.filePath(QStringLiteral("Pages")));
+        EXPECT_TRUE(source.mkpath(QStringLiteral(".")));
+        QStringList members;
+        for (int i = 0; i < pages; ++i) {
+            members << QStringLiteral("%1.png").arg(i + 1, 3, 10, QLatin1Char('0'));
+            QImage page(100 + i, 150, QImage::Format_RGB32);
+            page.fill(QColor(200, 30, 30));
+            EXPECT_TRUE(page.save(source.filePath(members.last()), "PNG"));
+        }
+        const QString book = home.filePath(QStringLiteral("Book.cbz"));
+        QProcess zip;
+        zip.setWorkingDirectory(source.path());
+        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
+        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0)
+            << "zip: " << zip.readAllStandardError().toStdString();
+        source.removeRecursively();
         return book;
     };
 }

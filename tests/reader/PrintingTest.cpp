@@ -2,9 +2,13 @@
 #include "FileDialogsGuard.h"
 #include "PrintedPdf.h"
 #include "PrinterDialogGuard.h"
+#include "UnpackGate.h"
+#include "WaitingWindow.h"
 
+#include "reader/PageJob.h"
 #include "reader/PagePrinter.h"
 #include "reader/PageSaver.h"
+#include "reader/PageWork.h"
 #include "reader/PrintProgress.h"
 #include "reader/frmPrinting.h"
 #include "reader/menuReader.h"
@@ -14,8 +18,11 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -82,6 +89,72 @@ TEST_F(PrintingTest, EverySheetCountReachesTheWindowWhenPrintingEndsBeforeTheWai
     ASSERT_TRUE(window);
     EXPECT_EQ(shown, QList<int>({1, 2, 3}));
     EXPECT_FALSE(window->isVisible()) << "closed after the last count";
+}
+
+TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfTheCommand)
+{
+    // The pages are on disk, but the work is held before a page it reads, as a long book or a slow
+    // printer holds it. The command returns all the same once it has waited its while, with the
+    // window that offers to cancel, and the work goes on by itself. Cancelled, it prints no page
+    // more and leaves the sheets printed before as a whole file.
+    enum class Command
+    {
+        SavePage,
+        PrintPage,
+        PrintBook
+    };
+    constexpr int kPages = 12;
+    const struct
+    {
+        const char* label;
+        Command command;
+        int readFirst; // pages read before the work is held
+        bool cancelled;
+        int written; // sheets printed, or 1 for the page saved
+    } cases[] = {
+        {"print book, cancelled", Command::PrintBook, 3, true, 3},
+        {"print book, going on", Command::PrintBook, 3, false, kPages},
+        {"print page, cancelled", Command::PrintPage, 0, true, 0},
+        {"save page, going on", Command::SavePage, 0, false, 1},
+    };
+    FileDialogsGuard saveDialog;
+    saveDialog.saveFile = out.filePath(QStringLiteral("saved.jpg"));
+    for (const auto& c : cases) {
+        QFile::remove(pdf);
+        QFile::remove(saveDialog.saveFile);
+        QPointer<frmReader> reader = open(makeBook(QStringLiteral("Held"), numberedPages(kPages)));
+        UnpackGate gate(&PageWork::setBeforeEachPage);
+        gate.allow(c.readFirst);
+        // A command that waited for its work would return only once the gate opens by itself.
+        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        switch (c.command) {
+        case Command::SavePage:
+            EXPECT_TRUE(reader->_PageSavePageasImage_Action());
+            break;
+        case Command::PrintPage:
+            EXPECT_TRUE(reader->_FilePrintPage_Action());
+            break;
+        case Command::PrintBook:
+            EXPECT_TRUE(reader->_FilePrint_Action());
+            break;
+        }
+        EXPECT_EQ(gate.passed(), c.readFirst) << c.label << ": the command waited for its work";
+        QProgressDialog* waiting = waitingWindow();
+        ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel";
+        if (c.cancelled)
+            waiting->findChild<QPushButton*>()->click();
+        gate.open();
+        PageJob::waitForWorkers();
+        // The work's end reaches the window's thread as a posted event.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(waitingWindow()) << c.label << ": the window stayed";
+        EXPECT_FALSE(frmPrinting::instance()->isVisible()) << c.label << ": the progress window stayed";
+        if (c.command == Command::SavePage)
+            EXPECT_EQ(!QImage(saveDialog.saveFile).isNull(), c.written == 1) << c.label;
+        else
+            EXPECT_EQ(QFile::exists(pdf) ? sheetsIn(pdf) : 0, c.written) << c.label;
+        reader->close();
+    }
 }
 
 TEST_F(PrintingTest, PrintPagePrintsTheShownPageAloneScaledByTheSheetsHeight)
