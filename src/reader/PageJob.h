@@ -28,7 +28,8 @@ class PageJob : public QObject
 public:
     // Reads the pages of the book given, which holds only what reading them needs.
     using Work = std::function<void(PageWork& pages, const theComic& book)>;
-    // The window shown while the work goes on by itself.
+    // The window shown while the work goes on by itself. Its text stays as the work waits for a
+    // page and as it prints or writes, so it must hold for both.
     struct Waiting
     {
         QString title;

@@ -110,7 +110,7 @@ void PrintBook(std::shared_ptr<theComic> book)
         std::move(printer), *book, files,
         [counter = progress.get()](int sheet) { counter->sheetPrinted(sheet); },
         {QStringLiteral("Print Book"),
-         QStringLiteral("A page is not ready yet. Printing goes on once it is.")},
+         QStringLiteral("Printing the book, each page as soon as it is ready.")},
         [progress] { progress->finish(); });
 }
 
@@ -122,8 +122,7 @@ void PrintPage(std::shared_ptr<theComic> book, int index)
     if (!askForPrinter(*printer))
         return;
     print(std::move(printer), *book, {book->Pages[index]->TheFile}, [](int) {},
-          {QStringLiteral("Print Page"),
-           QStringLiteral("The page is not ready yet. It will be printed once it is.")});
+          {QStringLiteral("Print Page"), QStringLiteral("Printing the page as soon as it is ready.")});
 }
 
 } // namespace PagePrinter

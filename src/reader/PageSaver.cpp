@@ -32,8 +32,7 @@ void SavePage(std::shared_ptr<theComic> book, int index)
     PageJob::run(
         *book,
         [page, file](PageWork& pages, const theComic& fields) { writeJpeg(pages.read(fields, page), file); },
-        {QStringLiteral("Save Page as Image"),
-         QStringLiteral("The page is not ready yet. It will be saved once it is.")});
+        {QStringLiteral("Save Page as Image"), QStringLiteral("Saving the page as soon as it is ready.")});
 }
 
 } // namespace PageSaver

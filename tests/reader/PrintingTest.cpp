@@ -95,8 +95,8 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
 {
     // The pages are on disk, but the work is held before a page it reads, as a long book or a slow
     // printer holds it. The command returns all the same once it has waited its while, with the
-    // window that offers to cancel, and the work goes on by itself. Cancelled, it prints no page
-    // more and leaves the sheets printed before as a whole file.
+    // window that offers to cancel, saying what goes on, and the work goes on by itself. Cancelled,
+    // it prints no page more and leaves the sheets printed before as a whole file.
     enum class Command
     {
         SavePage,
@@ -104,6 +104,7 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         PrintBook
     };
     constexpr int kPages = 12;
+    constexpr char kPrintingTheBook[] = "Printing the book, each page as soon as it is ready.";
     const struct
     {
         const char* label;
@@ -111,11 +112,13 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         int readFirst; // pages read before the work is held
         bool cancelled;
         int written; // sheets printed, or 1 for the page saved
+        const char* says;
     } cases[] = {
-        {"print book, cancelled", Command::PrintBook, 3, true, 3},
-        {"print book, going on", Command::PrintBook, 3, false, kPages},
-        {"print page, cancelled", Command::PrintPage, 0, true, 0},
-        {"save page, going on", Command::SavePage, 0, false, 1},
+        {"print book, cancelled", Command::PrintBook, 3, true, 3, kPrintingTheBook},
+        {"print book, going on", Command::PrintBook, 3, false, kPages, kPrintingTheBook},
+        {"print page, cancelled", Command::PrintPage, 0, true, 0,
+         "Printing the page as soon as it is ready."},
+        {"save page, going on", Command::SavePage, 0, false, 1, "Saving the page as soon as it is ready."},
     };
     FileDialogsGuard saveDialog;
     saveDialog.saveFile = out.filePath(QStringLiteral("saved.jpg"));
@@ -141,6 +144,7 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         EXPECT_EQ(gate.passed(), c.readFirst) << c.label << ": the command waited for its work";
         QProgressDialog* waiting = waitingWindow();
         ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel";
+        EXPECT_EQ(waiting->labelText().toStdString(), c.says) << c.label;
         if (c.cancelled)
             waiting->findChild<QPushButton*>()->click();
         gate.open();

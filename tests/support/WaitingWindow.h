@@ -4,7 +4,7 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-// The window that says printing or saving waits for a page, while it is up.
+// The window that says printing or saving goes on by itself, while it is up.
 inline QProgressDialog* waitingWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
