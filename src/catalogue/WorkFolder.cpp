@@ -158,6 +158,28 @@ enum class Afresh
     Stopped  // the copy was stopped, as the program quits or the work in the folder is cancelled
 };
 
+// Empties the folder of all but the copy of the book file in it; true when nothing else is left.
+bool removeAllButTheCopy(const QString& folder, const QString& copy)
+{
+    const QString copyName = QFileInfo(copy).fileName();
+    const RecursiveDeleter deleter;
+    bool onlyTheCopy = true;
+    for (const QFileInfo& item :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (item.fileName() != copyName)
+            onlyTheCopy = deleter.remove(item.filePath(), WorkFolder::kRemoveTries) && onlyTheCopy;
+    }
+    return onlyTheCopy;
+}
+
+// Makes the folder ready for the next loader of a load that copied the book into it already: the
+// copy stays, for that loader to unpack afresh, and the rest goes. A book of gigabytes is so copied
+// once however many loaders try it.
+Afresh keepTheLoadsCopy(const QString& folder, const QString& copy)
+{
+    return removeAllButTheCopy(folder, copy) ? Afresh::Made : Afresh::NotMade;
+}
+
 // Deletes the folder's old self and makes it anew with a copy of the book file.
 Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
                   const std::optional<FileIdentity>& asLoadBegan)
@@ -208,18 +230,22 @@ QString WorkFolder::pathFor(int rowId)
 
 WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, BookCopy copy)
 {
-    return prepareFor(rowId, bookFile, copy, std::nullopt);
+    return prepareFor(rowId, bookFile, copy, std::nullopt, QString());
 }
 
 WorkFolder::Prepared WorkFolder::prepare(theComic& book)
 {
-    Prepared result = prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan);
+    Prepared result =
+        prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan, book.loadsCopy);
     book.refused = book.refused || result.refused;
+    if (result.ok && result.fresh)
+        book.loadsCopy = result.copy;
     return result;
 }
 
 WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, BookCopy copy,
-                                            const std::optional<FileIdentity>& asLoadBegan)
+                                            const std::optional<FileIdentity>& asLoadBegan,
+                                            const QString& loadsCopy)
 {
     Prepared result;
     // A load the quit or a cancel has stopped makes nothing more: the quit may have emptied Temp.
@@ -247,8 +273,12 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     }
     result.m_markedRow = rowId;
     // The copy of a large book takes a while; the quit is acted on meanwhile, and stops it.
-    const Afresh made = BackgroundWork::runStoppable(
-        [&] { return makeAfresh(result.folder, copied, result.copy, asLoadBegan); });
+    const Afresh made = BackgroundWork::runStoppable([&] {
+        const bool copiedAlready =
+            !copied.isEmpty() && loadsCopy == result.copy && QFileInfo(loadsCopy).isFile();
+        return copiedAlready ? keepTheLoadsCopy(result.folder, result.copy)
+                             : makeAfresh(result.folder, copied, result.copy, asLoadBegan);
+    });
     result.ok = made == Afresh::Made;
     result.refused = made == Afresh::Refused;
     return result;
@@ -256,18 +286,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 
 bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
 {
-    return BackgroundWork::run([&] {
-        const QFileInfo copy(work.copy);
-        const RecursiveDeleter deleter;
-        bool onlyTheCopy = true;
-        for (const QFileInfo& item :
-             QDir(work.folder)
-                 .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-            if (item.fileName() != copy.fileName())
-                onlyTheCopy = deleter.remove(item.filePath(), kRemoveTries) && onlyTheCopy;
-        }
-        return onlyTheCopy;
-    });
+    return BackgroundWork::run([&] { return removeAllButTheCopy(work.folder, work.copy); });
 }
 
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)

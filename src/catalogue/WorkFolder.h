@@ -92,8 +92,10 @@ public:
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
     // The same for the load of a book record, whose copy counts only when the book file is still the
     // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after
-    // an opening of the file (the early unpack that refused it, or another loader) reads the file
-    // as it was then, or nothing. A book refused so is marked (theComic::refused).
+    // an opening of the file (the early unpack that refused it) reads the file as it was then, or
+    // nothing. A book refused so is marked (theComic::refused). The copy is the load's: a later
+    // loader of the same load finds the folder emptied of all but it (theComic::loadsCopy), and the
+    // book is copied once per load.
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else
@@ -139,7 +141,8 @@ public:
     static int users(int rowId);
 
 private:
-    // prepare, the copy counting only when the book file is also the one given, when one is.
+    // prepare, the copy counting only when the book file is also the one given, when one is; the
+    // load's own copy, when it made one already, kept in place of a new one.
     static Prepared prepareFor(int rowId, const QString& bookFile, BookCopy copy,
-                               const std::optional<FileIdentity>& asLoadBegan);
+                               const std::optional<FileIdentity>& asLoadBegan, const QString& loadsCopy);
 };

@@ -34,14 +34,17 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 }
 
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
-// its loaders make to be checked against (WorkFolder::prepare); none once the load is over.
+// its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
+// once the load is over.
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load load)
 {
     comic->fileAsLoadBegan = FileIdentity::of(comic->File);
     comic->refused = false;
+    comic->loadsCopy.clear();
     ComicPtr result = load();
     comic->fileAsLoadBegan.reset();
     comic->refused = false;
+    comic->loadsCopy.clear();
     return result;
 }
 
@@ -69,7 +72,10 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
             break;
         if (!next)
             continue;
-        CleanUpTempZero();
+        // The import's folder goes before the next loader, but for the import's own load: the copy
+        // of its book there is the next loader's too.
+        if (comic->dbRowID != 0)
+            CleanUpTempZero();
         result = next(comic, importFlag);
     }
     result->BookType = choice.bookType;

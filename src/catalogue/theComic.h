@@ -40,6 +40,9 @@ public:
     // regular file: every later copy of that load would be refused too, so no other loader is
     // tried. False between loads.
     bool refused = false;
+    // The copy of the book file that the load under way made in its work folder, which its later
+    // loaders unpack again rather than copying the book once more. Empty between loads.
+    QString loadsCopy;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);

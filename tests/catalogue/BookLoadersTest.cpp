@@ -271,6 +271,51 @@ TEST_F(BookLoaders, AZip64BookIsCopiedOncePerLoad)
     EXPECT_EQ(chunks, 1) << "one copy of the book";
 }
 
+TEST_F(BookLoaders, EveryLoaderOfALoadUnpacksTheOneCopyOfTheBook)
+{
+    // However many loaders try a book, the load copies it into its work folder once: a book of
+    // gigabytes that no loader takes would be written again for each. A later loader that takes the
+    // book unpacks the copy the first one left.
+    MappingRunner runner;
+    const ToolRunnerGuard useRunner(runner);
+    QFile noArchive(home() + QStringLiteral("/noise.cbz"));
+    ASSERT_TRUE(noArchive.open(QIODevice::WriteOnly));
+    noArchive.write(QByteArray(4096, 'x'));
+    noArchive.close();
+    const QString rarNamedZip = home() + QStringLiteral("/rar.cbz");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")), rarNamedZip));
+    struct Case
+    {
+        const char* label;
+        QString book;
+        int rowId;
+        QStringList tools; // the tools tried, in order
+        bool pages;
+    };
+    const Case cases[] = {
+        {"a book no loader takes", noArchive.fileName(), 34, {"unzip", "unrar", "bsdtar"}, false},
+        {"the same, imported", noArchive.fileName(), 0, {"unzip", "unrar", "bsdtar"}, false},
+        {"a RAR book named as a ZIP book", rarNamedZip, 35, {"unzip", "unrar"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        runner.runs.clear();
+        std::atomic<int> copies = 0; // each book is smaller than one chunk
+        WorkFolder::setBeforeEachCopyChunk([&copies] { ++copies; });
+        const auto comic = LoadComicFile(bookFor(c.book, c.rowId), false, Platform::Linux);
+        WorkFolder::setBeforeEachCopyChunk(nullptr);
+        ASSERT_TRUE(comic);
+        QStringList tried;
+        for (const QStringList& run : runner.runs) {
+            if (!tried.contains(run.first()))
+                tried << run.first();
+        }
+        EXPECT_EQ(tried, c.tools);
+        EXPECT_EQ(!comic->Pages.empty(), c.pages);
+        EXPECT_EQ(copies, 1);
+    }
+}
+
 TEST_F(BookLoaders, ABookWhoseFileChangesDuringItsCopyIsRefusedOnce)
 {
     // Every later copy of the same load would be refused too: no other loader is tried, and the
