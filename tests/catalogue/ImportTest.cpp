@@ -1025,14 +1025,14 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
 }
 
 namespace {
-// A GhostScript first on the PATH while it lives that never renders a page: it tells its process
-// id, sleeps for half a minute (in a process of its own) and only then says it has ended.
-class HangingGhostScript
+// An outside tool first on the PATH while it lives that hangs: it tells its process id, sleeps for
+// half a minute (in a process of its own) and only then says it has ended.
+class HangingTool
 {
 public:
-    HangingGhostScript() : m_path(qgetenv("PATH"))
+    explicit HangingTool(const QString& tool) : m_path(qgetenv("PATH"))
     {
-        QFile program(m_tools.filePath(QStringLiteral("gs")));
+        QFile program(m_tools.filePath(tool));
         EXPECT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
                       "'\nsleep 30\necho ended > '" + QFile::encodeName(endedFile()) + "'\n");
@@ -1040,11 +1040,11 @@ public:
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);
     }
-    ~HangingGhostScript() { qputenv("PATH", m_path); }
-    HangingGhostScript(const HangingGhostScript&) = delete;
-    HangingGhostScript& operator=(const HangingGhostScript&) = delete;
+    ~HangingTool() { qputenv("PATH", m_path); }
+    HangingTool(const HangingTool&) = delete;
+    HangingTool& operator=(const HangingTool&) = delete;
 
-    QString pidFile() const { return m_tools.filePath(QStringLiteral("render.pid")); }
+    QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
     QString endedFile() const { return pidFile() + QStringLiteral(".ended"); }
 
 private:
@@ -1062,7 +1062,7 @@ TEST_F(Import, CancelDuringARenderThatHangsStopsItAndEndsTheImport)
     writeNumberedPdf(root + QStringLiteral("/1.pdf"), 1);
     copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/2.cbz"));
     copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/3.cbz"));
-    const HangingGhostScript ghostScript;
+    const HangingTool ghostScript(QStringLiteral("gs"));
     bool cancelled = false;
     const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
         if (cancelled || !QFileInfo::exists(ghostScript.pidFile()))
