@@ -5,11 +5,14 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 // The window system's queue as the toolkit holds it: what this program waits beside must be taken
 // out of it and put back, which no public interface does.
 #include <qpa/qwindowsysteminterface_p.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -59,6 +62,29 @@ std::unique_ptr<Event> copyOfInput(const Event* event)
     }
 }
 
+// The window the user's input is for; null for input of no window.
+const QWindow* windowOf(const Event* event)
+{
+    switch (event->type) {
+    case WindowSystem::Close:
+        return static_cast<const WindowSystem::CloseEvent*>(event)->window;
+    case WindowSystem::Enter:
+        return static_cast<const WindowSystem::EnterEvent*>(event)->enter;
+    case WindowSystem::Leave:
+        return static_cast<const WindowSystem::LeaveEvent*>(event)->leave;
+    case WindowSystem::ContextMenu:
+        return static_cast<const WindowSystem::ContextMenuEvent*>(event)->window;
+    case WindowSystem::Mouse:
+    case WindowSystem::Wheel:
+    case WindowSystem::Key:
+    case WindowSystem::Touch:
+    case WindowSystem::Tablet:
+        return static_cast<const WindowSystem::UserEvent*>(event)->window;
+    default:
+        return nullptr;
+    }
+}
+
 // The input as the application judges a quit by: a window's close, or a key press.
 std::optional<HeldInput::Input> mayBeQuit(const Event* event)
 {
@@ -82,6 +108,8 @@ public:
     using QObject::QObject;
 
     HeldInput::IsQuit isQuit;
+    // The windows whose input goes on during the waits.
+    QList<QPointer<QWidget>> answering;
 
     void begin()
     {
@@ -124,7 +152,15 @@ private:
     bool letThrough(const Event* event) const
     {
         const std::optional<HeldInput::Input> input = mayBeQuit(event);
-        return input && isQuit && isQuit(*input);
+        return (input && isQuit && isQuit(*input)) || isForAnAnsweringWindow(event);
+    }
+
+    bool isForAnAnsweringWindow(const Event* event) const
+    {
+        const QWindow* window = windowOf(event);
+        return window && std::ranges::any_of(answering, [window](const QPointer<QWidget>& widget) {
+                   return widget && widget->windowHandle() == window;
+               });
     }
 
     // Into the queue again, ahead of whatever came since, in the order it came; the event loop takes
@@ -158,6 +194,17 @@ Holder& holder()
 }
 
 } // namespace
+
+HeldInput::Answering::Answering(QWidget* window) : m_window(window)
+{
+    holder().answering << window;
+}
+
+HeldInput::Answering::~Answering()
+{
+    holder().answering.removeIf(
+        [this](const QPointer<QWidget>& window) { return !window || window == m_window; });
+}
 
 void HeldInput::setIsQuit(IsQuit isQuit)
 {

@@ -4,18 +4,19 @@
 
 #include <functional>
 
+class QWidget;
 class QWindow;
 
 // The user's input during a wait that the quit must reach: an outside tool may hang to its time
 // limit, and only the quit stops it. The wait for the program's own work leaves the window system's
 // input in the window system's queue until it is over (WaitLoop); this one takes it out of that
-// queue as it comes, lets a quit (the application says what is one) through at once, and puts the
-// rest back at the head of the queue, in the order it came, when the wait ends. The input is then
-// taken in once, by the toolkit as the window system brought it, only later: each click selects
-// what it was made on, a double-click counts by the times of its own clicks, a key goes to what has
-// the focus then, a window's close comes again. Kept so, nothing the user did meanwhile is turned
-// into the toolkit's events before its time, as events made early would already hold the state of
-// the input that came after them. Window's thread only.
+// queue as it comes, lets a quit (the application says what is one) through at once, and the input
+// of a window that answers during the waits (Answering), and puts the rest back at the head of the queue, in
+// the order it came, when the wait ends. The input is then taken in once, by the toolkit as the window system
+// brought it, only later: each click selects what it was made on, a double-click counts by the times of its
+// own clicks, a key goes to what has the focus then, a window's close comes again. Kept so, nothing the user
+// did meanwhile is turned into the toolkit's events before its time, as events made early would already hold
+// the state of the input that came after them. Window's thread only.
 //
 // Kept: the window system's keys, clicks, pointer moves, wheel turns, touches, tablet strokes and
 // closes, and the text an input method makes of keys it took before the wait (given back after the
@@ -39,6 +40,21 @@ public:
     // Whether the input asks the program to quit. None does until the application says so.
     using IsQuit = std::function<bool(const Input& input)>;
     static void setIsQuit(IsQuit isQuit);
+
+    // While one lives, the user's input to its window goes on during these waits: an
+    // application-modal window, which alone takes the user's input while it is up, and whose Cancel
+    // stops the work waited for (the import's).
+    class Answering
+    {
+    public:
+        explicit Answering(QWidget* window);
+        ~Answering();
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+
+    private:
+        QWidget* const m_window;
+    };
 
     // A wait that lets the quit through begins, or ends; once the last ends, what was kept goes back.
     static void waitBegins();

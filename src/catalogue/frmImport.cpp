@@ -4,6 +4,7 @@
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/HeldInput.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/UndecodableNames.h"
 #include "catalogue/modDB.h"
@@ -298,6 +299,9 @@ void frmImport::DoImport(Platform platform)
     {
         ~ForgetReadAhead() { ArchiveCover::forgetReadAhead(); }
     } forget;
+    // The loads of the books wait for their outside tools and copies holding the user's input, but
+    // this window's: its Cancel stops them.
+    const HeldInput::Answering answering(this);
     m_askedAhead = 0;
     m_importing = true;
     setUpdatesEnabled(false);

@@ -29,10 +29,12 @@ class theComic;
 // At most one exists; it closes itself when its import ends and is never used for a second one.
 //
 // The whole import runs inside the caller's call on the user-interface thread; the window stays
-// alive by letting pending events through after every step (DoAWakeUp). Cancel, Escape and the
-// close box all stop the import after the book in progress, whose outside tools they stop (a render
-// that hangs would hold it to the tool's time limit): a book cut short so is not imported. The
-// window never closes under the import.
+// alive by letting pending events through after every step (DoAWakeUp), and its own input goes on
+// also while a book's load waits for an outside tool or the copy of the book (HeldInput::Answering).
+// Cancel, Escape and the close box all stop the import after the book in progress, whose outside
+// tools and copy they stop (a tool or a render that hangs would hold it to the tool's time limit),
+// and whose load then tries no further loader: a book cut short so is not imported. The window
+// never closes under the import.
 //
 // A run in which a file could not be imported does not close at its end: it keeps the window,
 // and its log, on screen until the user closes it (the button, now "Close", Return, Escape or the

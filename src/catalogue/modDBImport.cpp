@@ -7,6 +7,7 @@
 #include "catalogue/PageFile.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/RegularFile.h"
+#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
@@ -144,6 +145,7 @@ struct Cover
     bool foundPages = false;
     bool cutShort = false;
     QString refused = {};
+    ToolRunner::Stopping stopped = ToolRunner::Stopping::No; // why the book's load was stopped
 };
 
 // The book opened as far as its cover needs: the cover made from its first page that decodes,
@@ -165,6 +167,10 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
     comic = modComicHandler::LoadComicFile(comic, /*importFlag=*/true, platform);
     if (!comic)
         return {.refused = refused};
+    // The import's Cancel stopped the load: what it left is no book's.
+    if (const auto stopping = ToolRunner::stoppingFor(bookInProgressFolder());
+        comic->Pages.empty() && stopping != ToolRunner::Stopping::No)
+        return {.refused = refused, .stopped = stopping};
     const bool foundPages = !comic->Pages.empty();
     const FirstPicture first = firstPictureOffTheWindow(comic, platform);
     return {.picture = ScaleComicPage(first.picture),
@@ -175,6 +181,8 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
 
 QString whatWasFound(const Cover& cover)
 {
+    if (cover.stopped != ToolRunner::Stopping::No)
+        return QStringLiteral("its load was stopped ") + ToolRunner::why(cover.stopped);
     if (cover.cutShort)
         return QStringLiteral("the making of a page did not end, and no further page was tried");
     return cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")

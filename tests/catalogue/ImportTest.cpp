@@ -7,6 +7,7 @@
 #include "NumberedPdf.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
+#include "WindowSystemInput.h"
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
@@ -39,13 +40,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -1025,17 +1029,23 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
 }
 
 namespace {
-// An outside tool first on the PATH while it lives that hangs: it tells its process id, sleeps for
-// half a minute (in a process of its own) and only then says it has ended.
+// An outside tool first on the PATH while it lives that hangs: it adds its process id to a file,
+// sleeps for half a minute (in a process of its own) and only then says it has ended. Given the
+// first argument of the runs it hangs on (a command of the tool's), it hands the others to the real
+// tool.
 class HangingTool
 {
 public:
-    explicit HangingTool(const QString& tool) : m_path(qgetenv("PATH"))
+    explicit HangingTool(const QString& tool, const QByteArray& hangsOn = {}) : m_path(qgetenv("PATH"))
     {
+        const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(tool));
         QFile program(m_tools.filePath(tool));
         EXPECT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile()) +
-                      "'\nsleep 30\necho ended > '" + QFile::encodeName(endedFile()) + "'\n");
+        program.write("#!/bin/sh\n");
+        if (!hangsOn.isEmpty())
+            program.write("[ \"$1\" = '" + hangsOn + "' ] || exec '" + real + "' \"$@\"\n");
+        program.write("echo $$ >> '" + QFile::encodeName(pidFile()) + "'\nsleep 30\necho ended > '" +
+                      QFile::encodeName(endedFile()) + "'\n");
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);
@@ -1092,6 +1102,103 @@ TEST_F(Import, CancelDuringARenderThatHangsStopsItAndEndsTheImport)
     EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
         << "GhostScript still runs";
     EXPECT_FALSE(QFileInfo::exists(ghostScript.endedFile())) << "the import waited for the render";
+}
+
+TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImport)
+{
+    // Whatever the last book's load waits on, the import window's Cancel (its button, Escape or its
+    // close, as the window system brings them) is acted on meanwhile: the tool or the copy is
+    // stopped, no further loader runs, the book gets its line, and the books before it stay.
+    using namespace WindowSystemInput;
+    struct Case
+    {
+        const char* label;
+        const char* fixture; // the book in progress, or a PDF book when none
+        const char* tool;    // the tool that hangs, on the runs with the first argument given
+        QByteArray hangsOn;
+        std::function<void(frmImport&)> cancel;
+    };
+    const auto button = [](frmImport& window) {
+        mouseClick(window.windowHandle(),
+                   window.btnCancel->mapTo(&window, window.btnCancel->rect().center()));
+    };
+    const Case cases[] = {
+        {"unrar listing the book, the button", "rar4.cbr", "unrar", "l", button},
+        {"unrar unpacking the book, Escape", "rar4.cbr", "unrar", "x",
+         [](frmImport& window) { keyClick(window.windowHandle(), Qt::Key_Escape); }},
+        {"pdfinfo counting its pages, the close box",
+         nullptr,
+         "pdfinfo",
+         {},
+         [](frmImport& window) { close(window.windowHandle()); }},
+        {"the copy of the book, the button", nullptr, nullptr, {}, button},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString root = folder(QString::fromLatin1(c.label).section(QLatin1Char(','), 0, 0));
+        const QString book =
+            QStringLiteral("1.") + (c.fixture ? QStringLiteral("cbr") : QStringLiteral("pdf"));
+        if (c.fixture)
+            copy(QLatin1String(c.fixture), root + QLatin1Char('/') + book);
+        else
+            writeNumberedPdf(root + QLatin1Char('/') + book, 1);
+        copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/2.cbz"));
+        copy(QStringLiteral("chapters.cbz"), root + QStringLiteral("/3.cbz"));
+        std::optional<HangingTool> tool;
+        if (c.tool)
+            tool.emplace(QLatin1String(c.tool), c.hangsOn);
+        // The copy of the book in progress, the one book here that is copied, holds until cancelled.
+        std::atomic<bool> copying = false;
+        WorkFolder::setBeforeEachCopyChunk([&copying, held = !c.tool] {
+            copying = true;
+            for (int waited = 0; held && !ToolRunner::stoppingIn(WorkFolder::pathFor(0)) && waited < 20000;
+                 waited += 10)
+                QThread::msleep(10);
+        });
+        const LogCapture log("quarvel.catalogue");
+        const qsizetype rowsBefore = rows().size();
+        bool cancelled = false;
+        const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
+            const bool underWay = tool ? QFileInfo::exists(tool->pidFile()) : copying.load();
+            if (cancelled || !underWay)
+                return;
+            cancelled = true;
+            c.cancel(window);
+        });
+        WorkFolder::setBeforeEachCopyChunk(nullptr);
+
+        ASSERT_TRUE(cancelled) << "the wait never began";
+        EXPECT_EQ(run.log.mid(1), lines({"Initializing: 3.cbz", "Successful import: 3.cbz",
+                                         "Initializing: 2.cbz", "Successful import: 2.cbz"})
+                                      << QStringLiteral("Initializing: ") + book
+                                      << QStringLiteral("Cleaning up and closing...") + openErrorLine(book)
+                                      << QString());
+        EXPECT_TRUE(run.closed);
+        QStringList names;
+        for (const Row& row : rows().mid(rowsBefore))
+            names << row.name;
+        EXPECT_EQ(names, QStringList({"3", "2"}));
+        EXPECT_EQ(log.messages
+                      .filter(QRegularExpression(
+                          QStringLiteral("^Loading .* was stopped as its work was cancelled$")))
+                      .size(),
+                  1)
+            << log.messages.join('\n').toStdString();
+        EXPECT_TRUE(log.messages.filter(QStringLiteral("cannot list")).isEmpty()) << "a further loader ran";
+        if (!tool) {
+            EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(0) + QLatin1Char('/') + book))
+                << "a part copy stays";
+            continue;
+        }
+        QFile pids(tool->pidFile());
+        ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+        const QList<QByteArray> runs = pids.readAll().trimmed().split('\n');
+        ASSERT_EQ(runs.size(), 1) << "the tool hung once";
+        const pid_t hung = pid_t(runs.first().toInt());
+        EXPECT_TRUE(QTest::qWaitFor([hung] { return ::kill(-hung, 0) != 0 && errno == ESRCH; }))
+            << "it still runs";
+        EXPECT_FALSE(QFileInfo::exists(tool->endedFile())) << "the import waited for it";
+    }
 }
 
 TEST_F(Import, HostileFileNamesImportOnceAndRunNothing)
