@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "NumberedPdf.h"
 #include "OneProcessor.h"
+#include "PageCommand.h"
 #include "PrintedPdf.h"
 #include "PrinterDialogGuard.h"
 #include "ToolRunnerGuard.h"
@@ -384,12 +385,7 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
     // the wait, and the reader takes the user's input again. The page is saved or printed once it
     // comes, also after its reader has closed; a cancelled wait, or a page that never comes,
     // writes nothing.
-    enum class Command
-    {
-        SavePage,
-        PrintPage,
-        PrintBook
-    };
+    using Command = PageCommand;
     enum class Then
     {
         Comes,
@@ -434,17 +430,7 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
         FileDialogsGuard saveDialog;
         saveDialog.saveFile = saved;
         const PrinterDialogGuard printerDialog(printed);
-        switch (c.command) {
-        case Command::SavePage:
-            EXPECT_TRUE(reader->_PageSavePageasImage_Action());
-            break;
-        case Command::PrintPage:
-            EXPECT_TRUE(reader->_FilePrintPage_Action());
-            break;
-        case Command::PrintBook:
-            EXPECT_TRUE(reader->_FilePrint_Action());
-            break;
-        }
+        runPageCommand(*reader, c.command);
         EXPECT_EQ(gate.passed(), 0) << c.label << ": the command waited for the render";
         QProgressDialog* waiting = waitingWindow();
         ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel the wait";

@@ -1,5 +1,6 @@
 #include "ComicReaderTest.h"
 #include "FileDialogsGuard.h"
+#include "PageCommand.h"
 #include "PrintedPdf.h"
 #include "PrinterDialogGuard.h"
 #include "UnpackGate.h"
@@ -97,12 +98,7 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
     // printer holds it. The command returns all the same once it has waited its while, with the
     // window that offers to cancel, saying what goes on, and the work goes on by itself. Cancelled,
     // it prints no page more and leaves the sheets printed before as a whole file.
-    enum class Command
-    {
-        SavePage,
-        PrintPage,
-        PrintBook
-    };
+    using Command = PageCommand;
     constexpr int kPages = 12;
     constexpr char kPrintingTheBook[] = "Printing the book, each page as soon as it is ready.";
     const struct
@@ -130,17 +126,7 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         gate.allow(c.readFirst);
         // A command that waited for its work would return only once the gate opens by itself.
         gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
-        switch (c.command) {
-        case Command::SavePage:
-            EXPECT_TRUE(reader->_PageSavePageasImage_Action());
-            break;
-        case Command::PrintPage:
-            EXPECT_TRUE(reader->_FilePrintPage_Action());
-            break;
-        case Command::PrintBook:
-            EXPECT_TRUE(reader->_FilePrint_Action());
-            break;
-        }
+        runPageCommand(*reader, c.command);
         EXPECT_EQ(gate.passed(), c.readFirst) << c.label << ": the command waited for its work";
         QProgressDialog* waiting = waitingWindow();
         ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel";
