@@ -4,7 +4,6 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/PdfTools.h"
-#include "catalogue/RegularFile.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
@@ -12,8 +11,8 @@
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
+#include "reader/BookText.h"
 #include "reader/ReaderTimers.h"
-#include "zip/TextCodec.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -22,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -33,24 +31,6 @@ namespace {
 constexpr int kStartDelay = 300;
 constexpr int kResumeDelay = 800;
 constexpr int kRefreshPeriod = 5000;
-
-// readBookText's work, on whichever thread it runs.
-QString textOf(const QString& path)
-{
-    QByteArray bytes;
-    if (const RegularFile read = RegularFile::read(path, bytes); !read.opened()) {
-        qCWarning(lcReader) << "Text book not read:" << path << read.why();
-        return QString();
-    }
-    // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent.
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    const std::u32string chars =
-        TextCodec::decode(std::string_view(bytes.constData(), bytes.size()), TextEncoding::MacRoman);
-    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
-}
 
 } // namespace
 
@@ -140,7 +120,7 @@ QString frmReaderText::bookText()
 QString frmReaderText::readBookText(const QString& path)
 {
     // A book of many megabytes would hold the window while it is read and decoded.
-    return BackgroundWork::run([&path] { return textOf(path); });
+    return BackgroundWork::run([&path] { return BookText::read(path); });
 }
 
 QString frmReaderText::ProcessPDF()

@@ -41,9 +41,7 @@ public:
     QString ProcessPDF();
     void SetTitleOfWindow();
 
-    // A text file's characters: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty
-    // (its reason logged) when no regular file can be read at the path: a pipe, a folder or a device
-    // there is neither waited on nor read. Read on a worker, as far as the file's size says.
+    // A text file's characters as BookText reads them, read on a worker.
     static QString readBookText(const QString& path);
 
     // Lines as the field lays its text out, numbered from 0 at the top of the text.
