@@ -50,19 +50,6 @@ RegularFile RegularFile::open(QFile& file, const QString& path, QIODevice::OpenM
     return RegularFile(Found::Regular);
 }
 
-RegularFile RegularFile::read(const QString& path, QByteArray& bytes)
-{
-    QFile file;
-    const RegularFile opened = open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (!opened.opened())
-        return opened;
-    bytes = file.read(file.size());
-    if (file.error() == QFileDevice::NoError)
-        return opened;
-    bytes.clear();
-    return RegularFile(Found::Unreadable, file.errorString());
-}
-
 QString RegularFile::why() const
 {
     switch (m_found) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -31,12 +30,6 @@ public:
     // Opens the file at the path into file in the mode given when it is a regular file.
     static RegularFile open(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly,
                             Links links = Links::Followed);
-
-    // Reads the regular file at the path whole into bytes, opened as open() opens it: as many bytes
-    // as its size says once it is open, no more, so that a file that grows meanwhile is read as it
-    // stood then. Nothing is read from anything else. Opened when the bytes were read; a failed read
-    // is Unreadable, for its reason.
-    static RegularFile read(const QString& path, QByteArray& bytes);
 
     bool opened() const { return m_found == Found::Regular; }
     Found found() const { return m_found; }

@@ -2,12 +2,22 @@
 
 #include <QString>
 
-// A text book's text as the text reader shows it.
+// A text book's text as the text reader shows it. The field takes several times a book's size, and
+// far more for each of its lines, and lays them out on the window's thread, where nothing else runs
+// meanwhile; so a book past either bound is not shown, as a large log or a dump named .txt would
+// otherwise take all the memory and hold the window for minutes. Both bounds lie far above any real
+// e-book, whose longest run to a few megabytes and a couple of hundred thousand lines.
 class BookText
 {
 public:
+    static constexpr qint64 kMostBytes = 32 * 1024 * 1024;
+    // Lines as the field breaks them into paragraphs: at a line feed, a carriage return or both
+    // together, or a paragraph separator.
+    static constexpr qsizetype kMostLines = 500 * 1000;
+
     // A text file's characters: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty
     // (its reason logged) when no regular file can be read at the path: a pipe, a folder or a device
-    // there is neither waited on nor read. Read as far as the file's size says.
+    // there is neither waited on nor read. Read as far as the file's size says once it is open, and
+    // not at all when that is past the bound, nor shown when its lines are.
     static QString read(const QString& path);
 };

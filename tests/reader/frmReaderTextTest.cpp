@@ -6,6 +6,7 @@
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
+#include "reader/BookText.h"
 #include "reader/frmReaderText.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <optional>
@@ -285,4 +287,70 @@ TEST_F(frmReaderTextTest, ReadsNoMoreThanTheOpenedFilesSizeSays)
         << reader->txtBook->toPlainText().size() << " characters";
     EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join(QLatin1Char('|')).toStdString();
     reader->close();
+}
+
+// A large log or dump named .txt is no e-book: the field would take several times its size, and far
+// more for each of its lines. Past either bound the reader opens it as a book it cannot read, its
+// size refused before a byte is read, and the log names the book, what it holds and the bound.
+TEST_F(frmReaderTextTest, ABookPastTheReadersBoundsOpensEmptyAndTheLogSaysWhy)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray text;
+        QString why;
+    };
+    // Lines of a log, fewer than the bound, one byte past the size.
+    QByteArray log = QByteArray(99, 'x').append('\n').repeated(BookText::kMostBytes / 100 + 1);
+    log.truncate(BookText::kMostBytes + 1);
+    const qsizetype lines = BookText::kMostLines + 1;
+    const Case cases[] = {
+        {"too large", log,
+         QStringLiteral("%1 bytes, more than the %2").arg(log.size()).arg(BookText::kMostBytes)},
+        {"too many lines", QByteArray("\n").repeated(lines),
+         QStringLiteral("%1 lines, more than the %2").arg(lines).arg(BookText::kMostLines)},
+    };
+    for (const Case& c : cases) {
+        auto book = makeTextBook(QStringLiteral("Dump.txt"), c.text);
+        const LogCapture log("quarvel.reader");
+        QPointer<frmReaderText> reader = openText(book);
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << c.label;
+        EXPECT_EQ(reader->txtBook->document()->blockCount(), 1) << c.label;
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("Text book not read:"))
+                      .filter(book->File)
+                      .filter(c.why)
+                      .size(),
+                  1)
+            << c.label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+        reader->close();
+    }
+}
+
+// A book right at the bounds is read whole. A line ends at a line feed, a carriage return, or both
+// together, as the field breaks its paragraphs. Mac Roman text is decoded a slice at a time.
+TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
+{
+    struct Case
+    {
+        const char* label;
+        QByteArray bytes;
+        QString text; // none: the bytes as Latin-1
+    };
+    const qsizetype most = BookText::kMostLines;
+    const Case cases[] = {
+        {"as large as may be, in Mac Roman", QByteArray(BookText::kMostBytes, '\x8e'),
+         QString(BookText::kMostBytes, QChar(0xe9))},
+        {"as many lines as may be", QByteArray("\n").repeated(most), {}},
+        {"as many Windows lines as may be", QByteArray("\r\n").repeated(most), {}},
+        {"as many old Mac OS lines as may be", QByteArray("\r").repeated(most), {}},
+    };
+    for (const Case& c : cases) {
+        auto book = makeTextBook(QStringLiteral("Edge.txt"), c.bytes);
+        const LogCapture log("quarvel.reader");
+        const QString text = BookText::read(book->File);
+        EXPECT_TRUE(text == (c.text.isNull() ? QString::fromLatin1(c.bytes) : c.text))
+            << c.label << ": " << text.size() << " characters";
+        EXPECT_TRUE(log.warnings.isEmpty())
+            << c.label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+    }
 }
