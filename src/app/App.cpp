@@ -20,6 +20,7 @@
 #include "catalogue/threadImport.h"
 #include "controls/Prompt.h"
 #include "library/frmMain.h"
+#include "reader/BookText.h"
 #include "reader/FileTypePicture.h"
 #include "reader/PageCache.h"
 #include "reader/PageJob.h"
@@ -219,6 +220,7 @@ void App::waitForWorkers()
     PdfPageRender::waitForRenders();
     BackgroundWork::pool().waitForDone();
     PageCache::waitForWorkers();
+    BookText::waitForWorkers();
     // Printing and saving cancel themselves once the tools are stopped.
     PageJob::waitForWorkers();
 }

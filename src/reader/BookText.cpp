@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -71,9 +73,15 @@ qsizetype lineBreaksIn(const QString& text)
     return breaks;
 }
 
-} // namespace
+// Text books are read in a pool of their own: on the book pool, or on Qt's shared one, a read would
+// queue behind a book's unpack, which holds the one thread each has on a one-processor machine.
+QThreadPool& readers()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
-QString BookText::read(const QString& path)
+QString textOf(const QString& path)
 {
     QFile file;
     const RegularFile opened = RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -83,9 +91,10 @@ QString BookText::read(const QString& path)
     }
     // A file that grows while it is read (a log written on) is read as it stood once open.
     const qint64 size = file.size();
-    if (size > kMostBytes) {
-        logRefusal(path,
-                   QStringLiteral("%1 bytes, more than the %2 the reader reads").arg(size).arg(kMostBytes));
+    if (size > BookText::kMostBytes) {
+        logRefusal(path, QStringLiteral("%1 bytes, more than the %2 the reader reads")
+                             .arg(size)
+                             .arg(BookText::kMostBytes));
         return QString();
     }
     const QByteArray bytes = file.read(size);
@@ -94,10 +103,23 @@ QString BookText::read(const QString& path)
         return QString();
     }
     QString text = decoded(bytes);
-    if (const qsizetype lines = lineBreaksIn(text); lines > kMostLines) {
-        logRefusal(path,
-                   QStringLiteral("%1 lines, more than the %2 the reader shows").arg(lines).arg(kMostLines));
+    if (const qsizetype lines = lineBreaksIn(text); lines > BookText::kMostLines) {
+        logRefusal(path, QStringLiteral("%1 lines, more than the %2 the reader shows")
+                             .arg(lines)
+                             .arg(BookText::kMostLines));
         return QString();
     }
     return text;
+}
+
+} // namespace
+
+QFuture<QString> BookText::read(const QString& path)
+{
+    return QtConcurrent::run(&readers(), textOf, path);
+}
+
+void BookText::waitForWorkers()
+{
+    readers().waitForDone();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 // A text book's text as the text reader shows it. The field takes several times a book's size, and
@@ -15,9 +16,13 @@ public:
     // together, or a paragraph separator.
     static constexpr qsizetype kMostLines = 500 * 1000;
 
-    // A text file's characters: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty
-    // (its reason logged) when no regular file can be read at the path: a pipe, a folder or a device
-    // there is neither waited on nor read. Read as far as the file's size says once it is open, and
-    // not at all when that is past the bound, nor shown when its lines are.
-    static QString read(const QString& path);
+    // Begins reading a text file's characters on a worker of the text reader's own, which no book's
+    // unpack can hold: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty (its reason
+    // logged) when no regular file can be read at the path: a pipe, a folder or a device there is
+    // neither waited on nor read. Read as far as the file's size says once it is open, and not at
+    // all when that is past the bound, nor shown when its lines are.
+    static QFuture<QString> read(const QString& path);
+
+    // Blocks until no read runs: the quit, before what a read touches goes.
+    static void waitForWorkers();
 };

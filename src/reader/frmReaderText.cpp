@@ -120,7 +120,7 @@ QString frmReaderText::bookText()
 QString frmReaderText::readBookText(const QString& path)
 {
     // A book of many megabytes would hold the window while it is read and decoded.
-    return BackgroundWork::run([&path] { return BookText::read(path); });
+    return BackgroundWork::resultOf(BookText::read(path));
 }
 
 QString frmReaderText::ProcessPDF()

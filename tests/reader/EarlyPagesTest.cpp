@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -588,6 +589,30 @@ TEST_F(EarlyPages, AReaderClosedWhileAWaitHoldsTheUsersInputClosesWithoutTheQues
         EXPECT_EQ(again->Pages.size(), 8u) << c.label;
         WorkFolder::removeFolder(WorkFolder::pathFor(comic));
     }
+}
+
+TEST_F(EarlyPages, ATextBooksReadNeverWaitsForAnUnpack)
+{
+    // On one processor the book pool has one thread, which a comic's unpack holds at the gate: the
+    // text book is read all the same, on a thread no unpack takes. A read queued behind the unpack
+    // would end only once the gate opened by itself, from a thread of its own, the unpack done.
+    const OneProcessor oneProcessor;
+    const int comic = insertBook(QStringLiteral("Held"), zipBook(QStringLiteral("Held.cbz"), 4));
+    const QString textFile = m_source.filePath(QStringLiteral("Story.txt"));
+    writeBytes(textFile, "Once upon a time\n");
+    const int text = insertBook(QStringLiteral("Story"), textFile);
+    UnpackGate gate;
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
+    const auto held = modDB::ReturnTheComicFromRowID(comic);
+    ASSERT_TRUE(WorkFolder::filling(comic)) << "the comic's unpack goes on behind its first page";
+
+    QPointer<frmReaderText> reader = openText(modDB::ReturnTheComicFromRowID(text));
+    EXPECT_EQ(reader->txtBook->toPlainText(), QStringLiteral("Once upon a time\n"));
+    EXPECT_EQ(gate.passed(), 0) << "the read waited for the unpack";
+    gate.open();
+    reader->close();
+    EXPECT_TRUE(QTest::qWaitFor([comic] { return !WorkFolder::filling(comic); }));
+    WorkFolder::removeFolder(WorkFolder::pathFor(comic));
 }
 
 TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)

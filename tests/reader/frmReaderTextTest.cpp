@@ -347,7 +347,7 @@ TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
     for (const Case& c : cases) {
         auto book = makeTextBook(QStringLiteral("Edge.txt"), c.bytes);
         const LogCapture log("quarvel.reader");
-        const QString text = BookText::read(book->File);
+        const QString text = BookText::read(book->File).result();
         EXPECT_TRUE(text == (c.text.isNull() ? QString::fromLatin1(c.bytes) : c.text))
             << c.label << ": " << text.size() << " characters";
         EXPECT_TRUE(log.warnings.isEmpty())
