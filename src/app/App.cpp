@@ -220,6 +220,7 @@ void App::waitForWorkers()
     PdfPageRender::waitForRenders();
     BackgroundWork::pool().waitForDone();
     PageCache::waitForWorkers();
+    // A text book's read stops at its next slice once the quit has begun.
     BookText::waitForWorkers();
     // Printing and saving cancel themselves once the tools are stopped.
     PageJob::waitForWorkers();

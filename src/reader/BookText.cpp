@@ -2,9 +2,12 @@
 
 #include "Logging.h"
 #include "catalogue/RegularFile.h"
+#include "catalogue/TestHook.h"
+#include "catalogue/ToolRunner.h"
 #include "zip/TextCodec.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,38 +16,104 @@
 
 namespace {
 
-// Mac Roman is decoded a slice at a time: decoded whole, its characters would take twice the room
-// of the text they make.
+// A book is read and decoded a slice at a time, so that a read stopped meanwhile ends within a
+// slice; Mac Roman decoded whole would also take twice the room of the text it makes.
 constexpr qsizetype kSliceBytes = 1024 * 1024;
+
+TestHook& beforeEachSlice()
+{
+    static TestHook& hold = TestHook::lasting();
+    return hold;
+}
+
+// Text books are read in a pool of their own: on the book pool, or on Qt's shared one, a read would
+// queue behind a book's unpack, which holds the one thread each has on a one-processor machine.
+QThreadPool& readers()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// Whether the read is to end where it is: its reader has closed, or the program quits.
+bool stopped(const QPromise<QString>& read)
+{
+    return read.isCanceled() || ToolRunner::stopping();
+}
 
 void logRefusal(const QString& path, const QString& why)
 {
     qCWarning(lcReader).noquote() << "Text book not read:" << path << "-" << why;
 }
 
-QString macRoman(const QByteArray& bytes)
+// The file's bytes, as many as its size says once it is open; none when the file is refused (its
+// reason logged) or the read stopped. A file that grows meanwhile (a log written on) is read as it
+// stood once open.
+QByteArray bytesOf(const QPromise<QString>& read, const QString& path)
+{
+    QFile file;
+    const RegularFile opened = RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!opened.opened()) {
+        logRefusal(path, opened.why());
+        return {};
+    }
+    const qint64 size = file.size();
+    if (size > BookText::kMostBytes) {
+        logRefusal(path, QStringLiteral("%1 bytes, more than the %2 the reader reads")
+                             .arg(size)
+                             .arg(BookText::kMostBytes));
+        return {};
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        beforeEachSlice().run();
+        if (stopped(read))
+            return {};
+        const qint64 got = file.read(bytes.data() + done, std::min<qint64>(kSliceBytes, size - done));
+        if (got < 0) {
+            logRefusal(path, file.errorString());
+            return {};
+        }
+        // A file cut short since it was opened is read as far as it goes.
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// The bytes decoded a slice at a time by decode; none once the read is stopped.
+template <typename Decode>
+QString inSlices(const QPromise<QString>& read, const QByteArray& bytes, Decode decode)
 {
     QString text;
     text.reserve(bytes.size());
     for (qsizetype at = 0; at < bytes.size(); at += kSliceBytes) {
-        const qsizetype length = std::min(kSliceBytes, bytes.size() - at);
-        const std::u32string chars =
-            TextCodec::decode(std::string_view(bytes.constData() + at, length), TextEncoding::MacRoman);
-        text += QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+        if (stopped(read))
+            return QString();
+        text += decode(QByteArrayView(bytes).sliced(at, std::min(kSliceBytes, bytes.size() - at)));
     }
     return text;
 }
 
-QString decoded(const QByteArray& bytes)
+QString decoded(const QPromise<QString>& read, const QByteArray& bytes)
 {
     {
-        // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent.
+        // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent. A
+        // sequence cut between two slices is decoded whole with the second.
         QStringDecoder utf8(QStringConverter::Utf8);
-        QString text = utf8(bytes);
+        QString text = inSlices(read, bytes, [&utf8](QByteArrayView slice) {
+            return utf8.hasError() ? QString() : QString(utf8(slice));
+        });
         if (!utf8.hasError())
             return text;
     } // what the failed decode made goes before the Mac Roman text is made
-    return macRoman(bytes);
+    return inSlices(read, bytes, [](QByteArrayView slice) {
+        const std::u32string chars =
+            TextCodec::decode(std::string_view(slice.data(), slice.size()), TextEncoding::MacRoman);
+        return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+    });
 }
 
 // The lines the field breaks the text into, less the one after the last break.
@@ -73,36 +142,9 @@ qsizetype lineBreaksIn(const QString& text)
     return breaks;
 }
 
-// Text books are read in a pool of their own: on the book pool, or on Qt's shared one, a read would
-// queue behind a book's unpack, which holds the one thread each has on a one-processor machine.
-QThreadPool& readers()
+QString textOf(const QPromise<QString>& read, const QString& path)
 {
-    static QThreadPool pool;
-    return pool;
-}
-
-QString textOf(const QString& path)
-{
-    QFile file;
-    const RegularFile opened = RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (!opened.opened()) {
-        logRefusal(path, opened.why());
-        return QString();
-    }
-    // A file that grows while it is read (a log written on) is read as it stood once open.
-    const qint64 size = file.size();
-    if (size > BookText::kMostBytes) {
-        logRefusal(path, QStringLiteral("%1 bytes, more than the %2 the reader reads")
-                             .arg(size)
-                             .arg(BookText::kMostBytes));
-        return QString();
-    }
-    const QByteArray bytes = file.read(size);
-    if (file.error() != QFileDevice::NoError) {
-        logRefusal(path, file.errorString());
-        return QString();
-    }
-    QString text = decoded(bytes);
+    QString text = decoded(read, bytesOf(read, path));
     if (const qsizetype lines = lineBreaksIn(text); lines > BookText::kMostLines) {
         logRefusal(path, QStringLiteral("%1 lines, more than the %2 the reader shows")
                              .arg(lines)
@@ -116,7 +158,14 @@ QString textOf(const QString& path)
 
 QFuture<QString> BookText::read(const QString& path)
 {
-    return QtConcurrent::run(&readers(), textOf, path);
+    return QtConcurrent::run(
+        &readers(), [](QPromise<QString>& read, const QString& file) { read.addResult(textOf(read, file)); },
+        path);
+}
+
+void BookText::setBeforeEachSlice(std::function<void()> hold)
+{
+    beforeEachSlice().set(std::move(hold));
 }
 
 void BookText::waitForWorkers()

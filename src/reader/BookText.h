@@ -3,6 +3,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 // A text book's text as the text reader shows it. The field takes several times a book's size, and
 // far more for each of its lines, and lays them out on the window's thread, where nothing else runs
 // meanwhile; so a book past either bound is not shown, as a large log or a dump named .txt would
@@ -20,8 +22,14 @@ public:
     // unpack can hold: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty (its reason
     // logged) when no regular file can be read at the path: a pipe, a folder or a device there is
     // neither waited on nor read. Read as far as the file's size says once it is open, and not at
-    // all when that is past the bound, nor shown when its lines are.
+    // all when that is past the bound, nor shown when its lines are. Read and decoded a megabyte at
+    // a time: once the future is cancelled (its reader closes) or the quit begins, the read ends at
+    // the next slice.
     static QFuture<QString> read(const QString& path);
+
+    // Tests hold the worker before each slice of the file it reads. None by default; a worker still
+    // running runs the call it took (TestHook).
+    static void setBeforeEachSlice(std::function<void()> hold);
 
     // Blocks until no read runs: the quit, before what a read touches goes.
     static void waitForWorkers();

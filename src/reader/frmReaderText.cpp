@@ -1,7 +1,6 @@
 #include "reader/frmReaderText.h"
 
 #include "Logging.h"
-#include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
@@ -99,28 +98,39 @@ void frmReaderText::Timer1_Action()
     applyPreferences();
     SetTitleOfWindow();
     const QPointer<frmReaderText> self(this);
-    const QString text = bookText();
-    // The window may have been closed while the text was made.
+    const QString file = bookTextFile();
+    // The window may have been closed while a PDF book's text was made.
     if (!self || !myBook)
         return;
-    txtBook->setPlainText(text);
+    // The window goes on while the text is read and decoded, which takes a while for a book of many
+    // megabytes; the quit and the window's close are acted on meanwhile.
+    auto* read = new QFutureWatcher<QString>(this);
+    connect(read, &QFutureWatcher<QString>::finished, this, [this, read] { showBookText(read); });
+    read->setFuture(file.isEmpty() ? QtFuture::makeReadyFuture(QString()) : BookText::read(file));
+    m_text = read;
+}
+
+void frmReaderText::showBookText(QFutureWatcher<QString>* read)
+{
+    // What the read made goes with its watcher, once the field has taken a copy of its own. (Taking
+    // the result out of the future instead would reset it, and the worker, letting go of it a moment
+    // later, would end it a second time.)
+    read->deleteLater();
+    // A window closed while its text was read shows nothing; the close stopped the read.
+    if (!myBook)
+        return;
+    txtBook->setPlainText(read->result());
     Timer2->start();
 }
 
-QString frmReaderText::bookText()
+QString frmReaderText::bookTextFile()
 {
     const QString kind = BookFiles::extensionOf(myBook->File);
     if (kind == QLatin1String(".txt"))
-        return readBookText(myBook->File);
+        return myBook->File;
     if (kind == QLatin1String(".pdf"))
-        return readBookText(ProcessPDF());
+        return ProcessPDF();
     return QString();
-}
-
-QString frmReaderText::readBookText(const QString& path)
-{
-    // A book of many megabytes would hold the window while it is read and decoded.
-    return BackgroundWork::resultOf(BookText::read(path));
 }
 
 QString frmReaderText::ProcessPDF()
@@ -229,6 +239,9 @@ void frmReaderText::closeEvent(QCloseEvent* event)
 
 void frmReaderText::Event_Close()
 {
+    // A read of the book under way ends at its next slice.
+    if (m_text)
+        m_text->cancel();
     if (myBook)
         m_folder.letGo(myBook->dbRowID);
     myBook.reset();

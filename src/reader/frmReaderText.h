@@ -2,6 +2,8 @@
 
 #include "reader/PageFolderShare.h"
 
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -12,10 +14,11 @@ class theComic;
 
 // The text book reader: one read-only text field filling the window, in the text reader's colours
 // and size. The opener sets myBook and calls nothing else: 300 ms after the window is first shown it
-// reads the book, 800 ms after that it offers the bookmark (in a question that takes the program's
-// input while it is up, but not the window system's close: a close meanwhile ends the reader and
-// the question), and every 5 s it applies the preferences again
-// and, with auto-bookmark on, stores the position of its top line as the bookmark.
+// begins reading the book on a worker (BookText), and answers meanwhile; 800 ms after it has set the
+// text read it offers the bookmark (in a question that takes the program's input while it is up,
+// but not the window system's close: a close meanwhile ends the reader and the question), and every
+// 5 s it applies the preferences again and, with auto-bookmark on, stores the position of its top
+// line as the bookmark.
 class frmReaderText : public QWidget
 {
     Q_OBJECT
@@ -41,9 +44,6 @@ public:
     QString ProcessPDF();
     void SetTitleOfWindow();
 
-    // A text file's characters as BookText reads them, read on a worker.
-    static QString readBookText(const QString& path);
-
     // Lines as the field lays its text out, numbered from 0 at the top of the text.
     int topLine() const;
     void setTopLine(int line);
@@ -54,12 +54,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The book's text as the reader shows it: a text book's own, a PDF book's as pdftotext takes it
-    // out, none for any other kind.
-    QString bookText();
+    // The file whose text the reader shows: a text book's own, the text pdftotext takes out of a PDF
+    // book, none for any other kind.
+    QString bookTextFile();
+    // The start step's end, once the book's text is read: the text set, then the resume step timed.
+    void showBookText(QFutureWatcher<QString>* read);
     void Event_Close();
     // The text reader's colours and text size, read afresh from the preferences.
     void applyPreferences();
 
     PageFolderShare m_folder;
+    // The read of the book's text (BookText::read) until its text is shown; the window's close stops
+    // it.
+    QPointer<QFutureWatcher<QString>> m_text;
 };

@@ -1,5 +1,6 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ShownQuestion.h"
+#include "TextReads.h"
 #include "WheelTurn.h"
 #include "WindowSystemInput.h"
 
@@ -106,6 +107,7 @@ protected:
             if (auto* text = qobject_cast<frmReaderText*>(window); text && text->isVisible()) {
                 text->Timer1->stop();
                 text->Timer1_Action();
+                waitForTextReads();
                 text->Timer2->stop();
                 opened = {text, [text] { text->Timer2_Action(); }, [text] { return text->topLine(); },
                           [] { return 0; }};

@@ -565,6 +565,7 @@ TEST_F(EarlyPages, AReaderClosedWhileAWaitHoldsTheUsersInputClosesWithoutTheQues
             textReader->myBook = modDB::ReturnTheComicFromRowID(text);
             textReader->Timer1->stop();
             textReader->Timer1_Action();
+            waitForTextReads();
             textReader->Timer2->start(0);
             reader = textReader;
         }

@@ -2,6 +2,7 @@
 
 #include "../catalogue/CatalogueTestSupport.h"
 #include "ResourceFolderGuard.h"
+#include "TextReads.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
@@ -73,6 +74,7 @@ protected:
         // between, in a wait of the step run by hand, and run a step twice.
         reader->Timer1->stop();
         reader->Timer1_Action();
+        waitForTextReads();
         reader->Timer2->stop();
         return reader;
     }

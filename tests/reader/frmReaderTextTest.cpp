@@ -6,6 +6,7 @@
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
+#include "UnpackGate.h"
 #include "reader/BookText.h"
 #include "reader/frmReaderText.h"
 
@@ -119,6 +120,9 @@ TEST_F(frmReaderTextTest, ReadsUtf8AsUtf8AndOtherBytesAsMacRoman)
     const Case cases[] = {
         {"Utf8.txt", QByteArray("Caf\xc3\xa9 \xc3\xbc"), QStringLiteral("Caf\u00e9 \u00fc")},
         {"Roman.TXT", QByteArray("Caf\x8e \x9f \xa5"), QStringLiteral("Caf\u00e9 \u00fc \u2022")},
+        // Past a megabyte, so that a character is cut between two slices of the read.
+        {"Euros.txt", QByteArray("\xe2\x82\xac").repeated(9).append('\n').repeated(40000),
+         QString(9, QChar(0x20ac)).append(u'\n').repeated(40000)},
         {"Notes.rtf", QByteArray("{\\rtf1 text}"), QString()}, // neither .txt nor .pdf: an empty field
     };
     for (const Case& c : cases) {
@@ -353,4 +357,29 @@ TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
         EXPECT_TRUE(log.warnings.isEmpty())
             << c.label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// The window goes on while its book is read. Closed meanwhile, it stops the read at the next slice,
+// and touches nothing once the read has ended: no text, no resume step.
+TEST_F(frmReaderTextTest, AReaderClosedWhileItsBookIsReadStopsTheReadAndTouchesNothing)
+{
+    auto book = makeTextBook(QStringLiteral("Long.txt"),
+                             QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
+    UnpackGate gate(&BookText::setBeforeEachSlice);
+    QPointer<frmReaderText> reader = new frmReaderText;
+    reader->myBook = book;
+    reader->Timer1->stop();
+    reader->Timer1_Action();
+    gate.waitForArrivals(1);
+    EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
+
+    // The end of the read reaches the window while it is closed but not yet deleted.
+    reader->setAttribute(Qt::WA_DeleteOnClose, false);
+    reader->close();
+    gate.open();
+    waitForTextReads();
+    EXPECT_EQ(gate.arrivals(), 1) << "the read went on past the close";
+    EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
+    EXPECT_FALSE(reader->Timer2->isActive()) << "the resume step was timed for a closed window";
+    delete reader;
 }

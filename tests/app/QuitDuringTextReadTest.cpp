@@ -1,0 +1,103 @@
+#include "PromptGuard.h"
+#include "QuitRun.h"
+#include "WindowSystemInput.h"
+
+#include "app/App.h"
+#include "catalogue/ToolRunner.h"
+#include "catalogue/theComic.h"
+#include "library/frmMain.h"
+#include "reader/BookText.h"
+#include "reader/frmReaderText.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+// The slices of the child's book its read came to, in all.
+std::atomic<int> slicesBegun{0};
+
+// The user's quit as the window system brings it to the library window: the Quit command's keys,
+// the window brought to the front first, or the window's close.
+void quit(frmMain* library)
+{
+    if (qEnvironmentVariable(kChildCommand) == QLatin1String("close")) {
+        WindowSystemInput::close(library->windowHandle());
+        return;
+    }
+    library->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
+    WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+}
+} // namespace
+
+// Runs only as the child of QuitWhileATextBookIsRead. Starts as the program does, opens a text book
+// of three slices in the text reader, and quits as the user would once its read has begun. The read
+// is held before its first slice until the quit begins, as a slow disk would hold it.
+TEST(QuitChild, QuitsWhileATextBookIsRead)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    BookText::setBeforeEachSlice([] {
+        if (slicesBegun++ > 0)
+            return;
+        // The quit's stop tells no one when it begins: the hold looks for it again and again.
+        while (!ToolRunner::stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    App::startUp();
+    QTimer quitOnceTheReadBegins;
+    QTimer::singleShot(0, App::instance(), [&quitOnceTheReadBegins] {
+        App::instance()->Event_Open();
+        frmMain* library = frmMain::instance();
+        library->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(library));
+        QObject::connect(&quitOnceTheReadBegins, &QTimer::timeout, [&quitOnceTheReadBegins, library] {
+            if (slicesBegun == 0)
+                return;
+            quitOnceTheReadBegins.stop();
+            quit(library);
+        });
+        quitOnceTheReadBegins.start(10);
+        auto book = std::make_shared<theComic>();
+        book->Name = QStringLiteral("Long");
+        book->File = qEnvironmentVariable(kChildBook);
+        book->BookType = BookTypeText;
+        auto* reader = new frmReaderText;
+        reader->myBook = book;
+    });
+    QApplication::exec();
+    EXPECT_EQ(slicesBegun, 1) << "the read went on past the quit";
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* reader = qobject_cast<frmReaderText*>(window)) {
+            EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << "a text was shown once the program quit";
+        }
+    }
+}
+
+TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
+{
+    // The read of the book waits for its first slice until the quit begins: the quit is acted on
+    // meanwhile, stops the read there and ends the program.
+    const auto longBook = [](const QDir& home) {
+        const QString book = home.filePath(QStringLiteral("Long.txt"));
+        QFile file(book);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
+        return book;
+    };
+    for (const char* way : {"quit", "close"}) {
+        SCOPED_TRACE(way);
+        QuitRun(QStringLiteral("QuitChild.QuitsWhileATextBookIsRead"), {}, longBook, QString::fromLatin1(way))
+            .expectEnded();
+    }
+}
