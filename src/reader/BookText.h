@@ -9,7 +9,9 @@
 // far more for each of its lines, and lays them out on the window's thread, where nothing else runs
 // meanwhile; so a book past either bound is not shown, as a large log or a dump named .txt would
 // otherwise take all the memory and hold the window for minutes. Both bounds lie far above any real
-// e-book, whose longest run to a few megabytes and a couple of hundred thousand lines.
+// e-book, whose longest run to a few megabytes and a couple of hundred thousand lines; at them the
+// program peaks near a third of a gigabyte, and the window's thread sets the text in about two
+// seconds (bench/reader/TextBench.cpp).
 class BookText
 {
 public:

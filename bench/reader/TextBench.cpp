@@ -1,0 +1,191 @@
+// The text reader on books at its bounds (BookText::kMostBytes, BookText::kMostLines): for each, the
+// read and decode of its text on the reader's worker; the whole open in the text reader, to its text
+// set and painted, and of that the share of the window's thread (the open less the read, which the
+// quit waits for); then a resize, which lays out every line again. Each run is a process of its
+// own with its peak resident memory. Beside them Qt's own view given the same text: the file read
+// whole and decoded, set in a bare QPlainTextEdit, painted and resized. Goal: every peak under
+// 1024 MB; the read, which runs on a worker that a close or the quit stops, within a second.
+//   text_bench
+#include "../BenchFigures.h"
+#include "../BenchSandbox.h"
+#include "ProcessMemory.h"
+#include "catalogue/theComic.h"
+#include "controls/ReaderPrefs.h"
+#include "reader/BookText.h"
+#include "reader/frmReaderText.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr long kGoalMegabytes = 1024;
+
+// A book at the bounds, and what it is made of.
+struct Book
+{
+    const char* file;
+    const char* shape;
+    QByteArray line;  // repeated to fill the book
+    qint64 lineCount; // -1: as many as the byte bound takes
+    bool macRoman;    // the book is Mac Roman, so that the UTF-8 decode fails at its end
+};
+
+// Prose as a plain-text e-book lays it out, hard-wrapped near 70 columns.
+const QByteArray kProse = "It was the best of times, it was the worst of times, it was the age of\n";
+
+const Book kBooks[] = {
+    {"prose.txt", "UTF-8 prose, 70-column lines, as large as may be", kProse, -1, false},
+    {"roman.txt", "Mac Roman prose, as large as may be", kProse, -1, true},
+    {"lines.txt", "as many lines as may be, as long as may be",
+     QByteArray(BookText::kMostBytes / BookText::kMostLines - 1, 'w') + '\n', BookText::kMostLines, false},
+    {"empty.txt", "as many empty lines as may be", "\n", BookText::kMostLines, false},
+};
+
+// Writes the book into the folder; its path.
+QString made(const QDir& folder, const Book& book)
+{
+    const QString path = folder.filePath(QLatin1String(book.file));
+    const qint64 lines = book.lineCount >= 0 ? book.lineCount : BookText::kMostBytes / book.line.size();
+    QByteArray bytes = book.line.repeated(lines);
+    // Last, a byte that is no UTF-8: the whole book is decoded before it fails.
+    if (book.macRoman)
+        bytes.back() = '\x8e';
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Waits until the window has painted what it shows now.
+void paint(QWidget* view)
+{
+    view->repaint();
+    QCoreApplication::processEvents();
+}
+
+// The time of the work in ms, for a key of its own.
+void timed(const char* key, const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    std::printf("%s=%.0f\n", key, msSince(clock));
+}
+
+// Opens the text in the view (the time as "open"), then resizes the view (as "resize"), and prints
+// the peak memory.
+void openAndResize(QWidget* window, QPlainTextEdit* view, const std::function<void()>& open)
+{
+    window->resize(486, 457);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("the window never showed");
+    timed("open", [&] {
+        open();
+        paint(view->viewport());
+    });
+    timed("resize", [&] {
+        window->resize(1200, 900);
+        paint(view->viewport());
+    });
+    std::printf("peak=%ld\n", statusMegabytes("VmHWM:"));
+}
+
+void readRun(const QString& path)
+{
+    timed("read", [&path] {
+        if (BookText::read(path).result().isEmpty())
+            qFatal("no text read");
+    });
+    std::printf("peak=%ld\n", statusMegabytes("VmHWM:"));
+}
+
+void openRun(const QString& path)
+{
+    modPrefs::prefeBookTextSize = 13;
+    auto book = std::make_shared<theComic>();
+    book->Name = QFileInfo(path).completeBaseName();
+    book->File = path;
+    book->BookType = BookTypeText;
+    auto* reader = new frmReaderText;
+    reader->myBook = book;
+    reader->Timer1->stop();
+    openAndResize(reader, reader->txtBook, [reader] {
+        reader->Timer1_Action();
+        if (!QTest::qWaitFor([reader] { return reader->Timer2->isActive(); }, 10 * 60 * 1000))
+            qFatal("the text was never set");
+    });
+}
+
+// Qt's own view given the same text, decoded at once as the reader decodes it.
+void bareRun(const QString& path)
+{
+    QPlainTextEdit view;
+    openAndResize(&view, &view, [&view, &path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        const QByteArray bytes = file.readAll();
+        QStringDecoder utf8(QStringConverter::Utf8);
+        QString text = utf8(bytes);
+        if (utf8.hasError())
+            text = QString::fromLatin1(bytes);
+        view.setPlainText(text);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    sandboxForBench(home.path());
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 2) {
+        const QString& mode = arguments[0];
+        if (mode == QLatin1String("--read"))
+            readRun(arguments[1]);
+        else if (mode == QLatin1String("--open"))
+            openRun(arguments[1]);
+        else
+            bareRun(arguments[1]);
+        return 0;
+    }
+    const QTemporaryDir books;
+    const QDir folder(books.path());
+    std::printf("Books at the bounds: %lld bytes, %lld lines; peak goal %ld MB\n",
+                static_cast<long long>(BookText::kMostBytes), static_cast<long long>(BookText::kMostLines),
+                kGoalMegabytes);
+    std::printf("%-46s %19s | %38s | %28s\n", "", "read", "the text reader", "Qt's own view");
+    std::printf("%-46s %9s %9s | %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB", "open ms",
+                "window ms", "resize ms", "peak MB", "open ms", "resize ms", "peak MB");
+    for (const Book& book : kBooks) {
+        const QString path = made(folder, book);
+        const QString self = QCoreApplication::applicationFilePath();
+        const auto read = runChild(self, {QStringLiteral("--read"), path});
+        const auto open = runChild(self, {QStringLiteral("--open"), path});
+        const auto bare = runChild(self, {QStringLiteral("--bare"), path});
+        const int window = open.value("open").toInt() - read.value("read").toInt();
+        std::printf("%-46s %9s %9s | %9s %9d %9s %8s | %9s %9s %8s\n", book.shape,
+                    qPrintable(read.value("read")), qPrintable(read.value("peak")),
+                    qPrintable(open.value("open")), window, qPrintable(open.value("resize")),
+                    qPrintable(open.value("peak")), qPrintable(bare.value("open")),
+                    qPrintable(bare.value("resize")), qPrintable(bare.value("peak")));
+        std::fflush(stdout);
+    }
+    return 0;
+}
