@@ -213,10 +213,13 @@ void App::Event_Close()
 
 void App::waitForWorkers()
 {
-    // Books still unpacking behind a reader write nothing more into Temp once it goes.
+    // Books still unpacking behind a reader write nothing more into Temp once it goes. None of these
+    // waits runs an event loop: the windows closed by the quit would have their own handlers run
+    // inside it.
     WorkFolder::stopFilling();
     // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
     // the program returns, what the exit destroys.
+    WorkFolder::waitForWorkers();
     PdfPageRender::waitForRenders();
     BackgroundWork::pool().waitForDone();
     PageCache::waitForWorkers();

@@ -16,6 +16,9 @@ public:
     // loop and holds no worker thread; the book's pages may change during it (pagesChanged), so the
     // file's name is taken by value, never as a reference into a page record.
     virtual bool waitForPage(QString file) = 0;
+    // Asks the work to end at its next step and returns at once, on any thread: where nothing may
+    // wait (a reader's close, the quit), what is written from then on is as little as may be.
+    virtual void askToStop() = 0;
     // Ends the work; returns once it writes no more.
     virtual void stop() = 0;
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
@@ -30,15 +31,25 @@ struct SharedState
 {
     std::mutex lock;
     QHash<int, int> shares; // readers holding each row's folder
-    QSet<int> preparing;    // rows whose folder a load is making, or a release deleting
+    QSet<int> preparing;    // rows whose folder a load is making
+    QSet<int> removing;     // rows whose folder a worker is removing
     QHash<int, std::shared_ptr<BookFilling>> fillings;
-    Wakeup filled{lock}; // a filling has ended
+    Wakeup settled{lock}; // a filling or a removal has ended
 };
 
 SharedState& state()
 {
     static SharedState shared;
     return shared;
+}
+
+// The work folders' own workers, for the stops and removals begun where nothing may wait (a reader's
+// close, the quit). Not the book pool: a load waiting on a worker of that pool for a removal would
+// hold the thread the removal needs, the only one on a one-processor machine.
+QThreadPool& workers()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 void unmark(int rowId)
@@ -255,8 +266,9 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     const QString copied = copy == BookCopy::Made ? bookFile : QString();
     if (!copied.isEmpty())
         result.copy = QDir(result.folder).filePath(QFileInfo(bookFile).fileName());
-    // A filling started by an earlier load ends before this load looks at the folder.
-    waitForFilling(rowId);
+    // A filling started by an earlier load, or a removal begun by the last reader of the book, ends
+    // before this load looks at the folder.
+    waitUntilSettled(rowId);
     {
         const std::lock_guard guard(state().lock);
         if (state().preparing.contains(rowId)) {
@@ -319,7 +331,13 @@ bool WorkFolder::waitForPage(int rowId, QString file)
 
 void WorkFolder::waitForFilling(int rowId)
 {
-    state().filled.waitUntil([rowId] { return !state().fillings.contains(rowId); });
+    state().settled.waitUntil([rowId] { return !state().fillings.contains(rowId); });
+}
+
+void WorkFolder::waitUntilSettled(int rowId)
+{
+    state().settled.waitUntil(
+        [rowId] { return !state().fillings.contains(rowId) && !state().removing.contains(rowId); });
 }
 
 void WorkFolder::endFilling(int rowId)
@@ -328,7 +346,7 @@ void WorkFolder::endFilling(int rowId)
         const std::lock_guard guard(state().lock);
         state().fillings.remove(rowId);
     }
-    state().filled.wake();
+    state().settled.wake();
 }
 
 void WorkFolder::stopFilling()
@@ -339,7 +357,11 @@ void WorkFolder::stopFilling()
         fillings = state().fillings.values();
     }
     for (const auto& work : fillings)
-        work->stop();
+        work->askToStop();
+    workers().start([fillings = std::move(fillings)] {
+        for (const auto& work : fillings)
+            work->stop();
+    });
 }
 
 bool WorkFolder::removeFolder(const QString& folder)
@@ -360,30 +382,57 @@ void WorkFolder::acquire(int rowId)
 
 bool WorkFolder::release(int rowId)
 {
-    std::shared_ptr<BookFilling> filling;
-    {
-        const std::lock_guard guard(state().lock);
-        auto it = state().shares.find(rowId);
-        if (it != state().shares.end() && --it.value() > 0)
-            return false;
-        if (it != state().shares.end())
-            state().shares.erase(it);
-        if (state().preparing.contains(rowId))
-            return false; // a load is making the folder anew: it is not this reader's any more
-        // Loads keep away while it goes.
-        state().preparing.insert(rowId);
-        filling = state().fillings.value(rowId);
-    }
-    // Nothing is written into the folder any more once it is being removed.
+    const std::lock_guard guard(state().lock);
+    auto it = state().shares.find(rowId);
+    if (it != state().shares.end() && --it.value() > 0)
+        return false;
+    if (it != state().shares.end())
+        state().shares.erase(it);
+    // A load making the folder anew has made it its own: it is not this reader's any more.
+    if (state().preparing.contains(rowId) || state().removing.contains(rowId))
+        return false;
+    removeLater(rowId, state().fillings.value(rowId));
+    return true;
+}
+
+bool WorkFolder::removeUnheld(int rowId)
+{
+    const std::lock_guard guard(state().lock);
+    if (state().shares.value(rowId, 0) > 0 || state().preparing.contains(rowId) ||
+        state().removing.contains(rowId))
+        return false;
+    removeLater(rowId, state().fillings.value(rowId));
+    return true;
+}
+
+void WorkFolder::removeLater(int rowId, std::shared_ptr<BookFilling> filling)
+{
+    state().removing.insert(rowId);
     if (filling)
-        filling->stop();
-    const bool gone = removeFolder(pathFor(rowId));
-    unmark(rowId);
-    return gone;
+        filling->askToStop();
+    workers().start([rowId, folder = pathFor(rowId), filling = std::move(filling)] {
+        // Nothing is written into the folder any more once it is being removed.
+        if (filling)
+            filling->stop();
+        // The folder is left for the application to remove with Temp at its next start or quit.
+        if (!RecursiveDeleter().remove(folder, kRemoveTries))
+            qCWarning(lcCatalogue).noquote()
+                << "Work folder left in place after" << kRemoveTries << "tries:" << folder;
+        {
+            const std::lock_guard guard(state().lock);
+            state().removing.remove(rowId);
+        }
+        state().settled.wake();
+    });
 }
 
 int WorkFolder::users(int rowId)
 {
     const std::lock_guard guard(state().lock);
     return state().shares.value(rowId, 0);
+}
+
+void WorkFolder::waitForWorkers()
+{
+    workers().waitForDone();
 }

@@ -25,6 +25,11 @@ class theComic;
 // reader letting go stops it before the folder goes. Waits on the user-interface thread run a local
 // event loop and hold no worker thread: the work they wait for may need it.
 //
+// Letting go never waits: a reader lets go in its close, and a wait there would run the window's
+// own pending handlers (a read's end, a timer) on a window half closed. The filling's stop and the
+// folder's removal run on workers of the work folders' own, which the quit waits for
+// (waitForWorkers); a load of the book meanwhile waits for the removal to end.
+//
 // The shares and the marks of folders being prepared are guarded, so loads may run on any thread.
 // The slow file work (emptying a folder, copying a book file) runs off the user-interface thread.
 class WorkFolder
@@ -124,7 +129,8 @@ public:
     static void waitForFilling(int rowId);
     // The filling of the row's folder has ended (called by the work itself).
     static void endFilling(int rowId);
-    // Stops every filling still running (quitting empties Temp next).
+    // Stops every filling still running, on a worker (quitting empties Temp next, once
+    // waitForWorkers has returned).
     static void stopFilling();
 
     // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as
@@ -135,12 +141,25 @@ public:
 
     // Readers' share of a work folder.
     static void acquire(int rowId);
-    // Gives a share back; deletes the folder when it was the last one, unless a load is preparing
-    // it anew meanwhile. Returns whether the folder is gone (false while others still hold it).
+    // Gives a share back and returns at once. The last one given back has the folder removed on a
+    // worker (its filling stopped first), unless a load is preparing it anew meanwhile or it is being
+    // removed already; returns whether it did. A folder left after the bounded tries is logged and
+    // stays for the next start or quit to remove with Temp.
     static bool release(int rowId);
+    // The folder of a row that nobody holds, removed as release removes it (for a reader that never
+    // took a share); whether its removal was begun.
+    static bool removeUnheld(int rowId);
     static int users(int rowId);
+    // Blocks until no stop or removal that release, removeUnheld or stopFilling began runs: the
+    // quit, before Temp goes.
+    static void waitForWorkers();
 
 private:
+    // Removes the row's folder on a worker once its filling has stopped; the row is marked as being
+    // removed until then. Called with the shared state's lock held.
+    static void removeLater(int rowId, std::shared_ptr<BookFilling> filling);
+    // Returns once nothing fills or removes the row's folder.
+    static void waitUntilSettled(int rowId);
     // prepare, the copy counting only when the book file is also the one given, when one is; the
     // load's own copy, when it made one already, kept in place of a new one.
     static Prepared prepareFor(int rowId, const QString& bookFile, BookCopy copy,

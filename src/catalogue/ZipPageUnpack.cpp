@@ -409,9 +409,14 @@ void ZipPageUnpack::finish()
     WorkFolder::endFilling(m_row);
 }
 
-void ZipPageUnpack::stop()
+void ZipPageUnpack::askToStop()
 {
     m_stopping = true;
+}
+
+void ZipPageUnpack::stop()
+{
+    askToStop();
     QFuture<void> work;
     {
         const std::lock_guard guard(m_lock);

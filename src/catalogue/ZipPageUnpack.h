@@ -72,6 +72,7 @@ public:
                      Platform platform = kBuildPlatform);
 
     bool waitForPage(QString file) override;
+    void askToStop() override;
     void stop() override;
 
     // Tests hold the worker before each member it extracts, to see the book while it unpacks.

@@ -1,14 +1,14 @@
 #pragma once
 
 // One reader's share of its book's page folder. Readers on the same book use the same folder, so
-// a reader deletes it on closing only when no other reader still holds it.
+// a reader has it deleted on closing only when no other reader still holds it.
 class PageFolderShare
 {
 public:
     // Takes a share of the page folder of that row id.
     void hold(int rowId);
-    // Gives the share back, deleting the folder when it was the last. A reader that never took one
-    // deletes the folder only while nobody holds it.
+    // Gives the share back, the folder deleted on a worker when it was the last; returns at once. A
+    // reader that never took one has the folder deleted only while nobody holds it.
     void letGo(int rowId);
 
 private:

@@ -46,4 +46,10 @@ void startOnFirstShow(QWidget* window, QTimer* timer)
     new FirstShow(window, timer);
 }
 
+void stopAll(QObject* window)
+{
+    for (QTimer* timer : window->findChildren<QTimer*>())
+        timer->stop();
+}
+
 } // namespace ReaderTimers

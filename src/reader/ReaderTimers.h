@@ -19,5 +19,8 @@ QTimer* make(QObject* parent, Kind kind, int intervalMs);
 // Starts the timer when the window is first shown: a reader's start steps count from then, not
 // from its making.
 void startOnFirstShow(QWidget* window, QTimer* timer);
+// Stops every timer of the window and of its controls: once its close has begun, none of them acts
+// on it again, whatever the close waits for and however long the window lives on.
+void stopAll(QObject* window);
 
 } // namespace ReaderTimers

@@ -563,9 +563,11 @@ void frmReader::closeEvent(QCloseEvent* event)
 
 void frmReader::Event_Close()
 {
-    // The window lets go of the book before letting go of its folder, which waits for the book's
-    // unpacking to stop: a change of the book's pages heard meanwhile is no longer this window's.
-    // The pages' cache refers to the book record, so it goes first.
+    // Once the close has begun nothing of the window's own acts on it again: its timers stop, and a
+    // page still coming is no longer shown. The pages' cache refers to the book record, so it goes
+    // first; the folder is let go without waiting.
+    ReaderTimers::stopAll(this);
+    disconnect(m_coming, nullptr, this, nullptr);
     const std::shared_ptr<theComic> book = std::move(myComic);
     m_pages.reset();
     if (book)

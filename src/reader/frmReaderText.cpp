@@ -239,9 +239,14 @@ void frmReaderText::closeEvent(QCloseEvent* event)
 
 void frmReaderText::Event_Close()
 {
-    // A read of the book under way ends at its next slice.
-    if (m_text)
+    // Once the close has begun nothing of the window's own acts on it again: its timers stop, and a
+    // read of the book under way, stopped at its next slice, brings nothing back, as its watcher
+    // goes with the end it may have pending.
+    ReaderTimers::stopAll(this);
+    if (m_text) {
         m_text->cancel();
+        delete m_text;
+    }
     if (myBook)
         m_folder.letGo(myBook->dbRowID);
     myBook.reset();

@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <chrono>
+
 namespace {
 template <typename Window> QList<Window*> openWindows()
 {
@@ -123,7 +125,8 @@ TEST_F(AppReaders, QuittingStopsABookStillUnpacking)
     frmMain::instance()->ReadComicFromRowID(row);
     ASSERT_TRUE(WorkFolder::filling(row)) << "the rest of the book is held";
 
-    gate.openSoon();
+    // The quit waits for the unpack without running the event loop.
+    gate.openFromAnotherThreadAfter(std::chrono::milliseconds(30));
     App::instance()->Event_Close();
     EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_FALSE(QFileInfo::exists(modDB::tempFolderPath()));

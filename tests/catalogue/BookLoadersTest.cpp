@@ -7,6 +7,7 @@
 #include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/BookFilling.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PageWalk.h"
 #include "catalogue/PdfTools.h"
@@ -25,7 +26,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QSemaphore>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -605,8 +608,56 @@ TEST_F(BookLoaders, BookInUseByAReaderIsNotUnpackedAgain)
     EXPECT_FALSE(WorkFolder::release(16));
     EXPECT_TRUE(QFileInfo::exists(marker)) << "another reader still shows the book";
     EXPECT_TRUE(WorkFolder::release(16));
+    WorkFolder::waitForWorkers();
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(16)));
     EXPECT_EQ(WorkFolder::users(16), 0);
+}
+
+// The last share of a work folder given back has the folder removed on a worker, after the work
+// filling it has stopped. A load of the book meanwhile waits for the removal to end and makes the
+// folder afresh after it, so the removal never takes the new folder from under it.
+TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
+{
+    static constexpr int kRow = 17;
+    // Work whose end the test holds: asked to stop, it ends its filling of the folder at once, but
+    // its stop returns only once let.
+    class HeldFilling : public BookFilling
+    {
+    public:
+        bool waitForPage(QString) override { return false; }
+        void askToStop() override {}
+        void stop() override
+        {
+            WorkFolder::endFilling(kRow);
+            m_let.acquire();
+        }
+        void let() { m_let.release(); }
+
+    private:
+        QSemaphore m_let;
+    };
+    const QString book = fixture(QStringLiteral("chapters.cbz"));
+    ASSERT_TRUE(WorkFolder::prepare(kRow, book).ok);
+    WorkFolder::acquire(kRow);
+    const auto filling = std::make_shared<HeldFilling>();
+    WorkFolder::startFilling(kRow, filling);
+    ASSERT_TRUE(WorkFolder::release(kRow));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WorkFolder::filling(kRow); })) << "the removal never began";
+
+    // The removal goes on, and ends, while the load waits for it; a load that went on instead comes
+    // to its copy, where the removal is let go on with all the same.
+    const auto removal = [&filling] {
+        filling->let();
+        WorkFolder::waitForWorkers();
+    };
+    QTimer::singleShot(0, removal);
+    WorkFolder::setBeforeEachCopyChunk(removal);
+    const WorkFolder::Prepared again = WorkFolder::prepare(kRow, book);
+    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    QCoreApplication::processEvents();
+    WorkFolder::waitForWorkers();
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(QFileInfo(again.copy).isFile()) << "the removal took the new folder";
 }
 
 TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)

@@ -311,6 +311,7 @@ TEST_F(DeviceExport, AReaderKeepsItsPageFolderWhileItsBookIsExported)
         EXPECT_EQ(bytesOf(shown->Pages[i]->TheFile), pagesBefore[i])
             << "page " << i << " is as the reader had it";
     WorkFolder::release(shown->dbRowID);
+    WorkFolder::waitForWorkers();
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(shown->dbRowID)));
 }
 

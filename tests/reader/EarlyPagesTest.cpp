@@ -304,6 +304,7 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
         second->GoToPage(5);
         EXPECT_EQ(shownPage(*second), 5);
         second->close();
+        WorkFolder::waitForWorkers();
         EXPECT_FALSE(QFileInfo::exists(folder));
     }
     {
@@ -311,8 +312,9 @@ TEST_F(EarlyPages, ClosingOrASecondReaderWhileTheRestUnpacks)
         UnpackGate gate;
         QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
         reader->Timer1_Action();
-        gate.openSoon();
         reader->close();
+        gate.open();
+        WorkFolder::waitForWorkers();
         EXPECT_FALSE(WorkFolder::filling(row));
         EXPECT_TRUE(QDir(WorkFolder::tempFolder()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     }
@@ -379,6 +381,29 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
     }
 }
 
+// The last reader of a book closing has its folder removed on a worker once the unpack behind its
+// page has stopped, and waits for neither. The book opened again meanwhile waits for that removal,
+// then is unpacked afresh: it is not refused as a folder another load is busy with.
+TEST_F(EarlyPages, ABookOpenedAgainWhileItsFolderGoesWaitsForItsRemoval)
+{
+    const int row = insertBook(QStringLiteral("Again"), zipBook(QStringLiteral("Again.cbz"), 6));
+    UnpackGate gate;
+    QPointer<frmReader> first = open(modDB::ReturnTheComicFromRowID(row));
+    first->Timer1_Action();
+    first->close();
+    EXPECT_TRUE(WorkFolder::filling(row)) << "the close waited for the unpack to stop";
+
+    gate.openSoon();
+    QPointer<frmReader> again = open(modDB::ReturnTheComicFromRowID(row));
+    ASSERT_EQ(again->pageCount(), 6);
+    again->Timer1_Action();
+    again->GoToPage(5);
+    EXPECT_EQ(shownPage(*again), 5);
+    again->close();
+    WorkFolder::waitForWorkers();
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(row)));
+}
+
 TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
 {
     const OneProcessor oneProcessor;
@@ -397,8 +422,9 @@ TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
     EXPECT_EQ(gate.passed(), 4) << "the turn returned as soon as its page was on disk";
 
     // Closing stops the unpack at the next member, not once the book is out.
-    gate.openSoon();
     reader->close();
+    gate.open();
+    WorkFolder::waitForWorkers();
     EXPECT_FALSE(WorkFolder::filling(row));
     EXPECT_EQ(gate.passed(), 5);
 }

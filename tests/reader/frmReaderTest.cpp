@@ -456,5 +456,6 @@ TEST_F(frmReaderTest, TwoReadersShareThePageFolderUntilTheLastCloses)
     second->GoToPage(2);
     EXPECT_EQ(second->OnPage, 2);
     second->close();
+    WorkFolder::waitForWorkers();
     EXPECT_FALSE(QFileInfo::exists(folder));
 }

@@ -3,6 +3,7 @@
 #include "FileBytes.h"
 #include "LogCapture.h"
 #include "NoRegularFile.h"
+#include "OneProcessor.h"
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
@@ -15,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -176,6 +178,7 @@ TEST_F(frmReaderTextTest, PdfBookIsConvertedInItsPageFolderWhateverTheCaseOfItsN
     const QString folder = WorkFolder::pathFor(book->dbRowID);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Story.txt"))));
     reader->close();
+    WorkFolder::waitForWorkers();
     EXPECT_FALSE(QFileInfo::exists(folder)) << "closing removes the page folder";
 }
 
@@ -212,6 +215,7 @@ TEST_F(frmReaderTextTest, APdfThatPdftotextDoesNotConvertOpensWithoutText)
         reader->timeBookMark_Action();
         ASSERT_TRUE(reader) << label;
         reader->close();
+        WorkFolder::waitForWorkers();
         EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(book->dbRowID))) << label;
     }
 }
@@ -360,26 +364,47 @@ TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
 }
 
 // The window goes on while its book is read. Closed meanwhile, it stops the read at the next slice,
-// and touches nothing once the read has ended: no text, no resume step.
+// and touches nothing once the read has ended: no text, no resume step, no result taken from the
+// stopped read. Its end may come after the close, or while the close could be waiting for work of
+// its own (the book's workers all busy), where it would reach the half-closed window.
 TEST_F(frmReaderTextTest, AReaderClosedWhileItsBookIsReadStopsTheReadAndTouchesNothing)
 {
-    auto book = makeTextBook(QStringLiteral("Long.txt"),
-                             QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
-    UnpackGate gate(&BookText::setBeforeEachSlice);
-    QPointer<frmReaderText> reader = new frmReaderText;
-    reader->myBook = book;
-    reader->Timer1->stop();
-    reader->Timer1_Action();
-    gate.waitForArrivals(1);
-    EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
+    for (const bool duringTheClose : {false, true}) {
+        SCOPED_TRACE(duringTheClose ? "the read ends during the close" : "the read ends after the close");
+        auto book = makeTextBook(QStringLiteral("Long.txt"),
+                                 QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
+        UnpackGate gate(&BookText::setBeforeEachSlice);
+        QPointer<frmReaderText> reader = new frmReaderText;
+        reader->myBook = book;
+        reader->Timer1->stop();
+        reader->Timer1_Action();
+        gate.waitForArrivals(1);
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
 
-    // The end of the read reaches the window while it is closed but not yet deleted.
-    reader->setAttribute(Qt::WA_DeleteOnClose, false);
-    reader->close();
-    gate.open();
-    waitForTextReads();
-    EXPECT_EQ(gate.arrivals(), 1) << "the read went on past the close";
-    EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
-    EXPECT_FALSE(reader->Timer2->isActive()) << "the resume step was timed for a closed window";
-    delete reader;
+        // The read, stopped by the close, ends at the first turn of an event loop after the close has
+        // begun, its end then pending, while the book's one worker is held.
+        std::optional<OneProcessor> oneProcessor;
+        QSemaphore busy;
+        QFuture<void> held;
+        if (duringTheClose) {
+            oneProcessor.emplace();
+            held = BackgroundWork::start([&busy] { busy.acquire(); });
+            QTimer::singleShot(0, [&gate, &busy] {
+                gate.open();
+                BookText::waitForWorkers();
+                busy.release();
+            });
+        }
+        // The end of the read reaches the window while it is closed but not yet deleted.
+        reader->setAttribute(Qt::WA_DeleteOnClose, false);
+        reader->close();
+        gate.open();
+        QCoreApplication::processEvents();
+        waitForTextReads();
+        held.waitForFinished();
+        EXPECT_EQ(gate.arrivals(), 1) << "the read went on past the close";
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
+        EXPECT_FALSE(reader->Timer2->isActive()) << "the resume step was timed for a closed window";
+        delete reader;
+    }
 }
