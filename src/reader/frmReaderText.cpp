@@ -135,13 +135,22 @@ QString frmReaderText::bookTextFile()
 
 QString frmReaderText::ProcessPDF()
 {
+    // Taken before the waits below, each of which may act on the quit, whose close of this window
+    // lets go of its book: once it has, the conversion goes no further.
+    const int rowId = myBook->dbRowID;
     const QString book = myBook->File;
-    const WorkFolder::Prepared work = WorkFolder::prepare(myBook->dbRowID, book);
-    m_folder.hold(myBook->dbRowID);
+    const QPointer<frmReaderText> self(this);
+    const auto closed = [&self] { return !self || !self->myBook; };
+    const WorkFolder::Prepared work = WorkFolder::prepare(rowId, book);
+    if (closed())
+        return QString();
+    m_folder.hold(rowId);
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     // A folder another reader holds is kept as it is and may lack the copy.
     const QString notCopied =
         work.ok && !QFileInfo::exists(work.copy) ? WorkFolder::copyBook(book, work.copy) : QString();
+    if (closed())
+        return QString();
     if (!notCopied.isEmpty()) {
         qCWarning(lcReader).noquote() << "No text from" << book << "- it could not be copied:" << notCopied;
         return text;

@@ -1,9 +1,9 @@
 #include "PromptGuard.h"
-#include "QuitRun.h"
-#include "WindowSystemInput.h"
+#include "QuitChild.h"
 
 #include "app/App.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/BookText.h"
@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -84,10 +85,49 @@ TEST(QuitChild, QuitsWhileATextBookIsRead)
     }
 }
 
+// Runs only as the child of QuitWhileATextBookIsRead. Starts as the program does, opens a PDF book in
+// the text reader, and quits as the user would while the book is copied into its work folder for
+// pdftotext, the copy held until the quit has begun.
+TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    static std::atomic<bool> copying{false};
+    WorkFolder::setBeforeEachCopyChunk([] {
+        copying = true;
+        while (!ToolRunner::stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    App::startUp();
+    QTimer quitOnceCopying;
+    QTimer::singleShot(0, App::instance(), [&quitOnceCopying] {
+        App::instance()->Event_Open();
+        frmMain* library = frmMain::instance();
+        QObject::connect(&quitOnceCopying, &QTimer::timeout, [&quitOnceCopying, library] {
+            if (!copying)
+                return;
+            quitOnceCopying.stop();
+            quit(library);
+        });
+        quitOnceCopying.start(10);
+        auto book = std::make_shared<theComic>();
+        book->Name = QStringLiteral("Paper");
+        book->File = qEnvironmentVariable(kChildBook);
+        book->dbRowID = kChildBookRow;
+        auto* reader = new frmReaderText;
+        reader->myBook = book;
+    });
+    QApplication::exec();
+    WorkFolder::setBeforeEachCopyChunk({});
+}
+
 TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
 {
-    // The read of the book waits for its first slice until the quit begins: the quit is acted on
-    // meanwhile, stops the read there and ends the program.
+    // The read of the book waits for its first slice until the quit begins, or the copy of a PDF
+    // book for its text waits for its first chunk: the quit is acted on meanwhile, stops the read or
+    // the copy there and ends the program, the reader touching its book no more.
     const auto longBook = [](const QDir& home) {
         const QString book = home.filePath(QStringLiteral("Long.txt"));
         QFile file(book);
@@ -95,9 +135,20 @@ TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
         file.write(QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
         return book;
     };
-    for (const char* way : {"quit", "close"}) {
-        SCOPED_TRACE(way);
-        QuitRun(QStringLiteral("QuitChild.QuitsWhileATextBookIsRead"), {}, longBook, QString::fromLatin1(way))
-            .expectEnded();
+    struct Case
+    {
+        const char* label;
+        const char* child;
+        QuitRun::BookMaker book;
+    };
+    const Case cases[] = {
+        {"a text book read", "QuitChild.QuitsWhileATextBookIsRead", longBook},
+        {"a PDF book copied for its text", "QuitChild.QuitsWhileAPdfIsCopiedForItsText", numberedPdfBook(2)},
+    };
+    for (const Case& c : cases) {
+        for (const char* way : {"quit", "close"}) {
+            SCOPED_TRACE(std::string(c.label) + ", " + way);
+            QuitRun(QString::fromLatin1(c.child), {}, c.book, QString::fromLatin1(way)).expectEnded();
+        }
     }
 }
