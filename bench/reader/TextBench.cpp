@@ -107,7 +107,7 @@ void openAndResize(QWidget* window, QPlainTextEdit* view, const std::function<vo
 void readRun(const QString& path)
 {
     timed("read", [&path] {
-        if (BookText::read(path).result().isEmpty())
+        if (BookText::read(path).result().value_or(QString()).isEmpty())
             qFatal("no text read");
     });
     std::printf("peak=%ld\n", statusMegabytes("VmHWM:"));

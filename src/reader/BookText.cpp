@@ -34,8 +34,10 @@ QThreadPool& readers()
     return pool;
 }
 
+using Read = QPromise<std::optional<QString>>;
+
 // Whether the read is to end where it is: its reader has closed, or the program quits.
-bool stopped(const QPromise<QString>& read)
+bool stopped(const Read& read)
 {
     return read.isCanceled() || ToolRunner::stopping();
 }
@@ -48,31 +50,31 @@ void logRefusal(const QString& path, const QString& why)
 // The file's bytes, as many as its size says once it is open; none when the file is refused (its
 // reason logged) or the read stopped. A file that grows meanwhile (a log written on) is read as it
 // stood once open.
-QByteArray bytesOf(const QPromise<QString>& read, const QString& path)
+std::optional<QByteArray> bytesOf(const Read& read, const QString& path)
 {
     QFile file;
     const RegularFile opened = RegularFile::open(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (!opened.opened()) {
         logRefusal(path, opened.why());
-        return {};
+        return std::nullopt;
     }
     const qint64 size = file.size();
     if (size > BookText::kMostBytes) {
         logRefusal(path, QStringLiteral("%1 bytes, more than the %2 the reader reads")
                              .arg(size)
                              .arg(BookText::kMostBytes));
-        return {};
+        return std::nullopt;
     }
     QByteArray bytes(size, Qt::Uninitialized);
     qint64 done = 0;
     while (done < size) {
         beforeEachSlice().run();
         if (stopped(read))
-            return {};
+            return std::nullopt;
         const qint64 got = file.read(bytes.data() + done, std::min<qint64>(kSliceBytes, size - done));
         if (got < 0) {
             logRefusal(path, file.errorString());
-            return {};
+            return std::nullopt;
         }
         // A file cut short since it was opened is read as far as it goes.
         if (got == 0)
@@ -85,25 +87,25 @@ QByteArray bytesOf(const QPromise<QString>& read, const QString& path)
 
 // The bytes decoded a slice at a time by decode; none once the read is stopped.
 template <typename Decode>
-QString inSlices(const QPromise<QString>& read, const QByteArray& bytes, Decode decode)
+std::optional<QString> inSlices(const Read& read, const QByteArray& bytes, Decode decode)
 {
     QString text;
     text.reserve(bytes.size());
     for (qsizetype at = 0; at < bytes.size(); at += kSliceBytes) {
         if (stopped(read))
-            return QString();
+            return std::nullopt;
         text += decode(QByteArrayView(bytes).sliced(at, std::min(kSliceBytes, bytes.size() - at)));
     }
     return text;
 }
 
-QString decoded(const QPromise<QString>& read, const QByteArray& bytes)
+std::optional<QString> decoded(const Read& read, const QByteArray& bytes)
 {
     {
         // Today's text files are UTF-8; decoding them as Mac Roman would garble every accent. A
         // sequence cut between two slices is decoded whole with the second.
         QStringDecoder utf8(QStringConverter::Utf8);
-        QString text = inSlices(read, bytes, [&utf8](QByteArrayView slice) {
+        std::optional<QString> text = inSlices(read, bytes, [&utf8](QByteArrayView slice) {
             return utf8.hasError() ? QString() : QString(utf8(slice));
         });
         if (!utf8.hasError())
@@ -142,25 +144,29 @@ qsizetype lineBreaksIn(const QString& text)
     return breaks;
 }
 
-QString textOf(const QPromise<QString>& read, const QString& path)
+std::optional<QString> textOf(const Read& read, const QString& path)
 {
-    QString text = decoded(read, bytesOf(read, path));
-    if (const qsizetype lines = lineBreaksIn(text); lines > BookText::kMostLines) {
+    const std::optional<QByteArray> bytes = bytesOf(read, path);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<QString> text = decoded(read, *bytes);
+    if (!text)
+        return std::nullopt;
+    if (const qsizetype lines = lineBreaksIn(*text); lines > BookText::kMostLines) {
         logRefusal(path, QStringLiteral("%1 lines, more than the %2 the reader shows")
                              .arg(lines)
                              .arg(BookText::kMostLines));
-        return QString();
+        return std::nullopt;
     }
     return text;
 }
 
 } // namespace
 
-QFuture<QString> BookText::read(const QString& path)
+QFuture<std::optional<QString>> BookText::read(const QString& path)
 {
     return QtConcurrent::run(
-        &readers(), [](QPromise<QString>& read, const QString& file) { read.addResult(textOf(read, file)); },
-        path);
+        &readers(), [](Read& read, const QString& file) { read.addResult(textOf(read, file)); }, path);
 }
 
 void BookText::setBeforeEachSlice(std::function<void()> hold)

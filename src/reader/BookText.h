@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // A text book's text as the text reader shows it. The field takes several times a book's size, and
 // far more for each of its lines, and lays them out on the window's thread, where nothing else runs
@@ -21,13 +22,13 @@ public:
     static constexpr qsizetype kMostLines = 500 * 1000;
 
     // Begins reading a text file's characters on a worker of the text reader's own, which no book's
-    // unpack can hold: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. Empty (its reason
+    // unpack can hold: UTF-8 when its bytes are valid UTF-8, Mac Roman otherwise. None (its reason
     // logged) when no regular file can be read at the path: a pipe, a folder or a device there is
     // neither waited on nor read. Read as far as the file's size says once it is open, and not at
-    // all when that is past the bound, nor shown when its lines are. Read and decoded a megabyte at
+    // all when that is past the bound, nor given when its lines are. Read and decoded a megabyte at
     // a time: once the future is cancelled (its reader closes) or the quit begins, the read ends at
-    // the next slice.
-    static QFuture<QString> read(const QString& path);
+    // the next slice, with none.
+    static QFuture<std::optional<QString>> read(const QString& path);
 
     // Tests hold the worker before each slice of the file it reads. None by default; a worker still
     // running runs the call it took (TestHook).

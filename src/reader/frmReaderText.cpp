@@ -104,22 +104,26 @@ void frmReaderText::Timer1_Action()
         return;
     // The window goes on while the text is read and decoded, which takes a while for a book of many
     // megabytes; the quit and the window's close are acted on meanwhile.
-    auto* read = new QFutureWatcher<QString>(this);
-    connect(read, &QFutureWatcher<QString>::finished, this, [this, read] { showBookText(read); });
-    read->setFuture(file.isEmpty() ? QtFuture::makeReadyFuture(QString()) : BookText::read(file));
+    using Read = QFutureWatcher<std::optional<QString>>;
+    auto* read = new Read(this);
+    connect(read, &Read::finished, this, [this, read] { showBookText(read); });
+    read->setFuture(file.isEmpty() ? QtFuture::makeReadyFuture(std::optional<QString>())
+                                   : BookText::read(file));
     m_text = read;
 }
 
-void frmReaderText::showBookText(QFutureWatcher<QString>* read)
+void frmReaderText::showBookText(QFutureWatcher<std::optional<QString>>* read)
 {
     // What the read made goes with its watcher, once the field has taken a copy of its own. (Taking
     // the result out of the future instead would reset it, and the worker, letting go of it a moment
     // later, would end it a second time.)
     read->deleteLater();
-    // A window closed while its text was read shows nothing; the close stopped the read.
-    if (!myBook)
-        return;
-    txtBook->setPlainText(read->result());
+    // A book whose text was not read (refused, unreadable, gone) shows nothing, and the bookmark
+    // stored for it stays as it is.
+    if (const std::optional<QString> text = read->result()) {
+        txtBook->setPlainText(*text);
+        m_textShown = true;
+    }
     Timer2->start();
 }
 
@@ -201,7 +205,7 @@ void frmReaderText::Timer2_Action()
 
 void frmReaderText::timeBookMark_Action()
 {
-    if (!initialLoad && myBook && modPrefs::prefAutoBookmark)
+    if (!initialLoad && m_textShown && myBook && modPrefs::prefAutoBookmark)
         modDB::AddUpdateBookmark(myBook->dbRowID, positionOfLine(topLine()));
     applyPreferences();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 class QTimer;
@@ -58,7 +59,7 @@ private:
     // book, none for any other kind.
     QString bookTextFile();
     // The start step's end, once the book's text is read: the text set, then the resume step timed.
-    void showBookText(QFutureWatcher<QString>* read);
+    void showBookText(QFutureWatcher<std::optional<QString>>* read);
     void Event_Close();
     // The text reader's colours and text size, read afresh from the preferences.
     void applyPreferences();
@@ -66,5 +67,8 @@ private:
     PageFolderShare m_folder;
     // The read of the book's text (BookText::read) until its text is shown; the window's close stops
     // it.
-    QPointer<QFutureWatcher<QString>> m_text;
+    QPointer<QFutureWatcher<std::optional<QString>>> m_text;
+    // Whether the book's text was read and shown: only then is the top line's position a place in
+    // the book, worth storing as its bookmark.
+    bool m_textShown = false;
 };

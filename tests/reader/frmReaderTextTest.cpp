@@ -334,6 +334,43 @@ TEST_F(frmReaderTextTest, ABookPastTheReadersBoundsOpensEmptyAndTheLogSaysWhy)
     }
 }
 
+// A book whose text the reader does not show opens empty, and the position of an empty field is no
+// place in it: the bookmark stored for it stays as it was, whatever the refresh does, so that the
+// book opens where it was left once it can be read again.
+TEST_F(frmReaderTextTest, ABookWhoseTextIsNotShownKeepsItsBookmark)
+{
+    struct Case
+    {
+        const char* label;
+        const char* file;
+        qint64 size; // -1: no file at all
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"past the size bound", "Large.txt", BookText::kMostBytes + 1, {}},
+        {"past the line bound", "Lines.txt", 0, QByteArray("\n").repeated(BookText::kMostLines + 1)},
+        {"gone", "Gone.txt", -1, {}},
+        {"neither a text nor a PDF book", "Notes.rtf", 0, "{\\rtf1 text}"},
+    };
+    constexpr int kStored = 4321;
+    for (const Case& c : cases) {
+        auto book = makeTextBook(QLatin1String(c.file), c.text);
+        if (c.size < 0) {
+            ASSERT_TRUE(QFile::remove(book->File)) << c.label;
+        } else if (c.size > 0) {
+            ASSERT_TRUE(QFile::resize(book->File, c.size)) << c.label;
+        }
+        modDB::AddUpdateBookmark(book->dbRowID, kStored);
+        QPointer<frmReaderText> reader = openText(book);
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << c.label;
+        reader->Timer2_Action();
+        ASSERT_FALSE(reader->initialLoad) << c.label;
+        reader->timeBookMark_Action();
+        EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), kStored) << c.label;
+        reader->close();
+    }
+}
+
 // A book right at the bounds is read whole. A line ends at a line feed, a carriage return, or both
 // together, as the field breaks its paragraphs. Mac Roman text is decoded a slice at a time.
 TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
@@ -355,7 +392,7 @@ TEST_F(frmReaderTextTest, ABookAtTheReadersBoundsIsRead)
     for (const Case& c : cases) {
         auto book = makeTextBook(QStringLiteral("Edge.txt"), c.bytes);
         const LogCapture log("quarvel.reader");
-        const QString text = BookText::read(book->File).result();
+        const QString text = BookText::read(book->File).result().value_or(QString());
         EXPECT_TRUE(text == (c.text.isNull() ? QString::fromLatin1(c.bytes) : c.text))
             << c.label << ": " << text.size() << " characters";
         EXPECT_TRUE(log.warnings.isEmpty())
