@@ -1,10 +1,12 @@
-// The text reader on books at its bounds (BookText::kMostBytes, BookText::kMostLines): for each, the
-// read and decode of its text on the reader's worker; the whole open in the text reader, to its text
-// set and painted, and of that the share of the window's thread (the open less the read, which the
-// quit waits for); then a resize, which lays out every line again. Each run is a process of its
-// own with its peak resident memory. Beside them Qt's own view given the same text: the file read
-// whole and decoded, set in a bare QPlainTextEdit, painted and resized. Goal: every peak under
-// 1024 MB; the read, which runs on a worker that a close or the quit stops, within a second.
+// The text reader on books at its bounds (BookText::kMostBytes, BookText::kMostLines), and on a book
+// of 4 MB with no place to break a line: for each, the read and decode of its text on the reader's
+// worker; the whole open in the text reader, to its text set and painted, and the longest time the
+// window's thread went without coming back to its event loop meanwhile (the longest the windows, a
+// close or the quit wait); then a resize, which lays out every line again. Each run is a process of
+// its own with its peak resident memory. Beside them Qt's own view given the same text: the file
+// read whole and decoded, set in a bare QPlainTextEdit in one call, painted and resized; it is not
+// run on the book with no place to break, which it lays out for many minutes. Goal: every peak
+// under 1024 MB; the read within a second; every hold well under a second.
 //   text_bench
 #include "../BenchFigures.h"
 #include "../BenchSandbox.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -25,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -41,6 +45,7 @@ struct Book
     QByteArray line;  // repeated to fill the book
     qint64 lineCount; // -1: as many as the byte bound takes
     bool macRoman;    // the book is Mac Roman, so that the UTF-8 decode fails at its end
+    bool bare = true; // Qt's own view is run on it
 };
 
 // Prose as a plain-text e-book lays it out, hard-wrapped near 70 columns.
@@ -52,6 +57,7 @@ const Book kBooks[] = {
     {"lines.txt", "as many lines as may be, as long as may be",
      QByteArray(BookText::kMostBytes / BookText::kMostLines - 1, 'w') + '\n', BookText::kMostLines, false},
     {"empty.txt", "as many empty lines as may be", "\n", BookText::kMostLines, false},
+    {"unbroken.txt", "4 MB with no place to break a line", QByteArray(4 * 1024 * 1024, 'w'), 1, false, false},
 };
 
 // Writes the book into the folder; its path.
@@ -113,6 +119,32 @@ void readRun(const QString& path)
     std::printf("peak=%ld\n", statusMegabytes("VmHWM:"));
 }
 
+// Runs the start step and the event loop until the text is set, and prints the longest time the
+// window's thread went meanwhile without coming back to its event loop (as "hold"), as a timer that
+// would fire every millisecond sees it.
+void openWatchingTheLoop(frmReaderText* reader)
+{
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0;
+    double longest = 0;
+    QEventLoop shown;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double now = msSince(clock);
+        longest = std::max(longest, now - last);
+        last = now;
+        if (reader->Timer2->isActive())
+            shown.quit();
+    });
+    beat.start();
+    reader->Timer1_Action();
+    shown.exec();
+    std::printf("hold=%.0f\n", longest);
+}
+
 void openRun(const QString& path)
 {
     modPrefs::prefeBookTextSize = 13;
@@ -123,11 +155,7 @@ void openRun(const QString& path)
     auto* reader = new frmReaderText;
     reader->myBook = book;
     reader->Timer1->stop();
-    openAndResize(reader, reader->txtBook, [reader] {
-        reader->Timer1_Action();
-        if (!QTest::qWaitFor([reader] { return reader->Timer2->isActive(); }, 10 * 60 * 1000))
-            qFatal("the text was never set");
-    });
+    openAndResize(reader, reader->txtBook, [reader] { openWatchingTheLoop(reader); });
 }
 
 // Qt's own view given the same text, decoded at once as the reader decodes it.
@@ -172,19 +200,24 @@ int main(int argc, char** argv)
                 kGoalMegabytes);
     std::printf("%-46s %19s | %38s | %28s\n", "", "read", "the text reader", "Qt's own view");
     std::printf("%-46s %9s %9s | %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB", "open ms",
-                "window ms", "resize ms", "peak MB", "open ms", "resize ms", "peak MB");
+                "hold ms", "resize ms", "peak MB", "open ms", "resize ms", "peak MB");
     for (const Book& book : kBooks) {
         const QString path = made(folder, book);
         const QString self = QCoreApplication::applicationFilePath();
         const auto read = runChild(self, {QStringLiteral("--read"), path});
         const auto open = runChild(self, {QStringLiteral("--open"), path});
-        const auto bare = runChild(self, {QStringLiteral("--bare"), path});
-        const int window = open.value("open").toInt() - read.value("read").toInt();
-        std::printf("%-46s %9s %9s | %9s %9d %9s %8s | %9s %9s %8s\n", book.shape,
-                    qPrintable(read.value("read")), qPrintable(read.value("peak")),
-                    qPrintable(open.value("open")), window, qPrintable(open.value("resize")),
-                    qPrintable(open.value("peak")), qPrintable(bare.value("open")),
-                    qPrintable(bare.value("resize")), qPrintable(bare.value("peak")));
+        const auto bare =
+            book.bare ? runChild(self, {QStringLiteral("--bare"), path}) : QMap<QString, QString>();
+        // A figure of a run, "-" for one not run.
+        const auto figure = [](const QMap<QString, QString>& run, const char* key) {
+            return run.value(QLatin1String(key), QStringLiteral("-")).toLocal8Bit();
+        };
+        std::printf("%-46s %9s %9s | %9s %9s %9s %8s | %9s %9s %8s\n", book.shape,
+                    figure(read, "read").constData(), figure(read, "peak").constData(),
+                    figure(open, "open").constData(), figure(open, "hold").constData(),
+                    figure(open, "resize").constData(), figure(open, "peak").constData(),
+                    figure(bare, "open").constData(), figure(bare, "resize").constData(),
+                    figure(bare, "peak").constData());
         std::fflush(stdout);
     }
     return 0;

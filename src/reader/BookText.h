@@ -7,12 +7,11 @@
 #include <optional>
 
 // A text book's text as the text reader shows it. The field takes several times a book's size, and
-// far more for each of its lines, and lays them out on the window's thread, where nothing else runs
-// meanwhile; so a book past either bound is not shown, as a large log or a dump named .txt would
-// otherwise take all the memory and hold the window for minutes. Both bounds lie far above any real
-// e-book, whose longest run to a few megabytes and a couple of hundred thousand lines; at them the
-// program peaks near a third of a gigabyte, and the window's thread sets the text in about two
-// seconds (bench/reader/TextBench.cpp).
+// far more for each of its lines, on the window's thread (a slice at a time: SlicedText); so a book
+// past either bound is not shown, as a large log or a dump named .txt would otherwise take all the
+// memory and keep the window busy for minutes. Both bounds lie far above any real e-book, whose
+// longest run to a few megabytes and a couple of hundred thousand lines; at them the program peaks
+// near a third of a gigabyte (bench/reader/TextBench.cpp).
 class BookText
 {
 public:

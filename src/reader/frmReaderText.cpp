@@ -120,11 +120,14 @@ void frmReaderText::showBookText(QFutureWatcher<std::optional<QString>>* read)
     read->deleteLater();
     // A book whose text was not read (refused, unreadable, gone) shows nothing, and the bookmark
     // stored for it stays as it is.
-    if (const std::optional<QString> text = read->result()) {
-        txtBook->setPlainText(*text);
-        m_textShown = true;
+    const std::optional<QString> text = read->result();
+    if (!text) {
+        Timer2->start();
+        return;
     }
-    Timer2->start();
+    // The window answers while a long text is set, and its close stops the setting.
+    m_shown = new SlicedText(txtBook, *text, this);
+    connect(m_shown, &SlicedText::done, Timer2, qOverload<>(&QTimer::start));
 }
 
 QString frmReaderText::bookTextFile()
@@ -205,7 +208,7 @@ void frmReaderText::Timer2_Action()
 
 void frmReaderText::timeBookMark_Action()
 {
-    if (!initialLoad && m_textShown && myBook && modPrefs::prefAutoBookmark)
+    if (!initialLoad && m_shown && myBook && modPrefs::prefAutoBookmark)
         modDB::AddUpdateBookmark(myBook->dbRowID, positionOfLine(topLine()));
     applyPreferences();
 }
@@ -222,6 +225,8 @@ void frmReaderText::setTopLine(int line)
 
 int frmReaderText::lineOfPosition(int position) const
 {
+    if (m_shown)
+        position = m_shown->fieldPosition(position);
     const QTextDocument* text = txtBook->document();
     QTextBlock block = text->findBlock(position);
     if (!block.isValid())
@@ -239,9 +244,10 @@ int frmReaderText::positionOfLine(int line) const
     if (!block.isValid())
         return 0;
     const QTextLayout* layout = block.layout();
-    if (!layout || layout->lineCount() == 0)
-        return block.position();
-    return block.position() + layout->lineAt(line - block.firstLineNumber()).textStart();
+    const int inBlock =
+        !layout || layout->lineCount() == 0 ? 0 : layout->lineAt(line - block.firstLineNumber()).textStart();
+    const int position = block.position() + inBlock;
+    return m_shown ? m_shown->textPosition(position) : position;
 }
 
 void frmReaderText::closeEvent(QCloseEvent* event)
@@ -260,6 +266,8 @@ void frmReaderText::Event_Close()
         m_text->cancel();
         delete m_text;
     }
+    // What is left of a text being set goes with it.
+    delete m_shown;
     if (myBook)
         m_folder.letGo(myBook->dbRowID);
     myBook.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reader/PageFolderShare.h"
+#include "reader/SlicedText.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -45,7 +46,8 @@ public:
     QString ProcessPDF();
     void SetTitleOfWindow();
 
-    // Lines as the field lays its text out, numbered from 0 at the top of the text.
+    // Lines as the field lays its text out, numbered from 0 at the top of the text; positions are
+    // the text's, as a bookmark holds them.
     int topLine() const;
     void setTopLine(int line);
     int lineOfPosition(int position) const;
@@ -58,7 +60,8 @@ private:
     // The file whose text the reader shows: a text book's own, the text pdftotext takes out of a PDF
     // book, none for any other kind.
     QString bookTextFile();
-    // The start step's end, once the book's text is read: the text set, then the resume step timed.
+    // Once the book's text is read, sets it into the field a slice at a time; the resume step is
+    // timed once it is all there.
     void showBookText(QFutureWatcher<std::optional<QString>>* read);
     void Event_Close();
     // The text reader's colours and text size, read afresh from the preferences.
@@ -68,7 +71,7 @@ private:
     // The read of the book's text (BookText::read) until its text is shown; the window's close stops
     // it.
     QPointer<QFutureWatcher<std::optional<QString>>> m_text;
-    // Whether the book's text was read and shown: only then is the top line's position a place in
-    // the book, worth storing as its bookmark.
-    bool m_textShown = false;
+    // The book's text as the field shows it, once read; none for a book whose text was not read,
+    // where the top line's position is no place in the book, worth storing as its bookmark.
+    QPointer<SlicedText> m_shown;
 };

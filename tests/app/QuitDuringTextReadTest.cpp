@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,13 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
+// The child's long book: three slices of the read, and many more of its field.
+constexpr char kLongBookLine[] = "A line of a long story.\n";
+constexpr int kLongBookLines = 3 * 1024 * 1024 / 24 + 1;
+
 // The slices of the child's book its read came to, in all.
 std::atomic<int> slicesBegun{0};
 
@@ -123,16 +129,50 @@ TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
     WorkFolder::setBeforeEachCopyChunk({});
 }
 
+// Runs only as the child of QuitWhileATextBookIsRead. Starts as the program does, opens a long text
+// book in the text reader, and quits as the user would once the first slice of its text is in the
+// field: the field takes the rest a slice at a time, the quit acted on in between.
+TEST(QuitChild, QuitsWhileATextIsSetIntoItsField)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    App::startUp();
+    qsizetype set = 0;
+    QTimer::singleShot(0, App::instance(), [&set] {
+        App::instance()->Event_Open();
+        frmMain* library = frmMain::instance();
+        auto book = std::make_shared<theComic>();
+        book->Name = QStringLiteral("Long");
+        book->File = qEnvironmentVariable(kChildBook);
+        book->BookType = BookTypeText;
+        auto* reader = new frmReaderText;
+        reader->myBook = book;
+        QObject::connect(reader->txtBook->document(), &QTextDocument::contentsChange, library,
+                         [&set, library](int, int, int added) {
+                             if (std::exchange(set, set + added) == 0)
+                                 QMetaObject::invokeMethod(
+                                     library, [library] { quit(library); }, Qt::QueuedConnection);
+                         });
+    });
+    QApplication::exec();
+    EXPECT_GT(set, 0) << "no text was set";
+    EXPECT_LT(set, kLongBookLines * qsizetype(sizeof kLongBookLine - 1) / 2)
+        << "the text was set on past the quit";
+}
+
 TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
 {
-    // The read of the book waits for its first slice until the quit begins, or the copy of a PDF
-    // book for its text waits for its first chunk: the quit is acted on meanwhile, stops the read or
-    // the copy there and ends the program, the reader touching its book no more.
+    // The read of the book waits for its first slice until the quit begins, the copy of a PDF book
+    // for its text waits for its first chunk, or the field has the first slice of the book's text:
+    // the quit is acted on meanwhile, stops the read, the copy or the setting of the text there and
+    // ends the program, the reader touching its book no more.
     const auto longBook = [](const QDir& home) {
         const QString book = home.filePath(QStringLiteral("Long.txt"));
         QFile file(book);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("A line of a long story.\n").repeated(3 * 1024 * 1024 / 24 + 1));
+        file.write(QByteArray(kLongBookLine).repeated(kLongBookLines));
         return book;
     };
     struct Case
@@ -144,6 +184,7 @@ TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
     const Case cases[] = {
         {"a text book read", "QuitChild.QuitsWhileATextBookIsRead", longBook},
         {"a PDF book copied for its text", "QuitChild.QuitsWhileAPdfIsCopiedForItsText", numberedPdfBook(2)},
+        {"a text book set into its field", "QuitChild.QuitsWhileATextIsSetIntoItsField", longBook},
     };
     for (const Case& c : cases) {
         for (const char* way : {"quit", "close"}) {

@@ -9,6 +9,7 @@
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 #include "reader/BookText.h"
+#include "reader/SlicedText.h"
 #include "reader/frmReaderText.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSemaphore>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -109,6 +111,62 @@ TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
     EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), stored)
         << "without auto-bookmark nothing is stored";
     again->close();
+}
+
+// A line too long to lay out in a moment is cut into paragraphs of the field. A bookmark still holds
+// the position in the book's text, and opens the book at the same line.
+TEST_F(frmReaderTextTest, ABookmarkPastALineCutForTheFieldIsThePositionInTheBook)
+{
+    QByteArray text = QByteArray(2 * SlicedText::kMostRunChars + 5, 'w') + '\n';
+    for (int i = 0; i < 300; ++i)
+        text += "Line " + QByteArray::number(i) + '\n';
+    auto book = makeTextBook(QStringLiteral("Dump.txt"), text);
+    const int line50 = static_cast<int>(text.indexOf("Line 50\n"));
+
+    QPointer<frmReaderText> reader = openText(book);
+    ASSERT_EQ(reader->txtBook->document()->blockCount(), 3 + 300 + 1) << "the long line is cut in three";
+    reader->Timer2_Action();
+    const int top = reader->lineOfPosition(line50);
+    reader->setTopLine(top);
+    reader->timeBookMark_Action();
+    EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), line50);
+    reader->close();
+
+    QPointer<frmReaderText> again = openText(book);
+    again->Timer2_Action();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(again->topLine(), top);
+    EXPECT_EQ(again->positionOfLine(again->topLine()), line50);
+    again->close();
+}
+
+// The text is set into the field a slice at a time, the window answering in between; closed
+// meanwhile, the window sets no more of it, and times no resume step.
+TEST_F(frmReaderTextTest, AReaderClosedWhileItsTextIsSetSetsNoMore)
+{
+    const int lines = 10 * SlicedText::kSliceLines;
+    auto book =
+        makeTextBook(QStringLiteral("Long.txt"), QByteArray("A line of a long story.\n").repeated(lines));
+    QPointer<frmReaderText> reader = new frmReaderText;
+    reader->myBook = book;
+    reader->Timer1->stop();
+    reader->Timer1_Action();
+    BookText::waitForWorkers();
+    QTextDocument* field = reader->txtBook->document();
+    int slices = 0;
+    // The user closes the window once the first slice is on screen, as the window system brings it.
+    QObject::connect(field, &QTextDocument::contentsChange, reader, [&slices, reader] {
+        if (slices++ == 0)
+            QMetaObject::invokeMethod(reader, &QWidget::close, Qt::QueuedConnection);
+    });
+    reader->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->isVisible(); }));
+    const int shown = field->blockCount();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->blockCount(), shown) << "the text was set on after the close";
+    EXPECT_LT(shown, lines) << "the whole text was set in one go";
+    EXPECT_FALSE(reader->Timer2->isActive()) << "the resume step was timed for a closed window";
+    delete reader;
 }
 
 TEST_F(frmReaderTextTest, ReadsUtf8AsUtf8AndOtherBytesAsMacRoman)

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <vector>
+
+class QPlainTextEdit;
+class QTimer;
+
+// A book's text set into a plain text field a slice at a time, on the window's thread between its
+// other work. The field takes in and lays out whatever it is given in one call, and a whole book set
+// at once held every window for seconds, or for minutes where a line has no place to break: its
+// layout looks along the line for a place to break each of its lines.
+//
+// So each slice is bounded in characters and in lines, and a line that the field could not lay out
+// in a moment is cut into paragraphs of the field, where it is wrapped anyway: after its last place
+// to break within kMostLineChars characters, or inside a run of kMostRunChars characters that has
+// none (where it may wrap anywhere). A position in the text (a bookmark) counts no cut, so it does
+// not depend on where one was made: fieldPosition and textPosition turn one into the other. Once all
+// is set, the field's layouts of its paragraphs are made a slice at a time too, which it would make
+// all at once when its width first changes.
+class SlicedText : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype kSliceChars = 128 * 1024;
+    static constexpr int kSliceLines = 4096;
+    static constexpr qsizetype kMostRunChars = 4096;
+    static constexpr qsizetype kMostLineChars = 64 * 1024;
+
+    // Empties the field and sets the first slice of the text into it; the rest follows, a slice at
+    // each turn of the event loop, until done. The field's document keeps no undo record of it.
+    SlicedText(QPlainTextEdit* field, QString text, QObject* parent);
+
+    // Whether the whole text is in the field.
+    bool isDone() const { return m_done; }
+    // The field's position of a position in the text, and the text's position of one in the field.
+    int fieldPosition(int textPosition) const;
+    int textPosition(int fieldPosition) const;
+
+signals:
+    // The whole text is in the field.
+    void done();
+
+private:
+    // Sets the next slice into the field.
+    void setSlice();
+    // Where the slice from the given position ends: after so many characters or lines, and never
+    // between a carriage return and its line feed, nor inside a character of two code units.
+    qsizetype sliceEnd(qsizetype from) const;
+    // The slice as the field takes it, with its cuts; each cut's position in the text is kept.
+    QString cut(qsizetype from, qsizetype to);
+
+    QString m_text;
+    qsizetype m_at = 0;
+    QTextCursor m_end;
+    // Once the text is set, the first paragraph whose layout is not made yet.
+    QTextBlock m_unlaid;
+    QTimer* m_next = nullptr;
+    bool m_done = false;
+    // Of the paragraph being set: its characters, and those since its last place to break.
+    qsizetype m_lineChars = 0;
+    qsizetype m_runChars = 0;
+    // The text's position of the first character after each cut, in order.
+    std::vector<qsizetype> m_cuts;
+};
