@@ -1,5 +1,6 @@
 #include "controls/TolThumbnailView.h"
 
+#include "controls/PastDrag.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailPicture.h"
 
@@ -13,6 +14,13 @@
 #include <limits>
 
 namespace {
+// What the grid's drag carries, and what it offers to do with it.
+QString draggedText()
+{
+    return QStringLiteral("1");
+}
+constexpr Qt::DropActions kDragActions = Qt::CopyAction | Qt::MoveAction;
+
 // A Qt drag of the text, with the rectangle's outline as its picture under the pointer.
 void startQtDrag(QWidget* source, const QRect& rect, const QString& text)
 {
@@ -29,7 +37,7 @@ void startQtDrag(QWidget* source, const QRect& rect, const QString& text)
     drag->setMimeData(mime);
     drag->setPixmap(outline);
     drag->setHotSpot(QPoint(0, 0));
-    drag->exec(Qt::CopyAction | Qt::MoveAction);
+    drag->exec(kDragActions);
 }
 
 // How far outside the rows being painted a drawn edge may be cut off without changing a pixel that
@@ -83,6 +91,7 @@ TolThumbnailView::TolThumbnailView(QWidget* parent) : QWidget(parent)
         return canThumb_MouseWheel(x, y, dx, dy);
     };
     canThumb->onMouseDown = [this](QMouseEvent& e) { return canThumb_MouseDown(e); };
+    canThumb->onMouseDrag = [this](QMouseEvent& e) { canThumb_MouseDrag(e); };
     canThumb->onMouseUp = [this](QMouseEvent& e) { canThumb_MouseUp(e); };
 
     // Reading ahead and letting go follow the view once the paint is done, not inside it.
@@ -579,18 +588,65 @@ bool TolThumbnailView::canThumb_MouseDown(const QMouseEvent& event)
     ThumbMouseX = at.x();
     ThumbMouseY = at.y();
     WasContextual = TolDBCanvas::isContextualClick(event);
+    m_pointerPath = {{event.globalPosition().toPoint(), event.timestamp()}};
     if (!WasContextual)
         timeDrag->start();
     return true;
 }
 
+void TolThumbnailView::canThumb_MouseDrag(const QMouseEvent& event)
+{
+    m_pointerPath.push_back({event.globalPosition().toPoint(), event.timestamp()});
+}
+
 void TolThumbnailView::canThumb_MouseUp(const QMouseEvent& event)
 {
+    const bool dragMade = endsADragAlreadyMade(event);
     // The pending drag start goes before the click is reported: a double-click opens a book, whose
     // loading waits in an event loop where the timer would still fire and drag the cover.
     timeDrag->stop();
-    if (!dragInProgress)
+    if (dragMade)
+        dropADragAlreadyMade(event);
+    else if (!dragInProgress)
         updateSelection(event);
+    m_pointerPath.clear();
+}
+
+// The timer counts from the moment the press was handled, which may be long after the user made
+// it; the events' stamps tell when the user pressed and let go.
+bool TolThumbnailView::endsADragAlreadyMade(const QMouseEvent& release) const
+{
+    return timeDrag->isActive() && !m_pointerPath.empty() && release.timestamp() >= dragBegins();
+}
+
+quint64 TolThumbnailView::dragBegins() const
+{
+    return m_pointerPath.front().stamp + quint64(timeDrag->interval());
+}
+
+void TolThumbnailView::dropADragAlreadyMade(const QMouseEvent& release)
+{
+    dragInProgress = true;
+    if (selectWhatTheDragCarries()) {
+        QMimeData data;
+        data.setText(draggedText());
+        PastDrag drag(data, kDragActions, release.modifiers());
+        for (const QPoint at : pointerPathSince(dragBegins()))
+            drag.moveTo(at);
+        drag.dropAt(release.globalPosition().toPoint());
+    }
+    dragInProgress = false;
+}
+
+QList<QPoint> TolThumbnailView::pointerPathSince(quint64 start) const
+{
+    QList<QPoint> path;
+    for (const PointerAt& at : m_pointerPath) {
+        if (at.stamp <= start)
+            path.clear();
+        path << at.global;
+    }
+    return path;
 }
 
 void TolThumbnailView::updateSelection(const QMouseEvent& event)
@@ -612,14 +668,19 @@ void TolThumbnailView::updateSelection(const QMouseEvent& event)
 void TolThumbnailView::timeDrag_Action()
 {
     dragInProgress = true;
-    // The drop acts on the selection, so a drag that starts on a cover not selected makes that
-    // cover the selection first: the drag carries the cover under the pointer.
+    if (selectWhatTheDragCarries())
+        m_startDrag(QRect(ThumbMouseX, ThumbMouseY, 100, 100), draggedText());
+    dragInProgress = false;
+}
+
+// The drop acts on the selection, so a drag that starts on a cover not selected makes that cover
+// the selection first: the drag carries the cover under the pointer.
+bool TolThumbnailView::selectWhatTheDragCarries()
+{
     const int pressed = GetIndexAtXY(ThumbMouseX, ThumbMouseY);
     if (pressed > -1 && !mySelected[pressed])
         selectAlone(pressed);
-    if (std::find(mySelected.begin(), mySelected.end(), true) != mySelected.end())
-        m_startDrag(QRect(ThumbMouseX, ThumbMouseY, 100, 100), QStringLiteral("1"));
-    dragInProgress = false;
+    return std::find(mySelected.begin(), mySelected.end(), true) != mySelected.end();
 }
 
 // The selection and the report a click on the cover makes, so the owner's current book is the one

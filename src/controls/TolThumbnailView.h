@@ -25,6 +25,9 @@ class TolThumbnailPicture;
 // The thumbnail grid: pictures with captions in rows of square cells, scrolled vertically, with a
 // selection flag per item. It reports clicks, double-clicks and contextual clicks on items to its
 // owner and drags the cover pressed on, with the rest of the selection when that cover is selected.
+// A press held for the drag's delay drags, judged by the times the user pressed and let go (the
+// stamps of their events), however late the grid handles them: a drag made while the user's input
+// was held (a wait) and handed over whole only afterwards is dropped where the pointer went then.
 //
 // Every change of the items, the selection or the look ends with a full refresh: lay out again,
 // reset the scroll range, repaint. The grid paints exactly the pixels that one picture of all its
@@ -99,7 +102,7 @@ public:
     // Double-click interval in ticks of 1/60 s, between the times the user made the clicks (the
     // stamps of their events), however late the grid handles them.
     qint32 DoubleClickTime = 15;
-    // True while the drag timer's handler runs.
+    // True while a drag runs: the drag timer's handler, or the drop of a drag already made.
     bool dragInProgress = false;
     // The last press, in canvas coordinates, and whether it was a contextual click.
     int ThumbMouseX = 0;
@@ -108,7 +111,9 @@ public:
 
     // The drag timer's handler. A press on a cover not selected makes it the selection alone (and
     // reports it selected, once, as a click would) before the drag starts; a press on a selected
-    // cover or on empty space drags the selection as it stands, and with none starts no drag.
+    // cover or on empty space drags the selection as it stands, and with none starts no drag. A
+    // release the user made once the timer's time had passed, handled before it fired, does the
+    // same and drops the drag where the pointer went.
     void timeDrag_Action();
 
     // Seams: the tick counter that times the handling of a double-click, and the drag start (a Qt
@@ -161,7 +166,19 @@ private:
     bool canThumb_MouseWheel(int x, int y, int deltaX, int deltaY);
     void scrlVer_ValueChanged();
     bool canThumb_MouseDown(const QMouseEvent& event);
+    void canThumb_MouseDrag(const QMouseEvent& event);
     void canThumb_MouseUp(const QMouseEvent& event);
+    // Makes the selection what a drag starting at the press carries; whether it carries anything.
+    bool selectWhatTheDragCarries();
+    // Whether the release ends a drag the user had already made: let go once the drag's delay had
+    // passed since the press, by the events' own times, before the timer fired.
+    bool endsADragAlreadyMade(const QMouseEvent& release) const;
+    // The time of the press's events at which its drag begins.
+    quint64 dragBegins() const;
+    void dropADragAlreadyMade(const QMouseEvent& release);
+    // The points the pointer went through from the start of the drag at the time given (where it
+    // stood then) to its last move.
+    QList<QPoint> pointerPathSince(quint64 start) const;
     void updateSelection(const QMouseEvent& event);
     void selectAlone(int index);
     void placeChildren();
@@ -232,4 +249,12 @@ private:
     int m_toldCount = 0;
     TickClock::Source m_ticks = &TickClock::now;
     DragStarter m_startDrag;
+    // Where the pointer was (on the screen) and when, from the last press through the moves made with
+    // the button held: the path of a drag already made.
+    struct PointerAt
+    {
+        QPoint global;
+        quint64 stamp;
+    };
+    std::vector<PointerAt> m_pointerPath;
 };

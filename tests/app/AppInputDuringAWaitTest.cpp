@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSemaphore>
 #include <QStyleHints>
 #include <QTest>
@@ -36,29 +37,31 @@ struct Targets
     std::function<QPoint(int index)> cover;
     QPoint readBook;
     QPoint search;
+    QPoint collection;
 };
 
-// What the user's input brought about: the books opened in readers, the covers selected and the
-// search text.
+// What the user's input brought about: the books opened in readers, the covers selected, the
+// search text and the books of the collection.
 struct Outcome
 {
     QStringList opened;
     QList<int> selected;
     QString search;
+    QList<int> collected;
 
     bool operator==(const Outcome&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const Outcome& o)
     {
         return out << "opened " << o.opened.join(',').toStdString() << ", selected "
-                   << QStringList(o.selectedNames()).join(',').toStdString() << ", search '"
-                   << o.search.toStdString() << "'";
+                   << numbers(o.selected).toStdString() << ", search '" << o.search.toStdString()
+                   << "', collected " << numbers(o.collected).toStdString();
     }
-    QStringList selectedNames() const
+    static QString numbers(const QList<int>& list)
     {
         QStringList names;
-        for (const int index : selected)
-            names << QString::number(index);
-        return names;
+        for (const int n : list)
+            names << QString::number(n);
+        return names.join(',');
     }
 };
 
@@ -72,8 +75,11 @@ protected:
             App::startUp();
         openNewLibrary();
         for (const char* name : {"First", "Second", "Third"})
-            addBook(QString::fromLatin1(name));
+            books << addBook(QString::fromLatin1(name));
+        collection = modDB::AddNewCollection();
+        modDB::RenameCollectionAtRowID(collection, QStringLiteral("Kept"));
         library = frmMain::instance();
+        library->RefreshCategoryListFromDB();
         library->show();
         library->toolMain1->toolSearch->trigger();
         library->activateWindow();
@@ -86,19 +92,24 @@ protected:
         CatalogueTest::TearDown();
     }
 
-    void addBook(const QString& name)
+    // The book's row id.
+    int addBook(const QString& name)
     {
         const QString file = home() + QLatin1Char('/') + name + QStringLiteral(".cbz");
         EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("deflated.cbz")), file));
         QImage cover(60, 90, QImage::Format_RGB32);
         cover.fill(Qt::darkBlue);
-        EXPECT_TRUE(modDB::WriteCoverFile(insertBook(name, file), cover, "JPEG"));
+        const int rowId = insertBook(name, file);
+        EXPECT_TRUE(modDB::WriteCoverFile(rowId, cover, "JPEG"));
+        return rowId;
     }
 
     // The library window as the user finds it: every book in the grid, none selected or opened, an
-    // empty search field.
+    // empty search field, an empty collection.
     void reset()
     {
+        for (const int book : modDB::CollectionMemberRowIDs(collection))
+            modDB::RemoveComicFromCollection(book, collection);
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (qobject_cast<frmReader*>(window))
                 window->close();
@@ -118,17 +129,23 @@ protected:
     {
         TolThumbnailView* grid = library->theThumbnailView;
         QWidget* readBook = library->toolMain1->widgetForAction(library->toolMain1->toolViewComic);
+        const QListWidget* list = library->listCollections;
+        const QPoint collectionRow = list->visualItemRect(list->item(1)).center();
         return {library->windowHandle(),
                 [this, grid](int index) {
                     return grid->canvas()->mapTo(library, grid->thumbPos(index) + QPoint(20, 20));
                 },
                 readBook->mapTo(library, readBook->rect().center()),
-                library->txtSearch->mapTo(library, library->txtSearch->rect().center())};
+                library->txtSearch->mapTo(library, library->txtSearch->rect().center()),
+                list->viewport()->mapTo(library, collectionRow)};
     }
 
     Outcome outcome() const
     {
-        Outcome now{{}, library->theThumbnailView->SelectedThumbs(), library->txtSearch->text()};
+        Outcome now{{},
+                    library->theThumbnailView->SelectedThumbs(),
+                    library->txtSearch->text(),
+                    modDB::CollectionMemberRowIDs(collection)};
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* reader = qobject_cast<frmReader*>(window); reader && reader->myComic)
                 now.opened << reader->myComic->Name;
@@ -137,6 +154,8 @@ protected:
     }
 
     frmMain* library = nullptr;
+    QList<int> books;
+    int collection = 0;
 };
 
 } // namespace
@@ -162,33 +181,36 @@ TEST_F(AppInputDuringAWait, InputMadeDuringAWaitActsAsMadeOnceTheWaitIsOver)
              mouseClick(t.window, t.cover(1));
              mouseClick(t.window, t.readBook);
          },
-         Outcome{{"Second"}, {1}, {}}},
+         Outcome{{"Second"}, {1}, {}, {}}},
         {"a click on a cover, then Ctrl+R",
          [](const Targets& t) {
              mouseClick(t.window, t.cover(2));
              keyClick(t.window, Qt::Key_R, Qt::ControlModifier);
          },
-         Outcome{{"Third"}, {2}, {}}},
+         Outcome{{"Third"}, {2}, {}, {}}},
         {"a double-click on a cover",
          [](const Targets& t) {
              const ulong at = now();
              mouseClick(t.window, t.cover(0), at);
              mouseClick(t.window, t.cover(0), at + 50);
          },
-         Outcome{{"First"}, {0}, {}}},
+         Outcome{{"First"}, {0}, {}, {}}},
         {"two clicks on a cover, 0.6 s apart",
          [](const Targets& t) {
              const ulong at = now();
              mouseClick(t.window, t.cover(0), at);
              mouseClick(t.window, t.cover(0), at + 600);
          },
-         Outcome{{}, {0}, {}}},
+         Outcome{{}, {0}, {}, {}}},
         {"a click on a cover, then a drag from another",
          [](const Targets& t) {
              mouseClick(t.window, t.cover(0));
              mouseDrag(t.window, t.cover(2), t.cover(1));
          },
          std::nullopt},
+        {"a cover dragged onto a collection, the button held past the drag's delay",
+         [](const Targets& t) { mouseDrag(t.window, t.cover(1), t.collection, 400); },
+         Outcome{{}, {1}, {}, {books[1]}}},
         {"a click in the search field, then keys",
          [](const Targets& t) {
              mouseClick(t.window, t.search);
@@ -197,7 +219,7 @@ TEST_F(AppInputDuringAWait, InputMadeDuringAWaitActsAsMadeOnceTheWaitIsOver)
              keyClick(t.window, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
              keyClick(t.window, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
          },
-         Outcome{{}, {}, QStringLiteral("ab")}},
+         Outcome{{}, {}, QStringLiteral("ab"), {}}},
     };
     // A wait for the program's own work, whose input stays in the window system's queue, and one
     // the quit must reach, which takes the input in and gives it back; each ends once it has had

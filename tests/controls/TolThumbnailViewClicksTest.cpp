@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -59,9 +60,10 @@ struct ClickFixture : ::testing::Test
         send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, madeAt);
         send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, madeAt);
     }
-    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods, qint32 madeAt)
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers mods, qint32 madeAt,
+              Qt::MouseButtons held = Qt::NoButton)
     {
-        const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? button : Qt::NoButton;
+        const Qt::MouseButtons down = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : held;
         QMouseEvent event(type, at, grid->canvas()->mapToGlobal(at), button, down, mods);
         // The first millisecond of the tick, so that the tick read back from the event is madeAt.
         event.setTimestamp((quint64(quint32(madeAt)) * 1000 + 59) / 60);
@@ -86,6 +88,30 @@ struct ClickFixture : ::testing::Test
 const QPoint kCover0(60, 60);
 const QPoint kCover1(175, 60);
 const QPoint kEmpty(60, 125); // the caption under cover 0
+
+// A window of its own that takes dragged text, and what a drag brought it.
+class DropTarget : public QWidget
+{
+public:
+    DropTarget() { setAcceptDrops(true); }
+    std::vector<std::string> heard;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        heard.push_back("enter");
+        event->setAccepted(event->mimeData()->hasText());
+    }
+    void dragMoveEvent(QDragMoveEvent*) override { heard.push_back("move"); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { heard.push_back("leave"); }
+    void dropEvent(QDropEvent* event) override
+    {
+        const QPoint at = event->position().toPoint();
+        heard.push_back("drop " + event->mimeData()->text().toStdString() + " at " + std::to_string(at.x()) +
+                        "," + std::to_string(at.y()));
+        event->acceptProposedAction();
+    }
+};
 } // namespace
 
 TEST_F(ClickFixture, HitTestUsesInclusiveCellEdgesAndTheScrollOffset)
@@ -239,8 +265,10 @@ TEST_F(ClickFixture, ADragCarriesTheCoverItStartsOn)
         takeEvents();
         press(c.pressAt);
         const int renders = grid->renderCount();
-        ticks += 18;             // the timer's 300 ms
-        grid->timeDrag_Action(); // the timer firing
+        ticks += 18; // the timer's 300 ms
+        // The timer fires, and is off then.
+        grid->dragTimer()->stop();
+        grid->timeDrag_Action();
         if (c.dragged.isEmpty()) {
             EXPECT_TRUE(drags.empty());
         } else {
@@ -266,6 +294,98 @@ TEST_F(ClickFixture, NoDragWithoutSelectionOrAfterAQuickRelease)
     release(kCover0);
     EXPECT_EQ(grid->SelectedThumbs(), QList<int>({0})) << "the release is still handled as a click";
     EXPECT_FALSE(grid->dragTimer()->isActive());
+}
+
+// Input held during a wait reaches the grid all at once, each event stamped with the time the user
+// made it: a release made once the drag's delay had passed since the press ends a drag already made,
+// dropped where the pointer went from the drag's start; one made sooner is a click, as ever.
+TEST_F(ClickFixture, AReleaseMadeAfterTheDragsDelayDropsWhereThePointerWent)
+{
+    DropTarget target;
+    target.setGeometry(QRect(grid->mapToGlobal(QPoint(grid->width() + 40, 0)), QSize(200, 200)));
+    target.show();
+    enum Where
+    {
+        OnCover0,
+        OnEmpty,
+        OnTarget // its middle
+    };
+    const auto canvasPoint = [&](Where where) {
+        const QPoint onTarget = grid->canvas()->mapFromGlobal(target.mapToGlobal(QPoint(100, 100)));
+        return where == OnCover0 ? kCover0 : where == OnEmpty ? kEmpty : onTarget;
+    };
+    struct Step
+    {
+        Where at;
+        qint32 madeAfter; // ticks after the press; the delay is 18
+    };
+    struct Case
+    {
+        const char* label;
+        Qt::MouseButton button;
+        std::vector<Step> moves;
+        Step release;
+        std::vector<std::string> heard;
+        QList<int> selected;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"let go on the target as the delay ends",
+         Qt::LeftButton,
+         {{OnTarget, 10}},
+         {OnTarget, 18},
+         {"enter", "move", "drop 1 at 100,100"},
+         {0},
+         {"selected 0"}},
+        {"let go on the target a tick before", Qt::LeftButton, {{OnTarget, 10}}, {OnTarget, 17}, {}, {}, {}},
+        {"on the target and away before the drag began",
+         Qt::LeftButton,
+         {{OnTarget, 5}, {OnEmpty, 10}},
+         {OnEmpty, 30},
+         {},
+         {0},
+         {"selected 0"}},
+        {"on the target, then away before the release",
+         Qt::LeftButton,
+         {{OnTarget, 20}, {OnEmpty, 25}},
+         {OnEmpty, 30},
+         {"enter", "move", "leave"},
+         {0},
+         {"selected 0"}},
+        {"let go on the target with no move reported there",
+         Qt::LeftButton,
+         {},
+         {OnTarget, 30},
+         {"enter", "move", "drop 1 at 100,100"},
+         {0},
+         {"selected 0"}},
+        {"a contextual press held to the target",
+         Qt::RightButton,
+         {{OnTarget, 10}},
+         {OnTarget, 30},
+         {},
+         {},
+         {"contextual -1 after render"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ticks += 100;
+        click(kEmpty); // nothing selected, and no cover is the one last reported
+        ticks += 100;
+        takeEvents();
+        target.heard.clear();
+        press(kCover0, c.button);
+        for (const Step& move : c.moves)
+            send(QEvent::MouseMove, canvasPoint(move.at), Qt::NoButton, Qt::NoModifier,
+                 ticks + move.madeAfter, c.button);
+        send(QEvent::MouseButtonRelease, canvasPoint(c.release.at), c.button, Qt::NoModifier,
+             ticks + c.release.madeAfter);
+        EXPECT_EQ(target.heard, c.heard);
+        EXPECT_EQ(grid->SelectedThumbs(), c.selected);
+        EXPECT_EQ(takeEvents(), c.events);
+        EXPECT_FALSE(grid->dragTimer()->isActive());
+        EXPECT_TRUE(drags.empty()) << "the drag already made started a drag of the toolkit";
+    }
 }
 
 // Opening a book waits for its unpacking in a local event loop that holds the user's input but

@@ -52,13 +52,17 @@ inline void mouseClick(QWindow* window, QPoint at, ulong timestamp = now())
     mouse(window, at, QEvent::MouseButtonRelease, timestamp);
 }
 
-// The left button pressed at one point and let go at another, the pointer moving between them.
-inline void mouseDrag(QWindow* window, QPoint from, QPoint to)
+// The left button pressed at one point, held for the milliseconds given and let go at another,
+// the pointer moving between them in even steps of place and time.
+inline void mouseDrag(QWindow* window, QPoint from, QPoint to, ulong held = 0)
 {
-    mouse(window, from, QEvent::MouseButtonPress, now());
-    for (int step = 1; step <= 4; ++step)
-        mouse(window, from + (to - from) * step / 4, QEvent::MouseMove, now(), Qt::LeftButton);
-    mouse(window, to, QEvent::MouseButtonRelease, now());
+    constexpr int kSteps = 4;
+    const ulong pressedAt = now();
+    mouse(window, from, QEvent::MouseButtonPress, pressedAt);
+    for (int step = 1; step <= kSteps; ++step)
+        mouse(window, from + (to - from) * step / kSteps, QEvent::MouseMove, pressedAt + held * step / kSteps,
+              Qt::LeftButton);
+    mouse(window, to, QEvent::MouseButtonRelease, pressedAt + held);
 }
 
 // The window system's close of the window, as its close box asks for it.
