@@ -280,6 +280,9 @@ void App::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The user's input held by a wait the quit came in goes nowhere: it was made for a program that
+    // is now ending, and a click on Read Book would start a load the quit refuses.
+    HeldInput::dropAll();
     // The library window stays: the preferences are saved from its grid's look.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->objectName() != QLatin1String("frmMain"))

@@ -126,6 +126,16 @@ public:
         qApp->removeEventFilter(this);
         WindowSystem::removeWindowSystemEventhandler(this);
         giveBack();
+        m_dropping = false;
+    }
+
+    void drop()
+    {
+        if (m_waits == 0)
+            return;
+        m_dropping = true;
+        m_kept.clear();
+        m_texts.clear();
     }
 
     bool sendEvent(Event* event) override
@@ -135,7 +145,8 @@ public:
         std::unique_ptr<Event> copy = copyOfInput(event);
         if (!copy)
             return QWindowSystemEventHandler::sendEvent(event);
-        m_kept.push_back(std::move(copy));
+        if (!m_dropping)
+            m_kept.push_back(std::move(copy));
         return true;
     }
 
@@ -144,7 +155,8 @@ protected:
     {
         if (event->type() != QEvent::InputMethod)
             return false;
-        m_texts.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        if (!m_dropping)
+            m_texts.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 
@@ -183,6 +195,8 @@ private:
         std::unique_ptr<QEvent> event;
     };
     int m_waits = 0;
+    // The program quits: nothing is kept until the last wait ends.
+    bool m_dropping = false;
     std::deque<std::unique_ptr<Event>> m_kept;
     std::deque<Text> m_texts;
 };
@@ -219,4 +233,9 @@ void HeldInput::waitBegins()
 void HeldInput::waitEnds()
 {
     holder().end();
+}
+
+void HeldInput::dropAll()
+{
+    holder().drop();
 }

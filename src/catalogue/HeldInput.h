@@ -20,7 +20,9 @@ class QWindow;
 //
 // Kept: the window system's keys, clicks, pointer moves, wheel turns, touches, tablet strokes and
 // closes, and the text an input method makes of keys it took before the wait (given back after the
-// rest). Drops are answered at once by the window system, as in any wait, and are not kept.
+// rest). Drops are answered at once by the window system, as in any wait, and are not kept. Once the
+// program quits (dropAll), nothing is kept any more: what was, and what comes until the last wait
+// ends, is dropped, as it would act on a program that is ending.
 class HeldInput
 {
 public:
@@ -59,4 +61,8 @@ public:
     // A wait that lets the quit through begins, or ends; once the last ends, what was kept goes back.
     static void waitBegins();
     static void waitEnds();
+    // The program quits inside such a wait: the input kept is dropped, not given back, and so is the
+    // input that comes until the last wait ends (a click on a command would start work the quit
+    // refuses). Outside these waits it does nothing.
+    static void dropAll();
 };

@@ -28,10 +28,10 @@ inline frmReader* openTheBook()
 }
 
 // The user's quit as the window system brings it to the library window: the Quit command's keys,
-// or the window's close.
+// or the window's close, when the command ends so.
 inline void quitAsTheUser(frmMain* library)
 {
-    if (qEnvironmentVariable(kChildCommand) == QLatin1String("close"))
+    if (qEnvironmentVariable(kChildCommand).endsWith(QLatin1String("close")))
         WindowSystemInput::close(library->windowHandle());
     else
         WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);

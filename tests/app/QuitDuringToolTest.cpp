@@ -4,14 +4,19 @@
 #include "QuitChild.h"
 
 #include "app/App.h"
+#include "catalogue/Covers.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
+#include "controls/TolDBCanvas.h"
+#include "controls/TolThumbnailView.h"
 #include "library/frmMain.h"
+#include "library/toolMain.h"
 #include "reader/frmReader.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -19,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 // The book of the child's library, its row id.
@@ -32,9 +39,36 @@ int addTheBook()
     return insert.lastInsertId().toInt();
 }
 
+// Where the user clicks in the library window, in its own coordinates: the book's cover, which it
+// shows in the grid, and Read Book.
+struct Clicks
+{
+    QPoint book;
+    QPoint readBook;
+};
+Clicks showTheBook(frmMain* library, int row)
+{
+    // The grid shows a book with a cover.
+    QImage cover(60, 90, QImage::Format_RGB32);
+    cover.fill(Qt::darkBlue);
+    EXPECT_TRUE(modDB::WriteCoverFile(row, cover, "JPEG"));
+    TolThumbnailView* grid = library->theThumbnailView;
+    library->LoadAllComicsToThumbView();
+    int index = 0;
+    while (index < grid->PictureCount() && grid->ThumbnailPictureAtIndex(index)->dbRowID != row)
+        ++index;
+    EXPECT_LT(index, grid->PictureCount()) << "the book is not in the grid";
+    QWidget* readBook = library->toolMain1->widgetForAction(library->toolMain1->toolViewComic);
+    return {grid->canvas()->mapTo(library, grid->thumbPos(index) + QPoint(20, 20)),
+            readBook->mapTo(library, readBook->rect().center())};
+}
+
 // Starts as the program does, opens the book from the library window, and quits as the user would
-// once the file named appears: the work that opens the book is under way. No reader opens once the
-// program quits. What the catalogue logged meanwhile.
+// once the file named appears: the work that opens the book is under way. With a command that
+// begins with "click", the user opens the book with a click on its cover and one on Read Book, as
+// the window system brings them (the toolkit takes in the input a wait gives back right after the
+// input that began the wait), and clicks Read Book again just before the quit. No reader opens once
+// the program quits. What the catalogue logged meanwhile.
 QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
 {
     PromptGuard prompt;
@@ -47,14 +81,23 @@ QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
         library->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(library));
         const int row = addTheBook();
-        QObject::connect(&quitOnceUnderWay, &QTimer::timeout, [&quitOnceUnderWay, &underWay, library] {
+        const bool byClicks = qEnvironmentVariable(kChildCommand).startsWith(QLatin1String("click"));
+        const std::optional<Clicks> at = byClicks ? std::optional(showTheBook(library, row)) : std::nullopt;
+        QObject::connect(&quitOnceUnderWay, &QTimer::timeout, [&quitOnceUnderWay, &underWay, library, at] {
             if (!QFileInfo::exists(underWay))
                 return;
             quitOnceUnderWay.stop();
+            if (at)
+                WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
             quitAsTheUser(library);
         });
         quitOnceUnderWay.start(10);
-        library->ReadComicFromRowID(row);
+        if (!at) {
+            library->ReadComicFromRowID(row);
+            return;
+        }
+        WindowSystemInput::mouseClick(library->windowHandle(), at->book);
+        WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
     });
     QApplication::exec();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -99,7 +142,8 @@ class QuitWhileAToolOpensABook : public CatalogueTest
 TEST_F(QuitWhileAToolOpensABook, EndsAtOnceWithStatusZeroAndTheToolStopped)
 {
     // The tool that opens the book holds it for half a minute: the quit is acted on at once, stops
-    // the tool and ends the program.
+    // the tool and ends the program. Clicks made before it, which would open the book again, are
+    // dropped with the quit.
     const auto rarBook = [](const QDir& home) {
         const QString book = home.filePath(QStringLiteral("Book.cbr"));
         EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")), book));
@@ -118,6 +162,10 @@ TEST_F(QuitWhileAToolOpensABook, EndsAtOnceWithStatusZeroAndTheToolStopped)
          "close"},
         {"unrar unpacking a RAR book, Ctrl+Q", "unrar", rarBook, "quit"},
         {"unrar unpacking a RAR book, the library window's close", "unrar", rarBook, "close"},
+        {"unrar unpacking a RAR book opened by clicks, Read Book again, Ctrl+Q", "unrar", rarBook,
+         "click, quit"},
+        {"unrar unpacking a RAR book opened by clicks, Read Book again, the library window's close", "unrar",
+         rarBook, "click, close"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

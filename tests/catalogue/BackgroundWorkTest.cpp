@@ -183,3 +183,61 @@ TEST(BackgroundWork, AWaitTheQuitReachesKeepsAnInputMethodsTextForItsEnd)
     EXPECT_TRUE(duringTheWait.isEmpty()) << "the text reached the field inside the wait";
     EXPECT_TRUE(QTest::qWaitFor([&] { return field.texts == QStringList{QStringLiteral("é")}; }));
 }
+
+// The program quits inside a wait the quit reaches: the input it held, and the input that comes
+// until the wait ends, text an input method sends included, go nowhere, as they were made for a
+// program that is ending. The next such wait keeps the input again.
+TEST(BackgroundWork, AQuitInsideAWaitDropsTheInputHeldAndWhatComesUntilItsEnd)
+{
+    NotingWindow window;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct TextField : QWidget
+    {
+        QStringList texts;
+        void inputMethodEvent(QInputMethodEvent* event) override { texts << event->commitString(); }
+    } field;
+    const auto type = [&field](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(&field, &event);
+    };
+    HeldInput::setIsQuit([](const HeldInput::Input& input) {
+        return input.kind == HeldInput::Input::Kind::KeyPress &&
+               input.keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Q);
+    });
+    const QMetaObject::Connection quits =
+        QObject::connect(window.quit, &QAction::triggered, [] { HeldInput::dropAll(); });
+    QWindow* handle = window.windowHandle();
+    const auto waitWhile = [](const std::function<void()>& input) {
+        QSemaphore workEnds;
+        QTimer::singleShot(0, [&] {
+            input();
+            EXPECT_TRUE(
+                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }));
+            workEnds.release();
+        });
+        BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
+    };
+
+    waitWhile([&] {
+        type(QStringLiteral("é"));
+        WindowSystemInput::keyClick(handle, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        WindowSystemInput::mouseClick(handle, QPoint(10, 10));
+        WindowSystemInput::keyClick(handle, Qt::Key_Q, Qt::ControlModifier);
+        WindowSystemInput::keyClick(handle, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        WindowSystemInput::mouseClick(handle, QPoint(10, 10));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.contains(QStringLiteral("quit")); }));
+        type(QStringLiteral("ü"));
+    });
+    QObject::disconnect(quits);
+    waitWhile([&] {
+        type(QStringLiteral("ß"));
+        WindowSystemInput::keyClick(handle, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 2 && field.texts.size() == 1; }));
+    HeldInput::setIsQuit({});
+
+    EXPECT_EQ(window.taken, QStringList({"quit", "key c"}));
+    EXPECT_EQ(field.texts, QStringList{QStringLiteral("ß")});
+}
