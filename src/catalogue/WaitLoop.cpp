@@ -1,6 +1,6 @@
 #include "catalogue/WaitLoop.h"
 
-#include "catalogue/HeldInput.h"
+#include "controls/HeldInput.h"
 
 #include <QEventLoop>
 

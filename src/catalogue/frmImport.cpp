@@ -4,11 +4,11 @@
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/GhostScript.h"
-#include "catalogue/HeldInput.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/UndecodableNames.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
+#include "controls/HeldInput.h"
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 

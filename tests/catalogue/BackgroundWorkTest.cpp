@@ -1,7 +1,7 @@
 #include "WindowSystemInput.h"
 
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/HeldInput.h"
+#include "controls/HeldInput.h"
 
 #include <QAction>
 #include <QInputMethodEvent>

@@ -1,4 +1,4 @@
-#include "catalogue/HeldInput.h"
+#include "controls/HeldInput.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
