@@ -18,6 +18,12 @@ inline const QLoggingCategory& lcCatalogue()
     return category;
 }
 
+inline const QLoggingCategory& lcControls()
+{
+    static const QLoggingCategory category("quarvel.controls", QtInfoMsg);
+    return category;
+}
+
 inline const QLoggingCategory& lcLibrary()
 {
     static const QLoggingCategory category("quarvel.library", QtInfoMsg);

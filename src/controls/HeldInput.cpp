@@ -1,5 +1,7 @@
 #include "controls/HeldInput.h"
 
+#include "Logging.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -116,6 +118,11 @@ public:
         if (m_waits++ > 0)
             return;
         WindowSystem::installWindowSystemEventHandler(this);
+        // The toolkit hands its queue to one handler at a time: with another in its place, the
+        // user's input goes on at once during the wait, as the quit does.
+        if (WindowSystem::eventHandler != this && !std::exchange(m_toldQueueHeld, true))
+            qCWarning(lcControls) << "The user's input is not held during waits for outside tools: another "
+                                     "handler holds the window system's queue";
         qApp->installEventFilter(this);
     }
 
@@ -195,6 +202,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     int m_waits = 0;
+    bool m_toldQueueHeld = false;
     // The program quits: nothing is kept until the last wait ends.
     bool m_dropping = false;
     std::deque<std::unique_ptr<Event>> m_kept;
