@@ -113,7 +113,7 @@ void App::letTheQuitThrough()
     const QPointer<QAction> quit = MenuBar1::instance()->item(QStringLiteral("FileQuit"));
     const QPointer<QWidget> library = frmMain::instance();
     HeldInput::setIsQuit([quit, library](const HeldInput::Input& input) {
-        if (input.kind == HeldInput::Input::Kind::Close)
+        if (input.kind == UserInput::Kind::Close)
             return library && input.window == library->windowHandle();
         return quit && quit->isEnabled() && quit->shortcuts().contains(QKeySequence(input.keys));
     });

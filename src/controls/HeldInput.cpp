@@ -32,8 +32,39 @@ template <typename Type> std::unique_ptr<Event> copyAs(const Event* event)
     return std::make_unique<Type>(*static_cast<const Type*>(event));
 }
 
-// A copy of the user's input, to keep; null for a kind this program does not know, which goes on
-// rather than being lost.
+// The kind of the window system's input, as the toolkit's events of it are of.
+UserInput::Kind kindOf(const Event* event)
+{
+    using Kind = UserInput::Kind;
+    switch (event->type) {
+    case WindowSystem::Close:
+        return Kind::Close;
+    case WindowSystem::Enter:
+    case WindowSystem::Leave:
+    case WindowSystem::TabletEnterProximity:
+    case WindowSystem::TabletLeaveProximity:
+        return Kind::EnterLeave;
+    case WindowSystem::Mouse:
+        return static_cast<const WindowSystem::MouseEvent*>(event)->buttonType == QEvent::MouseMove
+                   ? Kind::PointerMoves
+                   : Kind::Pointer;
+    case WindowSystem::Wheel:
+        return Kind::Wheel;
+    case WindowSystem::Key:
+        return Kind::Keys;
+    case WindowSystem::Touch:
+        return Kind::Touch;
+    case WindowSystem::Tablet:
+        return Kind::Tablet;
+    case WindowSystem::ContextMenu:
+        return Kind::ContextMenu;
+    default:
+        return Kind::Other;
+    }
+}
+
+// A copy of the user's input, to keep, of each type of the window system's event that input of a
+// kind kept comes in.
 std::unique_ptr<Event> copyOfInput(const Event* event)
 {
     switch (event->type) {
@@ -90,15 +121,20 @@ const QWindow* windowOf(const Event* event)
 // The input as the application judges a quit by: a window's close, or a key press.
 std::optional<HeldInput::Input> mayBeQuit(const Event* event)
 {
-    using Kind = HeldInput::Input::Kind;
-    if (event->type == WindowSystem::Close)
-        return HeldInput::Input{Kind::Close, static_cast<const WindowSystem::CloseEvent*>(event)->window, {}};
-    if (event->type != WindowSystem::Key)
+    switch (kindOf(event)) {
+    case UserInput::Kind::Close:
+        return HeldInput::Input{
+            UserInput::Kind::Close, static_cast<const WindowSystem::CloseEvent*>(event)->window, {}};
+    case UserInput::Kind::Keys: {
+        const auto* key = static_cast<const WindowSystem::KeyEvent*>(event);
+        if (key->keyType != QEvent::KeyPress)
+            return std::nullopt;
+        return HeldInput::Input{UserInput::Kind::Keys, key->window,
+                                QKeyCombination(key->modifiers, Qt::Key(key->key))};
+    }
+    default:
         return std::nullopt;
-    const auto* key = static_cast<const WindowSystem::KeyEvent*>(event);
-    if (key->keyType != QEvent::KeyPress)
-        return std::nullopt;
-    return HeldInput::Input{Kind::KeyPress, key->window, QKeyCombination(key->modifiers, Qt::Key(key->key))};
+    }
 }
 
 // Takes the user's input out of the window system's queue while a wait runs, as the queue hands it
@@ -147,8 +183,9 @@ public:
 
     bool sendEvent(Event* event) override
     {
-        if (!(event->type & WindowSystem::UserInputEvent) || letThrough(event))
+        if (UserInput::duringAWait(kindOf(event)) == UserInput::DuringAWait::GoesOn || letThrough(event))
             return QWindowSystemEventHandler::sendEvent(event);
+        // A type of event that a later toolkit brings for a kind kept goes on rather than be lost.
         std::unique_ptr<Event> copy = copyOfInput(event);
         if (!copy)
             return QWindowSystemEventHandler::sendEvent(event);
@@ -158,9 +195,13 @@ public:
     }
 
 protected:
+    // An input method's text is the one input that comes to its widget straight, not through the
+    // queue.
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() != QEvent::InputMethod)
+        const UserInput::Kind kind = UserInput::kindOf(*event);
+        if (kind != UserInput::Kind::InputMethodText ||
+            UserInput::duringAWait(kind) == UserInput::DuringAWait::GoesOn)
             return false;
         if (!m_dropping)
             m_texts.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/UserInput.h"
+
 #include <QKeyCombination>
 
 #include <functional>
@@ -11,31 +13,26 @@ class QWindow;
 // limit, and only the quit stops it. The wait for the program's own work leaves the window system's
 // input in the window system's queue until it is over (WaitLoop); this one takes it out of that
 // queue as it comes, lets a quit (the application says what is one) through at once, and the input
-// of a window that answers during the waits (Answering), and puts the rest back at the head of the queue, in
-// the order it came, when the wait ends. The input is then taken in once, by the toolkit as the window system
-// brought it, only later: each click selects what it was made on, a double-click counts by the times of its
-// own clicks, a key goes to what has the focus then, a window's close comes again. Kept so, nothing the user
-// did meanwhile is turned into the toolkit's events before its time, as events made early would already hold
-// the state of the input that came after them. Window's thread only.
+// of a window that answers during the waits (Answering), and puts what it keeps back at the head of
+// the queue, in the order it came, when the wait ends. The input is then taken in once, by the
+// toolkit as the window system brought it, only later: each click selects what it was made on, a
+// double-click counts by the times of its own clicks, a key goes to what has the focus then, a
+// window's close comes again. Kept so, nothing the user did meanwhile is turned into the toolkit's
+// events before its time, as events made early would already hold the state of the input that came
+// after them. Window's thread only.
 //
-// Kept: the window system's keys, clicks, pointer moves, wheel turns, touches, tablet strokes and
-// closes, and the text an input method makes of keys it took before the wait (given back after the
-// rest). Drops are answered at once by the window system, as in any wait, and are not kept. Once the
-// program quits (dropAll), nothing is kept any more: what was, and what comes until the last wait
-// ends, is dropped, as it would act on a program that is ending.
+// What is kept and what goes on at once is the table's of UserInput (DuringAWait), kind by kind:
+// the text an input method makes of keys it took before the wait is kept beside the rest and given
+// back after it. Once the program quits (dropAll), nothing is kept any more: what was, and what
+// comes until the last wait ends, is dropped, as it would act on a program that is ending.
 class HeldInput
 {
 public:
     // What of the window system's input may ask the program to quit: the window system's close of a
-    // window, or keys pressed over one.
+    // window (UserInput::Kind::Close), or keys pressed over one (UserInput::Kind::Keys).
     struct Input
     {
-        enum class Kind
-        {
-            Close,
-            KeyPress
-        };
-        Kind kind;
+        UserInput::Kind kind;
         const QWindow* window;
         QKeyCombination keys; // a key press's key and modifiers
     };

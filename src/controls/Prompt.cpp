@@ -1,6 +1,7 @@
 #include "controls/Prompt.h"
 
 #include "controls/QuestionGate.h"
+#include "controls/UserInput.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -72,7 +73,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Close && event->spontaneous() && !m_answer)
+        if (UserInput::isClosedByTheUser(*event) && !m_answer)
             m_answer = false;
         return false;
     }

@@ -1,43 +1,13 @@
 #include "controls/QuestionGate.h"
 
+#include "controls/UserInput.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
-
-// What the user does to a window through the keyboard (its keys, and the text an input method
-// types), the pointer or a drop; the window system's own requests (close, resize, show, activation)
-// are not among them.
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A modal box shown while a question is up (a message) takes its input as it would anyway: Qt keeps
 // the rest from the user until it is over.
@@ -79,7 +49,7 @@ bool QuestionGate::anyUp()
 
 bool QuestionGate::eventFilter(QObject* receiver, QEvent* event)
 {
-    if (!isUserInput(event->type()))
+    if (UserInput::withAQuestionUp(UserInput::kindOf(*event)) == UserInput::WithAQuestionUp::GoesOn)
         return false;
     if (!anyUp()) {
         qApp->removeEventFilter(this);

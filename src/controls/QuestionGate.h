@@ -7,11 +7,11 @@
 class QWidget;
 
 // While a question asked over a window is up, the program acts as under an application-modal box:
-// the user's keys, clicks, wheel turns, drops and shortcuts (the menus' commands among them) reach
-// the questions only, and a modal box shown meanwhile, which Qt itself keeps the rest from. It is
-// an application event filter rather than Qt's modality, which would also drop the window system's
-// close of a window it blocks: every window still closes, resizes and repaints, and timers and
-// queued calls run. Window's thread only.
+// the user's input of the kinds UserInput's table gives to the question alone (keys, clicks, wheel
+// turns, drops, shortcuts and the menus' commands among them) reaches the questions only, and a modal
+// box shown meanwhile, which Qt itself keeps the rest from. It is an application event filter rather
+// than Qt's modality, which would also drop the window system's close of a window it blocks: every
+// window still closes, resizes and repaints, and timers and queued calls run. Window's thread only.
 class QuestionGate : public QObject
 {
 public:

@@ -103,7 +103,7 @@ TEST(BackgroundWork, OnlyAWaitForAToolActsOnTheQuitAtOnceAndTheRestComesAfterInO
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         HeldInput::setIsQuit([](const HeldInput::Input& input) {
-            return input.kind == HeldInput::Input::Kind::KeyPress &&
+            return input.kind == UserInput::Kind::Keys &&
                    input.keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Q);
         });
         QWindow* handle = window.windowHandle();
@@ -203,7 +203,7 @@ TEST(BackgroundWork, AQuitInsideAWaitDropsTheInputHeldAndWhatComesUntilItsEnd)
         QCoreApplication::sendEvent(&field, &event);
     };
     HeldInput::setIsQuit([](const HeldInput::Input& input) {
-        return input.kind == HeldInput::Input::Kind::KeyPress &&
+        return input.kind == UserInput::Kind::Keys &&
                input.keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Q);
     });
     const QMetaObject::Connection quits =
