@@ -34,19 +34,8 @@ bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::millis
     if (most != std::chrono::milliseconds::max())
         patience.start(most);
     // The watcher reports an end that comes after this test from inside the loop.
-    if (!future.isFinished()) {
-        switch (input) {
-        case Input::Held:
-            WaitLoop::run(loop);
-            break;
-        case Input::HeldButTheQuit:
-            WaitLoop::run(loop, WaitLoop::Quit::ActedOn);
-            break;
-        case Input::Taken:
-            loop.exec();
-            break;
-        }
-    }
+    if (!future.isFinished())
+        WaitLoop::run(loop, input == Input::Held ? WaitLoop::Quit::Held : WaitLoop::Quit::ActedOn);
     return future.isFinished();
 }
 
@@ -85,9 +74,4 @@ bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds mos
         return false;
     endOf(future);
     return true;
-}
-
-void BackgroundWork::waitAnswering(QFuture<void> future)
-{
-    waitForEnd(future, Input::Taken);
 }

@@ -52,13 +52,6 @@ public:
     // input flows again once it is up; elsewhere it waits for the end. Whether the work has ended.
     static bool waitFor(QFuture<void> future, std::chrono::milliseconds most);
 
-    // Returns once the work has ended, as waitFor does, but the user-interface thread takes the
-    // user's input meanwhile: for work that an outside tool can hold to the tool's time limit, in a
-    // step whose caller expects the windows to be used in its middle (a Cancel or the quit, which
-    // stop the tool). Whatever the user does runs before it returns; WaitLoop::running() does not
-    // count this wait, as it holds no input back.
-    static void waitAnswering(QFuture<void> future);
-
     // The thread of the application object: the one that must never block.
     static bool onUserInterfaceThread();
 
@@ -67,13 +60,12 @@ public:
     static QThreadPool& pool();
 
 private:
-    // Whether the user's input waits until a wait on the user-interface thread is over, and if so,
-    // whether a quit waits with it.
+    // Whether a quit waits with the rest of the user's input until a wait on the user-interface
+    // thread is over.
     enum class Input
     {
         Held,
-        HeldButTheQuit,
-        Taken
+        HeldButTheQuit
     };
 
     template <typename Work> static std::invoke_result_t<Work> runWaiting(Work work, Input input)

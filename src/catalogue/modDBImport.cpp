@@ -123,15 +123,13 @@ FirstPicture firstPicture(theComic& comic, Platform platform)
 }
 
 // The first page that decodes, found on a worker (a PDF page rendered there first) while the
-// windows take the user's input: a render can hold on its tool to the tool's time limit, and the
-// import window's Cancel and the quit (which both stop the tool) must not wait for it. The record
-// is the import's own, which nothing the user does reaches.
+// window's thread waits as it waits for the book's load: a render can hold on its tool to the tool's
+// time limit, so the quit, which stops the tool, is acted on meanwhile, and so is the import
+// window's Cancel, which stops it too (HeldInput::Answering). The record is the import's own, which
+// nothing the user does reaches.
 FirstPicture firstPictureOffTheWindow(const std::shared_ptr<theComic>& comic, Platform platform)
 {
-    const QFuture<FirstPicture> search =
-        BackgroundWork::start([comic, platform] { return firstPicture(*comic, platform); });
-    BackgroundWork::waitAnswering(QFuture<void>(search));
-    return search.result();
+    return BackgroundWork::runStoppable([comic, platform] { return firstPicture(*comic, platform); });
 }
 
 // A book's cover: the picture, and a file it was written to ahead of the row (none yet, or none

@@ -944,13 +944,14 @@ TEST_F(Import, CancelBeforeTheFirstBookStillNamesIt)
     EXPECT_TRUE(rows().isEmpty());
 }
 
-TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
+TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
 {
     // GhostScript's run of a PDF book's first page does not end: it hangs until the user quits, or
-    // is killed at its time limit. While it hangs the windows take the user's input, and the quit
-    // stops it. A run cut short ends the book's cover search: no further page is rendered, and the
-    // book is not imported, as a book none of whose pages gives a cover. A run that ends without a
-    // page leaves the next page to try.
+    // is killed at its time limit. It is waited for as the book's load is: the user's input is held
+    // meanwhile, but the import window's, whose Cancel is acted on at once, and the quit stops it. A
+    // run cut short ends the book's cover search: no further page is rendered, and the book is not
+    // imported, as a book none of whose pages gives a cover. A run that ends without a page leaves
+    // the next page to try.
     enum class FirstRun
     {
         HangsUntilTheQuit,
@@ -983,16 +984,18 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
         if (c.first == FirstRun::EndsWithoutAPage)
             ghostScript.failRuns(1);
         bool held = false;
-        bool inputTaken = false;
+        bool waitedAsTheLoad = false;
         QString caption;
         const auto quitDuringTheRender = [&](frmImport& window) {
             if (held || gate.arrivals() == 0)
                 return;
             held = true;
-            // The window system's clicks and keys wait while a wait holds the input; the test's
-            // own click reaches the button straight.
-            inputTaken = !WaitLoop::running();
-            QTest::mouseClick(window.btnCancel, Qt::LeftButton);
+            waitedAsTheLoad = WaitLoop::running();
+            // Cancel, as the window system brings it, reaches the import window inside the wait.
+            WindowSystemInput::mouseClick(
+                window.windowHandle(), window.btnCancel->mapTo(&window, window.btnCancel->rect().center()));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&window] { return window.btnCancel->text() == QLatin1String("Closing"); }));
             caption = window.btnCancel->text();
             // The quit's steps: the tools stopped, then the renders and the book work waited for.
             const ToolRunner::Stop stop;
@@ -1018,7 +1021,7 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearchAndHoldsNoWindow)
             << c.label << ": " << log.warnings.join('\n').toStdString();
         if (c.first == FirstRun::HangsUntilTheQuit) {
             EXPECT_TRUE(held) << c.label;
-            EXPECT_TRUE(inputTaken) << c.label << ": the user's input was held during the render";
+            EXPECT_TRUE(waitedAsTheLoad) << c.label << ": the render was not waited for as the load is";
             EXPECT_EQ(caption, QStringLiteral("Closing")) << c.label << ": Cancel was not acted on";
             EXPECT_TRUE(run.closed) << c.label;
         }
