@@ -22,7 +22,8 @@ QThreadPool& BackgroundWork::pool()
     return threads;
 }
 
-bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input)
+bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most,
+                                WaitLoop::Input input)
 {
     QEventLoop loop;
     QFutureWatcher<void> watcher;
@@ -35,7 +36,7 @@ bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::millis
         patience.start(most);
     // The watcher reports an end that comes after this test from inside the loop.
     if (!future.isFinished())
-        WaitLoop::run(loop, input == Input::Held ? WaitLoop::Quit::Held : WaitLoop::Quit::ActedOn);
+        WaitLoop::run(loop, input);
     return future.isFinished();
 }
 
@@ -56,10 +57,10 @@ void endOf(QFuture<void> future)
 
 void BackgroundWork::waitFor(QFuture<void> future)
 {
-    waitForEnd(future, Input::Held);
+    waitForEnd(future, WaitLoop::Input::Held);
 }
 
-void BackgroundWork::waitForEnd(QFuture<void> future, Input input)
+void BackgroundWork::waitForEnd(QFuture<void> future, WaitLoop::Input input)
 {
     // Once the program quits, its loops end at once: the quit has stopped the outside tools and
     // waited for the workers, and whatever is left of the work is waited for here.
@@ -70,7 +71,7 @@ void BackgroundWork::waitForEnd(QFuture<void> future, Input input)
 
 bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds most)
 {
-    if (onUserInterfaceThread() && !endsInLoop(future, most, Input::Held))
+    if (onUserInterfaceThread() && !endsInLoop(future, most, WaitLoop::Input::Held))
         return false;
     endOf(future);
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/WaitLoop.h"
+
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,14 +24,14 @@ class BackgroundWork
 public:
     template <typename Work> static std::invoke_result_t<Work> run(Work work)
     {
-        return runWaiting(std::move(work), Input::Held);
+        return runWaiting(std::move(work), WaitLoop::Input::Held);
     }
     // The same for work that the quit stops, such as a wait for an outside tool, which may hang to
     // its time limit: a quit the user asks for meanwhile is acted on at once, and stops the work; the
     // rest of the input is held as run() holds it.
     template <typename Work> static std::invoke_result_t<Work> runStoppable(Work work)
     {
-        return runWaiting(std::move(work), Input::HeldButTheQuit);
+        return runWaiting(std::move(work), WaitLoop::Input::HeldButTheQuit);
     }
 
     // Begins the work on a worker and returns at once, so that it runs while the caller does
@@ -60,15 +62,7 @@ public:
     static QThreadPool& pool();
 
 private:
-    // Whether a quit waits with the rest of the user's input until a wait on the user-interface
-    // thread is over.
-    enum class Input
-    {
-        Held,
-        HeldButTheQuit
-    };
-
-    template <typename Work> static std::invoke_result_t<Work> runWaiting(Work work, Input input)
+    template <typename Work> static std::invoke_result_t<Work> runWaiting(Work work, WaitLoop::Input input)
     {
         if (!onUserInterfaceThread())
             return work();
@@ -78,8 +72,9 @@ private:
             return future.result();
     }
     // Returns once the work has ended, the user-interface thread waiting with the input as given.
-    static void waitForEnd(QFuture<void> future, Input input);
+    static void waitForEnd(QFuture<void> future, WaitLoop::Input input);
     // Runs a local event loop on the user-interface thread until the work has ended or the time is
     // up; whether it has ended.
-    static bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, Input input);
+    static bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most,
+                           WaitLoop::Input input);
 };

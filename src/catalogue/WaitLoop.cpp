@@ -13,10 +13,10 @@ int& depth()
 }
 } // namespace
 
-void WaitLoop::run(QEventLoop& loop, Quit quit)
+void WaitLoop::run(QEventLoop& loop, Input input)
 {
     ++depth();
-    if (quit == Quit::ActedOn) {
+    if (input == Input::HeldButTheQuit) {
         HeldInput::waitBegins();
         loop.exec();
         HeldInput::waitEnds();

@@ -11,17 +11,19 @@ class QEventLoop;
 class WaitLoop
 {
 public:
-    // What becomes of a quit the user asks for during the wait: held with the rest of the input, for
-    // the program's own work, which ends by itself; or acted on at once, for an outside tool, which
-    // may hang to its time limit and which the quit stops (HeldInput keeps the rest meanwhile).
-    enum class Quit
+    // What becomes of the user's input during the wait: all of it held, the quit among it, for the
+    // program's own work, which ends by itself (left in the window system's queue); or held but the
+    // quit, which is acted on at once, for work that may hang to a tool's time limit and that the
+    // quit stops (HeldInput keeps the rest meanwhile, and lets the input of a window that answers
+    // during the waits through).
+    enum class Input
     {
         Held,
-        ActedOn
+        HeldButTheQuit
     };
 
-    // Runs the loop until it quits, holding the user's input meanwhile.
-    static void run(QEventLoop& loop, Quit quit = Quit::Held);
+    // Runs the loop until it quits, holding the user's input meanwhile as given.
+    static void run(QEventLoop& loop, Input input = Input::Held);
     // Whether the window's thread is inside such a wait now, however deep.
     static bool running();
 };
