@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkStops.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,6 @@ private:
 
     bool m_shutDown = false;
     // Once the quit has begun no outside tool starts again, not even for the work it cut short.
-    std::optional<ToolRunner::Stop> m_toolsStopped;
+    std::optional<WorkStops::Stop> m_toolsStopped;
     std::unique_ptr<DataFolderLock> m_dataFolderLock;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform.h"
+#include "catalogue/WorkStops.h"
 
 #include <QFuture>
 #include <QString>
@@ -16,7 +17,7 @@
 // takes that render over to the workers of the pages waited for, or, on a worker, runs it in place.
 //
 // A run that does not end cleanly (stopped, failed, or writing nothing) leaves no page file: the
-// next ask renders the page again. The quit stops the GhostScript runs under way (ToolRunner::Stop)
+// next ask renders the page again. The quit stops the GhostScript runs under way (WorkStops::Stop)
 // and waits for the renders to end (waitForRenders) before the page files' folder goes.
 class PdfPageRender
 {
@@ -54,7 +55,7 @@ public:
     static Outcome ensure(const QString& bookFile, const QString& pageFile,
                           Platform platform = kBuildPlatform);
 
-    // Returns once no render runs or waits for a worker. The quit calls it while a ToolRunner::Stop
+    // Returns once no render runs or waits for a worker. The quit calls it while a WorkStops::Stop
     // lives, so that the renders end at once.
     static void waitForRenders();
 };

@@ -1,4 +1,5 @@
 #include "catalogue/ProcessToolRunner.h"
+#include "catalogue/WorkStops.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
@@ -121,9 +122,9 @@ void killTool(QProcess& process)
 // Whether the run is to stop, marked so: the program quits, or the work in its folder is cancelled.
 bool markedStopped(const QString& workingFolder, ToolResult& result)
 {
-    const ToolRunner::Stopping stopping = ToolRunner::stoppingFor(workingFolder);
-    result.stopped = stopping != ToolRunner::Stopping::No;
-    result.cancelled = stopping == ToolRunner::Stopping::Cancel;
+    const WorkStops::Stopping stopping = WorkStops::stoppingFor(workingFolder);
+    result.stopped = stopping != WorkStops::Stopping::No;
+    result.cancelled = stopping == WorkStops::Stopping::Cancel;
     return result.stopped;
 }
 

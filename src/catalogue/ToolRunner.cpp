@@ -1,12 +1,9 @@
 #include "catalogue/ToolRunner.h"
 
 #include "catalogue/ProcessToolRunner.h"
-
-#include <QDir>
+#include "catalogue/WorkStops.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
 namespace {
 ToolRunner*& replacement()
@@ -30,24 +27,6 @@ QStringList errorLines(const QByteArray& errors)
             lines << QString::fromLocal8Bit(text);
     }
     return lines;
-}
-
-// How many ToolRunner::Stop live. Set before any code runs and never destroyed (an atomic integer
-// has nothing to destroy), so a worker may ask it at any moment, the program's exit included.
-constinit std::atomic<int> stops{0};
-
-// The folders of the FolderStops that live, one entry for each.
-struct FolderStops
-{
-    std::mutex lock;
-    QStringList folders;
-};
-
-FolderStops& folderStops()
-{
-    // Never destroyed: a worker the exit does not wait for may still ask it.
-    static auto* const held = new FolderStops;
-    return *held;
 }
 } // namespace
 
@@ -73,7 +52,7 @@ QString ToolResult::reason() const
 {
     if (stopped)
         return program + (started ? QStringLiteral(" was stopped ") : QStringLiteral(" was not started ")) +
-               ToolRunner::why(cancelled ? ToolRunner::Stopping::Cancel : ToolRunner::Stopping::Quit);
+               WorkStops::why(cancelled ? WorkStops::Stopping::Cancel : WorkStops::Stopping::Quit);
     if (!started)
         return withDetail(program + QStringLiteral(" could not be started"), startError);
     if (timedOut)
@@ -114,58 +93,4 @@ ToolRunner& ToolRunner::current()
 void ToolRunner::setCurrent(ToolRunner* runner)
 {
     replacement() = runner;
-}
-
-ToolRunner::Stop::Stop()
-{
-    ++stops;
-}
-
-ToolRunner::Stop::~Stop()
-{
-    --stops;
-}
-
-bool ToolRunner::stopping()
-{
-    return stops > 0;
-}
-
-ToolRunner::FolderStop::FolderStop(const QString& folder) : m_folder(QDir::cleanPath(folder))
-{
-    const std::lock_guard guard(folderStops().lock);
-    folderStops().folders << m_folder;
-}
-
-ToolRunner::FolderStop::~FolderStop()
-{
-    const std::lock_guard guard(folderStops().lock);
-    folderStops().folders.removeOne(m_folder);
-}
-
-bool ToolRunner::stoppingIn(const QString& folder)
-{
-    const QString cleaned = QDir::cleanPath(folder);
-    const std::lock_guard guard(folderStops().lock);
-    return folderStops().folders.contains(cleaned);
-}
-
-ToolRunner::Stopping ToolRunner::stoppingFor(const QString& folder)
-{
-    if (stopping())
-        return Stopping::Quit;
-    return !folder.isEmpty() && stoppingIn(folder) ? Stopping::Cancel : Stopping::No;
-}
-
-QString ToolRunner::why(Stopping stopping)
-{
-    switch (stopping) {
-    case Stopping::Quit:
-        return QStringLiteral("as the program quits");
-    case Stopping::Cancel:
-        return QStringLiteral("as its work was cancelled");
-    case Stopping::No:
-        break;
-    }
-    return {};
 }

@@ -28,7 +28,7 @@ struct ToolResult
     QString startError;     // why it did not start (the process's own error text)
     bool timedOut = false;  // killed at its time limit; the run counts as failed
     bool stopped = false;   // stopped, or never started: the program quits or its work is cancelled
-    bool cancelled = false; // stopped as its work is cancelled (ToolRunner::FolderStop), not by the quit
+    bool cancelled = false; // stopped as its work is cancelled (WorkStops::FolderStop), not by the quit
     bool crashed = false;   // ended by a signal
     int signal = 0;         // the signal that ended a crashed run
     int exitCode = -1;      // -1 unless the tool exited by itself
@@ -91,48 +91,4 @@ public:
     static ToolRunner& current();
     // Puts a runner in place (not owned); nullptr restores the real one.
     static void setCurrent(ToolRunner* runner);
-
-    // While one lives, the runs under way are stopped (killed, with whatever they started) and no
-    // run starts: the quit ends the outside tools rather than waiting for them to end by themselves,
-    // so that the workers running them end too before the program goes.
-    class Stop
-    {
-    public:
-        Stop();
-        ~Stop();
-        Stop(const Stop&) = delete;
-        Stop& operator=(const Stop&) = delete;
-    };
-    // Whether a Stop lives, for runners to ask while they wait for a tool.
-    static bool stopping();
-
-    // While one lives, the runs under way in its folder (a book's work folder) are stopped as a Stop
-    // stops them, and none starts there, while the program's other runs go on: the import's Cancel
-    // ends so the tools of the book in progress, which alone works in that folder, rather than
-    // waiting for a render that hangs to its time limit.
-    class FolderStop
-    {
-    public:
-        explicit FolderStop(const QString& folder);
-        ~FolderStop();
-        FolderStop(const FolderStop&) = delete;
-        FolderStop& operator=(const FolderStop&) = delete;
-
-    private:
-        const QString m_folder;
-    };
-    // Whether a FolderStop lives for the folder, for runners to ask while they wait for a tool.
-    static bool stoppingIn(const QString& folder);
-
-    // Why the work in a folder is to stop, if it is: the program quits (a Stop lives), or the work
-    // there is cancelled (a FolderStop lives for the folder).
-    enum class Stopping
-    {
-        No,
-        Quit,
-        Cancel
-    };
-    static Stopping stoppingFor(const QString& folder);
-    // How a log line says why something stopped: "as the program quits", "as its work was cancelled".
-    static QString why(Stopping stopping);
 };

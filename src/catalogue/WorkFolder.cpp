@@ -9,6 +9,7 @@
 #include "catalogue/TestHook.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/Wakeup.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/theComic.h"
 
 #include <QDir>
@@ -104,9 +105,9 @@ Copied copyInChunks(QFile& book, const QString& to)
     const off_t size = book.size();
     for (off_t offset = 0; offset < size;) {
         beforeEachCopyChunk().run();
-        if (const auto stopping = ToolRunner::stoppingFor(folder); stopping != ToolRunner::Stopping::No) {
+        if (const auto stopping = WorkStops::stoppingFor(folder); stopping != WorkStops::Stopping::No) {
             copy.remove();
-            return {QStringLiteral("stopped ") + ToolRunner::why(stopping), false, true};
+            return {QStringLiteral("stopped ") + WorkStops::why(stopping), false, true};
         }
         const QString failure = sendChunk(copy.handle(), book.handle(), offset,
                                           std::min<off_t>(WorkFolder::kCopyChunkBytes, size - offset));
@@ -260,7 +261,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 {
     Prepared result;
     // A load the quit or a cancel has stopped makes nothing more: the quit may have emptied Temp.
-    if (ToolRunner::stoppingFor(pathFor(rowId)) != ToolRunner::Stopping::No)
+    if (WorkStops::stoppingFor(pathFor(rowId)) != WorkStops::Stopping::No)
         return result;
     result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
     const QString copied = copy == BookCopy::Made ? bookFile : QString();

@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/modDBImport.h"
 
 #include <QDialog>
@@ -141,7 +142,7 @@ private:
     // Books the walk found under names Qt cannot hold, escaped; they cannot be imported.
     QStringList m_undecodable;
     // Stops the outside tools of the book in progress from a Cancel to the end of the import.
-    std::optional<ToolRunner::FolderStop> m_stopBook;
+    std::optional<WorkStops::FolderStop> m_stopBook;
     // The wait of showFailuresUntilClosed, while it runs; null once it has ended, however it ended.
     QPointer<QEventLoop> m_heldOpen;
     QElapsedTimer m_sincePaint;

@@ -9,6 +9,7 @@
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/ZipLoaders.h"
 #include "catalogue/ZipPageUnpack.h"
 #include "catalogue/theComic.h"
@@ -52,10 +53,10 @@ template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, 
 // loader runs, and the log says so here, once, whatever the stopped work said of itself.
 bool stoppedLoad(const theComic& comic)
 {
-    const ToolRunner::Stopping stopping = ToolRunner::stoppingFor(WorkFolder::pathFor(comic.dbRowID));
-    if (stopping == ToolRunner::Stopping::No)
+    const WorkStops::Stopping stopping = WorkStops::stoppingFor(WorkFolder::pathFor(comic.dbRowID));
+    if (stopping == WorkStops::Stopping::No)
         return false;
-    qCInfo(lcCatalogue).noquote() << "Loading" << comic.File << "was stopped" << ToolRunner::why(stopping);
+    qCInfo(lcCatalogue).noquote() << "Loading" << comic.File << "was stopped" << WorkStops::why(stopping);
     return true;
 }
 

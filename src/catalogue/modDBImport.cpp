@@ -9,6 +9,7 @@
 #include "catalogue/RegularFile.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDB.h"
@@ -143,7 +144,7 @@ struct Cover
     bool foundPages = false;
     bool cutShort = false;
     QString refused = {};
-    ToolRunner::Stopping stopped = ToolRunner::Stopping::No; // why the book's load was stopped
+    WorkStops::Stopping stopped = WorkStops::Stopping::No; // why the book's load was stopped
 };
 
 // The book opened as far as its cover needs: the cover made from its first page that decodes,
@@ -166,8 +167,8 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
     if (!comic)
         return {.refused = refused};
     // The import's Cancel stopped the load: what it left is no book's.
-    if (const auto stopping = ToolRunner::stoppingFor(bookInProgressFolder());
-        comic->Pages.empty() && stopping != ToolRunner::Stopping::No)
+    if (const auto stopping = WorkStops::stoppingFor(bookInProgressFolder());
+        comic->Pages.empty() && stopping != WorkStops::Stopping::No)
         return {.refused = refused, .stopped = stopping};
     const bool foundPages = !comic->Pages.empty();
     const FirstPicture first = firstPictureOffTheWindow(comic, platform);
@@ -179,8 +180,8 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
 
 QString whatWasFound(const Cover& cover)
 {
-    if (cover.stopped != ToolRunner::Stopping::No)
-        return QStringLiteral("its load was stopped ") + ToolRunner::why(cover.stopped);
+    if (cover.stopped != WorkStops::Stopping::No)
+        return QStringLiteral("its load was stopped ") + WorkStops::why(cover.stopped);
     if (cover.cutShort)
         return QStringLiteral("the making of a page did not end, and no further page was tried");
     return cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")

@@ -4,6 +4,7 @@
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkStops.h"
 #include "zip/TextCodec.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ using Read = QPromise<std::optional<QString>>;
 // Whether the read is to end where it is: its reader has closed, or the program quits.
 bool stopped(const Read& read)
 {
-    return read.isCanceled() || ToolRunner::stopping();
+    return read.isCanceled() || WorkStops::stopping();
 }
 
 void logRefusal(const QString& path, const QString& why)

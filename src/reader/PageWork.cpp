@@ -2,6 +2,7 @@
 
 #include "catalogue/TestHook.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkStops.h"
 #include "reader/PageCache.h"
 
 #include <utility>
@@ -25,7 +26,7 @@ QImage PageWork::read(const theComic& book, const QString& file, QImage spare)
 
 bool PageWork::cancelled() const
 {
-    return m_cancelled || ToolRunner::stopping();
+    return m_cancelled || WorkStops::stopping();
 }
 
 void PageWork::cancel()

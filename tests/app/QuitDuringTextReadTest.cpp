@@ -4,6 +4,7 @@
 #include "app/App.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/BookText.h"
@@ -58,7 +59,7 @@ TEST(QuitChild, QuitsWhileATextBookIsRead)
         if (slicesBegun++ > 0)
             return;
         // The quit's stop tells no one when it begins: the hold looks for it again and again.
-        while (!ToolRunner::stopping())
+        while (!WorkStops::stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     App::startUp();
@@ -103,7 +104,7 @@ TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
     static std::atomic<bool> copying{false};
     WorkFolder::setBeforeEachCopyChunk([] {
         copying = true;
-        while (!ToolRunner::stopping())
+        while (!WorkStops::stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     App::startUp();

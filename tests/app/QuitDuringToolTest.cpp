@@ -7,6 +7,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/modDB.h"
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailView.h"
@@ -196,7 +197,7 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
         EXPECT_TRUE(chunks.open(QIODevice::Append));
         chunks.write("chunk\n");
         chunks.close();
-        for (int waited = 0; first && !ToolRunner::stopping() && waited < 10000; waited += 10)
+        for (int waited = 0; first && !WorkStops::stopping() && waited < 10000; waited += 10)
             QThread::msleep(10);
     });
     expectTheLoadToldOnceItStopped(openTheBookAndQuitOnceUnderWay(chunksFile()));

@@ -18,6 +18,7 @@
 #include "catalogue/UndecodableNames.h"
 #include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/ZipFirstPage.h"
 #include "catalogue/frmImport.h"
 #include "catalogue/modComicHandler.h"
@@ -998,7 +999,7 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
                 QTest::qWaitFor([&window] { return window.btnCancel->text() == QLatin1String("Closing"); }));
             caption = window.btnCancel->text();
             // The quit's steps: the tools stopped, then the renders and the book work waited for.
-            const ToolRunner::Stop stop;
+            const WorkStops::Stop stop;
             gate.open();
             PdfPageRender::waitForRenders();
             BackgroundWork::pool().waitForDone();
@@ -1154,7 +1155,7 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
         std::atomic<bool> copying = false;
         WorkFolder::setBeforeEachCopyChunk([&copying, held = !c.tool] {
             copying = true;
-            for (int waited = 0; held && !ToolRunner::stoppingIn(WorkFolder::pathFor(0)) && waited < 20000;
+            for (int waited = 0; held && !WorkStops::stoppingIn(WorkFolder::pathFor(0)) && waited < 20000;
                  waited += 10)
                 QThread::msleep(10);
         });

@@ -1,4 +1,5 @@
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WorkStops.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ TEST(ToolRunner, AFolderStopStopsTheRunsOfItsFolderAlone)
         return ToolRunner::current().run(QStringLiteral("true"), {}, folder, 5000);
     };
     {
-        const ToolRunner::FolderStop stop(cancelled.path());
+        const WorkStops::FolderStop stop(cancelled.path());
         const ToolResult stopped = runIn(cancelled.path());
         EXPECT_FALSE(stopped.started);
         EXPECT_TRUE(stopped.stopped && stopped.cancelled);
