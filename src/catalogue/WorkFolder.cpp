@@ -248,10 +248,10 @@ WorkFolder::Prepared WorkFolder::prepare(int rowId, const QString& bookFile, Boo
 WorkFolder::Prepared WorkFolder::prepare(theComic& book)
 {
     Prepared result =
-        prepareFor(book.dbRowID, book.File, BookCopy::Made, book.fileAsLoadBegan, book.loadsCopy);
-    book.refused = book.refused || result.refused;
+        prepareFor(book.dbRowID, book.File, BookCopy::Made, book.load.fileAsBegan, book.load.copy);
+    book.load.refused = book.load.refused || result.refused;
     if (result.ok && result.fresh)
-        book.loadsCopy = result.copy;
+        book.load.copy = result.copy;
     return result;
 }
 

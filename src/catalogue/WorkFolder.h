@@ -92,14 +92,14 @@ public:
     // it is removed and the book refused (logged): the folder is not ok, and a loader finds no pages.
     // A book whose path holds no regular file (a pipe, a folder, a device) is refused alike, without
     // waiting on what stands there. The copy waits as a tool's run does: the quit is acted on
-    // meanwhile, and it and a cancel of the work in the folder (ToolRunner) stop the copy, whose
+    // meanwhile, and it and a cancel of the work in the folder (WorkStops) stop the copy, whose
     // part written is removed; the folder is then not ok, and once stopped so, nothing is prepared.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
     // The same for the load of a book record, whose copy counts only when the book file is still the
-    // one that load began with (theComic::fileAsLoadBegan), so a load that goes on to a copy after
+    // one that load began with (theComic::Load::fileAsBegan), so a load that goes on to a copy after
     // an opening of the file (the early unpack that refused it) reads the file as it was then, or
-    // nothing. A book refused so is marked (theComic::refused). The copy is the load's: a later
-    // loader of the same load finds the folder emptied of all but it (theComic::loadsCopy), and the
+    // nothing. A book refused so is marked (theComic::Load::refused). The copy is the load's: a later
+    // loader of the same load finds the folder emptied of all but it (theComic::Load::copy), and the
     // book is copied once per load.
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack

@@ -37,15 +37,12 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
 // its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
 // once the load is over.
-template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load load)
+template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load loadIt)
 {
-    comic->fileAsLoadBegan = FileIdentity::of(comic->File);
-    comic->refused = false;
-    comic->loadsCopy.clear();
-    ComicPtr result = load();
-    comic->fileAsLoadBegan.reset();
-    comic->refused = false;
-    comic->loadsCopy.clear();
+    comic->load = {};
+    comic->load.fileAsBegan = FileIdentity::of(comic->File);
+    ComicPtr result = loadIt();
+    comic->load = {};
     return result;
 }
 
@@ -68,7 +65,7 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
     for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->refused ||
+        if (!result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->load.refused ||
             stoppedLoad(*result))
             break;
         if (!next)

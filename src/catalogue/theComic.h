@@ -33,16 +33,22 @@ public:
     QString Notes;
     int BookType = BookTypeNone;
     QString Author;
-    // The book file as the load under way began (LoadComicFile, LoadComicFileToRead): a copy the
-    // loaders make of it counts only while the file is still that one. None between loads.
-    std::optional<FileIdentity> fileAsLoadBegan;
-    // Set once a copy of the load under way was refused, because the book file changed or is no
-    // regular file: every later copy of that load would be refused too, so no other loader is
-    // tried. False between loads.
-    bool refused = false;
-    // The copy of the book file that the load under way made in its work folder, which its later
-    // loaders unpack again rather than copying the book once more. Empty between loads.
-    QString loadsCopy;
+    // What the load under way (LoadComicFile, LoadComicFileToRead) keeps of the book file for its
+    // loaders; all of it set as the load begins and reset as it ends.
+    struct Load
+    {
+        // The book file as the load began: a copy the loaders make of it counts only while the file
+        // is still that one.
+        std::optional<FileIdentity> fileAsBegan;
+        // Set once a copy of the load was refused, because the book file changed or is no regular
+        // file: every later copy of that load would be refused too, so no other loader is tried.
+        bool refused = false;
+        // The copy of the book file that the load made in its work folder, which its later loaders
+        // unpack again rather than copying the book once more.
+        QString copy;
+    };
+    // None between loads.
+    Load load;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);
