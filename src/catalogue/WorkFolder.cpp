@@ -132,7 +132,7 @@ Copied copyFile(QFile& book, const RegularFile& opened, const QString& from, con
 {
     const Copied copied = opened.opened() ? copyInChunks(book, to) : Copied{opened.why()};
     if (!copied.failure.isEmpty() && !copied.stopped)
-        qCDebug(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
+        qCWarning(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
     return copied;
 }
 

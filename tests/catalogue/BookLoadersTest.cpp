@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 #include "FileBytes.h"
+#include "FileSizeLimitGuard.h"
 #include "FreeSpaceGuard.h"
 #include "GhostScriptGuard.h"
 #include "LogCapture.h"
@@ -658,6 +659,24 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
     WorkFolder::waitForWorkers();
     EXPECT_TRUE(again.ok);
     EXPECT_TRUE(QFileInfo(again.copy).isFile()) << "the removal took the new folder";
+}
+
+// A book that cannot be copied into its work folder (the disk is full) opens with no pages: the log
+// says why, as a warning, which shows without any logging rule.
+TEST_F(BookLoaders, ACopyThatFailsSaysWhyInTheLog)
+{
+    const QString book = fixture(QStringLiteral("chapters.cbz"));
+    const LogCapture log("quarvel.catalogue");
+    {
+        const FileSizeLimitGuard fullDisk;
+        const WorkFolder::Prepared work = WorkFolder::prepare(18, book);
+        EXPECT_FALSE(QFileInfo::exists(work.copy));
+    }
+    EXPECT_EQ(log.warnings.filter(QStringLiteral("Copying ") + book)
+                  .filter(QStringLiteral("failed: File too large"))
+                  .size(),
+              1)
+        << log.warnings.join('\n').toStdString();
 }
 
 TEST_F(BookLoaders, PasswordProtectedArchiveEndsWithoutPages)

@@ -701,7 +701,8 @@ TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
         {root + QStringLiteral("/bad\\xff.cbz"), "not UTF-8"},
     };
     for (const auto& [book, reason] : cases)
-        EXPECT_EQ(log.warnings.filter(book).filter(QLatin1String(reason)).size(), 1)
+        EXPECT_EQ(
+            log.warnings.filter(QStringLiteral("Importing ") + book).filter(QLatin1String(reason)).size(), 1)
             << book.toStdString() << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
 }
 
