@@ -23,17 +23,22 @@ QThreadPool& BackgroundWork::pool()
 }
 
 bool BackgroundWork::endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most,
-                                WaitLoop::Input input)
+                                WaitLoop::Input input, const std::optional<QFuture<void>>& patience)
 {
     QEventLoop loop;
     QFutureWatcher<void> watcher;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(future);
-    QTimer patience;
-    patience.setSingleShot(true);
-    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer time;
+    time.setSingleShot(true);
+    QObject::connect(&time, &QTimer::timeout, &loop, &QEventLoop::quit);
     if (most != std::chrono::milliseconds::max())
-        patience.start(most);
+        time.start(most);
+    QFutureWatcher<void> patienceEnd;
+    if (patience) {
+        QObject::connect(&patienceEnd, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        patienceEnd.setFuture(*patience);
+    }
     // The watcher reports an end that comes after this test from inside the loop.
     if (!future.isFinished())
         WaitLoop::run(loop, input);
@@ -71,7 +76,18 @@ void BackgroundWork::waitForEnd(QFuture<void> future, WaitLoop::Input input)
 
 bool BackgroundWork::waitFor(QFuture<void> future, std::chrono::milliseconds most)
 {
-    if (onUserInterfaceThread() && !endsInLoop(future, most, WaitLoop::Input::Held))
+    return endsWithin(future, most, std::nullopt);
+}
+
+bool BackgroundWork::waitFor(QFuture<void> future, QFuture<void> patience)
+{
+    return endsWithin(future, std::chrono::milliseconds::max(), patience);
+}
+
+bool BackgroundWork::endsWithin(const QFuture<void>& future, std::chrono::milliseconds most,
+                                const std::optional<QFuture<void>>& patience)
+{
+    if (onUserInterfaceThread() && !endsInLoop(future, most, WaitLoop::Input::Held, patience))
         return false;
     endOf(future);
     return true;

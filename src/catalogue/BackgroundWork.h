@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -53,6 +54,9 @@ public:
     // The same, but the user-interface thread waits no longer than the time given, and the user's
     // input flows again once it is up; elsewhere it waits for the end. Whether the work has ended.
     static bool waitFor(QFuture<void> future, std::chrono::milliseconds most);
+    // The same, but the user-interface thread waits only until the patience given has ended: a
+    // patience that a test holds at a gate, so that the machine's speed never decides the wait.
+    static bool waitFor(QFuture<void> future, QFuture<void> patience);
 
     // The thread of the application object: the one that must never block.
     static bool onUserInterfaceThread();
@@ -73,8 +77,12 @@ private:
     }
     // Returns once the work has ended, the user-interface thread waiting with the input as given.
     static void waitForEnd(QFuture<void> future, WaitLoop::Input input);
-    // Runs a local event loop on the user-interface thread until the work has ended or the time is
-    // up; whether it has ended.
-    static bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most,
-                           WaitLoop::Input input);
+    // Runs a local event loop on the user-interface thread until the work has ended, the time is up
+    // or the patience given has ended; whether the work has ended.
+    static bool endsInLoop(const QFuture<void>& future, std::chrono::milliseconds most, WaitLoop::Input input,
+                           const std::optional<QFuture<void>>& patience = std::nullopt);
+    // Whether the work ended within the time or the patience given; elsewhere than on the
+    // user-interface thread it always does, waited for to its end.
+    static bool endsWithin(const QFuture<void>& future, std::chrono::milliseconds most,
+                           const std::optional<QFuture<void>>& patience);
 };

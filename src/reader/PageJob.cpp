@@ -24,6 +24,21 @@ QThreadPool& workers()
     Q_UNUSED(unbounded);
     return pool;
 }
+
+// Set and read on the window's thread only.
+std::optional<QFuture<void>>& patienceSet()
+{
+    static std::optional<QFuture<void>> patience;
+    return patience;
+}
+
+// Whether the work ended within the command's patience, the window's thread waiting meanwhile.
+bool endsWithinPatience(const QFuture<void>& done)
+{
+    if (const std::optional<QFuture<void>>& patience = patienceSet())
+        return BackgroundWork::waitFor(done, *patience);
+    return BackgroundWork::waitFor(done, PageFile::kPatience);
+}
 } // namespace
 
 void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::function<void()> ended)
@@ -37,7 +52,7 @@ void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::
         });
     // The patience is for the whole work, whatever it does meanwhile: a long book whose pages are
     // all there holds the window's thread as surely as a page still rendering.
-    if (!BackgroundWork::waitFor(done, PageFile::kPatience)) {
+    if (!endsWithinPatience(done)) {
         // Deletes itself once the work has ended.
         new PageJob(done, std::move(pages), rowId, waiting, std::move(ended));
         return;
@@ -49,6 +64,11 @@ void PageJob::run(const theComic& book, Work work, const Waiting& waiting, std::
 void PageJob::waitForWorkers()
 {
     workers().waitForDone();
+}
+
+void PageJob::setPatience(std::optional<QFuture<void>> patience)
+{
+    patienceSet() = std::move(patience);
 }
 
 PageJob::PageJob(const QFuture<void>& done, std::shared_ptr<PageWork> pages, int rowId,

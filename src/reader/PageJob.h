@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProgressDialog;
 class theComic;
@@ -45,6 +46,12 @@ public:
 
     // Blocks until no work runs: the quit, once the outside tools are stopped, and tests.
     static void waitForWorkers();
+
+    // Tests end the patience themselves, with a gate instead of the clock, so that the machine's
+    // speed never decides whether the work goes on by itself: while a patience is set, every
+    // command waits until its work or that patience has ended. None, the default, is
+    // PageFile::kPatience from the work's start.
+    static void setPatience(std::optional<QFuture<void>> patience);
 
 private:
     PageJob(const QFuture<void>& done, std::shared_ptr<PageWork> pages, int rowId, const Waiting& waiting,

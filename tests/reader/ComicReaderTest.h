@@ -1,15 +1,28 @@
 #pragma once
 
+#include "HeldPatience.h"
 #include "ReaderTestSupport.h"
+#include "reader/PageJob.h"
 #include "reader/TolPicView.h"
 #include "reader/frmReader.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
-// A reader test that opens comic reader windows.
+// A reader test that opens comic reader windows. Its prints and saves wait for their whole work
+// unless the test lets their patience run out, and none of that work outlives the test.
 class ComicReaderTest : public ReaderTest
 {
 protected:
+    void TearDown() override
+    {
+        // Work handed over runs on by itself: it ends, and its end reaches the window's thread (its
+        // windows go), before the test's files and windows do.
+        PageJob::waitForWorkers();
+        QCoreApplication::sendPostedEvents();
+        ReaderTest::TearDown();
+    }
+
     // A reader opened on the book as the library window opens one: book set, pages sorted, initme.
     static frmReader* open(const std::shared_ptr<theComic>& book)
     {
@@ -46,4 +59,6 @@ protected:
     }
     // The width of the page in the view tells which page it is (numberedPages).
     static int shownPage(const frmReader& reader) { return reader.picviewPage->Picture().width() - 100; }
+
+    HeldPatience patience;
 };

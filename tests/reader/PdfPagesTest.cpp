@@ -31,10 +31,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
-#include <memory>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -425,6 +423,7 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         UnpackGate gate(&holdEachRender);
+        patience.runOutWhen(gate.arrived(1));
         // A command that waited for the render would return only once the gate opens by itself.
         gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
         FileDialogsGuard saveDialog;
@@ -481,12 +480,11 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
 
 TEST_F(PdfPagesAhead, PrintBookHoldsTheWindowsForItsPagesNoLongerThanItsPatienceInAll)
 {
-    // GhostScript takes a second over each page, well within the patience for one page, but over
-    // the five pages longer than that in all: Print Book returns once its patience is used up, with
-    // the window that offers to cancel, and prints the pages still to come by itself. The second is
-    // the pace of the fixture's GhostScript, not a bound: what is checked is how many pages had come
-    // when the command returned.
+    // GhostScript renders the first two of the five pages at once, and the command's patience runs
+    // out while it renders the third: pages coming meanwhile do not renew it. Print Book returns
+    // then, with the window that offers to cancel, and prints the pages still to come by itself.
     constexpr int kPages = 5;
+    constexpr int kWithinThePatience = 2;
     const QString pdf = m_source.filePath(QStringLiteral("Five.pdf"));
     writeNumberedPdf(pdf, kPages);
     QPointer<frmReader> reader =
@@ -496,20 +494,20 @@ TEST_F(PdfPagesAhead, PrintBookHoldsTheWindowsForItsPagesNoLongerThanItsPatience
     reader->timePageCache->stop();
     GatedGhostScript ghostScript;
     const ToolRunnerGuard runner(ghostScript);
-    const auto rendering = std::make_shared<std::atomic<int>>(0); // pages whose render has begun
-    holdEachRender([rendering] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ++*rendering;
-    });
+    UnpackGate gate(&holdEachRender);
+    gate.allow(kWithinThePatience);
+    patience.runOutWhen(gate.arrived(kWithinThePatience + 1));
+    // A command that waited for every page would return only once the gate opens by itself.
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
     QTemporaryDir out;
     const QString printed = out.filePath(QStringLiteral("printed.pdf"));
     const PrinterDialogGuard printerDialog(printed);
 
     EXPECT_TRUE(reader->_FilePrint_Action());
-    EXPECT_LT(rendering->load(), kPages) << "the command waited for every page";
+    EXPECT_EQ(gate.passed(), kWithinThePatience) << "the command waited past its patience";
     EXPECT_TRUE(waitingWindow()) << "no window offers to cancel the print";
+    gate.open();
     PageJob::waitForWorkers();
-    holdEachRender(nullptr);
     // The work's end reaches the window's thread as a posted event.
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(waitingWindow()) << "the window stayed";

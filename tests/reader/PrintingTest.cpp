@@ -54,7 +54,10 @@ TEST_F(PrintingTest, PrintBookPrintsEveryPageUprightOnASheetOfItsOwnCountingThem
     // The progress window printing will use, watched from before it opens.
     QPointer<frmPrinting> progress = frmPrinting::instance();
     QList<int> shown;
-    QObject::connect(progress->ProgPrint, &QProgressBar::valueChanged, [&shown](int v) { shown << v; });
+    // Goes before the list it fills.
+    QObject context;
+    QObject::connect(progress->ProgPrint, &QProgressBar::valueChanged, &context,
+                     [&shown](int v) { shown << v; });
 
     reader->menu->item(QStringLiteral("FilePrint"))->trigger();
 
@@ -78,7 +81,10 @@ TEST_F(PrintingTest, EverySheetCountReachesTheWindowWhenPrintingEndsBeforeTheWai
 {
     QPointer<frmPrinting> window = frmPrinting::instance();
     QList<int> shown;
-    QObject::connect(window->ProgPrint, &QProgressBar::valueChanged, [&shown](int v) { shown << v; });
+    // Goes before the list it fills.
+    QObject context;
+    QObject::connect(window->ProgPrint, &QProgressBar::valueChanged, &context,
+                     [&shown](int v) { shown << v; });
     PrintProgress progress(4);
     std::thread worker([&progress] {
         for (int sheet = 0; sheet < 4; ++sheet)
@@ -95,9 +101,9 @@ TEST_F(PrintingTest, EverySheetCountReachesTheWindowWhenPrintingEndsBeforeTheWai
 TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfTheCommand)
 {
     // The pages are on disk, but the work is held before a page it reads, as a long book or a slow
-    // printer holds it. The command returns all the same once it has waited its while, with the
-    // window that offers to cancel, saying what goes on, and the work goes on by itself. Cancelled,
-    // it prints no page more and leaves the sheets printed before as a whole file.
+    // printer holds it, and the command's patience runs out there. The command returns all the
+    // same, with the window that offers to cancel, saying what goes on, and the work goes on by
+    // itself. Cancelled, it prints no page more and leaves the sheets printed before as a whole file.
     using Command = PageCommand;
     constexpr int kPages = 12;
     constexpr char kPrintingTheBook[] = "Printing the book, each page as soon as it is ready.";
@@ -124,6 +130,7 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         QPointer<frmReader> reader = open(makeBook(QStringLiteral("Held"), numberedPages(kPages)));
         UnpackGate gate(&PageWork::setBeforeEachPage);
         gate.allow(c.readFirst);
+        patience.runOutWhen(gate.arrived(c.readFirst + 1));
         // A command that waited for its work would return only once the gate opens by itself.
         gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
         runPageCommand(*reader, c.command);

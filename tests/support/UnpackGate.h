@@ -2,7 +2,9 @@
 
 #include "catalogue/ZipPageUnpack.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
@@ -12,6 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // Holds an unpacking worker at a point of its work (by default before each member the early unpack
 // extracts) until the test lets it through. A worker may come to the point after the gate has gone
@@ -81,6 +85,18 @@ public:
         const std::lock_guard guard(m_state->lock);
         return m_state->arrivals;
     }
+    // Ends once the worker has come to the gate so many times in all, held there or let through: a
+    // patience that runs out with the work at a known point (PageJob::setPatience).
+    QFuture<void> arrived(int arrivals)
+    {
+        QPromise<void> arrival;
+        arrival.start();
+        QFuture<void> future = arrival.future();
+        const std::lock_guard guard(m_state->lock);
+        m_state->awaited.emplace_back(arrivals, std::move(arrival));
+        m_state->reportArrivals();
+        return future;
+    }
     // Returns once the worker has come to the gate so many times in all, having done everything
     // before it (a member found damaged has been told of), without running the caller's events.
     void waitForArrivals(int arrivals)
@@ -96,9 +112,23 @@ private:
         {
             std::unique_lock guard(lock);
             ++arrivals;
+            reportArrivals();
             opened.notify_all();
             opened.wait(guard, [this] { return passed < allowed; });
             ++passed;
+        }
+
+        // Ends the futures of the arrivals reached; under the lock.
+        void reportArrivals()
+        {
+            for (auto a = awaited.begin(); a != awaited.end();) {
+                if (a->first > arrivals) {
+                    ++a;
+                    continue;
+                }
+                a->second.finish();
+                a = awaited.erase(a);
+            }
         }
 
         std::mutex lock;
@@ -106,6 +136,7 @@ private:
         int allowed = 0;
         int passed = 0;
         int arrivals = 0;
+        std::vector<std::pair<int, QPromise<void>>> awaited;
     };
 
     const Hook m_hook;
