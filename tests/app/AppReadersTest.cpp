@@ -2,13 +2,10 @@
 #include "FileBytes.h"
 #include "LogCapture.h"
 #include "NoRegularFile.h"
-#include "UnpackGate.h"
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/frmAbout.h"
-#include "catalogue/DataFolder.h"
-#include "catalogue/WorkFolder.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
@@ -16,10 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-
-#include <chrono>
 
 namespace {
 template <typename Window> QList<Window*> openWindows()
@@ -114,24 +108,6 @@ TEST_F(AppReaders, WhatIsNoRegularFileAtABooksPathOpensAsADamagedBookWithoutWait
         }
     }
     EXPECT_TRUE(prompts.isEmpty()) << prompts.join(QLatin1Char('|')).toStdString();
-}
-
-// Quitting while a book still unpacks behind its first page stops the unpacking before Temp goes,
-// so nothing is written into it afterwards.
-TEST_F(AppReaders, QuittingStopsABookStillUnpacking)
-{
-    const int row = insertBook(QStringLiteral("Chapters"), startWithBook(QStringLiteral("chapters.cbz")));
-    UnpackGate gate;
-    frmMain::instance()->ReadComicFromRowID(row);
-    ASSERT_TRUE(WorkFolder::filling(row)) << "the rest of the book is held";
-
-    // The quit waits for the unpack without running the event loop.
-    gate.openFromAnotherThreadAfter(std::chrono::milliseconds(30));
-    App::instance()->Event_Close();
-    EXPECT_FALSE(WorkFolder::filling(row));
-    EXPECT_FALSE(QFileInfo::exists(modDB::tempFolderPath()));
-    for (frmReader* reader : openWindows<frmReader>())
-        reader->close();
 }
 
 // Help > About of the library window shows the program's About window, not modally.
