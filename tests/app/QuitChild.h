@@ -1,13 +1,20 @@
 #pragma once
 
+#include "PromptGuard.h"
 #include "QuitRun.h"
 #include "WindowSystemInput.h"
 
+#include "app/App.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -47,12 +54,47 @@ inline frmReader* openTheBookAtItsFirstPage()
     return readerOn(modComicHandler::LoadComicFileToRead(theChildsBook(), /*bookmark=*/0));
 }
 
-// The user's quit as the window system brings it to the library window: the Quit command's keys,
-// or the window's close, when the command ends so.
+// Runs the program as the child does: in the child's HOME, no message shown, started as the program
+// starts; once it has opened its library, `opened` is given the library window, and the event loop
+// runs until the program ends.
+inline void runTheProgram(const std::function<void(frmMain* library)>& opened)
+{
+    qputenv("HOME", qgetenv(kChildHome));
+    PromptGuard prompt;
+    App::startUp();
+    QTimer::singleShot(0, App::instance(), [&opened] {
+        App::instance()->Event_Open();
+        opened(frmMain::instance());
+    });
+    QApplication::exec();
+}
+
+// The user's quit as the window system brings it to the library window: the window's close, when
+// the command ends so, or the Quit command's keys, the window brought to the front first.
 inline void quitAsTheUser(frmMain* library)
 {
-    if (qEnvironmentVariable(kChildCommand).endsWith(QLatin1String("close")))
+    if (qEnvironmentVariable(kChildCommand).endsWith(QLatin1String("close"))) {
         WindowSystemInput::close(library->windowHandle());
-    else
-        WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        return;
+    }
+    library->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(library));
+    WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+}
+
+// Quits as the user does once the work is under way, as asked every 10 ms from now on; `before` runs
+// just before the quit.
+inline void quitOnceUnderWay(frmMain* library, const std::function<bool()>& underWay,
+                             const std::function<void()>& before = {})
+{
+    auto* watch = new QTimer(library);
+    QObject::connect(watch, &QTimer::timeout, [watch, library, underWay, before] {
+        if (!underWay())
+            return;
+        watch->stop();
+        if (before)
+            before();
+        quitAsTheUser(library);
+    });
+    watch->start(10);
 }

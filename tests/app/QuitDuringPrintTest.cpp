@@ -1,18 +1,12 @@
-#include "app/App.h"
-
 #include "../reader/PrintedPdf.h"
 #include "PrinterDialogGuard.h"
-#include "PromptGuard.h"
 #include "QuitChild.h"
 #include "UnpackGate.h"
 #include "WaitingWindow.h"
 #include "reader/PageWork.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QProgressDialog>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,15 +27,11 @@ TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhilePrinting.ABookWhosePagesAreThereStopsAtOnceLeavingAWholeFile";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
     const PrinterDialogGuard printerDialog(qEnvironmentVariable(kChildOutput));
     UnpackGate gate(&PageWork::setBeforeEachPage);
     gate.allow(kPrinted);
     gate.openFromAnotherThreadAfter(std::chrono::seconds(20));
-    App::startUp();
-    QTimer::singleShot(0, App::instance(), [&gate] {
-        App::instance()->Event_Open();
+    runTheProgram([&gate](frmMain* library) {
         frmReader* reader = openTheBook();
         // Only the command reads pages.
         reader->Timer1->stop();
@@ -49,12 +39,8 @@ TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
         reader->_FilePrint_Action();
         if (QProgressDialog* waiting = waitingWindow())
             QObject::connect(waiting, &QProgressDialog::canceled, [&gate] { gate.open(); });
-        frmMain* library = frmMain::instance();
-        library->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(library));
         quitAsTheUser(library);
     });
-    QApplication::exec();
 }
 
 TEST(QuitWhilePrinting, ABookWhosePagesAreThereStopsAtOnceLeavingAWholeFile)

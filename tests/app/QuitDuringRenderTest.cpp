@@ -3,11 +3,9 @@
 #include "../reader/PrintedPdf.h"
 #include "FileDialogsGuard.h"
 #include "PrinterDialogGuard.h"
-#include "PromptGuard.h"
 #include "QuitChild.h"
 #include "catalogue/DataFolder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,12 +38,8 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileAPageRenders.EndsWithStatusZeroAndNoRenderLeft";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
-    App::startUp();
     QTimer watch;
-    QTimer::singleShot(0, App::instance(), [&watch] {
-        App::instance()->Event_Open();
+    runTheProgram([&watch](frmMain*) {
         openTheBook()->timePageCache_Action();
         QObject::connect(&watch, &QTimer::timeout, [&watch] {
             if (!QFileInfo::exists(qEnvironmentVariable(kToolPid)))
@@ -55,7 +49,6 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
         });
         watch.start(10);
     });
-    QApplication::exec();
 }
 
 // Runs only as the child of QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit and
@@ -66,14 +59,10 @@ TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
     FileDialogsGuard saveDialog;
     saveDialog.saveFile = qEnvironmentVariable(kChildOutput);
     const PrinterDialogGuard printerDialog(qEnvironmentVariable(kChildOutput));
-    App::startUp();
-    QTimer::singleShot(0, App::instance(), [] {
-        App::instance()->Event_Open();
+    runTheProgram([](frmMain*) {
         frmReader* reader = openTheBook();
         // Only the command asks for the page.
         reader->Timer1->stop();
@@ -87,7 +76,6 @@ TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
             reader->_FilePrint_Action();
         App::instance()->shutdown();
     });
-    QApplication::exec();
 }
 
 TEST(QuitWhileAPageRenders, EndsWithStatusZeroAndNoRenderLeft)

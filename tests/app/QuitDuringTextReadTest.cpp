@@ -1,7 +1,5 @@
-#include "PromptGuard.h"
 #include "QuitChild.h"
 
-#include "app/App.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/WorkStops.h"
@@ -12,9 +10,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,17 +28,17 @@ constexpr int kLongBookLines = 3 * 1024 * 1024 / 24 + 1;
 // The slices of the child's book its read came to, in all.
 std::atomic<int> slicesBegun{0};
 
-// The user's quit as the window system brings it to the library window: the Quit command's keys,
-// the window brought to the front first, or the window's close.
-void quit(frmMain* library)
+// A text reader on the child's book, opened as the library window opens one.
+frmReaderText* openTheTextBook(const QString& name)
 {
-    if (qEnvironmentVariable(kChildCommand) == QLatin1String("close")) {
-        WindowSystemInput::close(library->windowHandle());
-        return;
-    }
-    library->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(library));
-    WindowSystemInput::keyClick(library->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    auto book = std::make_shared<theComic>();
+    book->Name = name;
+    book->File = qEnvironmentVariable(kChildBook);
+    book->dbRowID = kChildBookRow;
+    book->BookType = BookTypeText;
+    auto* reader = new frmReaderText;
+    reader->myBook = book;
+    return reader;
 }
 } // namespace
 
@@ -53,8 +49,6 @@ TEST(QuitChild, QuitsWhileATextBookIsRead)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
     BookText::setBeforeEachSlice([] {
         if (slicesBegun++ > 0)
             return;
@@ -62,28 +56,10 @@ TEST(QuitChild, QuitsWhileATextBookIsRead)
         while (!WorkStops::stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    App::startUp();
-    QTimer quitOnceTheReadBegins;
-    QTimer::singleShot(0, App::instance(), [&quitOnceTheReadBegins] {
-        App::instance()->Event_Open();
-        frmMain* library = frmMain::instance();
-        library->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(library));
-        QObject::connect(&quitOnceTheReadBegins, &QTimer::timeout, [&quitOnceTheReadBegins, library] {
-            if (slicesBegun == 0)
-                return;
-            quitOnceTheReadBegins.stop();
-            quit(library);
-        });
-        quitOnceTheReadBegins.start(10);
-        auto book = std::make_shared<theComic>();
-        book->Name = QStringLiteral("Long");
-        book->File = qEnvironmentVariable(kChildBook);
-        book->BookType = BookTypeText;
-        auto* reader = new frmReaderText;
-        reader->myBook = book;
+    runTheProgram([](frmMain* library) {
+        quitOnceUnderWay(library, [] { return slicesBegun > 0; });
+        openTheTextBook(QStringLiteral("Long"));
     });
-    QApplication::exec();
     EXPECT_EQ(slicesBegun, 1) << "the read went on past the quit";
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* reader = qobject_cast<frmReaderText*>(window)) {
@@ -99,34 +75,16 @@ TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
     static std::atomic<bool> copying{false};
     WorkFolder::setBeforeEachCopyChunk([] {
         copying = true;
         while (!WorkStops::stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    App::startUp();
-    QTimer quitOnceCopying;
-    QTimer::singleShot(0, App::instance(), [&quitOnceCopying] {
-        App::instance()->Event_Open();
-        frmMain* library = frmMain::instance();
-        QObject::connect(&quitOnceCopying, &QTimer::timeout, [&quitOnceCopying, library] {
-            if (!copying)
-                return;
-            quitOnceCopying.stop();
-            quit(library);
-        });
-        quitOnceCopying.start(10);
-        auto book = std::make_shared<theComic>();
-        book->Name = QStringLiteral("Paper");
-        book->File = qEnvironmentVariable(kChildBook);
-        book->dbRowID = kChildBookRow;
-        auto* reader = new frmReaderText;
-        reader->myBook = book;
+    runTheProgram([](frmMain* library) {
+        quitOnceUnderWay(library, [] { return copying.load(); });
+        openTheTextBook(QStringLiteral("Paper"));
     });
-    QApplication::exec();
     WorkFolder::setBeforeEachCopyChunk({});
 }
 
@@ -137,27 +95,16 @@ TEST(QuitChild, QuitsWhileATextIsSetIntoItsField)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
-    App::startUp();
     qsizetype set = 0;
-    QTimer::singleShot(0, App::instance(), [&set] {
-        App::instance()->Event_Open();
-        frmMain* library = frmMain::instance();
-        auto book = std::make_shared<theComic>();
-        book->Name = QStringLiteral("Long");
-        book->File = qEnvironmentVariable(kChildBook);
-        book->BookType = BookTypeText;
-        auto* reader = new frmReaderText;
-        reader->myBook = book;
+    runTheProgram([&set](frmMain* library) {
+        frmReaderText* reader = openTheTextBook(QStringLiteral("Long"));
         QObject::connect(reader->txtBook->document(), &QTextDocument::contentsChange, library,
                          [&set, library](int, int, int added) {
                              if (std::exchange(set, set + added) == 0)
                                  QMetaObject::invokeMethod(
-                                     library, [library] { quit(library); }, Qt::QueuedConnection);
+                                     library, [library] { quitAsTheUser(library); }, Qt::QueuedConnection);
                          });
     });
-    QApplication::exec();
     EXPECT_GT(set, 0) << "no text was set";
     EXPECT_LT(set, kLongBookLines * qsizetype(sizeof kLongBookLine - 1) / 2)
         << "the text was set on past the quit";

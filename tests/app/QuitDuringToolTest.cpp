@@ -1,9 +1,7 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "LogCapture.h"
-#include "PromptGuard.h"
 #include "QuitChild.h"
 
-#include "app/App.h"
 #include "catalogue/Covers.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
@@ -22,7 +20,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,27 +69,19 @@ Clicks showTheBook(frmMain* library, int row)
 // the program quits. What the catalogue logged meanwhile.
 QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
 {
-    PromptGuard prompt;
     const LogCapture log("quarvel.catalogue");
-    App::startUp();
-    QTimer quitOnceUnderWay;
-    QTimer::singleShot(0, App::instance(), [&quitOnceUnderWay, &underWay] {
-        App::instance()->Event_Open();
-        frmMain* library = frmMain::instance();
+    runTheProgram([&underWay](frmMain* library) {
         library->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(library));
         const int row = addTheBook();
         const bool byClicks = qEnvironmentVariable(kChildCommand).startsWith(QLatin1String("click"));
         const std::optional<Clicks> at = byClicks ? std::optional(showTheBook(library, row)) : std::nullopt;
-        QObject::connect(&quitOnceUnderWay, &QTimer::timeout, [&quitOnceUnderWay, &underWay, library, at] {
-            if (!QFileInfo::exists(underWay))
-                return;
-            quitOnceUnderWay.stop();
-            if (at)
-                WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
-            quitAsTheUser(library);
-        });
-        quitOnceUnderWay.start(10);
+        quitOnceUnderWay(
+            library, [&underWay] { return QFileInfo::exists(underWay); },
+            [library, at] {
+                if (at)
+                    WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
+            });
         if (!at) {
             library->ReadComicFromRowID(row);
             return;
@@ -100,7 +89,6 @@ QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
         WindowSystemInput::mouseClick(library->windowHandle(), at->book);
         WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
     });
-    QApplication::exec();
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<frmReader*>(window)) << "a reader opened once the program quit";
     return log.messages;
@@ -124,7 +112,6 @@ TEST(QuitChild, QuitsWhileAToolOpensABook)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
-    qputenv("HOME", qgetenv(kChildHome));
     const QStringList log = openTheBookAndQuitOnceUnderWay(qEnvironmentVariable(kToolPid));
     // The quit stopped the tool, rather than its time limit, and no loader ran after it.
     const QString stopped =
@@ -190,7 +177,6 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileABookIsCopied.TheCopyStopsAndNoLoaderRunsAfterIt";
-    qputenv("HOME", qgetenv(kChildHome));
     WorkFolder::setBeforeEachCopyChunk([] {
         QFile chunks(chunksFile());
         const bool first = !chunks.exists();

@@ -1,16 +1,9 @@
-#include "app/App.h"
-
 #include "PrinterDialogGuard.h"
-#include "PromptGuard.h"
 #include "QuitChild.h"
 #include "UnpackGate.h"
 #include "WaitingWindow.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/WorkStops.h"
-
-#include <QApplication>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -28,8 +21,6 @@ constexpr int kPages = 20;
 // stop would then write every member left.
 void quitWhileTheBookUnpacks(const std::function<void(frmReader&)>& meanwhile)
 {
-    qputenv("HOME", qgetenv(kChildHome));
-    PromptGuard prompt;
     UnpackGate gate;
     // The quit's stop tells no one when it begins: the opener looks for it again and again.
     std::thread openOnceTheQuitBegins([&gate] {
@@ -37,21 +28,15 @@ void quitWhileTheBookUnpacks(const std::function<void(frmReader&)>& meanwhile)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         gate.open();
     });
-    App::startUp();
-    QTimer::singleShot(0, App::instance(), [&meanwhile] {
-        App::instance()->Event_Open();
+    runTheProgram([&meanwhile](frmMain* library) {
         frmReader* reader = openTheBookAtItsFirstPage();
         // Only the unpacking and the command read the book.
         reader->Timer1->stop();
         reader->timePageCache->stop();
         EXPECT_TRUE(WorkFolder::filling(kChildBookRow)) << "the rest of the book is not held";
         meanwhile(*reader);
-        frmMain* library = frmMain::instance();
-        library->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(library));
         quitAsTheUser(library);
     });
-    QApplication::exec();
     openOnceTheQuitBegins.join();
     EXPECT_FALSE(WorkFolder::filling(kChildBookRow)) << "the book still unpacks";
     EXPECT_LE(gate.passed(), 1) << "the unpacking went on past the quit";
