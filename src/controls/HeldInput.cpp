@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,90 +33,70 @@ template <typename Type> std::unique_ptr<Event> copyAs(const Event* event)
     return std::make_unique<Type>(*static_cast<const Type*>(event));
 }
 
+// The window of the window system's event of the type given, as most of them name it.
+template <typename Type> const QWindow* windowOfA(const Event* event)
+{
+    return static_cast<const Type*>(event)->window;
+}
+
+const QWindow* noWindow(const Event*)
+{
+    return nullptr;
+}
+
+// Each type of the window system's event that brings the user's input: the kind of input it brings
+// (a mouse's moves told apart from its buttons by kindOf), how a copy of it to keep is made, and
+// the window it is for.
+struct InputType
+{
+    int type;
+    UserInput::Kind kind;
+    std::unique_ptr<Event> (*copy)(const Event*);
+    const QWindow* (*window)(const Event*);
+};
+
+constexpr InputType kInputTypes[] = {
+    {WindowSystem::Close, UserInput::Kind::Close, &copyAs<WindowSystem::CloseEvent>,
+     &windowOfA<WindowSystem::CloseEvent>},
+    {WindowSystem::Enter, UserInput::Kind::EnterLeave, &copyAs<WindowSystem::EnterEvent>,
+     [](const Event* e) -> const QWindow* { return static_cast<const WindowSystem::EnterEvent*>(e)->enter; }},
+    {WindowSystem::Leave, UserInput::Kind::EnterLeave, &copyAs<WindowSystem::LeaveEvent>,
+     [](const Event* e) -> const QWindow* { return static_cast<const WindowSystem::LeaveEvent*>(e)->leave; }},
+    {WindowSystem::Mouse, UserInput::Kind::Pointer, &copyAs<WindowSystem::MouseEvent>,
+     &windowOfA<WindowSystem::UserEvent>},
+    {WindowSystem::Wheel, UserInput::Kind::Wheel, &copyAs<WindowSystem::WheelEvent>,
+     &windowOfA<WindowSystem::UserEvent>},
+    {WindowSystem::Key, UserInput::Kind::Keys, &copyAs<WindowSystem::KeyEvent>,
+     &windowOfA<WindowSystem::UserEvent>},
+    {WindowSystem::Touch, UserInput::Kind::Touch, &copyAs<WindowSystem::TouchEvent>,
+     &windowOfA<WindowSystem::UserEvent>},
+    {WindowSystem::Tablet, UserInput::Kind::Tablet, &copyAs<WindowSystem::TabletEvent>,
+     &windowOfA<WindowSystem::UserEvent>},
+    {WindowSystem::TabletEnterProximity, UserInput::Kind::EnterLeave,
+     &copyAs<WindowSystem::TabletEnterProximityEvent>, &noWindow},
+    {WindowSystem::TabletLeaveProximity, UserInput::Kind::EnterLeave,
+     &copyAs<WindowSystem::TabletLeaveProximityEvent>, &noWindow},
+    {WindowSystem::ContextMenu, UserInput::Kind::ContextMenu, &copyAs<WindowSystem::ContextMenuEvent>,
+     &windowOfA<WindowSystem::ContextMenuEvent>},
+};
+
+// The row of the event's type; null for an event that brings no input this program knows.
+const InputType* inputTypeOf(const Event* event)
+{
+    const auto row = std::find_if(std::begin(kInputTypes), std::end(kInputTypes),
+                                  [event](const InputType& t) { return t.type == event->type; });
+    return row == std::end(kInputTypes) ? nullptr : row;
+}
+
 // The kind of the window system's input, as the toolkit's events of it are of.
 UserInput::Kind kindOf(const Event* event)
 {
-    using Kind = UserInput::Kind;
-    switch (event->type) {
-    case WindowSystem::Close:
-        return Kind::Close;
-    case WindowSystem::Enter:
-    case WindowSystem::Leave:
-    case WindowSystem::TabletEnterProximity:
-    case WindowSystem::TabletLeaveProximity:
-        return Kind::EnterLeave;
-    case WindowSystem::Mouse:
-        return static_cast<const WindowSystem::MouseEvent*>(event)->buttonType == QEvent::MouseMove
-                   ? Kind::PointerMoves
-                   : Kind::Pointer;
-    case WindowSystem::Wheel:
-        return Kind::Wheel;
-    case WindowSystem::Key:
-        return Kind::Keys;
-    case WindowSystem::Touch:
-        return Kind::Touch;
-    case WindowSystem::Tablet:
-        return Kind::Tablet;
-    case WindowSystem::ContextMenu:
-        return Kind::ContextMenu;
-    default:
-        return Kind::Other;
-    }
-}
-
-// A copy of the user's input, to keep, of each type of the window system's event that input of a
-// kind kept comes in.
-std::unique_ptr<Event> copyOfInput(const Event* event)
-{
-    switch (event->type) {
-    case WindowSystem::Close:
-        return copyAs<WindowSystem::CloseEvent>(event);
-    case WindowSystem::Enter:
-        return copyAs<WindowSystem::EnterEvent>(event);
-    case WindowSystem::Leave:
-        return copyAs<WindowSystem::LeaveEvent>(event);
-    case WindowSystem::Mouse:
-        return copyAs<WindowSystem::MouseEvent>(event);
-    case WindowSystem::Wheel:
-        return copyAs<WindowSystem::WheelEvent>(event);
-    case WindowSystem::Key:
-        return copyAs<WindowSystem::KeyEvent>(event);
-    case WindowSystem::Touch:
-        return copyAs<WindowSystem::TouchEvent>(event);
-    case WindowSystem::Tablet:
-        return copyAs<WindowSystem::TabletEvent>(event);
-    case WindowSystem::TabletEnterProximity:
-        return copyAs<WindowSystem::TabletEnterProximityEvent>(event);
-    case WindowSystem::TabletLeaveProximity:
-        return copyAs<WindowSystem::TabletLeaveProximityEvent>(event);
-    case WindowSystem::ContextMenu:
-        return copyAs<WindowSystem::ContextMenuEvent>(event);
-    default:
-        return nullptr;
-    }
-}
-
-// The window the user's input is for; null for input of no window.
-const QWindow* windowOf(const Event* event)
-{
-    switch (event->type) {
-    case WindowSystem::Close:
-        return static_cast<const WindowSystem::CloseEvent*>(event)->window;
-    case WindowSystem::Enter:
-        return static_cast<const WindowSystem::EnterEvent*>(event)->enter;
-    case WindowSystem::Leave:
-        return static_cast<const WindowSystem::LeaveEvent*>(event)->leave;
-    case WindowSystem::ContextMenu:
-        return static_cast<const WindowSystem::ContextMenuEvent*>(event)->window;
-    case WindowSystem::Mouse:
-    case WindowSystem::Wheel:
-    case WindowSystem::Key:
-    case WindowSystem::Touch:
-    case WindowSystem::Tablet:
-        return static_cast<const WindowSystem::UserEvent*>(event)->window;
-    default:
-        return nullptr;
-    }
+    const InputType* type = inputTypeOf(event);
+    if (!type)
+        return UserInput::Kind::Other;
+    const bool moves = event->type == WindowSystem::Mouse &&
+                       static_cast<const WindowSystem::MouseEvent*>(event)->buttonType == QEvent::MouseMove;
+    return moves ? UserInput::Kind::PointerMoves : type->kind;
 }
 
 // The input as the application judges a quit by: a window's close, or a key press.
@@ -185,12 +166,9 @@ public:
     {
         if (UserInput::duringAWait(kindOf(event)) == UserInput::DuringAWait::GoesOn || letThrough(event))
             return QWindowSystemEventHandler::sendEvent(event);
-        // A type of event that a later toolkit brings for a kind kept goes on rather than be lost.
-        std::unique_ptr<Event> copy = copyOfInput(event);
-        if (!copy)
-            return QWindowSystemEventHandler::sendEvent(event);
+        // A kind kept comes in a type of event of the table's.
         if (!m_dropping)
-            m_kept.push_back(std::move(copy));
+            m_kept.push_back(inputTypeOf(event)->copy(event));
         return true;
     }
 
@@ -217,7 +195,8 @@ private:
 
     bool isForAnAnsweringWindow(const Event* event) const
     {
-        const QWindow* window = windowOf(event);
+        const InputType* type = inputTypeOf(event);
+        const QWindow* window = type ? type->window(event) : nullptr;
         return window && std::ranges::any_of(answering, [window](const QPointer<QWidget>& widget) {
                    return widget && widget->windowHandle() == window;
                });
