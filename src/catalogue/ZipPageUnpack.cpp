@@ -307,6 +307,7 @@ void ZipPageUnpack::takeUnzippedPages(const QString& failure, const Refusal& ref
     {
         const std::lock_guard guard(m_lock);
         m_pending.clear();
+        ++m_unsettled;
     }
     settle(lost, found, failure);
 }
@@ -357,6 +358,7 @@ void ZipPageUnpack::damaged(std::size_t at, const QString& message)
             if (member.index >= cutoff && m_pending.remove(member.file))
                 lost << member.file;
         }
+        ++m_unsettled;
     }
     settle(lost, {}, message);
 }
@@ -364,11 +366,10 @@ void ZipPageUnpack::damaged(std::size_t at, const QString& message)
 void ZipPageUnpack::settle(const QStringList& lost, const QStringList& found, const QString& message)
 {
     // The book changes before a wait on the user-interface thread for a lost page hears that it will
-    // not come: the change is queued there ahead of the wake, and such a wait also waits for it.
-    {
-        const std::lock_guard guard(m_lock);
-        ++m_unsettled;
-    }
+    // not come: the change is queued there ahead of the wake, and such a wait also waits for it. The
+    // caller counts the change as unsettled in the step that takes the pages from the awaited ones:
+    // a wait that looked between the two would take a page it no longer awaits for one still in the
+    // book, and stand on it.
     QMetaObject::invokeMethod(
         this, [this, lost, found, message] { change(lost, found, message); }, Qt::QueuedConnection);
     m_arrived.wake();
