@@ -474,6 +474,8 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
             reader->close();
             continue;
         }
+        // The work's end let go of the folder, whose removal runs on a worker of its own.
+        WorkFolder::waitForWorkers();
         EXPECT_FALSE(QFileInfo::exists(folder)) << c.label << ": the closed reader's page folder was kept";
     }
 }
