@@ -203,9 +203,6 @@ void App::leaveUntouched(const QString& message)
 
 void App::Event_Close()
 {
-    // The outside tools under way are stopped rather than waited for, and none starts again.
-    if (!m_toolsStopped)
-        m_toolsStopped.emplace();
     waitForWorkers();
     emptyTemp();
     modPrefs::WriteAllPrefs();
@@ -213,10 +210,14 @@ void App::Event_Close()
 
 void App::waitForWorkers()
 {
-    // Books still unpacking behind a reader write nothing more into Temp once it goes. None of these
-    // waits runs an event loop: the windows closed by the quit would have their own handlers run
-    // inside it.
+    // Books still unpacking behind a reader write nothing more into Temp once it goes: they are
+    // asked first, before anything else the quit stops, so that none unpacks on meanwhile. None of
+    // these waits runs an event loop: the windows closed by the quit would have their own handlers
+    // run inside it.
     WorkFolder::stopFilling();
+    // The outside tools under way are stopped rather than waited for, and none starts again.
+    if (!m_toolsStopped)
+        m_toolsStopped.emplace();
     // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
     // the program returns, what the exit destroys.
     WorkFolder::waitForWorkers();

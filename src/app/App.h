@@ -69,7 +69,8 @@ private:
     // wait let the work it cut short end on the way back to the loop; whatever that left in Temp
     // goes now.
     void loopEnded();
-    // Waits for every worker that may still touch Temp or what the exit destroys.
+    // Stops the work under way (the books still unpacking, then the outside tools) and waits for every
+    // worker that may still touch Temp or what the exit destroys.
     void waitForWorkers();
     void emptyTemp();
 

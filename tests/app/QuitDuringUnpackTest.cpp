@@ -22,7 +22,8 @@ constexpr int kPages = 20;
 void quitWhileTheBookUnpacks(const std::function<void(frmReader&)>& meanwhile)
 {
     UnpackGate gate;
-    // The quit's stop tells no one when it begins: the opener looks for it again and again.
+    // The quit's stop tells no one when it begins: the opener looks for it again and again. The quit
+    // has asked the unpacking to stop by then.
     std::thread openOnceTheQuitBegins([&gate] {
         for (int waited = 0; !WorkStops::stopping() && waited < 20000; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
