@@ -1,9 +1,9 @@
 #include "catalogue/ProcessToolRunner.h"
-#include "catalogue/WorkStops.h"
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/WorkStops.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -7,7 +7,6 @@
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
-#include "catalogue/ToolRunner.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/WorkStops.h"
 #include "catalogue/theComic.h"

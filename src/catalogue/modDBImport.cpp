@@ -7,7 +7,6 @@
 #include "catalogue/PageFile.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/RegularFile.h"
-#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/WorkStops.h"
 #include "catalogue/frmImport.h"

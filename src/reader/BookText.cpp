@@ -3,7 +3,6 @@
 #include "Logging.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
-#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkStops.h"
 #include "zip/TextCodec.h"
 

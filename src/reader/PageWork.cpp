@@ -1,7 +1,6 @@
 #include "reader/PageWork.h"
 
 #include "catalogue/TestHook.h"
-#include "catalogue/ToolRunner.h"
 #include "catalogue/WorkStops.h"
 #include "reader/PageCache.h"
 
