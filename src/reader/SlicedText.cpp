@@ -30,7 +30,7 @@ bool endsParagraph(QChar c)
 } // namespace
 
 SlicedText::SlicedText(QPlainTextEdit* field, QString text, QObject* parent)
-    : QObject(parent), m_text(std::move(text)), m_end(field->document())
+    : QObject(parent), m_text(std::move(text)), m_document(field->document()), m_end(field->document())
 {
     field->document()->setUndoRedoEnabled(false);
     // Each slice waits for the input that came before it: a 0 ms timer fires once the window
@@ -66,6 +66,11 @@ int SlicedText::textPosition(int fieldPosition) const
 
 void SlicedText::setSlice()
 {
+    if (!m_document) {
+        m_next->stop();
+        m_text = QString();
+        return;
+    }
     if (m_at < m_text.size()) {
         const qsizetype to = sliceEnd(m_at);
         m_end.movePosition(QTextCursor::End);
@@ -76,7 +81,7 @@ void SlicedText::setSlice()
     // The field holds a copy of its own.
     m_text = QString();
     if (!m_unlaid.isValid())
-        m_unlaid = m_end.document()->begin();
+        m_unlaid = m_document->begin();
     // The field makes the layout of each of its paragraphs the first time its width changes, all at
     // once: made here as many at a time as a slice has lines, they leave a later resize only their
     // lines to lay out.

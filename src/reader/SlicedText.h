@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class QPlainTextEdit;
+class QTextDocument;
 class QTimer;
 
 // A book's text set into a plain text field a slice at a time, on the window's thread between its
@@ -32,7 +34,8 @@ public:
     static constexpr qsizetype kMostLineChars = 64 * 1024;
 
     // Empties the field and sets the first slice of the text into it; the rest follows, a slice at
-    // each turn of the event loop, until done. The field's document keeps no undo record of it.
+    // each turn of the event loop, until done, or until the field is gone. The field's document
+    // keeps no undo record of it.
     SlicedText(QPlainTextEdit* field, QString text, QObject* parent);
 
     // Whether the whole text is in the field.
@@ -55,6 +58,8 @@ private:
     QString cut(qsizetype from, qsizetype to);
 
     QString m_text;
+    // The field's text, watched: the setting may outlive it, and stops once it is gone.
+    QPointer<QTextDocument> m_document;
     qsizetype m_at = 0;
     QTextCursor m_end;
     // Once the text is set, the first paragraph whose layout is not made yet.

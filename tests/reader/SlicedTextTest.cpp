@@ -90,3 +90,15 @@ TEST(SlicedText, SetsTheWholeTextCuttingOnlyLinesTooLongToLayOut)
         }
     }
 }
+
+// The setting may outlive its field: it stops once the field is gone, and touches nothing of it.
+TEST(SlicedText, StopsOnceItsFieldIsGone)
+{
+    auto* field = new QPlainTextEdit;
+    const SlicedText text(field, QStringLiteral("A line\n").repeated(3 * SlicedText::kSliceLines), nullptr);
+    QCoreApplication::processEvents();
+    delete field;
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(text.isDone());
+}
