@@ -74,7 +74,7 @@ void SlicedText::setSlice()
     if (m_at < m_text.size()) {
         const qsizetype to = sliceEnd(m_at);
         m_end.movePosition(QTextCursor::End);
-        m_end.insertText(cut(m_at, to));
+        m_end.insertText(cut(m_at, to, m_end.position()));
         m_at = to;
         return;
     }
@@ -111,24 +111,27 @@ qsizetype SlicedText::sliceEnd(qsizetype from) const
     return at;
 }
 
-QString SlicedText::cut(qsizetype from, qsizetype to)
+QString SlicedText::cut(qsizetype from, qsizetype to, qsizetype shownFrom)
 {
     const QStringView slice = QStringView(m_text).mid(from, to - from);
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, slice);
     QString out;
     out.reserve(slice.size() + slice.size() / kMostRunChars + 1);
-    qsizetype cuts = 0;
     qsizetype lastBreak = -1; // where in out the paragraph may last break, if it may in this slice
     const auto cutAt = [&](qsizetype at) {
         out.insert(at, QChar::ParagraphSeparator);
-        m_cuts.push_back(from + at - cuts);
-        ++cuts;
+        // The field's position of the character after the cut, less the cuts before it.
+        m_cuts.push_back(shownFrom + at - qsizetype(m_cuts.size()));
         // What follows the cut is one run: it came after the last place to break.
         m_lineChars = m_runChars = out.size() - at - 1;
         lastBreak = -1;
     };
     for (qsizetype i = 0; i < slice.size(); ++i) {
         const QChar c = slice[i];
+        // The field holds a carriage return and its line feed as one paragraph end, as it holds a
+        // line feed: so does the slice, whose positions are then the field's.
+        if (c == u'\r' && i + 1 < slice.size() && slice[i + 1] == u'\n')
+            continue;
         if (endsParagraph(c)) {
             out += c;
             m_lineChars = m_runChars = 0;

@@ -21,7 +21,8 @@ class QTimer;
 // in a moment is cut into paragraphs of the field, where it is wrapped anyway: after its last place
 // to break within kMostLineChars characters, or inside a run of kMostRunChars characters that has
 // none (where it may wrap anywhere). A position in the text (a bookmark) counts no cut, so it does
-// not depend on where one was made: fieldPosition and textPosition turn one into the other. Once all
+// not depend on where one was made: fieldPosition and textPosition turn one into the other. Both
+// count a carriage return and its line feed as one character, as the field holds them. Once all
 // is set, the field's layouts of its paragraphs are made a slice at a time too, which it would make
 // all at once when its width first changes.
 class SlicedText : public QObject
@@ -54,8 +55,9 @@ private:
     // Where the slice from the given position ends: after so many characters or lines, and never
     // between a carriage return and its line feed, nor inside a character of two code units.
     qsizetype sliceEnd(qsizetype from) const;
-    // The slice as the field takes it, with its cuts; each cut's position in the text is kept.
-    QString cut(qsizetype from, qsizetype to);
+    // The slice as the field takes it, with its cuts, given that it goes at the field's position
+    // shownFrom; each cut's position in the text is kept.
+    QString cut(qsizetype from, qsizetype to, qsizetype shownFrom);
 
     QString m_text;
     // The field's text, watched: the setting may outlive it, and stops once it is gone.
