@@ -117,14 +117,21 @@ QString SlicedText::cut(qsizetype from, qsizetype to, qsizetype shownFrom)
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, slice);
     QString out;
     out.reserve(slice.size() + slice.size() / kMostRunChars + 1);
-    qsizetype lastBreak = -1; // where in out the paragraph may last break, if it may in this slice
+    // Cuts the paragraph before the field's position given: in the slice, or in the field where
+    // the place lies in a slice set before.
     const auto cutAt = [&](qsizetype at) {
-        out.insert(at, QChar::ParagraphSeparator);
-        // The field's position of the character after the cut, less the cuts before it.
-        m_cuts.push_back(shownFrom + at - qsizetype(m_cuts.size()));
+        if (at >= shownFrom) {
+            out.insert(at - shownFrom, QChar::ParagraphSeparator);
+        } else {
+            QTextCursor before(m_document.data());
+            before.setPosition(static_cast<int>(at));
+            before.insertBlock();
+            ++shownFrom;
+        }
+        m_cuts.push_back(at - qsizetype(m_cuts.size()));
         // What follows the cut is one run: it came after the last place to break.
-        m_lineChars = m_runChars = out.size() - at - 1;
-        lastBreak = -1;
+        m_lineChars = m_runChars = shownFrom + out.size() - at - 1;
+        m_lastBreak = -1;
     };
     for (qsizetype i = 0; i < slice.size(); ++i) {
         const QChar c = slice[i];
@@ -135,21 +142,21 @@ QString SlicedText::cut(qsizetype from, qsizetype to, qsizetype shownFrom)
         if (endsParagraph(c)) {
             out += c;
             m_lineChars = m_runChars = 0;
-            lastBreak = -1;
+            m_lastBreak = -1;
             continue;
         }
         // Whether the line may break before this character is known only within the slice.
         breaks.setPosition(i);
         if (i > 0 && m_lineChars > 0 && breaks.isAtBoundary()) {
-            lastBreak = out.size();
+            m_lastBreak = shownFrom + out.size();
             m_runChars = 0;
         }
         // The second half of a character goes with the first.
         if (!c.isLowSurrogate()) {
             if (m_runChars >= kMostRunChars)
-                cutAt(out.size());
+                cutAt(shownFrom + out.size());
             else if (m_lineChars >= kMostLineChars)
-                cutAt(lastBreak >= 0 ? lastBreak : out.size());
+                cutAt(m_lastBreak >= 0 ? m_lastBreak : shownFrom + out.size());
         }
         out += c;
         ++m_lineChars;

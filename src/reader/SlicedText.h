@@ -56,7 +56,8 @@ private:
     // between a carriage return and its line feed, nor inside a character of two code units.
     qsizetype sliceEnd(qsizetype from) const;
     // The slice as the field takes it, with its cuts, given that it goes at the field's position
-    // shownFrom; each cut's position in the text is kept.
+    // shownFrom; each cut's position in the text is kept. A line's last place to break may lie in a
+    // slice set before: the cut there is made in the field.
     QString cut(qsizetype from, qsizetype to, qsizetype shownFrom);
 
     QString m_text;
@@ -68,9 +69,11 @@ private:
     QTextBlock m_unlaid;
     QTimer* m_next = nullptr;
     bool m_done = false;
-    // Of the paragraph being set: its characters, and those since its last place to break.
+    // Of the paragraph being set: its characters, those since its last place to break, and the
+    // field's position of that place (-1 for none).
     qsizetype m_lineChars = 0;
     qsizetype m_runChars = 0;
+    qsizetype m_lastBreak = -1;
     // The text's position of the first character after each cut, in order.
     std::vector<qsizetype> m_cuts;
 };

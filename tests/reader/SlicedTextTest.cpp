@@ -37,6 +37,7 @@ QList<int> paragraphLengths(const QTextDocument& document)
 TEST(SlicedText, SetsTheWholeTextCuttingOnlyLinesTooLongToLayOut)
 {
     const QString word = QStringLiteral("word ");
+    const QString wordOfTen = QStringLiteral("abcdefghi "); // nine letters and a space
     // A letter of two halves, with no place to break between two of them.
     const QString letter = QString::fromUcs4(U"\U0001D400");
     struct Case
@@ -63,6 +64,12 @@ TEST(SlicedText, SetsTheWholeTextCuttingOnlyLinesTooLongToLayOut)
         {"a line of words past its bound",
          word.repeated(line / word.size() + 3),
          {int(line / word.size() * word.size()), 3 * int(word.size())}},
+        // The slice after the first begins inside the word that crosses the long line's bound: the
+        // line's last place to break within it lies in the slice before.
+        {"a line whose place to break lies in the slice before its bound",
+         word.repeated(line / word.size()) + QStringLiteral("\na\n") + wordOfTen.repeated(7000),
+         {int(line - 1), 1, int(line - line % wordOfTen.size()),
+          int(7000 * wordOfTen.size() - (line - line % wordOfTen.size()))}},
         {"letters of two halves with no place to break",
          QStringLiteral("x") + letter.repeated(run),
          {int(run) + 1, int(run)}},
