@@ -182,7 +182,8 @@ void frmReaderText::Timer2_Action()
     QCoreApplication::processEvents();
     if (!self || !myBook)
         return;
-    const int line = lineOfPosition(modDB::GetBookMarkForComicRowID(myBook->dbRowID));
+    const int bookmark = modDB::GetBookMarkForComicRowID(myBook->dbRowID);
+    const int line = lineOfPosition(bookmark);
     QCoreApplication::processEvents();
     if (!self || !myBook)
         return;
@@ -197,11 +198,13 @@ void frmReaderText::Timer2_Action()
                      QStringLiteral("You have a bookmark at line ") + QString::number(line) +
                          QStringLiteral(".  Do you want to resume reading from that point?"),
                      QStringLiteral("Turn to Bookmark"), QStringLiteral("Start at the beginning")},
-                    [self, line](bool turn) {
+                    [self, bookmark](bool turn) {
                         if (!self || !self->myBook)
                             return;
+                        // The field may have laid out more of its text while the question was up
+                        // (shown a paragraph, changed its width): the line is taken afresh.
                         if (turn)
-                            self->setTopLine(line);
+                            self->setTopLine(self->lineOfPosition(bookmark));
                         self->initialLoad = false;
                     });
 }
@@ -231,6 +234,10 @@ int frmReaderText::lineOfPosition(int position) const
     QTextBlock block = text->findBlock(position);
     if (!block.isValid())
         block = text->lastBlock();
+    // The field lays out only the paragraphs it shows, and counts any other as one line: the
+    // position's own paragraph is laid out now, as it would be shown, and no other.
+    if (auto* field = qobject_cast<QPlainTextDocumentLayout*>(text->documentLayout()))
+        field->ensureBlockLayout(block);
     const QTextLayout* layout = block.layout();
     const int inBlock = std::clamp(position - block.position(), 0, std::max(0, block.length() - 1));
     if (!layout || layout->lineCount() == 0)

@@ -140,6 +140,69 @@ TEST_F(frmReaderTextTest, ABookmarkPastALineCutForTheFieldIsThePositionInTheBook
     again->close();
 }
 
+// The bookmark line is the field's line that holds the stored position, as the field lays the text
+// out when it is asked, however long the paragraph and wherever it lies: the question names it, Turn
+// to Bookmark puts it at the top, and the refresh stores that line's first character, so a bookmark
+// goes back by no more than the part of its line before it, and no further at the next opening. The
+// bookmark lies deep in the book, in a paragraph never shown before the resume, at a marker word.
+TEST_F(frmReaderTextTest, AResumedBookOpensAtTheLineThatHoldsItsBookmark)
+{
+    const QByteArray words = QByteArray("word ").repeated(400); // a paragraph of 2,000 characters
+    const auto paragraphs = [&words](int count, const QByteArray& end) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += words + (i == 300 ? "MARK " : "") + words + end;
+        return text;
+    };
+    const QByteArray longLine = QByteArray("word ").repeated(40000); // 200,000 characters, cut for the field
+    struct Case
+    {
+        const char* label;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"an unwrapped book, a paragraph to each line", paragraphs(400, "\n")},
+        {"the same with Windows line ends", paragraphs(400, "\r\n")},
+        {"a line cut for the field", "Start\r\n" + longLine + "MARK " + longLine + '\n'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto book = makeTextBook(QStringLiteral("Unwrapped.txt"), c.text);
+        // Positions count a Windows line end as one character, as the field does.
+        const int bookmark = static_cast<int>(QByteArray(c.text).replace("\r\n", "\n").indexOf("MARK"));
+        modDB::AddUpdateBookmark(book->dbRowID, bookmark);
+        int stored = bookmark;
+        for (const char* opening : {"first opening", "second opening"}) {
+            SCOPED_TRACE(opening);
+            questions.clear();
+            QPointer<frmReaderText> reader = openText(book);
+            reader->Timer2_Action();
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_TRUE(questions[0].explanation.startsWith(
+                QStringLiteral("You have a bookmark at line %1.").arg(reader->topLine())))
+                << questions[0].explanation.toStdString();
+            // The field's top line, as the user sees it, from its first character to its last.
+            const QPlainTextEdit& field = *reader->txtBook;
+            const int topY = field.fontMetrics().height() / 2;
+            const int lineStart = field.cursorForPosition(QPoint(0, topY)).position();
+            const int lineEnd =
+                field.cursorForPosition(QPoint(field.viewport()->width() - 1, topY)).position();
+            const int mark = static_cast<int>(field.toPlainText().indexOf(QStringLiteral("MARK")));
+            EXPECT_LE(lineStart, mark);
+            EXPECT_GT(lineEnd, mark) << "the line at the top holds the bookmark";
+            reader->timeBookMark_Action();
+            const int now = modDB::GetBookMarkForComicRowID(book->dbRowID);
+            EXPECT_LE(now, bookmark);
+            EXPECT_LE(bookmark - now, mark - lineStart) << "back by more than the part of its line before it";
+            if (stored != bookmark) {
+                EXPECT_EQ(now, stored) << "the bookmark went back again";
+            }
+            stored = now;
+            reader->close();
+        }
+    }
+}
+
 // The text is set into the field a slice at a time, the window answering in between; closed
 // meanwhile, the window sets no more of it, and times no resume step.
 TEST_F(frmReaderTextTest, AReaderClosedWhileItsTextIsSetSetsNoMore)
