@@ -50,8 +50,12 @@ int SlicedText::fieldPosition(int textPosition) const
 
 int SlicedText::textPosition(int fieldPosition) const
 {
-    // The field holds the cut with index i at its text position plus i: those before the position
-    // are not the text's.
+    return fieldPosition - static_cast<int>(cutsBefore(fieldPosition));
+}
+
+qsizetype SlicedText::cutsBefore(int fieldPosition) const
+{
+    // The field holds the cut with index i at its text position plus i.
     qsizetype low = 0;
     qsizetype high = static_cast<qsizetype>(m_cuts.size());
     while (low < high) {
@@ -61,7 +65,26 @@ int SlicedText::textPosition(int fieldPosition) const
         else
             high = middle;
     }
-    return fieldPosition - static_cast<int>(low);
+    return low;
+}
+
+QString SlicedText::bookText(int fieldPosition, const QString& shown) const
+{
+    QString text;
+    text.reserve(shown.size());
+    std::size_t cut = std::size_t(cutsBefore(fieldPosition));
+    for (qsizetype at = 0; at < shown.size(); ++at) {
+        if (shown[at] != QChar::ParagraphSeparator) {
+            text += shown[at];
+            continue;
+        }
+        const bool isCut = cut < m_cuts.size() && m_cuts[cut] + qsizetype(cut) == fieldPosition + at;
+        if (isCut)
+            ++cut;
+        else
+            text += u'\n';
+    }
+    return text;
 }
 
 void SlicedText::setSlice()

@@ -44,6 +44,10 @@ public:
     // The field's position of a position in the text, and the text's position of one in the field.
     int fieldPosition(int textPosition) const;
     int textPosition(int fieldPosition) const;
+    // The book's text of what the field shows from a position on (each paragraph end a paragraph
+    // separator, as the field gives a selection): the cuts left out, the other paragraph ends made
+    // line feeds.
+    QString bookText(int fieldPosition, const QString& shown) const;
 
 signals:
     // The whole text is in the field.
@@ -55,6 +59,8 @@ private:
     // Where the slice from the given position ends: after so many characters or lines, and never
     // between a carriage return and its line feed, nor inside a character of two code units.
     qsizetype sliceEnd(qsizetype from) const;
+    // How many cuts the field holds before the position.
+    qsizetype cutsBefore(int fieldPosition) const;
     // The slice as the field takes it, with its cuts, given that it goes at the field's position
     // shownFrom; each cut's position in the text is kept. A line's last place to break may lie in a
     // slice set before: the cut there is made in the field.

@@ -41,7 +41,7 @@ frmReaderText::frmReaderText(QWidget* parent) : QWidget(parent, Qt::Window)
     setMaximumSize(32000, 32000);
     resize(486, 457);
 
-    txtBook = new QPlainTextEdit(this);
+    txtBook = new BookField(this);
     txtBook->setObjectName(QStringLiteral("txtBook"));
     txtBook->setReadOnly(true);
     txtBook->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -127,6 +127,7 @@ void frmReaderText::showBookText(QFutureWatcher<std::optional<QString>>* read)
     }
     // The window answers while a long text is set, and its close stops the setting.
     m_shown = new SlicedText(txtBook, *text, this);
+    txtBook->setSlicedText(m_shown);
     connect(m_shown, &SlicedText::done, Timer2, qOverload<>(&QTimer::start));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reader/BookField.h"
 #include "reader/PageFolderShare.h"
 #include "reader/SlicedText.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QPlainTextEdit;
 class QTimer;
 class theComic;
 
@@ -33,7 +33,7 @@ public:
     // True until the resume step has ended; the bookmark is not stored before then.
     bool initialLoad = true;
 
-    QPlainTextEdit* txtBook = nullptr;
+    BookField* txtBook = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* timeBookMark = nullptr;
     QTimer* Timer2 = nullptr;

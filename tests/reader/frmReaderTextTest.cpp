@@ -12,6 +12,7 @@
 #include "reader/SlicedText.h"
 #include "reader/frmReaderText.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -201,6 +202,53 @@ TEST_F(frmReaderTextTest, AResumedBookOpensAtTheLineThatHoldsItsBookmark)
             reader->close();
         }
     }
+}
+
+// What is copied from the field is the book's text: the paragraph ends that the field's setting cut
+// into lines too long to lay out are not the book's, and never part of a copy, whole or in part.
+TEST_F(frmReaderTextTest, WhatIsCopiedFromTheFieldIsTheBooksText)
+{
+    const qsizetype run = SlicedText::kMostRunChars;
+    const QString text = QStringLiteral("Title\n") + QString(2 * run + 5, u'w') + u'\n' +
+                         QStringLiteral("word ").repeated(SlicedText::kMostLineChars / 5 + 300) +
+                         QStringLiteral("\nThe end\n");
+    QPointer<frmReaderText> reader = openText(makeTextBook(QStringLiteral("Dump.txt"), text.toLatin1()));
+    QPlainTextEdit& field = *reader->txtBook;
+    ASSERT_EQ(field.document()->blockCount(), 4 + 3 + 1) << "three cuts";
+    // The field's position of each position in the book: the field holds the book's characters in
+    // order, with a paragraph end more at each cut, which comes before a character of a line.
+    const QString shown = field.toPlainText();
+    std::vector<int> shownAt;
+    for (qsizetype at = 0, inField = 0; at <= text.size(); ++at, ++inField) {
+        while (at < text.size() && shown[inField] != text[at])
+            ++inField;
+        shownAt.push_back(static_cast<int>(inField));
+    }
+    struct Case
+    {
+        const char* label;
+        qsizetype from; // in the book
+        qsizetype length;
+    };
+    const qsizetype words = text.indexOf(QStringLiteral("word "));
+    const Case cases[] = {
+        {"the whole book", 0, text.size()},
+        {"across the cuts in a run", run - 10, run + 20},
+        {"across the cut in a line of words", words + SlicedText::kMostLineChars - 20, 40},
+    };
+    for (const Case& c : cases) {
+        QTextCursor selection(field.document());
+        selection.setPosition(shownAt[std::size_t(c.from)]);
+        selection.setPosition(shownAt[std::size_t(c.from + c.length)], QTextCursor::KeepAnchor);
+        field.setTextCursor(selection);
+        QGuiApplication::clipboard()->clear();
+        field.copy();
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied == text.mid(c.from, c.length))
+            << c.label << ": " << copied.size() << " characters copied of " << c.length << ", "
+            << copied.count(u'\n') << " line ends";
+    }
+    reader->close();
 }
 
 // The text is set into the field a slice at a time, the window answering in between; closed
