@@ -2,7 +2,8 @@
 // of 4 MB with no place to break a line: for each, the read and decode of its text on the reader's
 // worker; the whole open in the text reader, to its text set and painted, and the longest time the
 // window's thread went without coming back to its event loop meanwhile (the longest the windows, a
-// close or the quit wait); then a resize, which lays out every line again. Each run is a process of
+// close or the quit wait); then a resize, which lays out every line again, and the turn to a
+// bookmark in the middle of the book, as the resume step makes it. Each run is a process of
 // its own with its peak resident memory. Beside them Qt's own view given the same text: the file
 // read whole and decoded, set in a bare QPlainTextEdit in one call, painted and resized; it is not
 // run on the book with no place to break, which it lays out for many minutes. Goal: every peak
@@ -156,6 +157,11 @@ void openRun(const QString& path)
     reader->myBook = book;
     reader->Timer1->stop();
     openAndResize(reader, reader->txtBook, [reader] { openWatchingTheLoop(reader); });
+    // The resume step's turn to a bookmark in the middle of the book, never shown before.
+    timed("resume", [reader] {
+        reader->setTopLine(reader->lineOfPosition(reader->txtBook->document()->characterCount() / 2));
+        paint(reader->txtBook->viewport());
+    });
 }
 
 // Qt's own view given the same text, decoded at once as the reader decodes it.
@@ -198,9 +204,9 @@ int main(int argc, char** argv)
     std::printf("Books at the bounds: %lld bytes, %lld lines; peak goal %ld MB\n",
                 static_cast<long long>(BookText::kMostBytes), static_cast<long long>(BookText::kMostLines),
                 kGoalMegabytes);
-    std::printf("%-46s %19s | %38s | %28s\n", "", "read", "the text reader", "Qt's own view");
-    std::printf("%-46s %9s %9s | %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB", "open ms",
-                "hold ms", "resize ms", "peak MB", "open ms", "resize ms", "peak MB");
+    std::printf("%-46s %19s | %48s | %28s\n", "", "read", "the text reader", "Qt's own view");
+    std::printf("%-46s %9s %9s | %9s %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB", "open ms",
+                "hold ms", "resize ms", "resume ms", "peak MB", "open ms", "resize ms", "peak MB");
     for (const Book& book : kBooks) {
         const QString path = made(folder, book);
         const QString self = QCoreApplication::applicationFilePath();
@@ -212,12 +218,12 @@ int main(int argc, char** argv)
         const auto figure = [](const QMap<QString, QString>& run, const char* key) {
             return run.value(QLatin1String(key), QStringLiteral("-")).toLocal8Bit();
         };
-        std::printf("%-46s %9s %9s | %9s %9s %9s %8s | %9s %9s %8s\n", book.shape,
+        std::printf("%-46s %9s %9s | %9s %9s %9s %9s %8s | %9s %9s %8s\n", book.shape,
                     figure(read, "read").constData(), figure(read, "peak").constData(),
                     figure(open, "open").constData(), figure(open, "hold").constData(),
-                    figure(open, "resize").constData(), figure(open, "peak").constData(),
-                    figure(bare, "open").constData(), figure(bare, "resize").constData(),
-                    figure(bare, "peak").constData());
+                    figure(open, "resize").constData(), figure(open, "resume").constData(),
+                    figure(open, "peak").constData(), figure(bare, "open").constData(),
+                    figure(bare, "resize").constData(), figure(bare, "peak").constData());
         std::fflush(stdout);
     }
     return 0;
