@@ -15,10 +15,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cerrno>
 #include <iterator>
 #include <map>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace modDB {
 
@@ -283,6 +287,28 @@ void notConnected(const QString& reason)
     Prompt::show(QStringLiteral("Database not connected"));
 }
 
+// Why the user may not write the file, as the system judges the run's own user; empty when they may.
+QString whyNotWritable(const QString& path)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0)
+        return {};
+    return qt_error_string(errno);
+}
+
+// The access a run takes to the library. The engine opens a library the user may not write only for
+// reading, and says nothing until a change fails: such a run is a read-only one, as one that cannot
+// lock its data folder, and the log says so at its start, with the reason.
+LibraryAccess accessTo(const QString& path, LibraryAccess wanted)
+{
+    if (wanted == LibraryAccess::ReadOnly)
+        return wanted;
+    const QString why = whyNotWritable(path);
+    if (why.isEmpty())
+        return wanted;
+    qCWarning(lcCatalogue) << "the library" << path << "is read-only -" << why;
+    return LibraryAccess::ReadOnly;
+}
+
 // A library that cannot take the index (opened read-only) still works: its bookmarks list scans.
 void indexBookmarkedBooks()
 {
@@ -383,7 +409,7 @@ void InitDB(LibraryAccess access)
                          : path + QStringLiteral(" is not a regular file"));
         return;
     }
-    if (const Connection made = connectTo(path, access); made != Connection::Made) {
+    if (const Connection made = connectTo(path, accessTo(path, access)); made != Connection::Made) {
         notConnected(path + (made == Connection::Damaged ? QStringLiteral(" does not open as a database")
                                                          : QStringLiteral(" could not be read")));
         return;

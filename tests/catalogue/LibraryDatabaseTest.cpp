@@ -383,6 +383,63 @@ TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
     }
 }
 
+// A library file the user may not write, in a data folder they may, is opened only for reading:
+// the run is a read-only one, as one that cannot lock its data folder, and the log says so at the
+// start, with the reason. Where the engine's log stands beside it (as a run cut short leaves it),
+// its books read as before and a change fails; without it, it cannot be read.
+TEST_F(CatalogueTest, ALibraryTheUserMayNotWriteIsSaidToBeReadOnlyAtTheStart)
+{
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    const QByteArray library = bytesOf(path);
+    const QFile::Permissions was = QFile::permissions(dataFolder());
+    for (const bool logStands : {true, false}) {
+        SCOPED_TRACE(logStands ? "the engine's log beside it" : "no log beside it");
+        prompts.clear();
+        // Another connection keeps the engine's log open, which the user may write.
+        const QString other = QStringLiteral("other");
+        std::optional<QSqlDatabase> keeper;
+        if (logStands) {
+            keeper = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            keeper->setDatabaseName(path);
+            ASSERT_TRUE(keeper->open());
+            ASSERT_TRUE(QSqlQuery(*keeper).exec(QStringLiteral("select count(*) from Comics")));
+            for (const char* suffix : {"-wal", "-shm"})
+                ASSERT_TRUE(QFile::setPermissions(path + QLatin1String(suffix), QFile::Permissions(0x6666)));
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+        ASSERT_TRUE(
+            QFile::setPermissions(dataFolder(), was | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const LogCapture captured("quarvel.catalogue");
+        {
+            // The superuser may write any file: the run that meets this one is an ordinary user's.
+            const OrdinaryUserGuard ordinary(path);
+            InitDB();
+            AddUpdateBookmark(id, 5);
+        }
+        QFile::setPermissions(dataFolder(), was);
+        const QStringList said = captured.warnings.filter(QStringLiteral("is read-only"));
+        ASSERT_EQ(said.size(), 1) << captured.warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String("Permission denied"))) << said[0].toStdString();
+        EXPECT_EQ(isConnected(), logStands);
+        if (logStands) {
+            EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
+            EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "a change was stored";
+            EXPECT_TRUE(prompts.isEmpty());
+        } else {
+            EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")});
+        }
+        TheDB().close();
+        keeper.reset();
+        QSqlDatabase::removeDatabase(other);
+        EXPECT_EQ(bytesOf(path), library) << "the library stays as it was";
+    }
+}
+
 TEST(EscapeQuotes, DoublesEverySingleQuote)
 {
     const std::pair<const char*, const char*> cases[] = {
