@@ -306,10 +306,12 @@ void frmComicInfo::SaveBookInfo(int index)
     TolThumbnailView* view = grid();
     if (const auto item = view->ThumbnailPictureAtIndex(index)) {
         const QString name = txtComicName->content();
-        // A write that fails is logged with its reason by the catalogue; the editor says nothing.
-        modDB::UpdateComicDetails(item->dbRowID, {name, txtComicIssueNumber->content(),
-                                                  txtComicPublisher->content(), txtComicNotes->content()});
-        item->Name = name;
+        // A write that fails is logged with its reason by the catalogue; the editor says nothing, and
+        // the grid keeps the name the library holds.
+        if (modDB::UpdateComicDetails(item->dbRowID,
+                                      {name, txtComicIssueNumber->content(), txtComicPublisher->content(),
+                                       txtComicNotes->content()}))
+            item->Name = name;
     }
     view->setSuspendDrawing(false);
     close();

@@ -3,6 +3,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
 
+#include "ConnectOptionsGuard.h"
 #include "FileDialogsGuard.h"
 #include "FileSizeLimitGuard.h"
 #include "PipeFeeder.h"
@@ -243,6 +244,27 @@ TEST_F(BookInfoEditor, TypedTextIsStoredAndCaptionsNeverAre)
     EXPECT_TRUE(closed(editor));
     EXPECT_EQ(details(book), Details({"New", "", "", "Line one"}));
     EXPECT_EQ(grid()->ThumbnailPictureAtIndex(0)->Name, "New");
+}
+
+// In a run that may not change the library (its file the user may not write), a name typed is not
+// stored, and the grid keeps the name the library holds: it would be gone at the next start.
+TEST_F(BookInfoEditor, ANameTheLibraryDidNotStoreIsNotShown)
+{
+    const int book = addBookWith({"Old", "", "", ""});
+    modDB::TheDB().close();
+    {
+        const ConnectOptionsGuard readOnly(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        modDB::InitDB();
+    }
+    window->LoadAllComicsToThumbView();
+    select({0});
+    QPointer<frmComicInfo> editor = openStarted();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor->txtComicName, "New");
+    QTest::mouseClick(editor->PushButton1, Qt::LeftButton);
+    EXPECT_TRUE(closed(editor));
+    EXPECT_EQ(details(book), Details({"Old", "", "", ""}));
+    EXPECT_EQ(grid()->ThumbnailPictureAtIndex(0)->Name, "Old");
 }
 
 TEST_F(BookInfoEditor, SeveralBooksGetOnlyTheFieldsThatHoldContent)
