@@ -169,6 +169,14 @@ enum class Afresh
     Stopped  // the copy was stopped, as the program quits or the work in the folder is cancelled
 };
 
+// A work folder made afresh, and why the copy of the book file in it failed, when it did (a full
+// disk): the folder is made all the same, and a loader finds nothing to unpack.
+struct MadeAfresh
+{
+    Afresh how = Afresh::NotMade;
+    QString copyFailure = {};
+};
+
 // Empties the folder of all but the copy of the book file in it; true when nothing else is left.
 bool removeAllButTheCopy(const QString& folder, const QString& copy)
 {
@@ -186,37 +194,40 @@ bool removeAllButTheCopy(const QString& folder, const QString& copy)
 // Makes the folder ready for the next loader of a load that copied the book into it already: the
 // copy stays, for that loader to unpack afresh, and the rest goes. A book of gigabytes is so copied
 // once however many loaders try it.
-Afresh keepTheLoadsCopy(const QString& folder, const QString& copy)
+MadeAfresh keepTheLoadsCopy(const QString& folder, const QString& copy)
 {
-    return removeAllButTheCopy(folder, copy) ? Afresh::Made : Afresh::NotMade;
+    return {removeAllButTheCopy(folder, copy) ? Afresh::Made : Afresh::NotMade};
 }
 
 // Deletes the folder's old self and makes it anew with a copy of the book file.
-Afresh makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
-                  const std::optional<FileIdentity>& asLoadBegan)
+MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
+                      const std::optional<FileIdentity>& asLoadBegan)
 {
     if (!WorkFolder::removeFolder(folder)) {
         qCDebug(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
-        return Afresh::NotMade;
+        return {Afresh::NotMade};
     }
     if (!QDir().mkdir(folder)) {
         qCDebug(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
-        return Afresh::NotMade;
+        return {Afresh::NotMade};
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
     if (bookFile.isEmpty())
-        return Afresh::Made;
+        return {Afresh::Made};
     const Copied copied = copyUnchanged(bookFile, copy, asLoadBegan);
     if (copied.stopped)
-        return Afresh::Stopped;
-    return copied.refused ? Afresh::Refused : Afresh::Made;
+        return {Afresh::Stopped};
+    if (copied.refused)
+        return {Afresh::Refused};
+    return {Afresh::Made, copied.failure};
 }
 } // namespace
 
 WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
     : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
-      refused(other.refused), m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
+      refused(other.refused), copyFailure(std::move(other.copyFailure)),
+      m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
 {
 }
 
@@ -249,8 +260,10 @@ WorkFolder::Prepared WorkFolder::prepare(theComic& book)
     Prepared result =
         prepareFor(book.dbRowID, book.File, BookCopy::Made, book.load.fileAsBegan, book.load.copy);
     book.load.refused = book.load.refused || result.refused;
-    if (result.ok && result.fresh)
+    if (result.ok && result.fresh) {
         book.load.copy = result.copy;
+        book.copyFailure = result.copyFailure;
+    }
     return result;
 }
 
@@ -285,14 +298,15 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     }
     result.m_markedRow = rowId;
     // The copy of a large book takes a while; the quit is acted on meanwhile, and stops it.
-    const Afresh made = BackgroundWork::runStoppable([&] {
+    const MadeAfresh made = BackgroundWork::runStoppable([&] {
         const bool copiedAlready =
             !copied.isEmpty() && loadsCopy == result.copy && QFileInfo(loadsCopy).isFile();
         return copiedAlready ? keepTheLoadsCopy(result.folder, result.copy)
                              : makeAfresh(result.folder, copied, result.copy, asLoadBegan);
     });
-    result.ok = made == Afresh::Made;
-    result.refused = made == Afresh::Refused;
+    result.ok = made.how == Afresh::Made;
+    result.refused = made.how == Afresh::Refused;
+    result.copyFailure = made.copyFailure;
     return result;
 }
 

@@ -60,6 +60,9 @@ public:
         // True when the book was refused: no regular file stands at its path, or its file changed
         // while it was copied (or since its load began).
         bool refused = false;
+        // Why the copy of the book file could not be made in a folder made afresh (a full disk);
+        // empty when it was made or none was asked for.
+        QString copyFailure;
 
         Prepared() = default;
         Prepared(Prepared&& other) noexcept;
@@ -100,7 +103,7 @@ public:
     // an opening of the file (the early unpack that refused it) reads the file as it was then, or
     // nothing. A book refused so is marked (theComic::Load::refused). The copy is the load's: a later
     // loader of the same load finds the folder emptied of all but it (theComic::Load::copy), and the
-    // book is copied once per load.
+    // book is copied once per load. Why a copy failed is kept in the record (theComic::copyFailure).
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else

@@ -36,10 +36,11 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
 // its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
-// once the load is over.
+// once the load is over. Only why this load's copy failed, if it did, is kept.
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load loadIt)
 {
     comic->load = {};
+    comic->copyFailure.clear();
     comic->load.fileAsBegan = FileIdentity::of(comic->File);
     ComicPtr result = loadIt();
     comic->load = {};

@@ -49,6 +49,10 @@ public:
     };
     // None between loads.
     Load load;
+    // Why the book file could not be copied into its work folder the last time a loader made that
+    // folder afresh (a full disk), which left the loaders nothing to unpack; empty when the copy
+    // was made. Kept after the load, for its caller to tell why the book has no pages.
+    QString copyFailure;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);

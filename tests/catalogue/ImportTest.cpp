@@ -1,6 +1,7 @@
 #include "CatalogueTestSupport.h"
 #include "FileBytes.h"
 #include "FileDialogsGuard.h"
+#include "FileSizeLimitGuard.h"
 #include "GatedGhostScript.h"
 #include "LogCapture.h"
 #include "NoRegularFile.h"
@@ -704,6 +705,39 @@ TEST_F(Import, WhyABookWasNotImportedIsLoggedAsAWarning)
         EXPECT_EQ(
             log.warnings.filter(QStringLiteral("Importing ") + book).filter(QLatin1String(reason)).size(), 1)
             << book.toStdString() << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+}
+
+// A book that must be copied into its work folder to be unpacked (a RAR book, a ZIP book the ZIP
+// library refuses, a PDF book) gets no pages when the disk is full: the window shows its fixed line,
+// and the log blames the copy, with the system's reason, not the book.
+TEST_F(Import, ABookWhoseCopyFailsIsLoggedWithTheCopysReason)
+{
+    struct Case
+    {
+        const char* book;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"rar4.cbr", "its copy into its work folder failed: File too large"},
+        {"zip64.cbz", "its copy into its work folder failed: File too large; the ZIP library refused it: "},
+        {"book12.pdf", "its copy into its work folder failed: File too large"},
+    };
+    for (const Case& c : cases) {
+        const QString book = fixture(QLatin1String(c.book));
+        QStringList shown;
+        ImportSteps steps;
+        steps.log = [&shown](const QString& line) { shown << line; };
+        const LogCapture log("quarvel.catalogue");
+        {
+            const FileSizeLimitGuard fullDisk;
+            AddComicToDBFromFile(book, Platform::Linux, steps);
+        }
+        EXPECT_EQ(shown, QStringList{openErrorLine(QLatin1String(c.book))}) << c.book;
+        const QString reason = QStringLiteral("Importing ") + book + QStringLiteral(" failed: ") + c.reason;
+        EXPECT_EQ(log.warnings.filter(reason).size(), 1)
+            << c.book << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(rows().isEmpty());
 }
 
 // Anyone who may rename in the books folder can put something else at a book's path while a folder
