@@ -9,6 +9,7 @@
 #include "app/frmPrefs.h"
 #include "app/modPrefs.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfPageRender.h"
@@ -137,8 +138,10 @@ void App::Event_Open()
         QDir().mkdir(data); // one more try; a failure shows in the later steps
     if (!lockDataFolder())
         return;
-    if (!runsWithoutTheLock())
+    if (!runsWithoutTheLock()) {
         recursiveDelete(modDB::tempFolderPath());
+        Covers::removeUnfinishedWrites();
+    }
     modComicHandler::FindGhostScriptFileWindows();
     EasyPrefs::InitPrefFile(QStringLiteral("QuarvelPrefs"));
     showNow(frmMain::instance());

@@ -26,8 +26,10 @@ public:
 
     // Takes the data folder for this run first: a second Quarvel on the same data folder says so
     // and quits without touching it, as does a start that finds the lock file's place taken by
-    // something it may not delete or a lock file it cannot open. A run in a data folder that
-    // cannot hold the lock goes on without it, and never empties Temp, at its start or its quit;
+    // something it may not delete or a lock file it cannot open. A run that holds the lock starts by
+    // emptying Temp and removing the covers that a run killed while writing them left unfinished. A
+    // run in a data folder that cannot hold the lock goes on without it, and never empties Temp, at
+    // its start or its quit, nor removes an unfinished cover, which another run may be writing;
     // when the data folder may not be written, it opens the library read-only.
     void Event_Open();
     void Event_Close();

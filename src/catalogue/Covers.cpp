@@ -14,10 +14,25 @@
 #include <QImageIOPlugin>
 #include <QImageReader>
 #include <QPluginLoader>
+#include <QRegularExpression>
 
 #include <memory>
 
 namespace {
+
+// A cover being written is a file of this name followed by six letters or digits until it is
+// renamed into place; a cover file's name is a row id, digits only.
+const QString kNewCoverPrefix = QStringLiteral("cover-");
+constexpr int kNewCoverLetters = 6;
+
+// Whether a file of the covers folder is a cover being written, by its name.
+bool isNewCoverName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^%1[A-Za-z0-9]{%2}$")
+                                                .arg(QRegularExpression::escape(kNewCoverPrefix))
+                                                .arg(kNewCoverLetters));
+    return pattern.match(name).hasMatch();
+}
 
 // Writes the picture in the format to a new file of its own in the folder, whole or not at all
 // (the reason logged). The file is made anew, so nothing already standing in the folder, a link
@@ -26,8 +41,9 @@ WholeFile::Written writeNewCover(const QString& folder, const QImage& picture, c
 {
     if (picture.isNull())
         return {{}, QStringLiteral("there is no picture")};
+    const QString nameTemplate = kNewCoverPrefix + QString(kNewCoverLetters, QLatin1Char('X'));
     const WholeFile::Written written =
-        WholeFile::writeNew(QDir(folder).filePath(QStringLiteral("cover-XXXXXX")),
+        WholeFile::writeNew(QDir(folder).filePath(nameTemplate),
                             [&](QFileDevice& file) { return modDB::writePicture(file, picture, format); });
     if (written.failure.isEmpty())
         return written;
@@ -182,6 +198,22 @@ void Covers::discard(const QString& prepared)
 {
     if (!prepared.isEmpty())
         QFile::remove(prepared);
+}
+
+void Covers::removeUnfinishedWrites()
+{
+    const QDir covers(modDB::coversFolderPath());
+    for (const QString& name :
+         covers.entryList({kNewCoverPrefix + QLatin1Char('*')}, QDir::Files | QDir::NoSymLinks)) {
+        if (!isNewCoverName(name))
+            continue;
+        QFile file(covers.filePath(name));
+        if (file.remove())
+            qCDebug(lcCatalogue) << "removed the unfinished cover" << file.fileName();
+        else
+            qCWarning(lcCatalogue) << "cannot remove the unfinished cover" << file.fileName() << "-"
+                                   << file.errorString();
+    }
 }
 
 bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)

@@ -14,7 +14,8 @@ QString CoverFilePath(const QString& coversFolder, int rowId);
 // The format covers are written in where no JPEG is asked for.
 inline constexpr const char* kDefaultPictureFormat = "PNG";
 // Writes a cover file whole or not at all: a new file in the covers folder renamed over whatever
-// stands at the cover's name, a link included, never written through it.
+// stands at the cover's name, a link included, never written through it. A run killed meanwhile
+// leaves the new file, which the next start removes (Covers::removeUnfinishedWrites).
 bool WriteCoverFile(int rowId, const QImage& picture, const char* format);
 // WriteCoverFile saying why it failed: empty when the cover was written, else the reason.
 QString coverWriteFailure(int rowId, const QImage& picture, const char* format);
@@ -44,6 +45,10 @@ public:
     static bool place(const QString& prepared, int rowId);
     // Removes a prepared file that is not placed.
     static void discard(const QString& prepared);
+    // Removes the new files of cover writes cut short (a run killed while it wrote a cover) from
+    // the covers folder, the covers themselves and anything else there left alone. Only for a run
+    // that holds the data folder: another run may be writing a cover meanwhile.
+    static void removeUnfinishedWrites();
 
     // Whether the row's cover file is there, a regular file, and a picture; a pipe, a socket or a
     // device there is no cover, and is never waited on. A cover that starts as JPEG is one when the

@@ -112,6 +112,29 @@ TEST_F(AppRun, LeftoverWorkFoldersAreGoneBeforeTheDatabaseOpens)
     EXPECT_TRUE(QFileInfo::exists(m_home.path() + "/outside/keep.jpg"));
 }
 
+// A run killed while it wrote a cover leaves the cover's new file in Covers, under the name it was
+// made with; the next start removes it, and the covers of books and the user's own files stay.
+TEST_F(AppRun, ACoverWriteCutShortIsGoneAtTheNextStart)
+{
+    const struct
+    {
+        const char* file;
+        bool kept;
+    } cases[] = {
+        {"Covers/cover-Ab3dEf", false}, // a cover's new file, not yet renamed into place
+        {"Covers/12", true},            // a book's cover
+        {"Covers/cover-old.jpg", true},
+        {"Covers/notes.txt", true},
+    };
+    for (const auto& c : cases)
+        write(data(c.file));
+
+    App::instance()->Event_Open();
+
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(data(c.file)), c.kept) << c.file;
+}
+
 TEST_F(AppRun, QuitDeletesTempAndWritesThePreferencesEvenWithoutTemp)
 {
     App::instance()->Event_Open();

@@ -286,13 +286,16 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         {"a file the user cannot read", lockFileOfMode(0200), true, Outcome::Refused,
          " cannot be opened (Permission denied). Make it readable, or move it elsewhere, and start "
          "Quarvel again."},
-        {"a read-only data folder, another run's pages in Temp",
+        {"a read-only data folder, another run's pages in Temp and its cover being written",
          [](const QString& lock) {
              const QString pages = modDB::tempFolderPath() + QStringLiteral("/7");
              ASSERT_TRUE(QDir().mkpath(pages));
              writeFile(pages + QStringLiteral("/page001.png"), "read by another run");
+             ASSERT_TRUE(QDir().mkpath(modDB::coversFolderPath()));
+             writeFile(modDB::coversFolderPath() + QStringLiteral("/cover-Ab3dEf"), "written by another run");
              setMode(modDB::tempFolderPath(), 0777);
              setMode(pages, 0777);
+             setMode(modDB::coversFolderPath(), 0777);
              setMode(QFileInfo(lock).path(), 0555);
          },
          true, Outcome::RunsUnlocked, ""},
@@ -340,7 +343,7 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
             const QStringList after = snapshot(home.dataFolder());
             for (const QString& file : before)
                 EXPECT_TRUE(after.contains(file))
-                    << "neither its start nor its quit empties Temp: " << file.toStdString();
+                    << "neither its start nor its quit empties Temp or Covers: " << file.toStdString();
             setMode(home.dataFolder(), 0755); // for the HOME to go, whoever runs the tests
             continue;
         }
