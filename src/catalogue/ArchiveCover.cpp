@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
+#include "catalogue/Pictures.h"
 #include "controls/FitToSize.h"
 
 #include <QHash>
@@ -42,7 +43,7 @@ ArchiveCover::Result readCover(const QString& bookFile)
         return result;
     const QSize size = coverSizeOf(page.fullSize);
     if (result.cover.size() != size)
-        result.cover = result.cover.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        result.cover = modDB::scaledPicture(result.cover, size);
     result.coverFile = Covers::prepare(result.cover, "JPEG");
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFileDevice>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
@@ -20,6 +21,13 @@
 namespace modDB {
 
 namespace {
+
+// Whether pictures of the format hold indexes into a colour table rather than colours.
+bool hasColourTable(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+           format == QImage::Format_Indexed8;
+}
 
 // JPEG keeps no transparency: the writer would turn see-through parts black, where the grid shows
 // them on white. The picture is laid on white first, as the grid shows it.
@@ -71,6 +79,23 @@ void drawWrapped(QPainter& painter, const QString& text, const QFont& font, qrea
 
 } // namespace
 
+QImage scaledPicture(const QImage& picture, const QSize& size)
+{
+    // Qt scales in 32 bits and converts the result back to the picture's own format.
+    if (!hasColourTable(picture.format()))
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage::Format colour =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return picture.convertToFormat(colour).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void askScaledRead(QImageReader& reader, const QSize& size)
+{
+    const QImage::Format format = reader.imageFormat();
+    if (format != QImage::Format_Invalid && !hasColourTable(format))
+        reader.setScaledSize(size);
+}
+
 QImage ScaleComicPageTo(const QImage& picture, int size)
 {
     if (picture.isNull())
@@ -78,7 +103,7 @@ QImage ScaleComicPageTo(const QImage& picture, int size)
     const QSize scaled = scaledPageSize(picture.size(), size);
     if (scaled == picture.size())
         return picture;
-    return picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaledPicture(picture, scaled);
 }
 
 QSize scaledPageSize(const QSize& picture, int size)

@@ -2,6 +2,7 @@
 
 #include "catalogue/NativePath.h"
 #include "catalogue/PageOrder.h"
+#include "catalogue/Pictures.h"
 #include "catalogue/ZipFailureLog.h"
 #include "catalogue/ZipPageList.h"
 #include "zip/InfallibleOutput.h"
@@ -59,7 +60,7 @@ QImage decode(const std::string& bytes, const QString& name, int minSide, QSize&
     QImageReader reader(&buffer, name.section(QLatin1Char('.'), -1).toLower().toLatin1());
     const QSize full = reader.size();
     if (full.isValid())
-        reader.setScaledSize(ZipFirstPage::decodeSize(full, minSide));
+        modDB::askScaledRead(reader, ZipFirstPage::decodeSize(full, minSide));
     const QImage picture = reader.read();
     fullSize = full.isValid() ? full : picture.size();
     return picture;

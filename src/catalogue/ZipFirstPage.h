@@ -9,7 +9,8 @@
 // The first page of a ZIP book, read from the archive without unpacking it. The central directory
 // tells which members the page walk would take from an unpacked copy (picture names, regular
 // non-empty files) and which of them comes first after the page sort; only that member is read,
-// scaled down as it is decoded. When it does not decode, the next one in page order is tried.
+// scaled down as it is decoded where that keeps its colours (modDB::askScaledRead). When it does
+// not decode, the next one in page order is tried.
 //
 // The pages are listed by ZipPageList: anything the unpacked copy could show differently (links, Mac
 // companions, names the extraction would change, members the library cannot extract, two members on one path,
@@ -36,7 +37,7 @@ public:
     {
         Outcome outcome = Outcome::Refused;
         // The first page that decodes, its longer side brought down to no less than the minimum
-        // asked for (never enlarged).
+        // asked for (never enlarged); a picture with a colour table comes whole.
         QImage picture;
         // That page's size before it was scaled.
         QSize fullSize;

@@ -95,7 +95,7 @@ CoverFromFile coverFromFile(const QString& file, int rowId)
     // takes, it costs little (a JPEG decoder shrinks the picture as it decodes it).
     const QSize full = reader.size();
     if (full.isValid())
-        reader.setScaledSize(modDB::scaledPageSize(full, kCoverSide));
+        modDB::askScaledRead(reader, modDB::scaledPageSize(full, kCoverSide));
     const QImage picture = reader.read();
     if (picture.isNull())
         return unusable(file, reader.errorString());

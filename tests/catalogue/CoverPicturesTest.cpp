@@ -1,3 +1,5 @@
+#include "PalettePictures.h"
+#include "PictureDifference.h"
 #include "catalogue/Pictures.h"
 #include "catalogue/modDB.h"
 
@@ -58,6 +60,19 @@ TEST(ScaleComicPageTo, ReturnsAPictureThatFitsItself)
         EXPECT_EQ(ScaleComicPageTo(picture, 200).cacheKey(), picture.cacheKey()) << size.width();
     }
     EXPECT_EQ(ScaleComicPage(blank({1600, 1200})).size(), QSize(200, 150));
+}
+
+// Scaled in its own format, a picture with a colour table comes back dithered or quantised to a
+// table, a two-colour one in black and white; scaled for a cover it keeps its colours, as the same
+// picture in RGB does.
+TEST(ScaleComicPageTo, KeepsTheColoursOfAPictureWithAColourTable)
+{
+    for (const PalettePictures::Case& c : PalettePictures::cases()) {
+        const QImage scaled = ScaleComicPageTo(c.picture, 200);
+        const QImage expected = ScaleComicPageTo(c.picture.convertToFormat(QImage::Format_RGB32), 200);
+        ASSERT_EQ(scaled.size(), expected.size()) << c.label;
+        EXPECT_LE(difference(scaled, expected).first, 2) << c.label;
+    }
 }
 
 TEST(ScaleComicPageTo, NullPictureGivesNull)

@@ -6,6 +6,8 @@
 #include "LogCapture.h"
 #include "NoRegularFile.h"
 #include "NumberedPdf.h"
+#include "PalettePictures.h"
+#include "PictureDifference.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 #include "WindowSystemInput.h"
@@ -1373,26 +1375,6 @@ QImage throughJpeg(const QImage& picture)
     return QImage::fromData(bytes, "JPEG");
 }
 
-// The largest and the mean difference of two pictures of one size, over every colour channel.
-std::pair<int, double> difference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    double sum = 0;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
-                largest = std::max(largest, std::abs(d));
-                sum += std::abs(d);
-            }
-        }
-    }
-    return {largest, sum / (3.0 * x.width() * x.height())};
-}
-
 } // namespace
 
 TEST_F(Import, CoverReadFromTheArchiveIsTheUnpackedBooksCover)
@@ -1451,6 +1433,33 @@ TEST_F(Import, CoverReadFromTheArchiveIsTheUnpackedBooksCover)
         EXPECT_EQ(row.name, QFileInfo(book).completeBaseName()) << label;
         EXPECT_EQ(row.path, book) << label;
         modComicHandler::CleanUpTempZero();
+    }
+}
+
+// The import reads a ZIP book's first page straight from the archive, where a picture's reader
+// may scale it as it reads it. A palette page keeps its colours all the same: its cover is the one
+// of the same page in RGB.
+TEST_F(Import, ACoverFromAPalettePageKeepsItsColours)
+{
+    const std::vector<PalettePictures::Case> cases = PalettePictures::cases();
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const PalettePictures::Case& c = cases[n];
+        QList<QImage> covers;
+        for (const QImage& page : {c.picture, c.picture.convertToFormat(QImage::Format_RGB32)}) {
+            const QString pages = folder(QStringLiteral("pages-%1-%2").arg(n).arg(covers.size()));
+            const QString file = pages + QStringLiteral("/01.png");
+            ASSERT_TRUE(page.save(file, "PNG")) << c.label;
+            ASSERT_EQ(QImageReader(file).imageFormat(), page.format()) << c.label;
+            const QString book = pages + QStringLiteral(".cbz");
+            ASSERT_EQ(QProcess::execute(QStringLiteral("zip"), {"-qj", book, file}), 0) << c.label;
+            import({book});
+            ASSERT_EQ(rows().last().path, book) << c.label;
+            covers << QImage(CoverFilePath(rows().last().id), "JPEG");
+        }
+        ASSERT_EQ(covers[0].size(), covers[1].size()) << c.label;
+        const auto [largest, mean] = difference(covers[0], covers[1]);
+        EXPECT_LE(largest, 24) << c.label;
+        EXPECT_LE(mean, 2.0) << c.label;
     }
 }
 

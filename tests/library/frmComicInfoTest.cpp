@@ -6,6 +6,8 @@
 #include "ConnectOptionsGuard.h"
 #include "FileDialogsGuard.h"
 #include "FileSizeLimitGuard.h"
+#include "PalettePictures.h"
+#include "PictureDifference.h"
 #include "PipeFeeder.h"
 #include "PromptGuard.h"
 
@@ -678,5 +680,34 @@ TEST_F(BookInfoEditor, ACoverFromAnyPictureKindShowsTheSameFromItsFile)
         EXPECT_TRUE(near(onWhite.pixelColor(c.probe), c.expected)) << "as the grid shows it";
         EXPECT_TRUE(near(stored.pixelColor(c.probe), c.expected))
             << "as the file keeps it: " << stored.pixelColor(c.probe).name().toStdString();
+    }
+}
+
+// A picture with a colour table read at the cover's size by its reader, or scaled in its own
+// format, comes back dithered or quantised to a table, a two-colour one in black and white. Its
+// cover is the one the same picture in RGB gives.
+TEST_F(BookInfoEditor, ACoverFromAPalettePictureKeepsItsColours)
+{
+    const int book = addBookWith({"A", "", "", ""});
+    window->LoadAllComicsToThumbView();
+    select({0});
+    for (const PalettePictures::Case& c : PalettePictures::cases()) {
+        QList<QImage> covers;
+        for (const QImage& picture : {c.picture, c.picture.convertToFormat(QImage::Format_RGB32)}) {
+            const QString file = home() + QStringLiteral("/cover%1.png").arg(covers.size());
+            ASSERT_TRUE(picture.save(file, "PNG")) << c.label;
+            ASSERT_EQ(QImageReader(file).imageFormat(), picture.format()) << c.label;
+            FileDialogsGuard dialogs;
+            dialogs.file = file;
+            QPointer<frmComicInfo> editor = openStarted();
+            ASSERT_TRUE(editor) << c.label;
+            QTest::mouseClick(editor->btnCoverFile, Qt::LeftButton);
+            editor->close();
+            covers << QImage(coverFile(book), "JPEG");
+        }
+        ASSERT_EQ(covers[0].size(), covers[1].size()) << c.label;
+        const auto [largest, mean] = difference(covers[0], covers[1]);
+        EXPECT_LE(largest, 24) << c.label;
+        EXPECT_LE(mean, 2.0) << c.label;
     }
 }
