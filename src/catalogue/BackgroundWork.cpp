@@ -1,6 +1,6 @@
 #include "catalogue/BackgroundWork.h"
 
-#include "catalogue/WaitLoop.h"
+#include "controls/WaitLoop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

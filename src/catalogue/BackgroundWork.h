@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/WaitLoop.h"
+#include "controls/WaitLoop.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,7 +1,7 @@
 #include "catalogue/Wakeup.h"
 
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/WaitLoop.h"
+#include "controls/WaitLoop.h"
 
 #include <QEventLoop>
 

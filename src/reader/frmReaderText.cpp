@@ -4,12 +4,12 @@
 #include "catalogue/BookFiles.h"
 #include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
-#include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "controls/Prompt.h"
 #include "controls/ReaderPrefs.h"
+#include "controls/WaitLoop.h"
 #include "reader/BookText.h"
 #include "reader/ReaderTimers.h"
 

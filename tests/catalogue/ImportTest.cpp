@@ -19,7 +19,6 @@
 #include "catalogue/Pictures.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UndecodableNames.h"
-#include "catalogue/WaitLoop.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/WorkStops.h"
 #include "catalogue/ZipFirstPage.h"
@@ -32,6 +31,7 @@
 #include "controls/TolDBCanvas.h"
 #include "controls/TolThumbnailPicture.h"
 #include "controls/TolThumbnailView.h"
+#include "controls/WaitLoop.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "catalogue/WaitLoop.h"
+#include "controls/WaitLoop.h"
 
 #include "controls/HeldInput.h"
 
