@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace UserInput {
@@ -19,6 +19,10 @@ struct Handling
 using Question = WithAQuestionUp;
 using Wait = DuringAWait;
 
+// A row for each kind, in the order of the kinds, with what a question and a wait the quit reaches
+// do with it, and why. The program's own waits (WaitLoop::Input::Held) read no row: they leave all
+// the input in the window system's queue until they end (Qt's ExcludeUserInputEvents), as their
+// work ends by itself within a moment.
 constexpr Handling kHandlings[] = {
     // A question takes the keys, as a modal box would: the user answers it, with Return or Escape
     // among them. A wait keeps them, so that a key reaches what has the focus once it is over, and
@@ -53,11 +57,31 @@ constexpr Handling kHandlings[] = {
     {Kind::Other, Question::GoesOn, Wait::GoesOn},
 };
 
+constexpr std::size_t kKinds = std::size_t(Kind::Other) + 1;
+
+// Every kind has its one row where its value says, so a kind's row is found by its value and no
+// look-up runs past the table.
+constexpr bool eachKindHasItsRow()
+{
+    if (std::size(kHandlings) != kKinds)
+        return false;
+    for (std::size_t at = 0; at < kKinds; ++at) {
+        if (kHandlings[at].kind != Kind(at))
+            return false;
+    }
+    return true;
+}
+static_assert(eachKindHasItsRow(), "a kind of input has no row, or more than one, or one out of place");
+
 constexpr const Handling& handlingOf(Kind kind)
 {
-    return *std::find_if(std::begin(kHandlings), std::end(kHandlings),
-                         [kind](const Handling& h) { return h.kind == kind; });
+    return kHandlings[std::size_t(kind)];
 }
+
+// A wait keeps a copy of the window system's event, to give back (HeldInput): no such event brings
+// a drag, and one of a kind not known has no copy to keep.
+static_assert(handlingOf(Kind::DragAndDrop).wait == Wait::GoesOn, "a wait cannot keep a drag");
+static_assert(handlingOf(Kind::Other).wait == Wait::GoesOn, "a wait cannot keep input it does not know");
 
 } // namespace
 
