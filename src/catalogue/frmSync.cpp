@@ -1,5 +1,7 @@
 #include "catalogue/frmSync.h"
 
+#include "controls/UserInput.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -84,7 +86,7 @@ void frmSync::Timer1_Action()
 void frmSync::closeEvent(QCloseEvent* event)
 {
     // Only the export closes the window; the window manager's close request waits for it.
-    if (event->spontaneous()) {
+    if (UserInput::isClosedByTheUser(*event)) {
         event->ignore();
         return;
     }
