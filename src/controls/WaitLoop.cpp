@@ -3,6 +3,7 @@
 #include "controls/HeldInput.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 namespace {
 // Only the window's thread runs these loops.
@@ -29,4 +30,12 @@ void WaitLoop::run(QEventLoop& loop, Input input)
 bool WaitLoop::running()
 {
     return depth() > 0;
+}
+
+bool WaitLoop::putsOff(QTimer& step)
+{
+    if (!running())
+        return false;
+    step.start();
+    return true;
 }

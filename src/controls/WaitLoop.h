@@ -1,13 +1,13 @@
 #pragma once
 
 class QEventLoop;
+class QTimer;
 
 // The local event loop in which the window's thread waits (BackgroundWork, Wakeup): timers, queued
 // calls and repaints run in it, while the user's input (clicks, keys, a window's close) is held
 // until the wait is over, as it was when the work ran in place. A step that must not act while
-// that input is held back, such as a reader's question at its start, asks whether a wait is
-// running and puts itself off: a close held by the wait would reach its window only once the
-// question is up.
+// that input is held back, such as a reader's question at its start, is put off (putsOff): a close
+// held by the wait would reach its window only once the question is up.
 class WaitLoop
 {
 public:
@@ -26,4 +26,8 @@ public:
     static void run(QEventLoop& loop, Input input = Input::Held);
     // Whether the window's thread is inside such a wait now, however deep.
     static bool running();
+    // Puts off a step, timed by the timer, that must not act inside a wait: while one runs, the
+    // timer is started again, so that the step comes after the wait and the input it held. Whether
+    // the step was put off.
+    static bool putsOff(QTimer& step);
 };

@@ -306,7 +306,10 @@ void frmReader::Timer1_Action()
         return;
     // The step never acts inside a wait (for a page, a load, a render), which holds the user's input
     // until it is over: it comes after the wait, and after what the user did meanwhile.
-    if (WaitLoop::running() || m_startStepping) {
+    if (WaitLoop::putsOff(*Timer1))
+        return;
+    // Nor inside its own turn of that input, below.
+    if (m_startStepping) {
         Timer1->start();
         return;
     }

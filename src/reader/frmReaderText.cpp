@@ -173,10 +173,8 @@ void frmReaderText::Timer2_Action()
 {
     // The step never acts inside a wait, which holds the user's input (a close among it) until it is
     // over: it comes after the wait.
-    if (WaitLoop::running()) {
-        Timer2->start();
+    if (WaitLoop::putsOff(*Timer2))
         return;
-    }
     // Other windows' events run in these gaps, and this window may be closed in one of them: the
     // step then ends without touching the book.
     const QPointer<frmReaderText> self(this);
