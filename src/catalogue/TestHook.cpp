@@ -19,6 +19,12 @@ void TestHook::run() const
         (*call)();
 }
 
+bool TestHook::isSet() const
+{
+    const std::lock_guard guard(m_lock);
+    return m_call != nullptr;
+}
+
 TestHook& TestHook::lasting()
 {
     return *new TestHook;

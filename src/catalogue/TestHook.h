@@ -18,6 +18,8 @@ public:
     void set(Call call);
     // Runs the call set, if any.
     void run() const;
+    // Whether a call is set.
+    bool isSet() const;
 
     // A hook for a function-local static to hold, never destroyed: a worker the exit does not wait
     // for may still come to it.

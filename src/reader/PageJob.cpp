@@ -2,6 +2,7 @@
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/PageFile.h"
+#include "catalogue/TestHook.h"
 #include "catalogue/theComic.h"
 
 #include <QProgressDialog>
@@ -25,19 +26,31 @@ QThreadPool& workers()
     return pool;
 }
 
-// Set and read on the window's thread only.
-std::optional<QFuture<void>>& patienceSet()
+TestHook& patienceHold()
 {
-    static std::optional<QFuture<void>> patience;
-    return patience;
+    static TestHook& hold = TestHook::lasting();
+    return hold;
+}
+
+// Where a test's hold of the patience runs: a thread of its own for each command, none of the
+// jobs' workers, which a test waits for while the hold may still hold. Never destroyed: a hold may
+// still hold at the exit.
+QThreadPool& patienceHolders()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::numeric_limits<int>::max());
+        return made;
+    }();
+    return *pool;
 }
 
 // Whether the work ended within the command's patience, the window's thread waiting meanwhile.
 bool endsWithinPatience(const QFuture<void>& done)
 {
-    if (const std::optional<QFuture<void>>& patience = patienceSet())
-        return BackgroundWork::waitFor(done, *patience);
-    return BackgroundWork::waitFor(done, PageFile::kPatience);
+    if (!patienceHold().isSet())
+        return BackgroundWork::waitFor(done, PageFile::kPatience);
+    return BackgroundWork::waitFor(done, QtConcurrent::run(&patienceHolders(), [] { patienceHold().run(); }));
 }
 } // namespace
 
@@ -66,9 +79,9 @@ void PageJob::waitForWorkers()
     workers().waitForDone();
 }
 
-void PageJob::setPatience(std::optional<QFuture<void>> patience)
+void PageJob::setPatienceHold(std::function<void()> hold)
 {
-    patienceSet() = std::move(patience);
+    patienceHold().set(std::move(hold));
 }
 
 PageJob::PageJob(const QFuture<void>& done, std::shared_ptr<PageWork> pages, int rowId,

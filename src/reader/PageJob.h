@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QProgressDialog;
 class theComic;
@@ -48,10 +47,10 @@ public:
     static void waitForWorkers();
 
     // Tests end the patience themselves, with a gate instead of the clock, so that the machine's
-    // speed never decides whether the work goes on by itself: while a patience is set, every
-    // command waits until its work or that patience has ended. None, the default, is
-    // PageFile::kPatience from the work's start.
-    static void setPatience(std::optional<QFuture<void>> patience);
+    // speed never decides whether the work goes on by itself: while a hold is set, every command
+    // waits until its work has ended or the hold, run on a thread of its own, has returned. None, the
+    // default, leaves PageFile::kPatience from the work's start (TestHook).
+    static void setPatienceHold(std::function<void()> hold);
 
 private:
     PageJob(const QFuture<void>& done, std::shared_ptr<PageWork> pages, int rowId, const Waiting& waiting,

@@ -17,14 +17,17 @@ public:
     HeldPatience()
     {
         m_held.start();
-        PageJob::setPatience(m_held.future());
+        runOutWhen(m_held.future());
     }
-    ~HeldPatience() { PageJob::setPatience(std::nullopt); }
+    ~HeldPatience() { PageJob::setPatienceHold({}); }
     HeldPatience(const HeldPatience&) = delete;
     HeldPatience& operator=(const HeldPatience&) = delete;
 
     // From now on a command's patience runs out once the future given has ended.
-    void runOutWhen(QFuture<void> end) { PageJob::setPatience(std::move(end)); }
+    void runOutWhen(QFuture<void> end)
+    {
+        PageJob::setPatienceHold([end] { QFuture<void>(end).waitForFinished(); });
+    }
 
 private:
     QPromise<void> m_held;
