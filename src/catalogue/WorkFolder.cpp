@@ -2,11 +2,10 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
-#include "catalogue/RegularFile.h"
-#include "catalogue/TestHook.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/WorkStops.h"
 #include "catalogue/theComic.h"
@@ -19,11 +18,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <utility>
-
-#include <sys/sendfile.h>
 
 namespace {
 // What loads and readers share about work folders, on whichever thread they run.
@@ -58,114 +54,12 @@ void unmark(int rowId)
     state().preparing.remove(rowId);
 }
 
-TestHook& beforeEachCopyChunk()
-{
-    static TestHook& hold = TestHook::lasting();
-    return hold;
-}
-
-// Sends so many bytes of one file from the offset on to the end of another. Why that failed (a call
-// failed, or the file ended first), or empty.
-QString sendChunk(int to, int from, off_t& offset, off_t length)
-{
-    while (length > 0) {
-        const ssize_t sent = ::sendfile(to, from, &offset, static_cast<std::size_t>(length));
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0)
-            return qt_error_string(errno);
-        if (sent == 0)
-            return QStringLiteral("the file ended before its size");
-        length -= sent;
-    }
-    return {};
-}
-
-// What became of a book file's copy: why there is none, if there is none; whether the book is
-// refused for it; and whether it was stopped, as the program quits or the work in its folder is
-// cancelled.
-struct Copied
-{
-    QString failure; // empty when the copy is there
-    bool refused = false;
-    bool stopped = false;
-};
-
-// Copies in large chunks that the system moves itself (sendfile) rather than through a small
-// buffer here: book files reach a hundred megabytes, and a chunk takes a moment, so the quit and a
-// cancel of the work in the copy's folder stop the copy between two of them. The copy is a new
-// file, never one through a link, and is removed again when it fails or stops.
-Copied copyInChunks(QFile& book, const QString& to)
-{
-    QFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return {copy.errorString()};
-    const QString folder = QFileInfo(to).path();
-    const off_t size = book.size();
-    for (off_t offset = 0; offset < size;) {
-        beforeEachCopyChunk().run();
-        if (const auto stopping = WorkStops::stoppingFor(folder); stopping != WorkStops::Stopping::No) {
-            copy.remove();
-            return {QStringLiteral("stopped ") + WorkStops::why(stopping), false, true};
-        }
-        const QString failure = sendChunk(copy.handle(), book.handle(), offset,
-                                          std::min<off_t>(WorkFolder::kCopyChunkBytes, size - offset));
-        if (!failure.isEmpty()) {
-            copy.remove();
-            return {failure};
-        }
-    }
-    return {};
-}
-
-// Logs that the book is refused, and why; the reason.
-QString refuse(const QString& bookFile, const QString& why)
-{
-    qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused:" << why;
-    return why;
-}
-
-// Copies the book file as it was opened at its path; one that did not open, or cannot be copied,
-// leaves no copy. A copy that was stopped is left to the load to tell of.
-Copied copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
-{
-    const Copied copied = opened.opened() ? copyInChunks(book, to) : Copied{opened.why()};
-    if (!copied.failure.isEmpty() && !copied.stopped)
-        qCWarning(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
-    return copied;
-}
-
-// Copies the book file when it is still the one the load began with (where the load tells which),
-// and keeps the copy when the file stood unchanged throughout: a copy made while the file was
-// rewritten in place may hold parts of two books, and one of another file than the load began with
-// gives pages of a book that load never opened. A load gains nothing by copying again: a file's
-// change time only moves on, so the file is never again the one it began with. Nothing at the
-// book's path is waited on: only a regular file is copied, and anything else there (a pipe, a
-// folder, a device) is no book for any loader, refused as such before any change is looked at. A
-// file that cannot be copied leaves no copy to unpack.
-Copied copyUnchanged(const QString& bookFile, const QString& copy,
-                     const std::optional<FileIdentity>& asLoadBegan)
-{
-    const auto before = FileIdentity::of(bookFile);
-    QFile book;
-    const RegularFile opened = RegularFile::open(book, bookFile, QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (opened.found() == RegularFile::Found::Other)
-        return {refuse(bookFile, opened.why()), true};
-    if (asLoadBegan && before != asLoadBegan)
-        return {refuse(bookFile, QStringLiteral("its file changed since its load began")), true};
-    const Copied copied = copyFile(book, opened, bookFile, copy);
-    if (!copied.failure.isEmpty() || FileIdentity::of(bookFile) == before)
-        return copied;
-    QFile::remove(copy);
-    return {refuse(bookFile, QStringLiteral("its file changed while it was copied")), true};
-}
-
 // How making a work folder afresh ended.
 enum class Afresh
 {
     Made,
     NotMade,
-    Refused, // the book was refused (copyUnchanged)
+    Refused, // the book was refused (BookFileCopy::make)
     Stopped  // the copy was stopped, as the program quits or the work in the folder is cancelled
 };
 
@@ -215,7 +109,7 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
     if (bookFile.isEmpty())
         return {Afresh::Made};
-    const Copied copied = copyUnchanged(bookFile, copy, asLoadBegan);
+    const BookFileCopy::Result copied = BookFileCopy::make(bookFile, copy, asLoadBegan);
     if (copied.stopped)
         return {Afresh::Stopped};
     if (copied.refused)
@@ -317,12 +211,8 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
 
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 {
-    return BackgroundWork::runStoppable([&] { return copyUnchanged(bookFile, copy, std::nullopt).failure; });
-}
-
-void WorkFolder::setBeforeEachCopyChunk(std::function<void()> hold)
-{
-    beforeEachCopyChunk().set(std::move(hold));
+    return BackgroundWork::runStoppable(
+        [&] { return BookFileCopy::make(bookFile, copy, std::nullopt).failure; });
 }
 
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)

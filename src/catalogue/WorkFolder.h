@@ -83,10 +83,6 @@ public:
         None // the loader reads the book file where it lies
     };
 
-    // How much of a book file its copy sends at a time: a hundred-megabyte book takes a few dozen
-    // calls to the system.
-    static constexpr qint64 kCopyChunkBytes = qint64(4) << 20;
-
     // Makes the book's work folder afresh (an old one emptied and deleted first, within a bounded
     // number of tries) and copies the book file into it under its own name. The folder stays marked
     // as being prepared until the result is gone. A folder still being filled is waited for first.
@@ -115,9 +111,6 @@ public:
     // copied leaves no copy.
     // Empty when the copy is there, else why not.
     static QString copyBook(const QString& bookFile, const QString& copy);
-    // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
-    // None by default; a worker still running runs the call it took (TestHook).
-    static void setBeforeEachCopyChunk(std::function<void()> hold);
 
     // Work filling the row's folder from now on. Registered while the folder is still marked as
     // being prepared.

@@ -1,5 +1,6 @@
 #include "QuitChild.h"
 
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/WorkStops.h"
@@ -76,7 +77,7 @@ TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileATextBookIsRead.EndsAtOnceAndStopsTheRead";
     static std::atomic<bool> copying{false};
-    WorkFolder::setBeforeEachCopyChunk([] {
+    BookFileCopy::setBeforeEachChunk([] {
         copying = true;
         while (!WorkStops::stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -85,7 +86,7 @@ TEST(QuitChild, QuitsWhileAPdfIsCopiedForItsText)
         quitOnceUnderWay(library, [] { return copying.load(); });
         openTheTextBook(QStringLiteral("Paper"));
     });
-    WorkFolder::setBeforeEachCopyChunk({});
+    BookFileCopy::setBeforeEachChunk({});
 }
 
 // Runs only as the child of QuitWhileATextBookIsRead. Starts as the program does, opens a long text

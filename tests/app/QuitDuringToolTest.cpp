@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "QuitChild.h"
 
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/Covers.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
@@ -177,7 +178,7 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileABookIsCopied.TheCopyStopsAndNoLoaderRunsAfterIt";
-    WorkFolder::setBeforeEachCopyChunk([] {
+    BookFileCopy::setBeforeEachChunk([] {
         QFile chunks(chunksFile());
         const bool first = !chunks.exists();
         EXPECT_TRUE(chunks.open(QIODevice::Append));
@@ -187,7 +188,7 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
             QThread::msleep(10);
     });
     expectTheLoadToldOnceItStopped(openTheBookAndQuitOnceUnderWay(chunksFile()));
-    WorkFolder::setBeforeEachCopyChunk({});
+    BookFileCopy::setBeforeEachChunk({});
 }
 
 TEST(QuitWhileABookIsCopied, TheCopyStopsAndNoLoaderRunsAfterIt)
@@ -198,7 +199,7 @@ TEST(QuitWhileABookIsCopied, TheCopyStopsAndNoLoaderRunsAfterIt)
     const auto noArchive = [](const QDir& home) {
         QFile book(home.filePath(QStringLiteral("Book.cbz")));
         EXPECT_TRUE(book.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(book.resize(kChunks * WorkFolder::kCopyChunkBytes));
+        EXPECT_TRUE(book.resize(kChunks * BookFileCopy::kChunkBytes));
         return book.fileName();
     };
     const QuitRun run(QStringLiteral("QuitChild.QuitsWhileABookIsCopied"), {QStringLiteral("unrar")},

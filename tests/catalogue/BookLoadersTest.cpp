@@ -8,6 +8,7 @@
 #include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PageWalk.h"
@@ -265,10 +266,10 @@ TEST_F(BookLoaders, AZip64BookIsCopiedOncePerLoad)
     MappingRunner runner;
     const ToolRunnerGuard useRunner(runner);
     std::atomic<int> chunks = 0; // the book is smaller than one chunk
-    WorkFolder::setBeforeEachCopyChunk([&chunks] { ++chunks; });
+    BookFileCopy::setBeforeEachChunk([&chunks] { ++chunks; });
     const auto comic =
         LoadComicFile(bookFor(fixture(QStringLiteral("zip64.cbz")), 32), false, Platform::Linux);
-    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    BookFileCopy::setBeforeEachChunk(nullptr);
     ASSERT_TRUE(comic);
     EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
     EXPECT_EQ(unpackersOf(runner), QStringList{"unzip"});
@@ -305,9 +306,9 @@ TEST_F(BookLoaders, EveryLoaderOfALoadUnpacksTheOneCopyOfTheBook)
         SCOPED_TRACE(c.label);
         runner.runs.clear();
         std::atomic<int> copies = 0; // each book is smaller than one chunk
-        WorkFolder::setBeforeEachCopyChunk([&copies] { ++copies; });
+        BookFileCopy::setBeforeEachChunk([&copies] { ++copies; });
         const auto comic = LoadComicFile(bookFor(c.book, c.rowId), false, Platform::Linux);
-        WorkFolder::setBeforeEachCopyChunk(nullptr);
+        BookFileCopy::setBeforeEachChunk(nullptr);
         ASSERT_TRUE(comic);
         QStringList tried;
         for (const QStringList& run : runner.runs) {
@@ -330,7 +331,7 @@ TEST_F(BookLoaders, ABookWhoseFileChangesDuringItsCopyIsRefusedOnce)
         const QString book = home() + QLatin1Char('/') + QLatin1String(name);
         QFile::remove(book);
         ASSERT_TRUE(QFile::copy(fixture(QLatin1String(name)), book));
-        WorkFolder::setBeforeEachCopyChunk([&book] {
+        BookFileCopy::setBeforeEachChunk([&book] {
             QFile file(book);
             if (file.open(QIODevice::Append))
                 file.write("more"); // as a download still under way
@@ -338,7 +339,7 @@ TEST_F(BookLoaders, ABookWhoseFileChangesDuringItsCopyIsRefusedOnce)
         runner.runs.clear();
         LogCapture log("quarvel.catalogue");
         const auto comic = LoadComicFile(bookFor(book, 33), false, Platform::Linux);
-        WorkFolder::setBeforeEachCopyChunk(nullptr);
+        BookFileCopy::setBeforeEachChunk(nullptr);
         ASSERT_TRUE(comic) << name;
         EXPECT_TRUE(comic->Pages.empty()) << name;
         EXPECT_TRUE(runner.runs.isEmpty()) << name << ": no tool ran";
@@ -652,9 +653,9 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
         WorkFolder::waitForWorkers();
     };
     QTimer::singleShot(0, removal);
-    WorkFolder::setBeforeEachCopyChunk(removal);
+    BookFileCopy::setBeforeEachChunk(removal);
     const WorkFolder::Prepared again = WorkFolder::prepare(kRow, book);
-    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    BookFileCopy::setBeforeEachChunk(nullptr);
     QCoreApplication::processEvents();
     WorkFolder::waitForWorkers();
     EXPECT_TRUE(again.ok);
@@ -1303,14 +1304,14 @@ TEST_F(BookLoaders, AHoldReplacedWhileAWorkerRunsItLastsUntilItReturns)
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     bool lasted = false;
-    WorkFolder::setBeforeEachCopyChunk([token = std::move(token), &arrival, &released, &hold, &lasted] {
+    BookFileCopy::setBeforeEachChunk([token = std::move(token), &arrival, &released, &hold, &lasted] {
         arrival.set_value();
         released.wait();
         lasted = !hold.expired();
     });
     std::thread worker([&book] { WorkFolder::prepare(31, book); });
     const bool came = arrived.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-    WorkFolder::setBeforeEachCopyChunk(nullptr);
+    BookFileCopy::setBeforeEachChunk(nullptr);
     release.set_value();
     worker.join();
     ASSERT_TRUE(came) << "the copy never came to its hold";

@@ -13,6 +13,7 @@
 #include "WindowSystemInput.h"
 #include "catalogue/ArchiveCover.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/Covers.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfPageRender.h"
@@ -1190,7 +1191,7 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
             tool.emplace(QLatin1String(c.tool), c.hangsOn);
         // The copy of the book in progress, the one book here that is copied, holds until cancelled.
         std::atomic<bool> copying = false;
-        WorkFolder::setBeforeEachCopyChunk([&copying, held = !c.tool] {
+        BookFileCopy::setBeforeEachChunk([&copying, held = !c.tool] {
             copying = true;
             for (int waited = 0; held && !WorkStops::stoppingIn(WorkFolder::pathFor(0)) && waited < 20000;
                  waited += 10)
@@ -1206,7 +1207,7 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
             cancelled = true;
             c.cancel(window);
         });
-        WorkFolder::setBeforeEachCopyChunk(nullptr);
+        BookFileCopy::setBeforeEachChunk(nullptr);
 
         ASSERT_TRUE(cancelled) << "the wait never began";
         EXPECT_EQ(run.log.mid(1), lines({"Initializing: 3.cbz", "Successful import: 3.cbz",

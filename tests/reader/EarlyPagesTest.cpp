@@ -6,6 +6,7 @@
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 
+#include "catalogue/BookFileCopy.h"
 #include "catalogue/ProcessToolRunner.h"
 #include "catalogue/ZipLoaders.h"
 #include "catalogue/modComicHandler.h"
@@ -133,7 +134,7 @@ protected:
         if (packing == Packing::Stored) {
             zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
         } else if (packing == Packing::Zip64AfterZeros) {
-            const QString zeros = QString::number(WorkFolder::kCopyChunkBytes * 3 / 2);
+            const QString zeros = QString::number(BookFileCopy::kChunkBytes * 3 / 2);
             zip.start(QStringLiteral("python3"),
                       QStringList{QStringLiteral("-c"), kZip64, book, zeros} + members);
         } else {
@@ -812,8 +813,8 @@ TEST_F(EarlyPages, AZip64BookRewrittenDuringItsCopyGivesNoPageOfAnotherFile)
     };
     constexpr int kChunksPerCopy = 2;
     const Case cases[] = {
-        {"unchanged", &WorkFolder::setBeforeEachCopyChunk, 1, false, false},
-        {"rewritten during the copy", &WorkFolder::setBeforeEachCopyChunk, 2, true, true},
+        {"unchanged", &BookFileCopy::setBeforeEachChunk, 1, false, false},
+        {"rewritten during the copy", &BookFileCopy::setBeforeEachChunk, 2, true, true},
         {"rewritten between the copy and unzip", &modComicHandler::setBeforeZipLibraryUnpack, 1, true, false},
     };
     const QByteArray opened = bytesOf(
