@@ -72,7 +72,7 @@ struct MadeAfresh
 };
 
 // Empties the folder of all but the copy of the book file in it; true when nothing else is left.
-bool removeAllButTheCopy(const QString& folder, const QString& copy)
+bool keepOnlyTheCopy(const QString& folder, const QString& copy)
 {
     const QString copyName = QFileInfo(copy).fileName();
     const RecursiveDeleter deleter;
@@ -83,14 +83,6 @@ bool removeAllButTheCopy(const QString& folder, const QString& copy)
             onlyTheCopy = deleter.remove(item.filePath(), WorkFolder::kRemoveTries) && onlyTheCopy;
     }
     return onlyTheCopy;
-}
-
-// Makes the folder ready for the next loader of a load that copied the book into it already: the
-// copy stays, for that loader to unpack afresh, and the rest goes. A book of gigabytes is so copied
-// once however many loaders try it.
-MadeAfresh keepTheLoadsCopy(const QString& folder, const QString& copy)
-{
-    return {removeAllButTheCopy(folder, copy) ? Afresh::Made : Afresh::NotMade};
 }
 
 // Deletes the folder's old self and makes it anew with a copy of the book file.
@@ -195,8 +187,11 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     const MadeAfresh made = BackgroundWork::runStoppable([&] {
         const bool copiedAlready =
             !copied.isEmpty() && loadsCopy == result.copy && QFileInfo(loadsCopy).isFile();
-        return copiedAlready ? keepTheLoadsCopy(result.folder, result.copy)
-                             : makeAfresh(result.folder, copied, result.copy, asLoadBegan);
+        if (!copiedAlready)
+            return makeAfresh(result.folder, copied, result.copy, asLoadBegan);
+        // The next loader of a load that copied the book already unpacks that copy afresh: a book of
+        // gigabytes is so copied once however many loaders try it.
+        return MadeAfresh{::keepOnlyTheCopy(result.folder, result.copy) ? Afresh::Made : Afresh::NotMade};
     });
     result.ok = made.how == Afresh::Made;
     result.refused = made.how == Afresh::Refused;
@@ -206,7 +201,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 
 bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
 {
-    return BackgroundWork::run([&] { return removeAllButTheCopy(work.folder, work.copy); });
+    return BackgroundWork::run([&] { return ::keepOnlyTheCopy(work.folder, work.copy); });
 }
 
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
