@@ -90,11 +90,11 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
                       const std::optional<FileIdentity>& asLoadBegan)
 {
     if (!WorkFolder::removeFolder(folder)) {
-        qCDebug(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
+        qCWarning(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
         return {Afresh::NotMade};
     }
     if (!QDir().mkdir(folder)) {
-        qCDebug(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
+        qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
         return {Afresh::NotMade};
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find

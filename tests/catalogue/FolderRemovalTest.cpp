@@ -1,5 +1,7 @@
 #include "CatalogueTestSupport.h"
+#include "LogCapture.h"
 
+#include "catalogue/DataFolder.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/WorkFolder.h"
 #include "catalogue/modComicHandler.h"
@@ -74,4 +76,16 @@ TEST_F(CatalogueTest, CleanUpTempZeroRemovesTheImportFolderOnly)
     modComicHandler::CleanUpTempZero();
     EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(0)));
     EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(3) + QStringLiteral("/page.jpg")));
+}
+
+// A work folder that cannot be made is a failure the log gives as a warning, as it gives a copy's:
+// here a file stands where Temp should be.
+TEST_F(CatalogueTest, AWorkFolderThatCannotBeMadeIsLoggedAsAWarning)
+{
+    touch(modDB::tempFolderPath());
+    const LogCapture log("quarvel.catalogue");
+    const WorkFolder::Prepared work = WorkFolder::prepare(7, QString(), WorkFolder::BookCopy::None);
+    EXPECT_FALSE(work.ok);
+    EXPECT_EQ(log.warnings.filter(QStringLiteral("could not be")).size(), 1)
+        << log.warnings.join(QLatin1Char('\n')).toStdString();
 }
