@@ -124,9 +124,10 @@ FirstPicture firstPicture(theComic& comic, Platform platform)
 
 // The first page that decodes, found on a worker (a PDF page rendered there first) while the
 // window's thread waits as it waits for the book's load: a render can hold on its tool to the tool's
-// time limit, so the quit, which stops the tool, is acted on meanwhile, and so is the import
-// window's Cancel, which stops it too (HeldInput::Answering). The record is the import's own, which
-// nothing the user does reaches.
+// time limit, so the import window's Cancel, which stops the tool, is acted on meanwhile
+// (HeldInput::Answering). The quit is not: that window is application-modal, and keeps the quit
+// from the program while it is up. The record is the import's own, which nothing the user does
+// reaches.
 FirstPicture firstPictureOffTheWindow(const std::shared_ptr<theComic>& comic, Platform platform)
 {
     return BackgroundWork::runStoppable([comic, platform] { return firstPicture(*comic, platform); });
