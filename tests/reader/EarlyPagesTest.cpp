@@ -188,10 +188,12 @@ protected:
         return there;
     }
 
-    // Whatever the test left still unpacking ends before the library goes.
+    // Whatever the test left still unpacking ends before the library goes, as the quit ends it: a
+    // filling left to run on past the test's end would run into the exit.
     void TearDown() override
     {
         WorkFolder::stopFilling();
+        WorkFolder::waitForWorkers();
         ComicReaderTest::TearDown();
     }
 
