@@ -86,7 +86,7 @@ public:
         return m_state->arrivals;
     }
     // Ends once the worker has come to the gate so many times in all, held there or let through: a
-    // patience that runs out with the work at a known point (PageJob::setPatience).
+    // patience that runs out with the work at a known point (PageJob::setPatienceHold).
     QFuture<void> arrived(int arrivals)
     {
         QPromise<void> arrival;
