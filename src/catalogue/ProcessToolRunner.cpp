@@ -107,6 +107,16 @@ void limitChild(qint64 largestFile)
 }
 #endif
 
+// The program's environment, but for the locale: every tool runs in C.UTF-8 (on every system
+// this runs on), whatever the program's own. In the POSIX locale bsdtar cannot even list a book's
+// non-ASCII names, and the tools' output is read as UTF-8.
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
 // Ends the tool and whatever it started: it leads a process group of its own (setsid), which goes
 // with it.
 void killTool(QProcess& process)
@@ -181,6 +191,7 @@ ToolResult runHere(const QString& program, const QStringList& arguments, const Q
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setProcessEnvironment(toolEnvironment());
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
     process.setStandardInputFile(QProcess::nullDevice());

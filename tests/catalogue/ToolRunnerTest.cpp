@@ -24,6 +24,56 @@ TEST(ToolRunner, RunsAnArgumentListWithoutAShell)
     EXPECT_EQ(pwd.output.trimmed(), QFile::encodeName(folder.path()));
 }
 
+namespace {
+// Sets an environment variable (unsets it for null) while it lives; the value before comes back.
+class VariableGuard
+{
+public:
+    VariableGuard(const char* name, const char* value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
+    {
+        put(value ? QByteArray(value) : QByteArray(), value != nullptr);
+    }
+    ~VariableGuard() { put(m_previous, m_wasSet); }
+    VariableGuard(const VariableGuard&) = delete;
+    VariableGuard& operator=(const VariableGuard&) = delete;
+
+private:
+    void put(const QByteArray& value, bool set) const
+    {
+        if (set)
+            qputenv(m_name, value);
+        else
+            qunsetenv(m_name);
+    }
+    const char* const m_name;
+    const bool m_wasSet;
+    const QByteArray m_previous;
+};
+} // namespace
+
+// The locale a tool runs in is UTF-8 whatever the program's own: in the POSIX locale bsdtar, for one,
+// cannot list a book's non-ASCII names. Each row is the program's locale; the tool tells its own.
+TEST(ToolRunner, EveryToolRunsInAUtf8LocaleWhateverTheProgramsOwn)
+{
+    struct Case
+    {
+        const char* lcAll;
+        const char* lang;
+    };
+    const Case cases[] = {{nullptr, nullptr}, {"C", nullptr}, {nullptr, "POSIX"}, {"POSIX", "C.UTF-8"}};
+    for (const Case& c : cases) {
+        const VariableGuard lcAll("LC_ALL", c.lcAll);
+        const VariableGuard lang("LANG", c.lang);
+        const VariableGuard ctype("LC_CTYPE", nullptr);
+        const ToolResult r = ToolRunner::current().run(QStringLiteral("locale"), {QStringLiteral("charmap")},
+                                                       QString(), 10000);
+        EXPECT_TRUE(r.exitedCleanly()) << r.reason().toStdString();
+        EXPECT_EQ(r.output.trimmed(), "UTF-8")
+            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)") << " LANG=" << (c.lang ? c.lang : "(unset)");
+    }
+}
+
 // A tool that waited for the user would be stopped at its time limit, which only catches such a
 // hang: a run that ends by itself finished, one stopped did not.
 TEST(ToolRunner, StandardInputIsClosedSoNothingWaitsForTheUser)
