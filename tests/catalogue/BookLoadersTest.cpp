@@ -262,18 +262,28 @@ TEST_F(BookLoaders, ABookCutShortKeepsOnlyItsWholePages)
 
 TEST_F(BookLoaders, AZip64BookIsCopiedOncePerLoad)
 {
-    // The library refuses the ZIP64 records at the opening; unzip then unpacks the same copy.
-    MappingRunner runner;
-    const ToolRunnerGuard useRunner(runner);
-    std::atomic<int> chunks = 0; // the book is smaller than one chunk
-    BookFileCopy::setBeforeEachChunk([&chunks] { ++chunks; });
-    const auto comic =
-        LoadComicFile(bookFor(fixture(QStringLiteral("zip64.cbz")), 32), false, Platform::Linux);
-    BookFileCopy::setBeforeEachChunk(nullptr);
-    ASSERT_TRUE(comic);
-    EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"}));
-    EXPECT_EQ(unpackersOf(runner), QStringList{"unzip"});
-    EXPECT_EQ(chunks, 1) << "one copy of the book";
+    // The library refuses a book that says it needs ZIP64 to extract, at the opening; unzip then
+    // unpacks the same copy. A book with ZIP64 records that says it needs no more than the library
+    // reads, its sizes in its headers too, the library reads whole.
+    struct Case
+    {
+        const char* fixture;
+        QStringList unpackers;
+    };
+    const Case cases[] = {{"zip64.cbz", {"unzip"}}, {"zip64-v20.cbz", {}}};
+    for (const Case& c : cases) {
+        MappingRunner runner;
+        const ToolRunnerGuard useRunner(runner);
+        std::atomic<int> chunks = 0; // the book is smaller than one chunk
+        BookFileCopy::setBeforeEachChunk([&chunks] { ++chunks; });
+        const auto comic =
+            LoadComicFile(bookFor(fixture(QString::fromLatin1(c.fixture)), 32), false, Platform::Linux);
+        BookFileCopy::setBeforeEachChunk(nullptr);
+        ASSERT_TRUE(comic) << c.fixture;
+        EXPECT_EQ(pagesOf(*comic), QStringList({"page1.png", "page2.png", "page3.png"})) << c.fixture;
+        EXPECT_EQ(unpackersOf(runner), c.unpackers) << c.fixture;
+        EXPECT_EQ(chunks, 1) << c.fixture << ": one copy of the book";
+    }
 }
 
 TEST_F(BookLoaders, EveryLoaderOfALoadUnpacksTheOneCopyOfTheBook)

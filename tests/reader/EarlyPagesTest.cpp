@@ -65,16 +65,14 @@ const QString kStreamedZip = QStringLiteral(
     "    for member in sys.argv[4:]:\n"
     "        z.write(member)\n");
 
-// Writes a book (argument 1) with ZIP64 records of a member of zeros (argument 2: its size) and then
-// the members named (3 on), stored.
-const QString kZip64 =
-    QStringLiteral("import sys, zipfile\n"
-                   "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                   "    with z.open('zeros.bin', 'w', force_zip64=True) as m:\n"
-                   "        m.write(bytes(int(sys.argv[2])))\n"
-                   "    for member in sys.argv[3:]:\n"
-                   "        with open(member, 'rb') as f, z.open(member, 'w', force_zip64=True) as m:\n"
-                   "            m.write(f.read())\n");
+// Writes a book (argument 2) with ZIP64 records of a member of zeros (argument 3: its size) and then
+// the members named (4 on), stored, with the fixture generator's folder as argument 1.
+const QString kZip64 = QStringLiteral("import sys\n"
+                                      "sys.path.insert(0, sys.argv[1])\n"
+                                      "import mkfixtures\n"
+                                      "members = [('zeros.bin', bytes(int(sys.argv[3])))]\n"
+                                      "members += [(m, open(m, 'rb').read()) for m in sys.argv[4:]]\n"
+                                      "open(sys.argv[2], 'wb').write(mkfixtures.zip64(members))\n");
 
 // The real runner, but its first run waits for `act` to be done: what befalls a book file just as
 // unzip starts on it. In place while it lives.
@@ -136,7 +134,9 @@ protected:
         } else if (packing == Packing::Zip64AfterZeros) {
             const QString zeros = QString::number(BookFileCopy::kChunkBytes * 3 / 2);
             zip.start(QStringLiteral("python3"),
-                      QStringList{QStringLiteral("-c"), kZip64, book, zeros} + members);
+                      QStringList{QStringLiteral("-c"), kZip64,
+                                  QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, zeros} +
+                          members);
         } else {
             const QString method =
                 packing == Packing::DeflatedStreamed ? QStringLiteral("8") : QStringLiteral("0");
