@@ -91,7 +91,11 @@ App* App::instance()
 
 App::App() = default;
 
-App::~App() = default;
+App::~App()
+{
+    if (theApp() == this)
+        theApp() = nullptr;
+}
 
 void App::startUp()
 {

@@ -1,4 +1,5 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "FreshRun.h"
 #include "WindowSystemInput.h"
 
 #include "app/App.h"
@@ -71,8 +72,7 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        if (!App::instance())
-            App::startUp();
+        startTheProgramAfresh();
         openNewLibrary();
         for (const char* name : {"First", "Second", "Third"})
             books << addBook(QString::fromLatin1(name));

@@ -1,5 +1,6 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "FileBytes.h"
+#include "FreshRun.h"
 #include "LogCapture.h"
 #include "NoRegularFile.h"
 
@@ -32,8 +33,7 @@ protected:
     // The running program on a new library, and a copy of a fixture book in the home folder.
     QString startWithBook(const QString& fixtureName)
     {
-        if (!App::instance())
-            App::startUp();
+        startTheProgramAfresh();
         openNewLibrary();
         const QString book = home() + QLatin1Char('/') + fixtureName;
         EXPECT_TRUE(QFile::copy(fixture(fixtureName), book));
@@ -113,8 +113,7 @@ TEST_F(AppReaders, WhatIsNoRegularFileAtABooksPathOpensAsADamagedBookWithoutWait
 // Help > About of the library window shows the program's About window, not modally.
 TEST_F(AppReaders, HelpAboutShowsTheAboutWindow)
 {
-    if (!App::instance())
-        App::startUp();
+    startTheProgramAfresh();
     MenuBar1::instance()->item(QStringLiteral("HelpAbout"))->trigger();
     const auto abouts = openWindows<frmAbout>();
     ASSERT_EQ(abouts.size(), 1);

@@ -1,4 +1,5 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "FreshRun.h"
 #include "ShownQuestion.h"
 #include "TextReads.h"
 #include "WheelTurn.h"
@@ -65,8 +66,7 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        if (!App::instance())
-            App::startUp();
+        startTheProgramAfresh();
         openNewLibrary();
         Prompt::setAsker({});
         const QString comic = home() + QStringLiteral("/pages.cbz");

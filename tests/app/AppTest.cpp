@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "FreshRun.h"
 #include "HomeGuard.h"
 #include "PromptGuard.h"
 #include "app/EasyPrefs.h"
@@ -27,11 +28,7 @@ namespace {
 class AppRun : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!App::instance())
-            App::startUp();
-    }
+    void SetUp() override { startTheProgramAfresh(); }
     void TearDown() override { modDB::TheDB().close(); }
 
     QString data(const QString& child = {}) const { return m_home.path() + "/.Quarvel/" + child; }
