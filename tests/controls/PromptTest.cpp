@@ -1,3 +1,4 @@
+#include "DoubleClick.h"
 #include "ShownQuestion.h"
 #include "WheelTurn.h"
 #include "WindowSystemInput.h"
@@ -51,7 +52,7 @@ public:
         typed.setCommitString(QStringLiteral("é"));
         QCoreApplication::sendEvent(this, &typed);
         QTest::mouseClick(this, Qt::LeftButton);
-        QTest::mouseDClick(this, Qt::LeftButton);
+        doubleClick(this, Qt::LeftButton);
         turnWheel(this);
     }
     QStringList taken() const

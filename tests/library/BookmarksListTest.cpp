@@ -1,3 +1,4 @@
+#include "DoubleClick.h"
 #include "LibraryTestSupport.h"
 #include "catalogue/Covers.h"
 
@@ -309,8 +310,8 @@ TEST_F(BookmarksList, ReadingFromTheListOpensTheBookInTheReaderForItsType)
     window->RefreshBookmarkListFromDB();
     showList();
 
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    doubleClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+    doubleClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
     EXPECT_EQ(opened, QStringList({"text story.txt", "comic pages.cbz"}));
 
     QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, rowCentre(1));
@@ -318,7 +319,7 @@ TEST_F(BookmarksList, ReadingFromTheListOpensTheBookInTheReaderForItsType)
     EXPECT_EQ(opened.size(), 3);
     EXPECT_EQ(opened.value(2), "text story.txt");
 
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 2 * 25 + 20));
+    doubleClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 2 * 25 + 20));
     EXPECT_EQ(list->selectedRow(), -1);
     EXPECT_EQ(opened.size(), 3) << "a double-click below the rows opens nothing";
 }

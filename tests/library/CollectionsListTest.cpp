@@ -1,3 +1,4 @@
+#include "DoubleClick.h"
 #include "LibraryTestSupport.h"
 #include "MenuPopperGuard.h"
 
@@ -178,7 +179,7 @@ TEST_F(CollectionsList, TheRenameDialogStoresTheTextAsTypedOnApplyAndNothingOthe
         const QString before = list->item(2)->text();
         list->setCurrentRow(2);
         if (c.opener == DoubleClick) {
-            QTest::mouseDClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
+            doubleClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
         } else {
             QTest::mouseClick(rows(), Qt::RightButton, Qt::NoModifier, rowCentre(2));
             MenuPopperGuard::choose(window->cmmCollection, QStringLiteral("Rename Collection"));
@@ -216,7 +217,7 @@ TEST_F(CollectionsList, TheRenameDialogStoresTheTextAsTypedOnApplyAndNothingOthe
 TEST_F(CollectionsList, AllBooksAndNoRowOpenNoRenameAndApplyWithoutACollectionRenamesNothing)
 {
     makeCollections({QStringLiteral("Mine")});
-    QTest::mouseDClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    doubleClick(rows(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
     EXPECT_FALSE(openRenameDialog()) << "All Books is no collection";
 
     frmRenameCategory* dialog = frmRenameCategory::instance();
