@@ -319,6 +319,8 @@ TEST_F(CollectionsList, ADragFromTheGridAddsTheCoverItStartsOn)
         grid->dragTimer()->stop();
         grid->timeDrag_Action();
         EXPECT_EQ(modDB::CollectionMemberRowIDs(ids[row - 1]), c.joined);
+        // The drag took the release from the window system; QTest still takes the button as held.
+        QTest::mouseRelease(grid->canvas(), Qt::LeftButton, Qt::NoModifier, at);
         ++row;
     }
 }
