@@ -1229,21 +1229,28 @@ TEST(UnpackSpace, DeclaredSizesFromTheToolsListings)
 
 TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)
 {
-    // A timer fires while the first load waits for its tool: a second load of the same book and a
-    // reader letting go of it must not empty the folder the tool is filling.
+    // A timer fires while the first load waits for its unpack, held at a gate: a second load of the
+    // same book and a reader letting go of it must not empty the folder the unpack is filling. The
+    // timer opens the gate once it is done, and goes with the test; the gate opens by itself at last
+    // should the timer never come.
+    UnpackGate gate;
+    gate.openFromAnotherThreadAfter(std::chrono::seconds(20));
     bool firstLoading = false;
     bool ranDuringFirst = false;
     std::shared_ptr<theComic> second;
     bool releaseRemoved = true;
-    QTimer::singleShot(0, [&] {
+    QObject timerContext;
+    QTimer::singleShot(0, &timerContext, [&] {
         ranDuringFirst = firstLoading;
         second = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 20), false, Platform::Linux);
         WorkFolder::acquire(20);
         releaseRemoved = WorkFolder::release(20);
+        gate.open();
     });
     firstLoading = true;
     auto first = LoadComicFile(bookFor(fixture(QStringLiteral("chapters.cbz")), 20), false, Platform::Linux);
     firstLoading = false;
+    WorkFolder::waitForFilling(20);
 
     ASSERT_TRUE(ranDuringFirst);
     EXPECT_EQ(pagesOf(*first), QStringList({"ch1/01.png", "ch1/02.png", "ch2/01.png"}));
