@@ -1497,6 +1497,9 @@ TEST_F(Import, KilledImportLeavesNoRowWithoutItsCover)
         environment.insert(QLatin1String(kChildFolder), root);
         environment.insert(QLatin1String(kChildHome), home());
         child.setProcessEnvironment(environment);
+        // Nothing here reads the child's output while it runs: it goes where the test's goes, so that
+        // a child with much to log never waits for a full pipe.
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=ImportChild.ImportsTheFolderItIsGiven")});
         ASSERT_TRUE(child.waitForStarted());
