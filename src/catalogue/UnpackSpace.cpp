@@ -1,11 +1,9 @@
 #include "catalogue/UnpackSpace.h"
 
 #include "Logging.h"
-#include "catalogue/BackgroundWork.h"
+#include "catalogue/ExtractionFailure.h"
 #include "catalogue/ToolRunner.h"
-#include "controls/Prompt.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
@@ -116,21 +114,9 @@ qint64 saturatingSum(qint64 a, qint64 b)
 QString refuse(const QString& archive, const QString& why)
 {
     ++refusalCounter();
-    const QString message =
-        QStringLiteral("Extraction of \"%1\" failed: %2").arg(QFileInfo(archive).fileName(), why);
+    const QString message = ExtractionFailure::message(archive, why);
     qCWarning(lcCatalogue).noquote() << message;
     return message;
-}
-
-// Shows the message on the user-interface thread: a book's rest may be unpacked from a worker,
-// and a message box belongs to the thread its windows live on.
-void tell(const QString& message)
-{
-    if (BackgroundWork::onUserInterfaceThread())
-        Prompt::show(message);
-    else
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [message] { Prompt::show(message); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -149,10 +135,11 @@ std::optional<UnpackSpace::Declared> UnpackSpace::admits(Lister lister, const QS
     }
     if (declared.total <= free)
         return declared;
-    tell(refuse(archive, QStringLiteral("its entries need %1 bytes, but the destination has only %2 "
-                                        "bytes free")
-                             .arg(declared.total)
-                             .arg(free)));
+    ExtractionFailure::tell(
+        refuse(archive, QStringLiteral("its entries need %1 bytes, but the destination has only %2 "
+                                       "bytes free")
+                            .arg(declared.total)
+                            .arg(free)));
     return std::nullopt;
 }
 
