@@ -18,8 +18,11 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 // What loads and readers share about work folders, on whichever thread they run.
@@ -64,12 +67,27 @@ enum class Afresh
 };
 
 // A work folder made afresh, and why the copy of the book file in it failed, when it did (a full
-// disk): the folder is made all the same, and a loader finds nothing to unpack.
+// disk): the folder is made all the same, and a loader finds nothing to unpack. Why the folder
+// itself was not made, when the system told.
 struct MadeAfresh
 {
     Afresh how = Afresh::NotMade;
     QString copyFailure = {};
+    QString folderFailure = {};
 };
+
+// Makes a work folder, and Temp above it when that is missing, as a quit leaves it: in a data
+// folder that cannot be written, Temp's own making says why. Why not, in the system's words, or
+// empty.
+QString makeWorkFolder(const QString& folder)
+{
+    const QByteArray temp = QFile::encodeName(QFileInfo(folder).path());
+    if (::mkdir(temp.constData(), 0777) != 0 && errno != EEXIST)
+        return qt_error_string(errno);
+    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
+        return qt_error_string(errno);
+    return {};
+}
 
 // Empties the folder of all but the copy of the book file in it; true when nothing else is left.
 bool keepOnlyTheCopy(const QString& folder, const QString& copy)
@@ -93,9 +111,9 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
         qCWarning(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
         return {Afresh::NotMade};
     }
-    if (!QDir().mkdir(folder)) {
-        qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be made";
-        return {Afresh::NotMade};
+    if (const QString why = makeWorkFolder(folder); !why.isEmpty()) {
+        qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be made:" << why;
+        return {Afresh::NotMade, {}, why};
     }
     // A book file that has gone away leaves the folder without a copy: the loaders then find
     // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
@@ -113,6 +131,7 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
 WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
     : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
       refused(other.refused), copyFailure(std::move(other.copyFailure)),
+      folderFailure(std::move(other.folderFailure)),
       m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
 {
 }
@@ -146,9 +165,12 @@ WorkFolder::Prepared WorkFolder::prepare(theComic& book)
     Prepared result =
         prepareFor(book.dbRowID, book.File, BookCopy::Made, book.load.fileAsBegan, book.load.copy);
     book.load.refused = book.load.refused || result.refused;
-    if (result.ok && result.fresh) {
+    if (result.ok && result.fresh)
         book.load.copy = result.copy;
+    // What the last loader to make the folder afresh met is what the load tells.
+    if ((result.ok && result.fresh) || !result.folderFailure.isEmpty()) {
         book.copyFailure = result.copyFailure;
+        book.folderFailure = result.folderFailure;
     }
     return result;
 }
@@ -196,6 +218,7 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
     result.ok = made.how == Afresh::Made;
     result.refused = made.how == Afresh::Refused;
     result.copyFailure = made.copyFailure;
+    result.folderFailure = made.folderFailure;
     return result;
 }
 

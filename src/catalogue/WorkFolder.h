@@ -63,6 +63,9 @@ public:
         // Why the copy of the book file could not be made in a folder made afresh (a full disk);
         // empty when it was made or none was asked for.
         QString copyFailure;
+        // Why the folder could not be made afresh, in the system's words (a read-only data folder);
+        // empty when it was made, or when it was not to be made.
+        QString folderFailure;
 
         Prepared() = default;
         Prepared(Prepared&& other) noexcept;
@@ -99,7 +102,8 @@ public:
     // an opening of the file (the early unpack that refused it) reads the file as it was then, or
     // nothing. A book refused so is marked (theComic::Load::refused). The copy is the load's: a later
     // loader of the same load finds the folder emptied of all but it (theComic::Load::copy), and the
-    // book is copied once per load. Why a copy failed is kept in the record (theComic::copyFailure).
+    // book is copied once per load. Why the folder or the copy in it could not be made is kept in the
+    // record (theComic::folderFailure, theComic::copyFailure).
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else

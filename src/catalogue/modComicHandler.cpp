@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "catalogue/BookFiles.h"
+#include "catalogue/ExtractionFailure.h"
 #include "catalogue/FileIdentity.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfTools.h"
@@ -36,10 +37,12 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
 // its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
-// once the load is over. Only why this load's copy failed, if it did, is kept.
+// once the load is over. Only why this load's work folder or copy was not made, if it was not, is
+// kept.
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load loadIt)
 {
     comic->load = {};
+    comic->folderFailure.clear();
     comic->copyFailure.clear();
     comic->load.fileAsBegan = FileIdentity::of(comic->File);
     ComicPtr result = loadIt();
@@ -79,6 +82,17 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
     }
     result->BookType = choice.bookType;
     return result;
+}
+
+// A reader's book left without pages because its work folder or its copy could not be made says
+// why, as one too large for its disk does; a load that the quit or a cancel stopped has said so.
+void tellWhyNothingWasUnpacked(const theComic& comic)
+{
+    const QString why = comic.whyNothingToUnpack();
+    if (!comic.Pages.empty() || why.isEmpty() ||
+        WorkStops::stoppingFor(WorkFolder::pathFor(comic.dbRowID)) != WorkStops::Stopping::No)
+        return;
+    ExtractionFailure::tell(ExtractionFailure::message(comic.File, why));
 }
 
 } // namespace
@@ -133,7 +147,7 @@ ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform)
         return nullptr;
     // The whole-book load after an early unpack that refused the book copies the file as it stood
     // before that opening, or nothing.
-    return loadAsTheFileStandsNow(comic, [&] {
+    ComicPtr loaded = loadAsTheFileStandsNow(comic, [&] {
         const bool zipLibrary = choice.first == LoadComicFileCBZLinux || choice.first == LoadComicFileCBZWin;
         if (zipLibrary && ZipPageUnpack::open(comic, bookmark, platform)) {
             comic->BookType = choice.bookType;
@@ -141,6 +155,8 @@ ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform)
         }
         return loadWhole(comic, /*importFlag=*/false, choice);
     });
+    tellWhyNothingWasUnpacked(*loaded);
+    return loaded;
 }
 
 ComicPtr LoadComicFileCBRLinux(ComicPtr comic, bool importFlag)

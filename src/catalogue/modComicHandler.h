@@ -32,7 +32,8 @@ ComicPtr LoadComicFile(ComicPtr comic, bool importFlag, Platform platform = kBui
 // LoadComicFile for a reader, given the book's stored bookmark: a ZIP book that the program's own
 // ZIP library loads opens as soon as the page the reader shows first is on disk, the rest unpacking
 // behind it (ZipPageUnpack); the same pages and work folder come of it. Any other book is loaded
-// whole.
+// whole. A book left without pages because its work folder, or the copy of its file there, could
+// not be made says why in a message box, as one too large for its disk does.
 ComicPtr LoadComicFileToRead(ComicPtr comic, int bookmark, Platform platform = kBuildPlatform);
 
 // The RAR loaders, each on its section's unrar.

@@ -135,15 +135,15 @@ FirstPicture firstPictureOffTheWindow(const std::shared_ptr<theComic>& comic, Pl
 
 // A book's cover: the picture, and a file it was written to ahead of the row (none yet, or none
 // when writing it failed). Without a picture, what tells why: whether the book was found to hold
-// pages at all, why its copy into its work folder failed, whether the making of a page was cut
-// short, and why the ZIP library left it to unpacking, when it did. Every member has a default, so
-// that a cover names only what it has.
+// pages at all, why its work folder or its copy there was not made, whether the making of a page
+// was cut short, and why the ZIP library left it to unpacking, when it did. Every member has a
+// default, so that a cover names only what it has.
 struct Cover
 {
     QImage picture = {};
     QString file = {};
     bool foundPages = false;
-    QString copyFailure = {};
+    QString nothingToUnpack = {};
     bool cutShort = false;
     QString refused = {};
     WorkStops::Stopping stopped = WorkStops::Stopping::No; // why the book's load was stopped
@@ -176,7 +176,7 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
     const FirstPicture first = firstPictureOffTheWindow(comic, platform);
     return {.picture = ScaleComicPage(first.picture),
             .foundPages = foundPages,
-            .copyFailure = comic->copyFailure,
+            .nothingToUnpack = comic->whyNothingToUnpack(),
             .cutShort = first.cutShort,
             .refused = refused};
 }
@@ -186,8 +186,8 @@ QString whatWasFound(const Cover& cover)
     if (cover.stopped != WorkStops::Stopping::No)
         return QStringLiteral("its load was stopped ") + WorkStops::why(cover.stopped);
     // The loaders had nothing to look in: the book itself may be whole.
-    if (!cover.copyFailure.isEmpty())
-        return QStringLiteral("its copy into its work folder failed: ") + cover.copyFailure;
+    if (!cover.nothingToUnpack.isEmpty())
+        return cover.nothingToUnpack;
     if (cover.cutShort)
         return QStringLiteral("the making of a page did not end, and no further page was tried");
     return cover.foundPages ? QStringLiteral("none of its pages decodes as a picture")

@@ -49,10 +49,15 @@ public:
     };
     // None between loads.
     Load load;
-    // Why the book file could not be copied into its work folder the last time a loader made that
-    // folder afresh (a full disk), which left the loaders nothing to unpack; empty when the copy
-    // was made. Kept after the load, for its caller to tell why the book has no pages.
+    // Why the book's work folder could not be made (a read-only data folder), or the book file not
+    // copied into it (a full disk), the last time a loader made that folder afresh, which left the
+    // loaders nothing to unpack; both empty when the folder and the copy were made. Kept after the
+    // load, for its caller to tell why the book has no pages.
+    QString folderFailure;
     QString copyFailure;
+    // What those say, for a log line or a message: "its work folder could not be made: " or "its
+    // copy into its work folder failed: " and the reason; empty when both are.
+    QString whyNothingToUnpack() const;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);

@@ -15,6 +15,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFileCopy.h"
 #include "catalogue/Covers.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/Pictures.h"
@@ -739,6 +740,26 @@ TEST_F(Import, ABookWhoseCopyFailsIsLoggedWithTheCopysReason)
         const QString reason = QStringLiteral("Importing ") + book + QStringLiteral(" failed: ") + c.reason;
         EXPECT_EQ(log.warnings.filter(reason).size(), 1)
             << c.book << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+// A book whose work folder cannot be made (a data folder that cannot be written, here a file where
+// Temp must be) gets no pages alike: the log blames the folder, with the system's reason.
+TEST_F(Import, ABookWhoseWorkFolderCannotBeMadeIsLoggedWithTheFoldersReason)
+{
+    const QString temp = modDB::tempFolderPath();
+    ASSERT_TRUE(WorkFolder::removeFolder(temp));
+    writeBytes(temp, "in the way");
+    for (const char* name : {"rar4.cbr", "book12.pdf"}) {
+        const QString book = fixture(QLatin1String(name));
+        const LogCapture log("quarvel.catalogue");
+        AddComicToDBFromFile(book, Platform::Linux, {});
+        const QString reason = QStringLiteral("Importing ") + book +
+                               QStringLiteral(" failed: its work folder could not be made: ") +
+                               qt_error_string(ENOTDIR);
+        EXPECT_EQ(log.warnings.filter(reason).size(), 1)
+            << name << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
     }
     EXPECT_TRUE(rows().isEmpty());
 }

@@ -1,7 +1,9 @@
 #include "ComicReaderTest.h"
 #include "FileBytes.h"
+#include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 
+#include "catalogue/DataFolder.h"
 #include "controls/TolDBCanvas.h"
 #include "reader/PageCache.h"
 #include "reader/TolPicView.h"
@@ -24,7 +26,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 #include <zlib.h>
 
@@ -458,4 +462,57 @@ TEST_F(frmReaderTest, TwoReadersShareThePageFolderUntilTheLastCloses)
     second->close();
     WorkFolder::waitForWorkers();
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A book whose work folder cannot be made (a data folder that cannot be written), or whose copy
+// into it cannot (a full disk), leaves its loaders nothing to unpack. The reader's load says why in
+// a box, in the words of a book too large for its disk, and the reader that opens on no page then
+// stores no bookmark over the book's.
+TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBookmark)
+{
+    struct Cause
+    {
+        const char* name;
+        bool fullDisk; // else a file stands where Temp must be
+        QString said;
+    };
+    const Cause causes[] = {
+        {"a full disk", true,
+         QStringLiteral("its copy into its work folder failed: ") + qt_error_string(EFBIG)},
+        {"a file at Temp", false,
+         QStringLiteral("its work folder could not be made: ") + qt_error_string(ENOTDIR)},
+    };
+    const QString temp = modDB::tempFolderPath();
+    for (const Cause& cause : causes) {
+        if (!cause.fullDisk) {
+            ASSERT_TRUE(WorkFolder::removeFolder(temp));
+            writeBytes(temp, "in the way");
+        }
+        for (const char* name : {"chapters.cbz", "rar4.cbr", "book12.pdf"}) {
+            const std::string what = std::string(name) + " on " + cause.name;
+            const int row = insertBook(QLatin1String(name), fixture(QLatin1String(name)));
+            modDB::AddUpdateBookmark(row, 1);
+            prompts.clear();
+            std::shared_ptr<theComic> book;
+            {
+                std::optional<FileSizeLimitGuard> fullDisk;
+                if (cause.fullDisk)
+                    fullDisk.emplace();
+                book = modDB::ReturnTheComicFromRowID(row);
+            }
+            ASSERT_TRUE(book) << what;
+            const QString said =
+                QStringLiteral("Extraction of \"%1\" failed: %2").arg(QLatin1String(name), cause.said);
+            EXPECT_EQ(prompts.join(QLatin1Char('|')).toStdString(), said.toStdString()) << what;
+            const QPointer<frmReader> reader = open(book);
+            EXPECT_EQ(reader->pageCount(), 0) << what;
+            reader->Timer1_Action();
+            reader->_PageNextPage_Action();
+            reader->close();
+            EXPECT_TRUE(questions.empty()) << what;
+            EXPECT_EQ(modDB::GetBookMarkForComicRowID(row), 1) << what;
+        }
+        WorkFolder::waitForWorkers();
+        QFile::remove(temp);
+    }
 }
