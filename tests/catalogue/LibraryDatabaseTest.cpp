@@ -385,8 +385,8 @@ TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
 
 // A library file the user may not write, in a data folder they may, is opened only for reading:
 // the run is a read-only one, as one that cannot lock its data folder, and the log says so at the
-// start, with the reason. Where the engine's log stands beside it (as a run cut short leaves it),
-// its books read as before and a change fails; without it, it cannot be read.
+// start, with the reason. Its books read as before and a change fails, whether the engine's log
+// stands beside it (as a run cut short leaves it) or the engine makes it in the folder.
 TEST_F(CatalogueTest, ALibraryTheUserMayNotWriteIsSaidToBeReadOnlyAtTheStart)
 {
     openNewLibrary();
@@ -411,8 +411,11 @@ TEST_F(CatalogueTest, ALibraryTheUserMayNotWriteIsSaidToBeReadOnlyAtTheStart)
         }
         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                     QFileDevice::ReadOther));
-        ASSERT_TRUE(
-            QFile::setPermissions(dataFolder(), was | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        // The folder may be written by its owner and by the ordinary user the superuser is judged
+        // as, whom the bits of the superuser's own group still judge.
+        ASSERT_TRUE(QFile::setPermissions(dataFolder(), was | QFileDevice::WriteGroup |
+                                                            QFileDevice::ExeGroup | QFileDevice::WriteOther |
+                                                            QFileDevice::ExeOther));
         const LogCapture captured("quarvel.catalogue");
         {
             // The superuser may write any file: the run that meets this one is an ordinary user's.
@@ -425,14 +428,10 @@ TEST_F(CatalogueTest, ALibraryTheUserMayNotWriteIsSaidToBeReadOnlyAtTheStart)
         ASSERT_EQ(said.size(), 1) << captured.warnings.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
         EXPECT_TRUE(said[0].contains(QLatin1String("Permission denied"))) << said[0].toStdString();
-        EXPECT_EQ(isConnected(), logStands);
-        if (logStands) {
-            EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
-            EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "a change was stored";
-            EXPECT_TRUE(prompts.isEmpty());
-        } else {
-            EXPECT_EQ(prompts, QStringList{QStringLiteral("Database not connected")});
-        }
+        EXPECT_TRUE(isConnected());
+        EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
+        EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "a change was stored";
+        EXPECT_TRUE(prompts.isEmpty());
         TheDB().close();
         keeper.reset();
         QSqlDatabase::removeDatabase(other);
