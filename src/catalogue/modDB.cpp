@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modDB {
@@ -295,6 +296,50 @@ QString whyNotWritable(const QString& path)
     return qt_error_string(errno);
 }
 
+// Gives the user's own side file the library's permissions, with the owner's writing added, as the
+// engine gives a side file it makes; false when it cannot (the file is another's). The link it may
+// be is never followed.
+bool makeWritableAsTheLibrary(const QString& name, const QString& path)
+{
+    struct stat library = {};
+    if (::stat(QFile::encodeName(path).constData(), &library) != 0)
+        return false;
+    const mode_t mode = (library.st_mode & 0777) | S_IRUSR | S_IWUSR;
+    if (::fchmodat(AT_FDCWD, QFile::encodeName(name).constData(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    qCInfo(lcCatalogue) << "made" << name << "writable again, as the library";
+    return true;
+}
+
+// Why the user may not write the engine's side file beside the library, after making it writable
+// where it is their own; empty when they may, or when it stands there as no regular file, which the
+// connection refuses with its own reason. A run that opens the library read-only leaves the files
+// the engine makes for it with the library's mode of the time; once the library may be written
+// again, the engine would take such a file for reading only and refuse every change.
+QString whySideFileNotWritable(const QString& name, const QString& path)
+{
+    struct stat side = {};
+    if (::lstat(QFile::encodeName(name).constData(), &side) != 0 || !S_ISREG(side.st_mode))
+        return {};
+    const QString why = whyNotWritable(name);
+    if (why.isEmpty() || !makeWritableAsTheLibrary(name, path))
+        return why;
+    return whyNotWritable(name);
+}
+
+// Why the user may not write the library or one of the engine's side files beside it, naming the
+// side file; empty when they may write every one.
+QString whyLibraryNotWritable(const QString& path)
+{
+    if (const QString why = whyNotWritable(path); !why.isEmpty())
+        return why;
+    for (const QString& name : sideFiles(path)) {
+        if (const QString why = whySideFileNotWritable(name, path); !why.isEmpty())
+            return name + QStringLiteral(" may not be written: ") + why;
+    }
+    return {};
+}
+
 // The access a run takes to the library. The engine opens a library the user may not write only for
 // reading, and says nothing until a change fails: such a run is a read-only one, as one that cannot
 // lock its data folder, and the log says so at its start, with the reason.
@@ -302,7 +347,7 @@ LibraryAccess accessTo(const QString& path, LibraryAccess wanted)
 {
     if (wanted == LibraryAccess::ReadOnly)
         return wanted;
-    const QString why = whyNotWritable(path);
+    const QString why = whyLibraryNotWritable(path);
     if (why.isEmpty())
         return wanted;
     qCWarning(lcCatalogue) << "the library" << path << "is read-only -" << why;

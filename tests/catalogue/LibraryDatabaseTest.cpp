@@ -22,6 +22,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace modDB;
 
@@ -437,6 +438,101 @@ TEST_F(CatalogueTest, ALibraryTheUserMayNotWriteIsSaidToBeReadOnlyAtTheStart)
         QSqlDatabase::removeDatabase(other);
         EXPECT_EQ(bytesOf(path), library) << "the library stays as it was";
     }
+}
+
+namespace {
+const QFile::Permissions kEveryoneReads =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFile::Permissions kEveryoneWrites =
+    kEveryoneReads | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+// Lets the user write the folder, as its owner or as the ordinary user the superuser is judged as,
+// whom the bits of the superuser's own group still judge.
+bool letWrite(const QString& folder)
+{
+    return QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::WriteOther |
+                                             QFileDevice::ExeOther);
+}
+
+// Reads the library as a run that may not write it does: the engine makes its log and the log's
+// index beside it with the library's read-only mode, and cannot remove them as it closes.
+void readAsAReadOnlyRun(const QString& path)
+{
+    const QString name = QStringLiteral("read-only run");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("select count(*) from Comics")));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+// Once the user may write the library again, a run changes it, whatever a read-only run of theirs
+// left beside it: the engine's files it left read-only are made writable at the start.
+TEST_F(CatalogueTest, SideFilesAReadOnlyRunLeftAreMadeWritableOnceTheLibraryIs)
+{
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    ASSERT_TRUE(letWrite(dataFolder()));
+    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
+    {
+        const OrdinaryUserGuard ordinary(path);
+        readAsAReadOnlyRun(path);
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        ASSERT_EQ(QFile::permissions(path + QLatin1String(suffix)) & kEveryoneWrites, kEveryoneReads)
+            << suffix;
+    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+    const LogCapture captured("quarvel.catalogue");
+    {
+        const OrdinaryUserGuard ordinary(path);
+        InitDB();
+        AddUpdateBookmark(id, 5);
+    }
+    EXPECT_TRUE(captured.warnings.filter(QStringLiteral("is read-only")).isEmpty())
+        << captured.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 5) << "the change was not stored";
+    EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_TRUE(QFile::permissions(path + QLatin1String(suffix)) & QFileDevice::WriteOwner) << suffix;
+}
+
+// A side file the user may not write and cannot make writable (another's) keeps the run a read-only
+// one, which the log says at the start, naming the file; the library reads as before.
+TEST_F(CatalogueTest, ASideFileOfAnothersKeepsTheRunReadOnlyNamingIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser can leave a file beside the library that is not the user's";
+    openNewLibrary();
+    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    ASSERT_TRUE(letWrite(dataFolder()));
+    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
+    readAsAReadOnlyRun(path);
+    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+    const QByteArray library = bytesOf(path);
+    const LogCapture captured("quarvel.catalogue");
+    {
+        const OrdinaryUserGuard ordinary(path);
+        InitDB();
+        AddUpdateBookmark(id, 5);
+    }
+    const QStringList said = captured.warnings.filter(QStringLiteral("is read-only"));
+    ASSERT_EQ(said.size(), 1) << captured.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said[0].contains(path + QStringLiteral("-wal may not be written: Permission denied")))
+        << said[0].toStdString();
+    EXPECT_TRUE(isConnected());
+    EXPECT_EQ(libraryPaths(), QStringList{QStringLiteral("/books/kept.cbz")});
+    EXPECT_EQ(GetBookMarkForComicRowID(id), 0) << "a change was stored";
+    TheDB().close();
+    EXPECT_EQ(bytesOf(path), library) << "the library stays as it was";
 }
 
 TEST(EscapeQuotes, DoublesEverySingleQuote)
