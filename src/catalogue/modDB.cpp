@@ -137,6 +137,19 @@ QString sideFileInTheWay(const QString& path)
     return {};
 }
 
+// The database file and the engine's side files that do not exist yet: the ones a creation that
+// fails may remove again, as this run made them.
+QStringList filesNotYetMade(const QString& path)
+{
+    QStringList missing;
+    for (const QString& name : QStringList{path} + sideFiles(path)) {
+        const QFileInfo file(name);
+        if (!file.exists() && !file.isSymLink())
+            missing << file.filePath();
+    }
+    return missing;
+}
+
 // Whether the engine's reason for a statement that could not run is damage it met in the file.
 bool isDamage(const QSqlError& error)
 {
@@ -258,19 +271,6 @@ bool createSchema()
         return true;
     qCWarning(lcCatalogue) << "cannot commit the tables:" << TheDB().lastError().text();
     return false;
-}
-
-// The database file and the engine's side files that do not exist yet: the ones a creation that
-// fails may remove again, as this run made them.
-QStringList filesNotYetMade(const QString& path)
-{
-    QStringList missing;
-    for (const QString& name : QStringList{path} + sideFiles(path)) {
-        const QFileInfo file(name);
-        if (!file.exists() && !file.isSymLink())
-            missing << file.filePath();
-    }
-    return missing;
 }
 
 void discardFiles(const QStringList& files)
