@@ -212,6 +212,7 @@ void App::Event_Close()
 {
     waitForWorkers();
     emptyTemp();
+    modDB::closeLibrary();
     modPrefs::WriteAllPrefs();
 }
 

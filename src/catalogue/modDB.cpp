@@ -150,6 +150,35 @@ QStringList filesNotYetMade(const QString& path)
     return missing;
 }
 
+// The files that did not exist when the current connection was opened: the ones it made, which a
+// creation that fails and the close may remove again.
+QStringList& madeByTheConnection()
+{
+    static QStringList files;
+    return files;
+}
+
+// Whether a regular file that holds nothing stands at the path.
+bool isEmptyFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && !file.isSymLink() && file.size() == 0;
+}
+
+// Removes the engine's log that the connection made where it holds nothing, and the log's index
+// with it where the connection made that too. A connection that may not write the library cannot
+// have the engine remove them as it closes; left with the library's read-only mode, they would keep
+// a later run from writing it. Only a run that may write the data folder makes them, which no other
+// run is using then; a log that holds anything is left for the engine to take up.
+void removeEmptyLog(const QString& path)
+{
+    const QString log = path + QStringLiteral("-wal");
+    if (!madeByTheConnection().contains(log) || !isEmptyFile(log) || !QFile::remove(log))
+        return;
+    if (const QString index = path + QStringLiteral("-shm"); madeByTheConnection().contains(index))
+        QFile::remove(index);
+}
+
 // Whether the engine's reason for a statement that could not run is damage it met in the file.
 bool isDamage(const QSqlError& error)
 {
@@ -193,6 +222,7 @@ Connection connectTo(const QString& path, LibraryAccess access)
                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
     keptStatements().clear();
     TheDB().close();
+    madeByTheConnection() = filesNotYetMade(path);
     if (const QString inTheWay = sideFileInTheWay(path); !inTheWay.isEmpty()) {
         qCWarning(lcCatalogue) << "cannot open" << path << "-" << inTheWay << "is not a regular file";
         return Connection::Unreadable;
@@ -474,15 +504,23 @@ void InitDB(LibraryAccess access)
 void CreateNewDB(LibraryAccess access)
 {
     const QString path = databasePath();
-    const QStringList madeHere = filesNotYetMade(path);
     if (connectTo(path, access) != Connection::Made || !createSchema()) {
-        discardFiles(madeHere);
+        discardFiles(madeByTheConnection());
         Prompt::show(QStringLiteral("Database not created"));
         return;
     }
     indexBookmarkedBooks();
     useWriteAheadLog();
     importWelcomeBook();
+}
+
+void closeLibrary()
+{
+    const QString path = TheDB().databaseName();
+    keptStatements().clear();
+    TheDB().close();
+    removeEmptyLog(path);
+    madeByTheConnection().clear();
 }
 
 void setConnectOptions(const QString& options)

@@ -40,6 +40,11 @@ void InitDB(LibraryAccess access = LibraryAccess::ReadWrite);
 // never a file that was there before.
 void CreateNewDB(LibraryAccess access = LibraryAccess::ReadWrite);
 
+// Closes TheDB at the quit, and removes the engine's log and its index where this run made them and
+// the log holds nothing: a run that may not write the library leaves them otherwise, with its
+// read-only mode.
+void closeLibrary();
+
 // Options for every connection to the library (QSqlDatabase::setConnectOptions). Tests open the
 // library read-only through them, as a user who may not write the file would, which file modes
 // cannot show to the superuser.

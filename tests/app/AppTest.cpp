@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "ConnectOptionsGuard.h"
 #include "FreshRun.h"
 #include "HomeGuard.h"
 #include "PromptGuard.h"
@@ -142,6 +143,23 @@ TEST_F(AppRun, QuitDeletesTempAndWritesThePreferencesEvenWithoutTemp)
     QFile::remove(data("QuarvelPrefs"));
     App::instance()->Event_Close(); // no Temp this time
     EXPECT_TRUE(QFileInfo::exists(data("QuarvelPrefs")));
+}
+
+// The quit closes the library: a run that may only read it leaves none of the engine's files it made
+// for the reading, which would keep their read-only mode.
+TEST_F(AppRun, TheQuitOfARunThatReadsTheLibraryOnlyLeavesNoLogBesideIt)
+{
+    App::instance()->Event_Open();
+    App::instance()->Event_Close();
+    const ConnectOptionsGuard readOnly(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    EasyPrefs::resetForTest();
+    App::instance()->Event_Open();
+    ASSERT_TRUE(modDB::isConnected());
+    ASSERT_TRUE(QFileInfo::exists(data("TolDB.tdb-wal"))) << "the engine made no log to read the library";
+    App::instance()->Event_Close();
+    for (const char* file : {"TolDB.tdb-wal", "TolDB.tdb-shm"})
+        EXPECT_FALSE(QFileInfo::exists(data(file))) << file;
+    EXPECT_TRUE(QFileInfo::exists(data("TolDB.tdb")));
 }
 
 TEST_F(AppRun, SingleInstanceWindowsAreReusedAndPreferencesStayEnabled)

@@ -535,6 +535,68 @@ TEST_F(CatalogueTest, ASideFileOfAnothersKeepsTheRunReadOnlyNamingIt)
     EXPECT_EQ(bytesOf(path), library) << "the library stays as it was";
 }
 
+// The close of a read-only run removes the engine's log and its index that it made, which hold
+// nothing, so that none is left with the library's read-only mode; what stood beside the library
+// before the run is left as it was, a log holding changes above all.
+TEST_F(CatalogueTest, TheCloseOfAReadOnlyRunRemovesOnlyTheEmptyLogItMade)
+{
+    openNewLibrary();
+    insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+    TheDB().close();
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    const QStringList logAndIndex = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    ASSERT_TRUE(letWrite(dataFolder()));
+    enum class Before
+    {
+        Nothing,
+        AnEmptyLogLeft, // by a read-only run cut short
+        ALogOfChanges,  // by a run that writes the library, still open
+    };
+    const struct
+    {
+        const char* label;
+        Before before;
+    } cases[] = {
+        {"nothing beside the library", Before::Nothing},
+        {"an empty log left before", Before::AnEmptyLogLeft},
+        {"a log of changes beside it", Before::ALogOfChanges},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const QString& file : logAndIndex)
+            QFile::remove(file);
+        ASSERT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+        const QString writer = QStringLiteral("writer");
+        std::optional<QSqlDatabase> writing;
+        if (c.before == Before::ALogOfChanges) {
+            writing = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+            writing->setDatabaseName(path);
+            ASSERT_TRUE(writing->open());
+            QSqlQuery change(*writing);
+            ASSERT_TRUE(change.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+            ASSERT_TRUE(change.exec(QStringLiteral("Insert into Comics (Name) Values ('Changed')")));
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
+        if (c.before == Before::AnEmptyLogLeft)
+            readAsAReadOnlyRun(path);
+        const QByteArray log = bytesOf(logAndIndex[0]);
+        const QByteArray library = bytesOf(path);
+        {
+            const OrdinaryUserGuard ordinary(path);
+            InitDB();
+            ASSERT_TRUE(isConnected());
+            closeLibrary();
+        }
+        EXPECT_FALSE(isConnected());
+        EXPECT_EQ(bytesOf(path), library) << "the library was changed";
+        for (const QString& file : logAndIndex)
+            EXPECT_EQ(QFileInfo::exists(file), c.before != Before::Nothing) << file.toStdString();
+        EXPECT_EQ(bytesOf(logAndIndex[0]), log) << "the log was changed";
+        writing.reset();
+        QSqlDatabase::removeDatabase(writer);
+    }
+}
+
 TEST(EscapeQuotes, DoublesEverySingleQuote)
 {
     const std::pair<const char*, const char*> cases[] = {
