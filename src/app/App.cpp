@@ -11,6 +11,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/FolderOwner.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/RecursiveDeleter.h"
@@ -139,7 +140,7 @@ void App::Event_Open()
 {
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
-        QDir().mkdir(data); // one more try; a failure shows in the later steps
+        FolderOwner::makeFolder(data); // one more try; a failure shows in the later steps
     if (!lockDataFolder())
         return;
     if (!runsWithoutTheLock()) {

@@ -1,5 +1,7 @@
 #include "catalogue/DataFolder.h"
 
+#include "catalogue/FolderOwner.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -34,7 +36,7 @@ QString QuarvelFolder(Platform platform)
     const QString folder =
         QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
     if (!QFileInfo::exists(folder))
-        QDir(parent).mkdir(QFileInfo(folder).fileName()); // a failure shows later, where the folder is used
+        FolderOwner::makeFolder(folder); // a failure shows later, where the folder is used
     return folder;
 }
 

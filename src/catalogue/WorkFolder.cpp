@@ -5,6 +5,7 @@
 #include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/FolderOwner.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/WorkStops.h"
@@ -81,11 +82,14 @@ struct MadeAfresh
 // empty.
 QString makeWorkFolder(const QString& folder)
 {
-    const QByteArray temp = QFile::encodeName(QFileInfo(folder).path());
-    if (::mkdir(temp.constData(), 0777) != 0 && errno != EEXIST)
+    const QString temp = QFileInfo(folder).path();
+    if (::mkdir(QFile::encodeName(temp).constData(), 0777) == 0)
+        FolderOwner::give(temp);
+    else if (errno != EEXIST)
         return qt_error_string(errno);
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
         return qt_error_string(errno);
+    FolderOwner::give(folder);
     return {};
 }
 
@@ -146,7 +150,7 @@ QString WorkFolder::tempFolder()
 {
     const QString temp = modDB::tempFolderPath();
     if (!QFileInfo::exists(temp))
-        QDir().mkdir(temp);
+        FolderOwner::makeFolder(temp);
     return temp;
 }
 

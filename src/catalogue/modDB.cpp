@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/CaseFoldedLike.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/FolderOwner.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/modDBImport.h"
@@ -233,6 +234,9 @@ Connection connectTo(const QString& path, LibraryAccess access)
         qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
         return Connection::Unreadable;
     }
+    // Before the engine makes its journal or log, which it gives the library's owner.
+    if (madeByTheConnection().contains(path))
+        FolderOwner::give(path);
     // Without it the search still runs, ignoring the case of ASCII letters only.
     if (const QString why = CaseFoldedLike::installOn(TheDB()); !why.isEmpty())
         qCWarning(lcCatalogue) << "the search keeps the engine's LIKE:" << why;
@@ -467,7 +471,7 @@ void InitDB(LibraryAccess access)
 {
     for (const QString& folder : {tempFolderPath(), coversFolderPath()}) {
         if (!QFileInfo::exists(folder))
-            QDir().mkdir(folder);
+            FolderOwner::makeFolder(folder);
     }
     const QString path = databasePath();
     // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
@@ -26,7 +27,7 @@ bool makeRealFolder(const QString& path)
     const QFileInfo folder(path);
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
         RecursiveDeleter().runWithRetries(NativePath::fromQString(path), kClearTries);
-    QDir().mkdir(path);
+    FolderOwner::makeFolder(path);
     const QFileInfo made(path);
     return made.isDir() && !made.isSymLink();
 }
