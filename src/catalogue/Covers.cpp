@@ -54,6 +54,17 @@ WholeFile::Written writeNewCover(const QString& folder, const QImage& picture, c
     return {{}, written.failure};
 }
 
+// Opens a cover file when it is a regular file. One that stands there but cannot be read (another
+// user's run left it readable by that user alone) is logged with the reason, as its book is then
+// left out of the grid, or shown without its cover, with nothing else to say why.
+RegularFile openCover(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly)
+{
+    const RegularFile opened = RegularFile::open(file, path, mode);
+    if (opened.found() == RegularFile::Found::Unreadable)
+        qCWarning(lcCatalogue) << "cannot read the cover" << path << "-" << opened.reason();
+    return opened;
+}
+
 // Renames a written file over the row's cover file; empty when it was, else why not (logged).
 QString placeFailure(const QString& written, int rowId)
 {
@@ -101,7 +112,7 @@ QImage getThumbPicForRowID(int rowId)
 {
     const QString path = CoverFilePath(rowId);
     QFile file;
-    if (!RegularFile::open(file, path).opened())
+    if (!openCover(file, path).opened())
         return {};
     QImageReader reader(&file, "jpeg");
     reader.setAutoDetectImageFormat(false);
@@ -220,7 +231,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 {
     // Unbuffered: the head read at once is all a JPEG cover needs, and a buffer per file costs more.
     QFile cover;
-    if (!RegularFile::open(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered).opened())
+    if (!openCover(cover, coverFile, QIODevice::ReadOnly | QIODevice::Unbuffered).opened())
         return false;
     const QByteArray head = cover.read(kHeadBytes);
     if (startsAsJpeg(head))
@@ -240,7 +251,7 @@ bool Covers::isPicture(int rowId, const QString& coverFile, QImage& picture)
 QImage Covers::read(const QString& coverFile)
 {
     QFile file;
-    if (!RegularFile::open(file, coverFile).opened())
+    if (!openCover(file, coverFile).opened())
         return {};
     const QImage picture = readAnyFormat(file);
     return picture.isNull() ? readAsJpeg(file) : picture;

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
+#include "OrdinaryUserGuard.h"
 #include "PipeFeeder.h"
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
@@ -206,6 +208,33 @@ TEST_F(GridFill, ABookWithoutItsFileOrAReadableCoverIsLeftOutUntilItIsWhole)
     addBook(QStringLiteral("Long header"), {}, commented, "JPEG");
     window->LoadAllComicsToThumbView();
     EXPECT_EQ(shown(), QStringList({"Whole", "Moved", "Cut short", "Long header"}));
+}
+
+// A cover that stands there but cannot be read (another user's run left it readable by that user
+// alone) leaves its book out of the grid, and the log says which cover and why, at every door a
+// cover is read by: the fill, the grid's later read, the bookmark's icon.
+TEST_F(GridFill, ACoverThatCannotBeReadIsLoggedWithItsReason)
+{
+    const int whole = addBook(QStringLiteral("Whole"));
+    const int unreadable = addBook(QStringLiteral("Unreadable cover"));
+    ASSERT_TRUE(QFile::setPermissions(modDB::CoverFilePath(whole), QFileDevice::ReadOwner |
+                                                                       QFileDevice::ReadGroup |
+                                                                       QFileDevice::ReadOther));
+    const QString coverFile = modDB::CoverFilePath(unreadable);
+    ASSERT_TRUE(QFile::setPermissions(coverFile, {}));
+    const LogCapture captured("quarvel.catalogue");
+    {
+        // The superuser reads any file: the run that meets this cover is an ordinary user's.
+        const OrdinaryUserGuard ordinary(coverFile);
+        window->LoadAllComicsToThumbView();
+        EXPECT_TRUE(Covers::read(coverFile).isNull());
+        EXPECT_TRUE(modDB::getThumbPicForRowID(unreadable).isNull());
+    }
+    EXPECT_EQ(shown(), QStringList{"Whole"});
+    const QStringList said = captured.warnings.filter(coverFile);
+    EXPECT_EQ(said.size(), 3) << captured.warnings.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : said)
+        EXPECT_TRUE(line.contains(QLatin1String("Permission denied"))) << line.toStdString();
 }
 
 TEST_F(GridFill, ACoverIsRewrittenAsJpegOnlyWhenItIsNotJpegAlready)
