@@ -472,24 +472,41 @@ void readAsAReadOnlyRun(const QString& path)
 }
 } // namespace
 
+// A library of one book that a read-only run read, by the user or else by the superuser, and that
+// the user may write again: the engine left its log and the log's index beside it, with the
+// library's read-only mode of the time.
+class SideFilesLeft : public CatalogueTest
+{
+protected:
+    // The book's row id.
+    int leftByAReadOnlyRun(bool byTheUser)
+    {
+        openNewLibrary();
+        const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+        TheDB().close();
+        EXPECT_TRUE(letWrite(dataFolder()));
+        EXPECT_TRUE(QFile::setPermissions(path, kEveryoneReads));
+        {
+            std::optional<OrdinaryUserGuard> ordinary;
+            if (byTheUser)
+                ordinary.emplace(path);
+            readAsAReadOnlyRun(path);
+        }
+        for (const char* suffix : {"-wal", "-shm"})
+            EXPECT_EQ(QFile::permissions(path + QLatin1String(suffix)) & kEveryoneWrites, kEveryoneReads)
+                << suffix;
+        EXPECT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+        return id;
+    }
+
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+};
+
 // Once the user may write the library again, a run changes it, whatever a read-only run of theirs
 // left beside it: the engine's files it left read-only are made writable at the start.
-TEST_F(CatalogueTest, SideFilesAReadOnlyRunLeftAreMadeWritableOnceTheLibraryIs)
+TEST_F(SideFilesLeft, OfTheUsersOwnAreMadeWritableOnceTheLibraryIs)
 {
-    openNewLibrary();
-    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
-    TheDB().close();
-    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
-    ASSERT_TRUE(letWrite(dataFolder()));
-    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
-    {
-        const OrdinaryUserGuard ordinary(path);
-        readAsAReadOnlyRun(path);
-    }
-    for (const char* suffix : {"-wal", "-shm"})
-        ASSERT_EQ(QFile::permissions(path + QLatin1String(suffix)) & kEveryoneWrites, kEveryoneReads)
-            << suffix;
-    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+    const int id = leftByAReadOnlyRun(/*byTheUser=*/true);
     const LogCapture captured("quarvel.catalogue");
     {
         const OrdinaryUserGuard ordinary(path);
@@ -506,18 +523,11 @@ TEST_F(CatalogueTest, SideFilesAReadOnlyRunLeftAreMadeWritableOnceTheLibraryIs)
 
 // A side file the user may not write and cannot make writable (another's) keeps the run a read-only
 // one, which the log says at the start, naming the file; the library reads as before.
-TEST_F(CatalogueTest, ASideFileOfAnothersKeepsTheRunReadOnlyNamingIt)
+TEST_F(SideFilesLeft, OfAnothersKeepTheRunReadOnlyNamingThem)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only the superuser can leave a file beside the library that is not the user's";
-    openNewLibrary();
-    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
-    TheDB().close();
-    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
-    ASSERT_TRUE(letWrite(dataFolder()));
-    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
-    readAsAReadOnlyRun(path);
-    ASSERT_TRUE(QFile::setPermissions(path, kEveryoneWrites));
+    const int id = leftByAReadOnlyRun(/*byTheUser=*/false);
     const QByteArray library = bytesOf(path);
     const LogCapture captured("quarvel.catalogue");
     {
