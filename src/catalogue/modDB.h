@@ -31,7 +31,10 @@ enum class LibraryAccess
 // (an empty file, or a first page without tables). Anything else that does not open whole as a
 // database (damaged pages, a table list lost beside data pages, a link to nothing, a folder, a
 // pipe, or what is no regular file in place of the engine's journal, log or log index beside it)
-// shows "Database not connected", leaves TheDB closed and is left byte for byte as it is.
+// shows "Database not connected", leaves TheDB closed and is left byte for byte as it is. A run
+// that would write the library opens it read-only, saying so in the log, where the user may not
+// write the library or one of the engine's files beside it; such a file of the user's own (as a
+// read-only run leaves it, with the library's read-only mode of the time) is made writable first.
 void InitDB(LibraryAccess access = LibraryAccess::ReadWrite);
 
 // Creates the database file with its four tables in one transaction and connects to it, then
