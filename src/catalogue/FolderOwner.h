@@ -15,6 +15,14 @@ namespace FolderOwner {
 void give(int descriptor, const QString& path);
 // The same for what stands at the path: a link there is given itself, never what it leads to.
 void give(const QString& path);
+// Gives what the superuser made inside the folder, at any depth, to the folder's owner and group:
+// what an outside tool or an unpacking wrote into a work folder. A link is given itself, never what
+// it leads to, and the walk enters only real folders, so nothing outside the folder is touched. It
+// walks the whole folder: off the user-interface thread.
+void giveContent(const QString& folder);
+// Whether giveContent could give anything in the folder: only in a run as the superuser, in a folder
+// owned otherwise. Quick, so that a caller may spare every other run the walk's wait.
+bool mayGiveContent(const QString& folder);
 // Makes the folder (one level, as QDir::mkdir does) and gives it to the owner and group of the
 // folder it is in; true when it was made.
 bool makeFolder(const QString& path);

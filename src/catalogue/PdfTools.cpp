@@ -1,5 +1,6 @@
 #include "catalogue/PdfTools.h"
 
+#include "catalogue/FolderOwner.h"
 #include "catalogue/ToolRunner.h"
 
 #include <algorithm>
@@ -43,8 +44,11 @@ int pdfinfoPageCount(const QByteArray& output)
 
 ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder)
 {
-    return ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
-                                     ToolTimeouts::kPdfToText, WriteBound::fixed());
+    const ToolResult run =
+        ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
+                                  ToolTimeouts::kPdfToText, WriteBound::fixed());
+    FolderOwner::give(textFile);
+    return run;
 }
 
 } // namespace modComicHandler

@@ -290,6 +290,12 @@ void WorkFolder::stopFilling()
     });
 }
 
+void WorkFolder::giveContent(const QString& folder)
+{
+    if (FolderOwner::mayGiveContent(folder))
+        BackgroundWork::run([&] { FolderOwner::giveContent(folder); });
+}
+
 bool WorkFolder::removeFolder(const QString& folder)
 {
     return removeFolder(folder, RecursiveDeleter());

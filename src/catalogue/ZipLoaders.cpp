@@ -5,6 +5,7 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
+#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/PageWalk.h"
 #include "catalogue/UnpackSpace.h"
@@ -84,10 +85,15 @@ bool refusedAsDamaged(const ZipUnpacking& unpacking, const QString& copy)
     return true;
 }
 
-// Unpacks a fresh work folder's copy off the user-interface thread.
+// Unpacks a fresh work folder's copy off the user-interface thread, and gives what it wrote to the
+// folder's owner.
 ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
 {
-    return BackgroundWork::run([&] { return unpackWithZipLibrary(work.copy, work.folder); });
+    return BackgroundWork::run([&] {
+        const ZipUnpacking unpacking = unpackWithZipLibrary(work.copy, work.folder);
+        FolderOwner::giveContent(work.folder);
+        return unpacking;
+    });
 }
 
 } // namespace
