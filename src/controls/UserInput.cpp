@@ -20,9 +20,10 @@ using Question = WithAQuestionUp;
 using Wait = DuringAWait;
 
 // A row for each kind, in the order of the kinds, with what a question and a wait the quit reaches
-// do with it, and why. The program's own waits (WaitLoop::Input::Held) read no row: they leave all
-// the input in the window system's queue until they end (Qt's ExcludeUserInputEvents), as their
-// work ends by itself within a moment.
+// do with it, and why. The program's own waits (WaitLoop::Input::Held) read no row: they leave the
+// user's input in the window system's queue until they end (Qt's ExcludeUserInputEvents), as their
+// work ends by itself within a moment; all but drag and drop, which the window system hands on at
+// once, so that it goes on during them as its row says.
 constexpr Handling kHandlings[] = {
     // A question takes the keys, as a modal box would: the user answers it, with Return or Escape
     // among them. A wait keeps them, so that a key reaches what has the focus once it is over, and

@@ -11,8 +11,9 @@ class QTimer;
 class WaitLoop
 {
 public:
-    // What becomes of the user's input during the wait: all of it held, the quit among it, for the
-    // program's own work, which ends by itself (left in the window system's queue); or held but the
+    // What becomes of the user's input during the wait: held, the quit among it, for the program's
+    // own work, which ends by itself (left in the window system's queue, all but drag and drop, which
+    // the window system hands on at once and so goes on); or held but the
     // quit, which is acted on at once, for work that may hang to a tool's time limit and that the
     // quit stops (HeldInput keeps the rest meanwhile, and lets the input of a window that answers
     // during the waits through).
