@@ -94,16 +94,18 @@ QString makeWorkFolder(const QString& folder)
 }
 
 // Empties the folder of all but the copy of the book file in it; true when nothing else is left.
-bool keepOnlyTheCopy(const QString& folder, const QString& copy)
+bool keepOnlyTheCopy(const QString& folder, const QString& copy, const RecursiveDeleter& deleter)
 {
     const QString copyName = QFileInfo(copy).fileName();
-    const RecursiveDeleter deleter;
     bool onlyTheCopy = true;
     for (const QFileInfo& item :
          QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         if (item.fileName() != copyName)
             onlyTheCopy = deleter.remove(item.filePath(), WorkFolder::kRemoveTries) && onlyTheCopy;
     }
+    if (!onlyTheCopy)
+        qCWarning(lcCatalogue).noquote()
+            << "The work folder" << folder << "could not be emptied down to its copy of the book";
     return onlyTheCopy;
 }
 
@@ -217,7 +219,9 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
             return makeAfresh(result.folder, copied, result.copy, asLoadBegan);
         // The next loader of a load that copied the book already unpacks that copy afresh: a book of
         // gigabytes is so copied once however many loaders try it.
-        return MadeAfresh{::keepOnlyTheCopy(result.folder, result.copy) ? Afresh::Made : Afresh::NotMade};
+        return MadeAfresh{::keepOnlyTheCopy(result.folder, result.copy, RecursiveDeleter())
+                              ? Afresh::Made
+                              : Afresh::NotMade};
     });
     result.ok = made.how == Afresh::Made;
     result.refused = made.how == Afresh::Refused;
@@ -228,7 +232,12 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 
 bool WorkFolder::keepOnlyTheCopy(const Prepared& work)
 {
-    return BackgroundWork::run([&] { return ::keepOnlyTheCopy(work.folder, work.copy); });
+    return keepOnlyTheCopy(work, RecursiveDeleter());
+}
+
+bool WorkFolder::keepOnlyTheCopy(const Prepared& work, const RecursiveDeleter& deleter)
+{
+    return BackgroundWork::run([&] { return ::keepOnlyTheCopy(work.folder, work.copy, deleter); });
 }
 
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)

@@ -107,8 +107,9 @@ public:
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else
-    // is left.
+    // is left; else the log says that the folder could not be emptied.
     static bool keepOnlyTheCopy(const Prepared& work);
+    static bool keepOnlyTheCopy(const Prepared& work, const RecursiveDeleter& deleter);
     // Copies a book file into a folder kept as it is that lacks the copy, as prepare copies it: only
     // a regular file, never waited on, as a new file, off the user-interface thread, stopped by the
     // quit, and kept only when the book file stood unchanged throughout. A file that cannot be

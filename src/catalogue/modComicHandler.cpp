@@ -6,6 +6,7 @@
 #include "catalogue/FileIdentity.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfTools.h"
+#include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/UnpackTools.h"
@@ -214,7 +215,14 @@ ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool)
 
 void CleanUpTempZero()
 {
-    WorkFolder::removeFolder(WorkFolder::pathFor(0));
+    CleanUpTempZero(RecursiveDeleter());
+}
+
+void CleanUpTempZero(const RecursiveDeleter& deleter)
+{
+    const QString folder = WorkFolder::pathFor(0);
+    if (!WorkFolder::removeFolder(folder, deleter))
+        qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be removed";
 }
 
 } // namespace modComicHandler

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class RecursiveDeleter;
+
 // Book files: opening a book file into its work folder by format and platform section, through the
 // loaders each section runs for a file's extension. The RAR, PDF and text loaders are here; the
 // ZIP loaders (ZipLoaders.h), the page walk, the unpacking tools, GhostScript and the PDF tools
@@ -47,7 +49,9 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool importFlag);
 // The text-book loader: sets the type only; the text reader reads the file itself.
 ComicPtr LoadComicFileTXTLinux(ComicPtr comic, bool importFlag);
 
-// Removes the import's work folder, Temp/0, within a bounded number of passes.
+// Removes the import's work folder, Temp/0, within a bounded number of passes; what cannot be removed
+// is logged as a warning.
 void CleanUpTempZero();
+void CleanUpTempZero(const RecursiveDeleter& deleter);
 
 } // namespace modComicHandler

@@ -78,6 +78,34 @@ TEST_F(CatalogueTest, CleanUpTempZeroRemovesTheImportFolderOnly)
     EXPECT_TRUE(QFileInfo::exists(WorkFolder::pathFor(3) + QStringLiteral("/page.jpg")));
 }
 
+// A work folder that cannot be emptied for the next loader, or the import's that cannot be removed,
+// is a failure the log gives as a warning.
+TEST_F(CatalogueTest, AWorkFolderThatCannotBeEmptiedOrRemovedIsLoggedAsAWarning)
+{
+    const RecursiveDeleter refusing([](const std::filesystem::path&) { return false; });
+    struct Case
+    {
+        const char* label;
+        std::function<void()> clean;
+        const char* logged;
+    };
+    const WorkFolder::Prepared work = WorkFolder::prepare(3, QString(), WorkFolder::BookCopy::None);
+    ASSERT_TRUE(work.ok);
+    const Case cases[] = {
+        {"down to the copy", [&] { EXPECT_FALSE(WorkFolder::keepOnlyTheCopy(work, refusing)); },
+         "could not be emptied down to its copy of the book"},
+        {"the import's", [&] { modComicHandler::CleanUpTempZero(refusing); }, "could not be removed"},
+    };
+    touch(WorkFolder::pathFor(0) + QStringLiteral("/page.jpg"));
+    touch(WorkFolder::pathFor(3) + QStringLiteral("/page.jpg"));
+    for (const Case& c : cases) {
+        const LogCapture log("quarvel.catalogue");
+        c.clean();
+        EXPECT_EQ(log.warnings.filter(QLatin1String(c.logged)).size(), 1)
+            << c.label << ": " << log.warnings.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 // A work folder that cannot be made is a failure the log gives as a warning, as it gives a copy's:
 // here a file stands where Temp should be.
 TEST_F(CatalogueTest, AWorkFolderThatCannotBeMadeIsLoggedAsAWarning)
