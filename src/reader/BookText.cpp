@@ -99,6 +99,15 @@ std::optional<QString> inSlices(const Read& read, const QByteArray& bytes, Decod
     return text;
 }
 
+// Whether the decoder has met no error in its bytes, and ended them between two characters. It keeps
+// a sequence cut at the end (as a cut download ends) for bytes still to come, and reports no error
+// for it: a byte that continues no sequence ends it, and makes it one.
+bool decodedWhole(QStringDecoder& utf8)
+{
+    const QString end = utf8(QByteArrayView("\n"));
+    return !utf8.hasError() && end == QLatin1String("\n");
+}
+
 std::optional<QString> decoded(const Read& read, const QByteArray& bytes)
 {
     {
@@ -108,7 +117,7 @@ std::optional<QString> decoded(const Read& read, const QByteArray& bytes)
         std::optional<QString> text = inSlices(read, bytes, [&utf8](QByteArrayView slice) {
             return utf8.hasError() ? QString() : QString(utf8(slice));
         });
-        if (!utf8.hasError())
+        if (decodedWhole(utf8))
             return text;
     } // what the failed decode made goes before the Mac Roman text is made
     return inSlices(read, bytes, [](QByteArrayView slice) {

@@ -291,6 +291,8 @@ TEST_F(frmReaderTextTest, ReadsUtf8AsUtf8AndOtherBytesAsMacRoman)
     const Case cases[] = {
         {"Utf8.txt", QByteArray("Caf\xc3\xa9 \xc3\xbc"), QStringLiteral("Caf\u00e9 \u00fc")},
         {"Roman.TXT", QByteArray("Caf\x8e \x9f \xa5"), QStringLiteral("Caf\u00e9 \u00fc \u2022")},
+        // Valid UTF-8 but for its last character, cut short as a cut download ends.
+        {"Cut.txt", QByteArray("Caf\xc3\xa9 \xe2\x82"), QStringLiteral("Caf\u221a\u00a9 \u201a\u00c7")},
         // Past a megabyte, so that a character is cut between two slices of the read.
         {"Euros.txt", QByteArray("\xe2\x82\xac").repeated(9).append('\n').repeated(40000),
          QString(9, QChar(0x20ac)).append(u'\n').repeated(40000)},
