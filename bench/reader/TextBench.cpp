@@ -2,8 +2,9 @@
 // of 4 MB with no place to break a line: for each, the read and decode of its text on the reader's
 // worker; the whole open in the text reader, to its text set and painted, and the longest time the
 // window's thread went without coming back to its event loop meanwhile (the longest the windows, a
-// close or the quit wait); then a resize, which lays out every line again, and the turn to a
-// bookmark in the middle of the book, as the resume step makes it. Each run is a process of
+// close or the quit wait); then a resize, which lays out every line again, the turn to a bookmark
+// in the middle of the book, as the resume step makes it, and a resize back with that place at the
+// top, with how many characters it moved the place the refresh stores. Each run is a process of
 // its own with its peak resident memory. Beside them Qt's own view given the same text: the file
 // read whole and decoded, set in a bare QPlainTextEdit in one call, painted and resized; it is not
 // run on the book with no place to break, which it lays out for many minutes. Goal: every peak
@@ -51,10 +52,13 @@ struct Book
 
 // Prose as a plain-text e-book lays it out, hard-wrapped near 70 columns.
 const QByteArray kProse = "It was the best of times, it was the worst of times, it was the age of\n";
+// The same unwrapped, as many e-books come: a paragraph of 2,500 characters to each line.
+const QByteArray kUnwrapped = QByteArray(kProse).replace('\n', ' ').repeated(35) + '\n';
 
 const Book kBooks[] = {
     {"prose.txt", "UTF-8 prose, 70-column lines, as large as may be", kProse, -1, false},
     {"roman.txt", "Mac Roman prose, as large as may be", kProse, -1, true},
+    {"unwrapped.txt", "unwrapped prose, as large as may be", kUnwrapped, -1, false},
     {"lines.txt", "as many lines as may be, as long as may be",
      QByteArray(BookText::kMostBytes / BookText::kMostLines - 1, 'w') + '\n', BookText::kMostLines, false},
     {"empty.txt", "as many empty lines as may be", "\n", BookText::kMostLines, false},
@@ -162,6 +166,14 @@ void openRun(const QString& path)
         reader->setTopLine(reader->lineOfPosition(reader->txtBook->document()->characterCount() / 2));
         paint(reader->txtBook->viewport());
     });
+    // The window made narrow again with that place at the top, and how far the resize moved the
+    // position the refresh stores as the bookmark.
+    const int place = reader->positionOfLine(reader->topLine());
+    timed("kept", [reader] {
+        reader->resize(486, 457);
+        paint(reader->txtBook->viewport());
+    });
+    std::printf("moved=%d\n", reader->positionOfLine(reader->topLine()) - place);
 }
 
 // Qt's own view given the same text, decoded at once as the reader decodes it.
@@ -204,9 +216,10 @@ int main(int argc, char** argv)
     std::printf("Books at the bounds: %lld bytes, %lld lines; peak goal %ld MB\n",
                 static_cast<long long>(BookText::kMostBytes), static_cast<long long>(BookText::kMostLines),
                 kGoalMegabytes);
-    std::printf("%-46s %19s | %48s | %28s\n", "", "read", "the text reader", "Qt's own view");
-    std::printf("%-46s %9s %9s | %9s %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB", "open ms",
-                "hold ms", "resize ms", "resume ms", "peak MB", "open ms", "resize ms", "peak MB");
+    std::printf("%-46s %19s | %68s | %28s\n", "", "read", "the text reader", "Qt's own view");
+    std::printf("%-46s %9s %9s | %9s %9s %9s %9s %9s %9s %8s | %9s %9s %8s\n", "book", "ms", "peak MB",
+                "open ms", "hold ms", "resize ms", "resume ms", "back ms", "moved", "peak MB", "open ms",
+                "resize ms", "peak MB");
     for (const Book& book : kBooks) {
         const QString path = made(folder, book);
         const QString self = QCoreApplication::applicationFilePath();
@@ -218,10 +231,11 @@ int main(int argc, char** argv)
         const auto figure = [](const QMap<QString, QString>& run, const char* key) {
             return run.value(QLatin1String(key), QStringLiteral("-")).toLocal8Bit();
         };
-        std::printf("%-46s %9s %9s | %9s %9s %9s %9s %8s | %9s %9s %8s\n", book.shape,
+        std::printf("%-46s %9s %9s | %9s %9s %9s %9s %9s %9s %8s | %9s %9s %8s\n", book.shape,
                     figure(read, "read").constData(), figure(read, "peak").constData(),
                     figure(open, "open").constData(), figure(open, "hold").constData(),
                     figure(open, "resize").constData(), figure(open, "resume").constData(),
+                    figure(open, "kept").constData(), figure(open, "moved").constData(),
                     figure(open, "peak").constData(), figure(bare, "open").constData(),
                     figure(bare, "resize").constData(), figure(bare, "peak").constData());
         std::fflush(stdout);
