@@ -17,11 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -217,43 +213,22 @@ void frmReaderText::timeBookMark_Action()
 
 int frmReaderText::topLine() const
 {
-    return txtBook->verticalScrollBar()->value();
+    return txtBook->topLine();
 }
 
 void frmReaderText::setTopLine(int line)
 {
-    txtBook->verticalScrollBar()->setValue(line);
+    txtBook->setTopLine(line);
 }
 
 int frmReaderText::lineOfPosition(int position) const
 {
-    if (m_shown)
-        position = m_shown->fieldPosition(position);
-    const QTextDocument* text = txtBook->document();
-    QTextBlock block = text->findBlock(position);
-    if (!block.isValid())
-        block = text->lastBlock();
-    // The field lays out only the paragraphs it shows, and counts any other as one line: the
-    // position's own paragraph is laid out now, as it would be shown, and no other.
-    if (auto* field = qobject_cast<QPlainTextDocumentLayout*>(text->documentLayout()))
-        field->ensureBlockLayout(block);
-    const QTextLayout* layout = block.layout();
-    const int inBlock = std::clamp(position - block.position(), 0, std::max(0, block.length() - 1));
-    if (!layout || layout->lineCount() == 0)
-        return block.firstLineNumber();
-    return block.firstLineNumber() + layout->lineForTextPosition(inBlock).lineNumber();
+    return txtBook->lineOfPosition(position);
 }
 
 int frmReaderText::positionOfLine(int line) const
 {
-    const QTextBlock block = txtBook->document()->findBlockByLineNumber(line);
-    if (!block.isValid())
-        return 0;
-    const QTextLayout* layout = block.layout();
-    const int inBlock =
-        !layout || layout->lineCount() == 0 ? 0 : layout->lineAt(line - block.firstLineNumber()).textStart();
-    const int position = block.position() + inBlock;
-    return m_shown ? m_shown->textPosition(position) : position;
+    return txtBook->positionOfLine(line);
 }
 
 void frmReaderText::closeEvent(QCloseEvent* event)

@@ -47,7 +47,7 @@ public:
     void SetTitleOfWindow();
 
     // Lines as the field lays its text out, numbered from 0 at the top of the text; positions are
-    // the text's, as a bookmark holds them.
+    // the book's, as a bookmark holds them (BookField).
     int topLine() const;
     void setTopLine(int line);
     int lineOfPosition(int position) const;
