@@ -9,9 +9,20 @@
 
 #include <algorithm>
 
-void BookField::setSlicedText(const SlicedText* text)
+void BookField::setBookText(QString text)
 {
-    m_text = text;
+    m_text = new SlicedText(this, std::move(text), this);
+    connect(m_text, &SlicedText::done, this, &BookField::bookTextSet);
+}
+
+bool BookField::hasBookText() const
+{
+    return m_text;
+}
+
+void BookField::stopSetting()
+{
+    delete m_text;
 }
 
 int BookField::topLine() const

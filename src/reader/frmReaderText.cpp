@@ -122,9 +122,8 @@ void frmReaderText::showBookText(QFutureWatcher<std::optional<QString>>* read)
         return;
     }
     // The window answers while a long text is set, and its close stops the setting.
-    m_shown = new SlicedText(txtBook, *text, this);
-    txtBook->setSlicedText(m_shown);
-    connect(m_shown, &SlicedText::done, Timer2, qOverload<>(&QTimer::start));
+    connect(txtBook, &BookField::bookTextSet, Timer2, qOverload<>(&QTimer::start));
+    txtBook->setBookText(*text);
 }
 
 QString frmReaderText::bookTextFile()
@@ -206,7 +205,9 @@ void frmReaderText::Timer2_Action()
 
 void frmReaderText::timeBookMark_Action()
 {
-    if (!initialLoad && m_shown && myBook && modPrefs::prefAutoBookmark)
+    // The top line's position in a field with no book's text is no place in the book, worth
+    // storing as its bookmark.
+    if (!initialLoad && txtBook->hasBookText() && myBook && modPrefs::prefAutoBookmark)
         modDB::AddUpdateBookmark(myBook->dbRowID, positionOfLine(topLine()));
     applyPreferences();
 }
@@ -248,7 +249,7 @@ void frmReaderText::Event_Close()
         delete m_text;
     }
     // What is left of a text being set goes with it.
-    delete m_shown;
+    txtBook->stopSetting();
     if (myBook)
         m_folder.letGo(myBook->dbRowID);
     myBook.reset();

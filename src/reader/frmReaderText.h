@@ -2,7 +2,6 @@
 
 #include "reader/BookField.h"
 #include "reader/PageFolderShare.h"
-#include "reader/SlicedText.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -71,7 +70,4 @@ private:
     // The read of the book's text (BookText::read) until its text is shown; the window's close stops
     // it.
     QPointer<QFutureWatcher<std::optional<QString>>> m_text;
-    // The book's text as the field shows it, once read; none for a book whose text was not read,
-    // where the top line's position is no place in the book, worth storing as its bookmark.
-    QPointer<SlicedText> m_shown;
 };
