@@ -2,6 +2,7 @@
 
 #include "reader/SlicedText.h"
 
+#include <QEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -25,14 +26,62 @@ void BookField::stopSetting()
     delete m_text;
 }
 
-int BookField::topLine() const
+int BookField::topLine()
 {
-    return verticalScrollBar()->value();
+    followScroll();
+    return lineOfPosition(m_place);
 }
 
 void BookField::setTopLine(int line)
 {
-    verticalScrollBar()->setValue(line);
+    m_place = positionOfLine(line);
+    showPlace();
+}
+
+int BookField::shownTop() const
+{
+    return positionOfLine(verticalScrollBar()->value());
+}
+
+void BookField::followScroll()
+{
+    const int shown = shownTop();
+    if (shown != m_shownForPlace)
+        m_place = m_shownForPlace = shown;
+}
+
+void BookField::showPlace()
+{
+    verticalScrollBar()->setValue(lineOfPosition(m_place));
+    m_shownForPlace = shownTop();
+}
+
+void BookField::keepPlaceThrough(const std::function<void()>& layOutAnew)
+{
+    // Until Qt's field has laid its text out anew, the line at its top is the one the user sees.
+    followScroll();
+    layOutAnew();
+    showPlace();
+}
+
+void BookField::resizeEvent(QResizeEvent* event)
+{
+    keepPlaceThrough([this, event] { QPlainTextEdit::resizeEvent(event); });
+}
+
+void BookField::changeEvent(QEvent* event)
+{
+    if (event->type() != QEvent::FontChange && event->type() != QEvent::ApplicationFontChange) {
+        QPlainTextEdit::changeEvent(event);
+        return;
+    }
+    keepPlaceThrough([this, event] { QPlainTextEdit::changeEvent(event); });
+}
+
+void BookField::layOut(const QTextBlock& paragraph) const
+{
+    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout()))
+        layout->ensureBlockLayout(paragraph);
 }
 
 int BookField::lineOfPosition(int position) const
@@ -43,10 +92,7 @@ int BookField::lineOfPosition(int position) const
     QTextBlock block = text->findBlock(position);
     if (!block.isValid())
         block = text->lastBlock();
-    // The field lays out only the paragraphs it shows, and counts any other as one line: the
-    // position's own paragraph is laid out now, as it would be shown, and no other.
-    if (auto* field = qobject_cast<QPlainTextDocumentLayout*>(text->documentLayout()))
-        field->ensureBlockLayout(block);
+    layOut(block);
     const QTextLayout* layout = block.layout();
     const int inBlock = std::clamp(position - block.position(), 0, std::max(0, block.length() - 1));
     if (!layout || layout->lineCount() == 0)
@@ -59,9 +105,12 @@ int BookField::positionOfLine(int line) const
     const QTextBlock block = document()->findBlockByLineNumber(line);
     if (!block.isValid())
         return 0;
+    layOut(block);
+    // The line was found among the paragraph's lines as they were counted before it was laid out.
     const QTextLayout* layout = block.layout();
+    const int lines = layout ? layout->lineCount() : 0;
     const int inBlock =
-        !layout || layout->lineCount() == 0 ? 0 : layout->lineAt(line - block.firstLineNumber()).textStart();
+        lines == 0 ? 0 : layout->lineAt(std::clamp(line - block.firstLineNumber(), 0, lines - 1)).textStart();
     const int position = block.position() + inBlock;
     return m_text ? m_text->textPosition(position) : position;
 }

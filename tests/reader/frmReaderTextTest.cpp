@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -68,6 +69,21 @@ protected:
 
     QTemporaryDir m_files;
 };
+
+// The line at the top of a field as the user sees it: the field's positions of its first character
+// and of its end.
+struct ShownLine
+{
+    int start;
+    int end;
+};
+
+ShownLine topLineShown(const QPlainTextEdit& field)
+{
+    const int topY = field.fontMetrics().height() / 2;
+    return {field.cursorForPosition(QPoint(0, topY)).position(),
+            field.cursorForPosition(QPoint(field.viewport()->width() - 1, topY)).position()};
+}
 
 } // namespace
 
@@ -182,19 +198,15 @@ TEST_F(frmReaderTextTest, AResumedBookOpensAtTheLineThatHoldsItsBookmark)
             EXPECT_TRUE(questions[0].explanation.startsWith(
                 QStringLiteral("You have a bookmark at line %1.").arg(reader->topLine())))
                 << questions[0].explanation.toStdString();
-            // The field's top line, as the user sees it, from its first character to its last.
             const QPlainTextEdit& field = *reader->txtBook;
-            const int topY = field.fontMetrics().height() / 2;
-            const int lineStart = field.cursorForPosition(QPoint(0, topY)).position();
-            const int lineEnd =
-                field.cursorForPosition(QPoint(field.viewport()->width() - 1, topY)).position();
+            const ShownLine top = topLineShown(field);
             const int mark = static_cast<int>(field.toPlainText().indexOf(QStringLiteral("MARK")));
-            EXPECT_LE(lineStart, mark);
-            EXPECT_GT(lineEnd, mark) << "the line at the top holds the bookmark";
+            EXPECT_LE(top.start, mark);
+            EXPECT_GT(top.end, mark) << "the line at the top holds the bookmark";
             reader->timeBookMark_Action();
             const int now = modDB::GetBookMarkForComicRowID(book->dbRowID);
             EXPECT_LE(now, bookmark);
-            EXPECT_LE(bookmark - now, mark - lineStart) << "back by more than the part of its line before it";
+            EXPECT_LE(bookmark - now, mark - top.start) << "back by more than the part of its line before it";
             if (stored != bookmark) {
                 EXPECT_EQ(now, stored) << "the bookmark went back again";
             }
@@ -202,6 +214,141 @@ TEST_F(frmReaderTextTest, AResumedBookOpensAtTheLineThatHoldsItsBookmark)
             reader->close();
         }
     }
+}
+
+// Qt's field, laid out anew (another width, another text size), keeps its top paragraph and the
+// number of its top line in it, and counts each paragraph it has not laid out since as one line:
+// inside a long paragraph the reader's place moved, by whole paragraphs at times, and the refresh
+// stored the new place as the bookmark. The field keeps the book position of its top line through
+// every change and shows at the top the line that holds it; the refresh stores that line's first
+// character. A place the user scrolled to is kept the same way. Each place lies inside a paragraph
+// of an unwrapped book, or inside a line cut for the field.
+TEST_F(frmReaderTextTest, TheReadersPlaceIsKeptThroughEveryLayoutOfItsText)
+{
+    const QByteArray words = QByteArray("word ").repeated(300); // 1,500 characters
+    QByteArray unwrapped;
+    for (int i = 0; i < 60; ++i)
+        unwrapped += words + (i == 30 ? "MARK " : "") + words + '\n';
+    const QByteArray longLine = QByteArray("word ").repeated(40000); // 200,000 characters
+    const QByteArray books[] = {unwrapped, "Start\n" + longLine + "MARK " + longLine + '\n'};
+    enum class Step
+    {
+        Wider,
+        Narrower,
+        Shorter,
+        FullScreen,
+        SmallerText,
+        LargerText,
+        AsAtFirst,
+        Wheel
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"made wider", {Step::Wider}},
+        {"made narrower", {Step::Narrower}},
+        {"given a smaller text", {Step::SmallerText}},
+        {"given a larger text", {Step::LargerText}},
+        {"shown full screen", {Step::FullScreen}},
+        {"scrolled with the wheel, then made wider", {Step::Wheel, Step::Wider}},
+        {"changed again and again, then as at first",
+         {Step::Wider, Step::LargerText, Step::Shorter, Step::Narrower, Step::SmallerText, Step::AsAtFirst}},
+    };
+    for (const QByteArray& text : books) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            auto book = makeTextBook(QStringLiteral("Unwrapped.txt"), text);
+            QPointer<frmReaderText> reader = openText(book);
+            reader->Timer2_Action();
+            QPlainTextEdit& field = *reader->txtBook;
+            reader->setTopLine(reader->lineOfPosition(static_cast<int>(text.indexOf("MARK"))));
+            // The place as the user sees it at the top, and as the refresh stores it.
+            int place = 0;
+            int stored = 0;
+            const auto look = [&] {
+                QCoreApplication::processEvents();
+                field.viewport()->repaint();
+                place = topLineShown(field).start;
+                reader->timeBookMark_Action();
+                stored = modDB::GetBookMarkForComicRowID(book->dbRowID);
+            };
+            look();
+            ASSERT_GT(place, field.document()->findBlock(place).position()) << "inside a paragraph";
+            for (const Step step : c.steps) {
+                switch (step) {
+                case Step::Wider:
+                    reader->resize(900, 457);
+                    break;
+                case Step::Narrower:
+                    reader->resize(300, 457);
+                    break;
+                case Step::Shorter:
+                    reader->resize(reader->width(), 300);
+                    break;
+                case Step::FullScreen:
+                    reader->showFullScreen();
+                    ASSERT_TRUE(QTest::qWaitFor([&reader] { return reader->width() != 486; }));
+                    break;
+                case Step::SmallerText:
+                case Step::LargerText:
+                    modPrefs::prefeBookTextSize = step == Step::SmallerText ? 9 : 18;
+                    reader->timeBookMark_Action();
+                    break;
+                case Step::AsAtFirst:
+                    reader->resize(486, 457);
+                    modPrefs::prefeBookTextSize = 13;
+                    reader->timeBookMark_Action();
+                    break;
+                case Step::Wheel: {
+                    QWheelEvent wheel(QPointF(10, 10), field.viewport()->mapToGlobal(QPointF(10, 10)),
+                                      QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                      Qt::NoScrollPhase, false);
+                    QCoreApplication::sendEvent(field.viewport(), &wheel);
+                    const int before = place;
+                    look();
+                    ASSERT_GT(place, before) << "the wheel scrolled";
+                    continue;
+                }
+                }
+                const int kept = place;
+                const int keptStored = stored;
+                look();
+                const ShownLine top = topLineShown(field);
+                EXPECT_LE(top.start, kept) << "the place went on by " << top.start - kept;
+                EXPECT_GT(top.end, kept) << "the place went back by " << kept - top.end;
+                EXPECT_EQ(keptStored - stored, kept - top.start)
+                    << "the refresh stores the line's first character";
+                place = kept;
+                stored = keptStored;
+            }
+            reader->close();
+        }
+    }
+}
+
+// The scroll cannot bring the book's last lines to the top: the resume to a bookmark among them
+// shows the book's end, and the field keeps the bookmark's line as its place, so that the refresh
+// stores the bookmark as it was.
+TEST_F(frmReaderTextTest, ABookmarkInTheBooksLastScreenfulIsKept)
+{
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "Line " + QByteArray::number(i) + '\n';
+    auto book = makeTextBook(QStringLiteral("Short.txt"), text);
+    const int bookmark = static_cast<int>(text.indexOf("Line 98"));
+    modDB::AddUpdateBookmark(book->dbRowID, bookmark);
+    QPointer<frmReaderText> reader = openText(book);
+    reader->Timer2_Action();
+    ASSERT_EQ(questions.size(), 1u);
+    reader->txtBook->viewport()->repaint();
+    const ShownLine top = topLineShown(*reader->txtBook);
+    EXPECT_LT(top.start, bookmark) << "the book's end is shown";
+    reader->timeBookMark_Action();
+    EXPECT_EQ(modDB::GetBookMarkForComicRowID(book->dbRowID), bookmark);
+    reader->close();
 }
 
 // What is copied from the field is the book's text: the paragraph ends that the field's setting cut
