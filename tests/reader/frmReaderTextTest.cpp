@@ -70,6 +70,15 @@ protected:
     QTemporaryDir m_files;
 };
 
+// Lines "Line 0" to "Line <count - 1>", each ended by a line feed.
+QByteArray numberedLines(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "Line " + QByteArray::number(i) + '\n';
+    return text;
+}
+
 // The line at the top of a field as the user sees it: the field's positions of its first character
 // and of its end.
 struct ShownLine
@@ -91,8 +100,7 @@ TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
 {
     // A first paragraph long enough to wrap, so lines and paragraphs differ.
     QByteArray text = QByteArray("word ").repeated(400) + '\n';
-    for (int i = 0; i < 300; ++i)
-        text += "Line " + QByteArray::number(i) + '\n';
+    text += numberedLines(300);
     auto book = makeTextBook(QStringLiteral("Novel.txt"), text);
 
     QPointer<frmReaderText> reader = openText(book);
@@ -135,8 +143,7 @@ TEST_F(frmReaderTextTest, BookmarkIsTheTopLinesPositionAndIsOfferedAgain)
 TEST_F(frmReaderTextTest, ABookmarkPastALineCutForTheFieldIsThePositionInTheBook)
 {
     QByteArray text = QByteArray(2 * SlicedText::kMostRunChars + 5, 'w') + '\n';
-    for (int i = 0; i < 300; ++i)
-        text += "Line " + QByteArray::number(i) + '\n';
+    text += numberedLines(300);
     auto book = makeTextBook(QStringLiteral("Dump.txt"), text);
     const int line50 = static_cast<int>(text.indexOf("Line 50\n"));
 
@@ -334,9 +341,7 @@ TEST_F(frmReaderTextTest, TheReadersPlaceIsKeptThroughEveryLayoutOfItsText)
 // stores the bookmark as it was.
 TEST_F(frmReaderTextTest, ABookmarkInTheBooksLastScreenfulIsKept)
 {
-    QByteArray text;
-    for (int i = 0; i < 100; ++i)
-        text += "Line " + QByteArray::number(i) + '\n';
+    const QByteArray text = numberedLines(100);
     auto book = makeTextBook(QStringLiteral("Short.txt"), text);
     const int bookmark = static_cast<int>(text.indexOf("Line 98"));
     modDB::AddUpdateBookmark(book->dbRowID, bookmark);
@@ -472,10 +477,7 @@ TEST_F(frmReaderTextTest, AppliesItsPreferencesAtStartAndOnEveryRefresh)
 
 TEST_F(frmReaderTextTest, ClosingDuringTheResumeStepEndsIt)
 {
-    QByteArray text;
-    for (int i = 0; i < 100; ++i)
-        text += "Line " + QByteArray::number(i) + '\n';
-    auto book = makeTextBook(QStringLiteral("Closed.txt"), text);
+    auto book = makeTextBook(QStringLiteral("Closed.txt"), numberedLines(100));
     modDB::AddUpdateBookmark(book->dbRowID, 400);
     QPointer<frmReaderText> reader = openText(book);
     // The close arrives while the step processes pending events.
