@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/modDBOpening.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,6 +9,7 @@
 #include <optional>
 
 class QSqlDatabase;
+class QSqlQuery;
 class theComic;
 
 // The library catalogue: the database connection kept for the whole run and the routines that read
@@ -17,44 +20,16 @@ namespace modDB {
 // The connection to the library database, opened by InitDB.
 QSqlDatabase& TheDB();
 
-// How a run may use the library. A run that cannot lock its data folder because the folder may not
-// be written opens it read-only, as another such run may have it open too: every change is then
-// refused by the engine with its reason, and a library that would have to be made cannot be.
-enum class LibraryAccess
-{
-    ReadWrite,
-    ReadOnly,
-};
-
-// Makes sure the data folder, Temp and Covers exist, then opens the library database, creating it
-// when nothing stands at its place, and making it again only from what a creation cut short leaves
-// (an empty file, or a first page without tables). Anything else that does not open whole as a
-// database (damaged pages, a table list lost beside data pages, a link to nothing, a folder, a
-// pipe, or what is no regular file in place of the engine's journal, log or log index beside it)
-// shows "Database not connected", leaves TheDB closed and is left byte for byte as it is. A run
-// that would write the library opens it read-only, saying so in the log, where the user may not
-// write the library or one of the engine's files beside it; such a file of the user's own (as a
-// read-only run leaves it, with the library's read-only mode of the time) is made writable first.
-void InitDB(LibraryAccess access = LibraryAccess::ReadWrite);
-
-// Creates the database file with its four tables in one transaction and connects to it, then
-// imports the welcome book beside the program. A creation that fails shows "Database not
-// created" and imports nothing; it removes the files it made (so the next start tries again) and
-// never a file that was there before.
-void CreateNewDB(LibraryAccess access = LibraryAccess::ReadWrite);
-
-// Closes TheDB at the quit, and removes the engine's log and its index where this run made them and
-// the log holds nothing: a run that may not write the library leaves them otherwise, with its
-// read-only mode.
-void closeLibrary();
-
-// Options for every connection to the library (QSqlDatabase::setConnectOptions). Tests open the
-// library read-only through them, as a user who may not write the file would, which file modes
-// cannot show to the superuser.
-void setConnectOptions(const QString& options);
-
 // Whether TheDB is connected to a database.
 bool isConnected();
+
+// Runs the prepared statement, or the statement given, on TheDB: a failure is logged with the
+// engine's own reason and the statement, and the caller goes on as it does for an empty result.
+bool execLogged(QSqlQuery& q);
+bool execLogged(QSqlQuery& q, const QString& statement);
+// Forgets the statements kept prepared on TheDB, which go with the connection: its opening anew and
+// its close.
+void forgetKeptStatements();
 
 // The text with every single quote doubled.
 QString EscapeQuotes(const QString& text);
