@@ -29,12 +29,16 @@ QString applicationDataFolder(Platform platform)
 
 } // namespace
 
-QString QuarvelFolder(Platform platform)
+QString dataFolderPath(Platform platform)
 {
     const bool inHome = platform == Platform::Linux;
     const QString parent = inHome ? QDir::homePath() : applicationDataFolder(platform);
-    const QString folder =
-        QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
+    return QDir(parent).filePath(inHome ? QStringLiteral(".Quarvel") : QStringLiteral("Quarvel"));
+}
+
+QString QuarvelFolder(Platform platform)
+{
+    const QString folder = dataFolderPath(platform);
     if (!QFileInfo::exists(folder))
         FolderOwner::makeFolder(folder); // a failure shows later, where the folder is used
     return folder;

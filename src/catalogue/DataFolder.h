@@ -8,6 +8,9 @@
 // application, the preferences and the desktop picture can find their files without it.
 namespace modDB {
 
+// Where the per-user data folder is, whether or not it is there.
+QString dataFolderPath(Platform platform = kBuildPlatform);
+
 // The per-user data folder, created (one level only) when it is missing. Returned whether or not
 // the creation worked; callers' own file operations then fail in their own ways.
 QString QuarvelFolder(Platform platform = kBuildPlatform);
