@@ -1,0 +1,437 @@
+#include "../catalogue/CatalogueTestSupport.h"
+#include "NumberedPdf.h"
+#include "OwnedOtherwise.h"
+
+#include "app/App.h"
+#include "catalogue/PdfPageRender.h"
+#include "catalogue/modComicHandler.h"
+#include "catalogue/theComic.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// A run as the superuser in another user's data folder is that user. The change of identity cannot
+// be undone in a test program, so each run is a child of this one, started as the superuser, judged
+// by what it leaves and by what its outside tools (stand-ins that record who runs them) say.
+
+namespace {
+
+// What the child is given: the HOME it runs in, holding its books; the folder where each run of a
+// stand-in tool records who ran it; and, where the data folder's owner plays foul, the superuser's
+// folder that the stand-ins put links to before they run the real tool.
+constexpr char kChildHome[] = "QUARVEL_TEST_SUPERUSER_HOME";
+constexpr char kRecords[] = "QUARVEL_TEST_TOOL_RECORDS";
+constexpr char kPlantsTo[] = "QUARVEL_TEST_PLANTS_TO";
+
+constexpr uid_t kNobody = 65534;
+
+// The child's books in its HOME, opened as a reader opens them, each through an outside tool: a RAR
+// book unpacked by unrar, a PDF book whose first page GhostScript renders.
+constexpr char kRarBook[] = "Book.cbr";
+constexpr char kPdfBook[] = "Book.pdf";
+
+void openThroughItsTool(const QString& file, int row)
+{
+    auto book = std::make_shared<theComic>();
+    book->File = file;
+    book->dbRowID = row;
+    book = modComicHandler::LoadComicFile(book, /*importFlag=*/false);
+    if (book && book->BookType == BookTypePDF && !book->Pages.empty())
+        PdfPageRender::ensure(book->File, book->Pages.front()->TheFile);
+}
+
+} // namespace
+
+// Runs only as the child of a SuperuserRun test: starts the program as it starts, opens its books and
+// quits, then says whether it started and what it told the user.
+TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
+{
+    if (qEnvironmentVariableIsEmpty(kChildHome))
+        GTEST_SKIP() << "run by the SuperuserRun tests";
+    const QDir home(qEnvironmentVariable(kChildHome));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    PromptGuard prompt;
+    const WelcomeBookGuard welcome(home.filePath(QStringLiteral("Welcome.cbz")));
+    const bool started = App::startUp();
+    if (started) {
+        App::instance()->Event_Open();
+        openThroughItsTool(home.filePath(QLatin1String(kRarBook)), 3);
+        openThroughItsTool(home.filePath(QLatin1String(kPdfBook)), 4);
+        App::instance()->shutdown();
+    }
+    std::printf("started: %d\n", int(started));
+    for (const QString& message : prompt.shown)
+        std::printf("shown: %s\n", message.toUtf8().constData());
+}
+
+namespace {
+
+// Who ran a process, as the system tells it: user ids (real, effective, saved, file system), group
+// ids alike, and the supplementary groups, sorted.
+struct Ids
+{
+    std::vector<uint> users;
+    std::vector<uint> groups;
+    std::vector<uint> supplementary;
+    bool operator==(const Ids&) const = default;
+};
+
+std::vector<uint> numbersAfter(const QString& text, const QString& field)
+{
+    std::vector<uint> numbers;
+    const QRegularExpression line(QStringLiteral("^") + field + QStringLiteral(":([\\d\\s]*)$"),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch found = line.match(text);
+    for (const QString& number :
+         found.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        numbers.push_back(number.toUInt());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+Ids idsIn(const QString& status)
+{
+    return {numbersAfter(status, QStringLiteral("Uid")), numbersAfter(status, QStringLiteral("Gid")),
+            numbersAfter(status, QStringLiteral("Groups"))};
+}
+
+// The ids of a process of the user, with the groups the system gives the user.
+Ids idsOf(uid_t user)
+{
+    const passwd* entry = ::getpwuid(user);
+    if (!entry)
+        return {};
+    const gid_t group = entry->pw_gid;
+    std::vector<gid_t> groups(256);
+    int count = int(groups.size());
+    ::getgrouplist(entry->pw_name, group, groups.data(), &count);
+    Ids ids{std::vector<uint>(4, user), std::vector<uint>(4, group), {}};
+    ids.supplementary.assign(groups.begin(), groups.begin() + std::max(count, 0));
+    std::sort(ids.supplementary.begin(), ids.supplementary.end());
+    return ids;
+}
+
+// The ids of this process, which a child that changes nothing keeps.
+Ids idsOfThisProcess()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    EXPECT_TRUE(status.open(QIODevice::ReadOnly));
+    return idsIn(QString::fromLatin1(status.readAll()));
+}
+
+// Everything under a folder, at any depth, each with its owner, group, mode, inode and the digest
+// of its content (what a link leads to for a link), one a line, so that any change shows; the content only of
+// a file that not every user may write.
+std::string everythingUnder(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat entry = {};
+        ::lstat(QFile::encodeName(path).constData(), &entry);
+        QFile file(path);
+        const bool everyoneWrites = (entry.st_mode & S_IWOTH) != 0;
+        const QByteArray content = S_ISREG(entry.st_mode) && !everyoneWrites && file.open(QIODevice::ReadOnly)
+                                       ? file.readAll()
+                                       : it.fileInfo().symLinkTarget().toUtf8();
+        entries << QStringLiteral("%1 %2:%3 %4 %5 %6")
+                       .arg(QDir(folder).relativeFilePath(path))
+                       .arg(entry.st_uid)
+                       .arg(entry.st_gid)
+                       .arg(entry.st_mode, 0, 8)
+                       .arg(entry.st_ino)
+                       .arg(QString::fromLatin1(
+                           QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+    }
+    entries.sort();
+    return entries.join(QLatin1Char('\n')).toStdString();
+}
+
+void giveTo(const QString& path, uid_t user, gid_t group)
+{
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// What a child run said and did.
+struct ChildRun
+{
+    bool ended = false;
+    QString output;
+
+    bool started() const { return output.contains(QStringLiteral("started: 1")); }
+    QStringList shown() const
+    {
+        QStringList messages;
+        for (const QString& line : output.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("shown: ")))
+                messages << line.mid(7);
+        return messages;
+    }
+};
+
+class SuperuserRun : public CatalogueTest
+{
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only a run as the superuser can take another user's identity";
+        for (const QTemporaryDir* folder : {&m_place, &m_tools, &m_records, &m_scratch, &m_superusers})
+            ASSERT_TRUE(folder->isValid());
+        // Every user may pass through these, as a HOME's way is open, and record or make what it
+        // needs in the last two; the superuser's own files are its own alone.
+        ASSERT_TRUE(QFile::setPermissions(m_place.path(), QFile::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(m_tools.path(), QFile::Permissions(0x7755)));
+        for (const QTemporaryDir* open : {&m_records, &m_scratch})
+            ASSERT_EQ(::chmod(QFile::encodeName(open->path()).constData(), 01777), 0);
+        putStandIns();
+    }
+
+    // A new HOME of the user's, holding the child's books and its welcome book, all the user's.
+    QString homeOf(uid_t user, gid_t group)
+    {
+        const QString home = m_place.filePath(QStringLiteral("home%1").arg(++m_homes));
+        EXPECT_TRUE(QDir().mkdir(home));
+        EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")),
+                                home + QLatin1Char('/') + QLatin1String(kRarBook)));
+        writeNumberedPdf(home + QLatin1Char('/') + QLatin1String(kPdfBook), 2);
+        EXPECT_TRUE(
+            QFile::copy(fixture(QStringLiteral("chapters.cbz")), home + QStringLiteral("/Welcome.cbz")));
+        for (const QString& made :
+             {home, home + QLatin1Char('/') + QLatin1String(kRarBook),
+              home + QLatin1Char('/') + QLatin1String(kPdfBook), home + QStringLiteral("/Welcome.cbz")})
+            giveTo(made, user, group);
+        return home;
+    }
+
+    // Runs the child as the superuser in the HOME, through the command given first where one is.
+    ChildRun runChild(const QString& home, const QStringList& through = {},
+                      const QString& plantsTo = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(kChildHome), home);
+        environment.insert(QLatin1String(kRecords), m_records.path());
+        if (!plantsTo.isEmpty())
+            environment.insert(QLatin1String(kPlantsTo), plantsTo);
+        environment.insert(QStringLiteral("PATH"),
+                           m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
+        // What the child's test program makes for itself before it changes, and can no longer
+        // remove after, goes with this folder.
+        environment.insert(QStringLiteral("TMPDIR"), m_scratch.path());
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList command = through + QStringList{QCoreApplication::applicationFilePath(),
+                                                          QStringLiteral("--gtest_filter=SuperuserChild.*")};
+        child.start(command.first(), command.mid(1));
+        ChildRun run;
+        run.ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit &&
+                    child.exitCode() == 0;
+        run.output = QString::fromUtf8(child.readAll());
+        return run;
+    }
+
+    // Who ran each run of the tool, as it recorded.
+    QList<Ids> runsOf(const QString& tool) const
+    {
+        QList<Ids> runs;
+        for (const QFileInfo& record :
+             QDir(m_records.path()).entryInfoList({tool + QStringLiteral(".*")}, QDir::Files)) {
+            QFile file(record.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            runs << idsIn(QString::fromLatin1(file.readAll()));
+        }
+        return runs;
+    }
+
+    // Every run of both tools was the user given, and each tool ran.
+    void expectToolsRanAs(const Ids& ids, const char* what) const
+    {
+        for (const char* tool : {"unrar", "gs"}) {
+            const QList<Ids> runs = runsOf(QLatin1String(tool));
+            EXPECT_FALSE(runs.isEmpty()) << what << ": " << tool << " never ran";
+            for (const Ids& run : runs)
+                EXPECT_TRUE(run == ids) << what << ": " << tool << " ran as uid " << run.users.front();
+        }
+    }
+
+    void forgetToolRuns() const
+    {
+        for (const QString& record : QDir(m_records.path()).entryList(QDir::Files))
+            QFile::remove(m_records.filePath(record));
+    }
+
+    // A folder of the superuser's alone.
+    QTemporaryDir m_superusers;
+
+private:
+    // Stand-ins for unrar and GhostScript earlier on the child's PATH. Each records who runs it, in a
+    // file that appears whole, then, where the data folder's owner plays foul, puts the link the
+    // owner could put into the tool's work folder before the tool writes there: unrar's sub-folder
+    // leading to a folder of the superuser's, GhostScript's page leading to a file to be made there.
+    void putStandIns() const
+    {
+        const QByteArray records = QByteArray("record=\"$") + kRecords + "/$(basename \"$0\").$$\"\n" +
+                                   "grep -E '^(Uid|Gid|Groups):' /proc/$$/status > \"$record.part\"\n" +
+                                   "mv \"$record.part\" \"$record\"\n";
+        const QByteArray plants = QByteArray("plants=\"$") + kPlantsTo + "\"\n";
+        writeTool(QStringLiteral("unrar"),
+                  records + plants +
+                      "for last; do :; done\n"
+                      "[ \"$1\" = x ] && [ -n \"$plants\" ] && ln -s \"$plants/pages\" \"${last%/}/sub\"\n"
+                      "exec /usr/bin/unrar \"$@\"\n");
+        writeTool(QStringLiteral("gs"),
+                  records + plants +
+                      "for arg; do case $arg in -sOutputFile=*) out=${arg#-sOutputFile=};; esac; done\n"
+                      "[ -n \"$out\" ] && [ -n \"$plants\" ] && ln -s \"$plants/made.jpg\" \"$out\"\n"
+                      "exec /usr/bin/gs \"$@\"\n");
+    }
+    void writeTool(const QString& name, const QByteArray& script) const
+    {
+        const QString path = m_tools.filePath(name);
+        writeFile(path, "#!/bin/sh\n" + script);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    }
+
+    QTemporaryDir m_place;
+    QTemporaryDir m_tools;
+    QTemporaryDir m_records;
+    QTemporaryDir m_scratch;
+    int m_homes = 0;
+};
+
+} // namespace
+
+// A run as the superuser in a user's HOME (su, or sudo keeping HOME) is that user from its start: it
+// says so, all it makes there is the user's, and every outside tool it starts runs as the user,
+// with the user's groups, none of its ids the superuser's. A run in the superuser's own HOME stays
+// the superuser's.
+TEST_F(SuperuserRun, WhatARunMakesAndEachToolItStartsAreTheDataFolderOwners)
+{
+    struct Case
+    {
+        const char* what;
+        uid_t owner;
+        Ids ids;
+    };
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const Case cases[] = {
+        {"a user's home", kNobody, idsOf(kNobody)},
+        {"the superuser's own home", 0, idsOfThisProcess()},
+    };
+    for (const Case& c : cases) {
+        const gid_t group = c.owner == 0 ? 0 : nobody->pw_gid;
+        const QString home = homeOf(c.owner, group);
+        const ChildRun run = runChild(home);
+        ASSERT_TRUE(run.ended) << c.what << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.started()) << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(run.shown(), QStringList()) << c.what;
+        const QString said = QStringLiteral("running as %1 (uid %2)")
+                                 .arg(QString::fromLocal8Bit(nobody->pw_name))
+                                 .arg(kNobody);
+        EXPECT_EQ(run.output.contains(said), c.owner != 0) << c.what << ": " << run.output.toStdString();
+        for (const char* made : {"QuarvelPrefs", "TolDB.tdb", "Quarvel.lock", "Covers/1"})
+            EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.Quarvel/") + QLatin1String(made)))
+                << c.what << ": " << made;
+        const QStringList others = ownedOtherwise(home, c.owner, group);
+        EXPECT_TRUE(others.isEmpty()) << c.what << ": " << others.join(QLatin1Char(' ')).toStdString();
+        expectToolsRanAs(c.ids, c.what);
+        forgetToolRuns();
+    }
+}
+
+// The owner of a data folder can put a link at any name in it, at any moment, leading anywhere. A run
+// as the superuser in that folder is the owner, so no such link reaches what the owner may not: the
+// preferences, the library and the covers leading into the superuser's files, a lock file that is
+// a hard link to one of the superuser's files the owner may write, a sub-folder leading out of a
+// book's work folder as unrar unpacks it, a page leading out of it as GhostScript renders it. The
+// superuser's files stay as they were, owners included, and every tool still runs as the owner.
+TEST_F(SuperuserRun, NoLinkTheDataFolderOwnerPutsThereReachesTheSuperusersFiles)
+{
+    const QDir superusers(m_superusers.path());
+    writeFile(superusers.filePath(QStringLiteral("prefs")), "ThumbZoom=2\n");
+    writeFile(superusers.filePath(QStringLiteral("library")), "");
+    ASSERT_TRUE(superusers.mkpath(QStringLiteral("covers")) && superusers.mkpath(QStringLiteral("pages")));
+    writeFile(superusers.filePath(QStringLiteral("covers/cover-abc123")), "the superuser's");
+    writeFile(superusers.filePath(QStringLiteral("covers/7")), "the superuser's");
+    writeFile(superusers.filePath(QStringLiteral("lock")), "the superuser's\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(superusers.filePath(QStringLiteral("lock"))).constData(), 0666), 0);
+
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const QString home = homeOf(kNobody, nobody->pw_gid);
+    const QDir data(home + QStringLiteral("/.Quarvel"));
+    ASSERT_TRUE(data.mkpath(QStringLiteral(".")));
+    giveTo(data.path(), kNobody, nobody->pw_gid);
+    for (const auto& [name, target] :
+         {std::pair{"QuarvelPrefs", "prefs"}, {"TolDB.tdb", "library"}, {"Covers", "covers"}}) {
+        ASSERT_TRUE(
+            QFile::link(superusers.filePath(QLatin1String(target)), data.filePath(QLatin1String(name))))
+            << name;
+        giveTo(data.filePath(QLatin1String(name)), kNobody, nobody->pw_gid);
+    }
+    ASSERT_EQ(::link(QFile::encodeName(superusers.filePath(QStringLiteral("lock"))).constData(),
+                     QFile::encodeName(data.filePath(QStringLiteral("Quarvel.lock"))).constData()),
+              0);
+    const std::string before = everythingUnder(superusers.path());
+
+    const ChildRun run = runChild(home, {}, superusers.path());
+    ASSERT_TRUE(run.ended) << run.output.toStdString();
+    EXPECT_TRUE(run.started()) << run.output.toStdString();
+    EXPECT_EQ(everythingUnder(superusers.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(superusers.filePath(QStringLiteral("made.jpg"))));
+    expectToolsRanAs(idsOf(kNobody), "with the links in place");
+}
+
+// A run as the superuser that cannot take the data folder owner's identity (here, one whose rights
+// to change its ids were taken away before it started) says why and ends before it makes or opens
+// anything in the owner's HOME.
+TEST_F(SuperuserRun, ThatCannotBeTheDataFolderOwnerSaysWhyAndMakesNothing)
+{
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const QString home = homeOf(kNobody, nobody->pw_gid);
+    const std::string before = everythingUnder(home);
+
+    const ChildRun run =
+        runChild(home, {QStringLiteral("setpriv"), QStringLiteral("--bounding-set=-setuid,-setgid"),
+                        QStringLiteral("--")});
+    ASSERT_TRUE(run.ended) << run.output.toStdString();
+    EXPECT_FALSE(run.started()) << run.output.toStdString();
+    const QStringList shown = run.shown();
+    ASSERT_EQ(shown.size(), 1) << run.output.toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Quarvel cannot run as %1 (uid %2), who owns %3: ")
+                                        .arg(QString::fromLocal8Bit(nobody->pw_name))
+                                        .arg(kNobody)
+                                        .arg(home)))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(qt_error_string(EPERM))) << shown[0].toStdString();
+    EXPECT_EQ(everythingUnder(home), before);
+}
