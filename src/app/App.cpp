@@ -12,7 +12,6 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/RecursiveDeleter.h"
@@ -147,7 +146,7 @@ void App::Event_Open()
 {
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
-        FolderOwner::makeFolder(data); // one more try; a failure shows in the later steps
+        QDir().mkdir(data); // one more try; a failure shows in the later steps
     if (!lockDataFolder())
         return;
     if (!runsWithoutTheLock()) {

@@ -1,7 +1,6 @@
 #include "app/DataFolderLock.h"
 
 #include "Logging.h"
-#include "catalogue/FolderOwner.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -148,7 +147,6 @@ DataFolderLock::DataFolderLock(const QString& path)
     }
     m_descriptor = descriptor;
     m_state = State::Taken;
-    FolderOwner::give(descriptor, path);
     if (writable)
         tellWhoHolds(descriptor);
     else

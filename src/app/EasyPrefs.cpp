@@ -3,7 +3,6 @@
 #include "Logging.h"
 #include "app/PrefsEncoding.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/WholeFile.h"
@@ -180,7 +179,6 @@ bool createEmpty(const QString& path)
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return errno != EEXIST;
-    FolderOwner::give(descriptor, path);
     ::close(descriptor);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "catalogue/BookFileCopy.h"
 
 #include "Logging.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
 #include "catalogue/WorkStops.h"
@@ -50,7 +49,6 @@ Copied copyInChunks(QFile& book, const QString& to)
     QFile copy(to);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return {copy.errorString()};
-    FolderOwner::give(copy.handle(), to);
     const QString folder = QFileInfo(to).path();
     const off_t size = book.size();
     for (off_t offset = 0; offset < size;) {

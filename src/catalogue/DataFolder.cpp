@@ -1,7 +1,5 @@
 #include "catalogue/DataFolder.h"
 
-#include "catalogue/FolderOwner.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -40,7 +38,7 @@ QString QuarvelFolder(Platform platform)
 {
     const QString folder = dataFolderPath(platform);
     if (!QFileInfo::exists(folder))
-        FolderOwner::makeFolder(folder); // a failure shows later, where the folder is used
+        QDir().mkdir(folder); // a failure shows later, where the folder is used
     return folder;
 }
 

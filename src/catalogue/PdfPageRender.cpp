@@ -2,7 +2,6 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
 
@@ -116,10 +115,8 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
                                                      ToolTimeouts::kPageRender, WriteBound::fixed());
     // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run that
     // failed or was cut short may leave an empty or partial file, which must not pass for the page.
-    if (run.exitedCleanly() && page.exists()) {
-        FolderOwner::give(pageFile);
+    if (run.exitedCleanly() && page.exists())
         return Outcome::Rendered;
-    }
     QFile::remove(pageFile);
     const Outcome failed = run.stopped || run.timedOut ? Outcome::CutShort : Outcome::NotRendered;
     // The book's last reader has closed and its page folder gone: nothing waits for the page.

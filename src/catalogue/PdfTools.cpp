@@ -1,6 +1,5 @@
 #include "catalogue/PdfTools.h"
 
-#include "catalogue/FolderOwner.h"
 #include "catalogue/ToolRunner.h"
 
 #include <algorithm>
@@ -44,11 +43,8 @@ int pdfinfoPageCount(const QByteArray& output)
 
 ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder)
 {
-    const ToolResult run =
-        ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
-                                  ToolTimeouts::kPdfToText, WriteBound::fixed());
-    FolderOwner::give(textFile);
-    return run;
+    return ToolRunner::current().run(QStringLiteral("pdftotext"), {pdf, textFile}, workingFolder,
+                                     ToolTimeouts::kPdfToText, WriteBound::fixed());
 }
 
 } // namespace modComicHandler

@@ -19,8 +19,7 @@ ToolResult runPdfInfo(const QString& pdf, const QString& workingFolder);
 int pdfinfoPageCount(const QByteArray& output);
 
 // Runs pdftotext on a PDF file, writing the text to the file named. Left to itself pdftotext only
-// replaces a lower-case ".pdf", and "Book.PDF" would come out as "Book.PDF.txt". The text file
-// is its folder's owner's (FolderOwner::give).
+// replaces a lower-case ".pdf", and "Book.PDF" would come out as "Book.PDF.txt".
 ToolResult runPdfToText(const QString& pdf, const QString& textFile, const QString& workingFolder);
 
 } // namespace modComicHandler

@@ -81,7 +81,6 @@ bool runUnpackTool(const UnpackTool& tool, const QString& archive, const QString
     const ToolResult run = ToolRunner::current().run(tool.program, tool.arguments(archive, folder), folder,
                                                      ToolTimeouts::unpackTimeLimit(QFileInfo(archive).size()),
                                                      UnpackSpace::boundFor(*declared));
-    WorkFolder::giveContent(folder);
     if (run.overrun != ToolResult::Overrun::None)
         UnpackSpace::refuseOverrun(archive, *declared, run);
     if (!run.finished())

@@ -1,6 +1,5 @@
 #include "catalogue/WholeFile.h"
 
-#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
@@ -95,7 +94,6 @@ Written writeNew(const QString& nameTemplate, const Write& write)
     file.setAutoRemove(false);
     if (!file.open())
         return {{}, file.errorString()};
-    FolderOwner::give(file.handle(), file.fileName());
     const QString failure = writeSynced(file, write);
     // Closed before it may go: a file whose last write failed is not removed while still open.
     file.close();

@@ -5,7 +5,6 @@
 #include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/WorkStops.h"
@@ -82,14 +81,11 @@ struct MadeAfresh
 // empty.
 QString makeWorkFolder(const QString& folder)
 {
-    const QString temp = QFileInfo(folder).path();
-    if (::mkdir(QFile::encodeName(temp).constData(), 0777) == 0)
-        FolderOwner::give(temp);
-    else if (errno != EEXIST)
+    const QByteArray temp = QFile::encodeName(QFileInfo(folder).path());
+    if (::mkdir(temp.constData(), 0777) != 0 && errno != EEXIST)
         return qt_error_string(errno);
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
         return qt_error_string(errno);
-    FolderOwner::give(folder);
     return {};
 }
 
@@ -152,7 +148,7 @@ QString WorkFolder::tempFolder()
 {
     const QString temp = modDB::tempFolderPath();
     if (!QFileInfo::exists(temp))
-        FolderOwner::makeFolder(temp);
+        QDir().mkdir(temp);
     return temp;
 }
 
@@ -297,12 +293,6 @@ void WorkFolder::stopFilling()
         for (const auto& work : fillings)
             work->stop();
     });
-}
-
-void WorkFolder::giveContent(const QString& folder)
-{
-    if (FolderOwner::mayGiveContent(folder))
-        BackgroundWork::run([&] { FolderOwner::giveContent(folder); });
 }
 
 bool WorkFolder::removeFolder(const QString& folder)

@@ -134,11 +134,6 @@ public:
     // waitForWorkers has returned).
     static void stopFilling();
 
-    // Gives what a run as the superuser wrote into a work folder (an outside tool's unpacking) to the
-    // folder's owner, off the user-interface thread; any other run gives nothing and waits for
-    // nothing (FolderOwner::giveContent).
-    static void giveContent(const QString& folder);
-
     // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as
     // a big book's folder takes a while); true once it is gone. Never follows a link out of the
     // folder.

@@ -5,7 +5,6 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/PageWalk.h"
 #include "catalogue/UnpackSpace.h"
@@ -85,15 +84,10 @@ bool refusedAsDamaged(const ZipUnpacking& unpacking, const QString& copy)
     return true;
 }
 
-// Unpacks a fresh work folder's copy off the user-interface thread, and gives what it wrote to the
-// folder's owner.
+// Unpacks a fresh work folder's copy off the user-interface thread.
 ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
 {
-    return BackgroundWork::run([&] {
-        const ZipUnpacking unpacking = unpackWithZipLibrary(work.copy, work.folder);
-        FolderOwner::giveContent(work.folder);
-        return unpacking;
-    });
+    return BackgroundWork::run([&] { return unpackWithZipLibrary(work.copy, work.folder); });
 }
 
 } // namespace

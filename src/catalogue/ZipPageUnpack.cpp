@@ -2,7 +2,6 @@
 
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/MemberContent.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/PageWalk.h"
@@ -195,7 +194,6 @@ void ZipPageUnpack::extractRest()
     } catch (const std::exception& e) {
         qCWarning(lcCatalogue) << "unpacking" << m_bookFile << "stopped:" << e.what();
     }
-    FolderOwner::giveContent(NativePath::toQString(m_folder));
     finish();
 }
 

@@ -3,11 +3,11 @@
 #include "Logging.h"
 #include "catalogue/CaseFoldedLike.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/modDB.h"
 #include "catalogue/modDBImport.h"
 #include "controls/Prompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -181,9 +181,6 @@ Connection connectTo(const QString& path, LibraryAccess access)
         qCWarning(lcCatalogue) << "cannot open" << path << TheDB().lastError().text();
         return Connection::Unreadable;
     }
-    // Before the engine makes its journal or log, which it gives the library's owner.
-    if (madeByTheConnection().contains(path))
-        FolderOwner::give(path);
     // Without it the search still runs, ignoring the case of ASCII letters only.
     if (const QString why = CaseFoldedLike::installOn(TheDB()); !why.isEmpty())
         qCWarning(lcCatalogue) << "the search keeps the engine's LIKE:" << why;
@@ -348,7 +345,7 @@ void InitDB(LibraryAccess access)
 {
     for (const QString& folder : {tempFolderPath(), coversFolderPath()}) {
         if (!QFileInfo::exists(folder))
-            FolderOwner::makeFolder(folder);
+            QDir().mkdir(folder);
     }
     const QString path = databasePath();
     // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the

@@ -3,7 +3,6 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/DataFolder.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/NativePath.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
@@ -27,7 +26,7 @@ bool makeRealFolder(const QString& path)
     const QFileInfo folder(path);
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
         RecursiveDeleter().runWithRetries(NativePath::fromQString(path), kClearTries);
-    FolderOwner::makeFolder(path);
+    QDir().mkdir(path);
     const QFileInfo made(path);
     return made.isDir() && !made.isSymLink();
 }

@@ -3,7 +3,6 @@
 #include "ConnectOptionsGuard.h"
 #include "FreshRun.h"
 #include "HomeGuard.h"
-#include "OwnedOtherwise.h"
 #include "PromptGuard.h"
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
@@ -23,8 +22,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -163,24 +160,6 @@ TEST_F(AppRun, TheQuitOfARunThatReadsTheLibraryOnlyLeavesNoLogBesideIt)
     for (const char* file : {"TolDB.tdb-wal", "TolDB.tdb-shm"})
         EXPECT_FALSE(QFileInfo::exists(data(file))) << file;
     EXPECT_TRUE(QFileInfo::exists(data("TolDB.tdb")));
-}
-
-// A run as the superuser in a user's home (su, or sudo keeping HOME) leaves all it makes in the
-// data folder to the user: the folder and all in it, the lock file and the preferences included.
-TEST_F(AppRun, WhatTheSuperuserMakesInAUsersHomeIsTheUsers)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can make files that another user owns";
-    const uid_t user = 65534;
-    ASSERT_EQ(::chown(QFile::encodeName(m_home.path()).constData(), user, user), 0);
-    EasyPrefs::resetForTest();
-    App::instance()->Event_Open();
-    ASSERT_TRUE(QFileInfo::exists(data("QuarvelPrefs")));
-    App::instance()->Event_Close(); // the preferences are written anew
-    for (const char* file : {"Quarvel.lock", "QuarvelPrefs", "TolDB.tdb"})
-        ASSERT_TRUE(QFileInfo::exists(data(file))) << file;
-    const QStringList others = ownedOtherwise(m_home.path(), user, user);
-    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AppRun, SingleInstanceWindowsAreReusedAndPreferencesStayEnabled)

@@ -4,18 +4,14 @@
 #include "FreeSpaceGuard.h"
 #include "GhostScriptGuard.h"
 #include "LogCapture.h"
-#include "OrdinaryUserGuard.h"
-#include "OwnedOtherwise.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
-#include "catalogue/FolderOwner.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/PageWalk.h"
-#include "catalogue/PdfPageRender.h"
 #include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/UnpackSpace.h"
@@ -39,7 +35,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
@@ -48,7 +43,6 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace modComicHandler;
 
@@ -470,95 +464,6 @@ TEST_F(BookLoaders, WalkTakesOnlyRegularFiles)
     ASSERT_EQ(::mkfifo(QFile::encodeName(work + QStringLiteral("/e.png")).constData(), 0600), 0);
     auto comic = LoadComicLooperLinux(bookFor(QString(), 9), false, work);
     EXPECT_EQ(pagesOf(*comic), QStringList({"b.JPG"}));
-}
-
-// A run as the superuser in a user's data folder leaves what it writes into a work folder to the
-// folder's owner, whoever wrote it: the copy of the book, the ZIP library's pages (whole, or the
-// early unpack's after the load returned), each outside tool's pages and sub-folders, a page
-// GhostScript renders on demand and pdftotext's text.
-TEST_F(BookLoaders, WhatTheSuperuserWritesInAUsersWorkFolderIsTheUsers)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can make files that another user owns";
-    const uid_t user = OrdinaryUserGuard::kNobody;
-    for (const QString& folder : {home(), dataFolder(), WorkFolder::tempFolder()})
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), user, user), 0) << folder.toStdString();
-    const auto load = [](const char* name, int row) { return bookFor(fixture(QLatin1String(name)), row); };
-    struct Case
-    {
-        const char* how;
-        std::function<void(int row)> write;
-        const char* written; // a file the case writes, in a sub-folder where it makes one
-    };
-    const Case cases[] = {
-        {"ZIP library", [&](int row) { LoadComicFile(load("chapters.cbz", row), false, Platform::Linux); },
-         "ch2/01.png"},
-        {"early unpack",
-         [&](int row) {
-             LoadComicFileToRead(load("chapters.cbz", row), /*bookmark=*/0, Platform::Linux);
-             WorkFolder::waitForFilling(row);
-         },
-         "ch2/01.png"},
-        {"unzip", [&](int row) { unpackWithUnzip(load("chapters.cbz", row), false); }, "ch2/01.png"},
-        {"unrar", [&](int row) { LoadComicFile(load("rar4.cbr", row), false, Platform::Linux); },
-         "sub/page4.png"},
-        {"bsdtar", [&](int row) { unpackWithBsdtar(load("rar4.cbr", row), false); }, "sub/page4.png"},
-        {"GhostScript",
-         [&](int row) {
-             const auto book = LoadComicFile(load("book12.pdf", row), false, Platform::Linux);
-             PdfPageRender::ensure(book->File, book->Pages.at(1)->TheFile, Platform::Linux);
-         },
-         "2.jpg"},
-        {"pdftotext",
-         [&](int row) {
-             const QString folder = WorkFolder::pathFor(row);
-             LoadComicFile(load("book12.pdf", row), false, Platform::Linux);
-             runPdfToText(folder + QStringLiteral("/book12.pdf"), folder + QStringLiteral("/book12.txt"),
-                          folder);
-         },
-         "book12.txt"},
-    };
-    int row = 40;
-    for (const Case& c : cases) {
-        c.write(++row);
-        const QString work = WorkFolder::pathFor(row);
-        ASSERT_TRUE(QFileInfo::exists(work + QLatin1Char('/') + QLatin1String(c.written))) << c.how;
-        const QStringList others = ownedOtherwise(work, user, user);
-        EXPECT_TRUE(others.isEmpty()) << c.how << ": " << others.join(QLatin1Char(' ')).toStdString();
-    }
-}
-
-// What the walk gives to a folder's owner stays inside the folder: a link in it is given as a link,
-// and what it leads to, a file or a folder outside, stays whose it was.
-TEST_F(BookLoaders, GivingAFoldersContentFollowsNoLinkOutOfIt)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can make files that another user owns";
-    const uid_t user = OrdinaryUserGuard::kNobody;
-    const QDir outside(home());
-    ASSERT_TRUE(outside.mkpath(QStringLiteral("elsewhere")));
-    QFile(outside.filePath(QStringLiteral("elsewhere/kept.png"))).open(QIODevice::WriteOnly);
-    QFile(outside.filePath(QStringLiteral("kept.txt"))).open(QIODevice::WriteOnly);
-    const QString work = outside.filePath(QStringLiteral("work"));
-    ASSERT_TRUE(QDir(work).mkpath(QStringLiteral("sub")));
-    ASSERT_EQ(::chown(QFile::encodeName(work).constData(), user, user), 0);
-    QFile(work + QStringLiteral("/sub/page.png")).open(QIODevice::WriteOnly);
-    for (const auto& [link, target] : {std::pair{"file.png", "../kept.txt"},
-                                       {"folder", "../elsewhere"},
-                                       {"absolute", "/etc"},
-                                       {"sub/loop", ".."}})
-        ASSERT_TRUE(QFile::link(QLatin1String(target), work + QLatin1Char('/') + QLatin1String(link)))
-            << link;
-
-    FolderOwner::giveContent(work);
-    const QStringList others = ownedOtherwise(work, user, user);
-    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(ownedOtherwise(outside.filePath(QStringLiteral("elsewhere")), 0, 0), QStringList());
-    for (const char* kept : {"elsewhere", "kept.txt"}) {
-        struct stat entry = {};
-        ASSERT_EQ(::lstat(QFile::encodeName(outside.filePath(QLatin1String(kept))).constData(), &entry), 0);
-        EXPECT_EQ(entry.st_uid, 0u) << kept;
-    }
 }
 
 TEST_F(BookLoaders, DispatchByExtensionAndSection)

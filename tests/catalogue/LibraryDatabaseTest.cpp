@@ -5,7 +5,6 @@
 #include "LogCapture.h"
 #include "Logging.h"
 #include "OrdinaryUserGuard.h"
-#include "OwnedOtherwise.h"
 #include "PipeFeeder.h"
 
 #include "catalogue/Covers.h"
@@ -606,26 +605,6 @@ TEST_F(CatalogueTest, TheCloseOfAReadOnlyRunRemovesOnlyTheEmptyLogItMade)
         writing.reset();
         QSqlDatabase::removeDatabase(writer);
     }
-}
-
-// A run as the superuser in a user's data folder leaves all it makes there to the folder's owner:
-// the folders, the library with the engine's files beside it, and the covers, whether written in
-// place or prepared in Temp and placed, which are readable by their owner alone.
-TEST_F(CatalogueTest, WhatTheSuperuserMakesInAUsersDataFolderIsTheUsers)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only the superuser can make files that another user owns";
-    const uid_t user = OrdinaryUserGuard::kNobody;
-    ASSERT_EQ(::chown(QFile::encodeName(home()).constData(), user, user), 0);
-    openNewLibrary();
-    const int id = insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(WriteCoverFile(id, picture, "PNG"));
-    ASSERT_TRUE(Covers::place(Covers::prepare(picture, "JPEG"), id + 1));
-    ASSERT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/TolDB.tdb-wal")));
-    const QStringList others = ownedOtherwise(home(), user, user);
-    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EscapeQuotes, DoublesEverySingleQuote)
