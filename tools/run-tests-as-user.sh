@@ -25,7 +25,10 @@ if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env)
   chown 65534:65534 "$work"
   # The tests read the sources and the build where they lie: a folder above them that others may
-  # not enter (a clone under /root) is opened to them for this run only, and closed again after it.
+  # not enter (a clone under /root) is opened to them for this run only, and closed again after it,
+  # however the run ends, short of a SIGKILL. Opened means searchable (o+x), not
+  # readable: for as long as the run takes, every user of the machine can reach what lies below that
+  # folder by its name, as far as the modes below let them, though none can list it.
   folder=$top
   while [ "$folder" != / ]; do
     folder=$(dirname "$folder")
@@ -39,7 +42,8 @@ fi
 
 echo "== each room's tests shuffled as $("${as_user[@]}" id -un), seed $seed (again: tools/run-tests-as-user.sh $seed)"
 # Runs one program as the user in a HOME of its own; its output and exit status go to the work
-# folder.
+# folder. The -i after the user's command is env's: the program starts from an empty environment,
+# given only HOME and PATH.
 run() {
   local name=$1
   shift

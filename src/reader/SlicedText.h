@@ -34,8 +34,8 @@ public:
     static constexpr qsizetype kMostRunChars = 4096;
     static constexpr qsizetype kMostLineChars = 64 * 1024;
 
-    // Empties the field and sets the first slice of the text into it; the rest follows, a slice at
-    // each turn of the event loop, until done, or until the field is gone. The field's document
+    // Sets the text into the field, which is empty (it empties nothing), a slice at each turn of the
+    // event loop from the next one on, until done, or until the field is gone. The field's document
     // keeps no undo record of it.
     SlicedText(QPlainTextEdit* field, QString text, QObject* parent);
 

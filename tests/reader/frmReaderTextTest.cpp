@@ -338,7 +338,7 @@ TEST_F(frmReaderTextTest, TheReadersPlaceIsKeptThroughEveryLayoutOfItsText)
 
 // The scroll cannot bring the book's last lines to the top: the resume to a bookmark among them
 // shows the book's end, and the field keeps the bookmark's line as its place, so that the refresh
-// stores the bookmark as it was.
+// stores that line's first character, here the bookmark as it was.
 TEST_F(frmReaderTextTest, ABookmarkInTheBooksLastScreenfulIsKept)
 {
     const QByteArray text = numberedLines(100);
