@@ -78,7 +78,8 @@ QString refuse(const QString& bookFile, const QString& why)
 // leaves no copy. A copy that was stopped is left to the load to tell of.
 Copied copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
 {
-    const Copied copied = opened.opened() ? copyInChunks(book, to) : Copied{opened.why()};
+    const Copied copied =
+        opened.opened() ? copyInChunks(book, to) : Copied{.failure = opened.why(), .bookNotOpened = true};
     if (!copied.failure.isEmpty() && !copied.stopped)
         qCWarning(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
     return copied;

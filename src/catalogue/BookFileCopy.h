@@ -19,13 +19,15 @@ public:
     static constexpr qint64 kChunkBytes = qint64(4) << 20;
 
     // What became of a book file's copy: why there is none, if there is none; whether the book is
-    // refused for it; and whether it was stopped, as the program quits or the work in its folder is
-    // cancelled.
+    // refused for it; whether it was stopped, as the program quits or the work in its folder is
+    // cancelled; and whether the book file itself did not open (it is gone, or the system refuses
+    // it), which is the book's fault, not the copy's.
     struct Result
     {
         QString failure; // empty when the copy is there
         bool refused = false;
         bool stopped = false;
+        bool bookNotOpened = false;
     };
 
     // Copies the book file when it is still the one the load began with (where the load tells

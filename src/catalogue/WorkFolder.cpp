@@ -117,8 +117,7 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
         qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be made:" << why;
         return {Afresh::NotMade, {}, why};
     }
-    // A book file that has gone away leaves the folder without a copy: the loaders then find
-    // nothing to unpack, as for a damaged archive. None is named when no copy is wanted.
+    // None is named when no copy is wanted.
     if (bookFile.isEmpty())
         return {Afresh::Made};
     const BookFileCopy::Result copied = BookFileCopy::make(bookFile, copy, asLoadBegan);
@@ -126,7 +125,10 @@ MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QStr
         return {Afresh::Stopped};
     if (copied.refused)
         return {Afresh::Refused};
-    return {Afresh::Made, copied.failure};
+    // A book file that has gone away, or cannot be opened, leaves the folder without a copy through
+    // no fault of the folder or the copy: the loaders then find nothing to unpack, as for a damaged
+    // archive, and only the log (BookFileCopy) says why.
+    return {Afresh::Made, copied.bookNotOpened ? QString() : copied.failure};
 }
 } // namespace
 

@@ -61,7 +61,8 @@ public:
         // while it was copied (or since its load began).
         bool refused = false;
         // Why the copy of the book file could not be made in a folder made afresh (a full disk);
-        // empty when it was made or none was asked for.
+        // empty when it was made, none was asked for, or the book file itself did not open (it is
+        // gone): that is the book's fault, as a damaged archive is, and only logged.
         QString copyFailure;
         // Why the folder could not be made afresh, in the system's words (a read-only data folder);
         // empty when it was made, or when it was not to be made.

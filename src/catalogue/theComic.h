@@ -51,8 +51,9 @@ public:
     Load load;
     // Why the book's work folder could not be made (a read-only data folder), or the book file not
     // copied into it (a full disk), the last time a loader made that folder afresh, which left the
-    // loaders nothing to unpack; both empty when the folder and the copy were made. Kept after the
-    // load, for its caller to tell why the book has no pages.
+    // loaders nothing to unpack; both empty when the folder and the copy were made, or when the book
+    // file itself did not open (it is gone). Kept after the load, for its caller to tell why the
+    // book has no pages.
     QString folderFailure;
     QString copyFailure;
     // What those say, for a log line or a message: "its work folder could not be made: " or "its

@@ -467,42 +467,66 @@ TEST_F(frmReaderTest, TwoReadersShareThePageFolderUntilTheLastCloses)
 // A book whose work folder cannot be made (a data folder that cannot be written), or whose copy
 // into it cannot (a full disk), leaves its loaders nothing to unpack. The reader's load says why in
 // a box, in the words of a book too large for its disk, and the reader that opens on no page then
-// stores no bookmark over the book's.
+// stores no bookmark over the book's. A book whose own file is gone or cannot be opened leaves them
+// nothing either, but the fault is the book's, not the program's folder: it opens as a damaged
+// book does, with no box. Each gives its reason to the log.
 TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBookmark)
 {
+    enum class Kind
+    {
+        FullDisk,
+        FileAtTemp,
+        BookGone,
+        BookUnopened // a file stands where the book's folder must be
+    };
     struct Cause
     {
         const char* name;
-        bool fullDisk; // else a file stands where Temp must be
-        QString said;
+        Kind kind;
+        int error;    // the system's reason, which the log gives
+        QString said; // what the box says of it; empty where no box comes
     };
     const Cause causes[] = {
-        {"a full disk", true,
+        {"a full disk", Kind::FullDisk, EFBIG,
          QStringLiteral("its copy into its work folder failed: ") + qt_error_string(EFBIG)},
-        {"a file at Temp", false,
+        {"a file at Temp", Kind::FileAtTemp, ENOTDIR,
          QStringLiteral("its work folder could not be made: ") + qt_error_string(ENOTDIR)},
+        {"a book file gone", Kind::BookGone, ENOENT, {}},
+        {"a book file that cannot be opened", Kind::BookUnopened, ENOTDIR, {}},
     };
     const QString temp = modDB::tempFolderPath();
+    QTemporaryDir elsewhere;
+    const QString notAFolder = elsewhere.filePath(QStringLiteral("not-a-folder"));
+    writeBytes(notAFolder, "a file");
     for (const Cause& cause : causes) {
-        if (!cause.fullDisk) {
+        if (cause.kind == Kind::FileAtTemp) {
             ASSERT_TRUE(WorkFolder::removeFolder(temp));
             writeBytes(temp, "in the way");
         }
         for (const char* name : {"chapters.cbz", "rar4.cbr", "book12.pdf"}) {
             const std::string what = std::string(name) + " on " + cause.name;
-            const int row = insertBook(QLatin1String(name), fixture(QLatin1String(name)));
+            const QString file = cause.kind == Kind::BookGone       ? elsewhere.filePath(QLatin1String(name))
+                                 : cause.kind == Kind::BookUnopened ? notAFolder + QLatin1Char('/') + name
+                                                                    : fixture(QLatin1String(name));
+            const int row = insertBook(QLatin1String(name), file);
             modDB::AddUpdateBookmark(row, 1);
             prompts.clear();
             std::shared_ptr<theComic> book;
             {
+                LogCapture log("quarvel.catalogue");
                 std::optional<FileSizeLimitGuard> fullDisk;
-                if (cause.fullDisk)
+                if (cause.kind == Kind::FullDisk)
                     fullDisk.emplace();
                 book = modDB::ReturnTheComicFromRowID(row);
+                const QString warned = log.warnings.join(QLatin1Char('\n'));
+                EXPECT_TRUE(warned.contains(qt_error_string(cause.error)))
+                    << what << ": " << warned.toStdString();
             }
             ASSERT_TRUE(book) << what;
             const QString said =
-                QStringLiteral("Extraction of \"%1\" failed: %2").arg(QLatin1String(name), cause.said);
+                cause.said.isEmpty()
+                    ? QString()
+                    : QStringLiteral("Extraction of \"%1\" failed: %2").arg(QLatin1String(name), cause.said);
             EXPECT_EQ(prompts.join(QLatin1Char('|')).toStdString(), said.toStdString()) << what;
             const QPointer<frmReader> reader = open(book);
             EXPECT_EQ(reader->pageCount(), 0) << what;
