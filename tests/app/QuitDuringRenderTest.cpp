@@ -42,7 +42,7 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     runTheProgram([&watch](frmMain*) {
         openTheBook()->timePageCache_Action();
         QObject::connect(&watch, &QTimer::timeout, [&watch] {
-            if (!QFileInfo::exists(qEnvironmentVariable(kToolPid)))
+            if (!ToolRuns(qEnvironmentVariable(kToolRuns)).any())
                 return;
             watch.stop();
             App::instance()->shutdown();

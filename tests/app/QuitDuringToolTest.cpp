@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -63,12 +64,12 @@ Clicks showTheBook(frmMain* library, int row)
 }
 
 // Starts as the program does, opens the book from the library window, and quits as the user would
-// once the file named appears: the work that opens the book is under way. With a command that
+// once the work that opens the book is under way, as `underWay` tells. With a command that
 // begins with "click", the user opens the book with a click on its cover and one on Read Book, as
 // the window system brings them (the toolkit takes in the input a wait gives back right after the
 // input that began the wait), and clicks Read Book again just before the quit. No reader opens once
 // the program quits. What the catalogue logged meanwhile.
-QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
+QStringList openTheBookAndQuitOnceUnderWay(const std::function<bool()>& underWay)
 {
     const LogCapture log("quarvel.catalogue");
     runTheProgram([&underWay](frmMain* library) {
@@ -77,12 +78,10 @@ QStringList openTheBookAndQuitOnceUnderWay(const QString& underWay)
         const int row = addTheBook();
         const bool byClicks = qEnvironmentVariable(kChildCommand).startsWith(QLatin1String("click"));
         const std::optional<Clicks> at = byClicks ? std::optional(showTheBook(library, row)) : std::nullopt;
-        quitOnceUnderWay(
-            library, [&underWay] { return QFileInfo::exists(underWay); },
-            [library, at] {
-                if (at)
-                    WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
-            });
+        quitOnceUnderWay(library, underWay, [library, at] {
+            if (at)
+                WindowSystemInput::mouseClick(library->windowHandle(), at->readBook);
+        });
         if (!at) {
             library->ReadComicFromRowID(row);
             return;
@@ -113,7 +112,8 @@ TEST(QuitChild, QuitsWhileAToolOpensABook)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by QuitWhileAToolOpensABook.EndsAtOnceWithStatusZeroAndTheToolStopped";
-    const QStringList log = openTheBookAndQuitOnceUnderWay(qEnvironmentVariable(kToolPid));
+    const QStringList log =
+        openTheBookAndQuitOnceUnderWay([] { return ToolRuns(qEnvironmentVariable(kToolRuns)).any(); });
     // The quit stopped the tool, rather than its time limit, and no loader ran after it.
     const QString stopped =
         qEnvironmentVariable(kHeldTool) + QStringLiteral(" was stopped as the program quits");
@@ -168,7 +168,7 @@ namespace {
 // The file to which the child's copy of its book adds a line before each chunk it sends.
 QString chunksFile()
 {
-    return qEnvironmentVariable(kToolPid) + QStringLiteral(".chunks");
+    return qEnvironmentVariable(kToolRuns) + QStringLiteral(".chunks");
 }
 } // namespace
 
@@ -187,7 +187,8 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
         for (int waited = 0; first && !WorkStops::stopping() && waited < 10000; waited += 10)
             QThread::msleep(10);
     });
-    expectTheLoadToldOnceItStopped(openTheBookAndQuitOnceUnderWay(chunksFile()));
+    expectTheLoadToldOnceItStopped(
+        openTheBookAndQuitOnceUnderWay([] { return QFileInfo::exists(chunksFile()); }));
     BookFileCopy::setBeforeEachChunk({});
 }
 
@@ -205,8 +206,8 @@ TEST(QuitWhileABookIsCopied, TheCopyStopsAndNoLoaderRunsAfterIt)
     const QuitRun run(QStringLiteral("QuitChild.QuitsWhileABookIsCopied"), {QStringLiteral("unrar")},
                       noArchive);
     run.expectEnded();
-    QFile chunks(run.pidFile() + QStringLiteral(".chunks"));
+    QFile chunks(run.toolRuns().path() + QStringLiteral(".chunks"));
     ASSERT_TRUE(chunks.open(QIODevice::ReadOnly)) << "the book was never copied";
     EXPECT_LT(chunks.readAll().count('\n'), kChunks) << "the quit waited for the copy";
-    EXPECT_FALSE(QFileInfo::exists(run.pidFile())) << "a loader ran after the quit";
+    EXPECT_FALSE(run.toolRuns().any()) << "a loader ran after the quit";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NumberedPdf.h"
+#include "ToolRuns.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,17 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <functional>
 
 // What a child run is given: the HOME it runs in, the book it reads, the outside tool it holds and
-// the file in which each run of that tool writes its process id, and what the child does with the
-// book and the file it saves or prints into.
+// the folder in which each run of that tool tells its process id (ToolRuns), and what the child does
+// with the book and the file it saves or prints into.
 inline constexpr char kChildHome[] = "QUARVEL_TEST_CHILD_HOME";
 inline constexpr char kChildBook[] = "QUARVEL_TEST_CHILD_BOOK";
 inline constexpr char kHeldTool[] = "QUARVEL_TEST_HELD_TOOL";
-inline constexpr char kToolPid[] = "QUARVEL_TEST_TOOL_PID";
+inline constexpr char kToolRuns[] = "QUARVEL_TEST_TOOL_RUNS";
 inline constexpr char kChildCommand[] = "QUARVEL_TEST_CHILD_COMMAND";
 inline constexpr char kChildOutput[] = "QUARVEL_TEST_CHILD_OUTPUT";
 
@@ -33,8 +32,8 @@ inline constexpr char kChildOutput[] = "QUARVEL_TEST_CHILD_OUTPUT";
 class QuitRun
 {
 public:
-    // The stand-in: the tool it takes the place of, and its script, which first adds its process id
-    // to the file named by kToolPid, one to a line. Without a tool, none is put in place.
+    // The stand-in: the tool it takes the place of, and its script, which first tells its process id
+    // in the folder named by kToolRuns. Without a tool, none is put in place.
     struct StandIn
     {
         QString tool;
@@ -45,9 +44,12 @@ public:
         static QByteArray held()
         {
             return QByteArray("#!/bin/sh\n") + tellsItsProcessId() + "sleep 30\n" + "echo ended > \"$" +
-                   kToolPid + ".ended\"\n";
+                   kToolRuns + ".ended\"\n";
         }
-        static QByteArray tellsItsProcessId() { return QByteArray("echo $$ >> \"$") + kToolPid + "\"\n"; }
+        static QByteArray tellsItsProcessId()
+        {
+            return ToolRuns::toldIn(QByteArray("\"$") + kToolRuns + "\"");
+        }
     };
     // Makes the child's book in its HOME and returns its path.
     using BookMaker = std::function<QString(const QDir& home)>;
@@ -59,6 +61,7 @@ public:
         : m_tool(standIn.tool)
     {
         const QString book = makeBook(QDir(m_home.path()));
+        EXPECT_TRUE(QDir().mkpath(toolRuns().path()));
         if (!standIn.tool.isEmpty())
             putInPlace(standIn);
 
@@ -67,7 +70,7 @@ public:
         environment.insert(QLatin1String(kChildHome), m_home.path());
         environment.insert(QLatin1String(kChildBook), book);
         environment.insert(QLatin1String(kHeldTool), standIn.tool);
-        environment.insert(QLatin1String(kToolPid), pidFile());
+        environment.insert(QLatin1String(kToolRuns), toolRuns().path());
         environment.insert(QLatin1String(kChildCommand), command);
         environment.insert(QLatin1String(kChildOutput), output());
         environment.insert(QStringLiteral("PATH"),
@@ -102,25 +105,19 @@ public:
     // The tool ran, and the quit stopped every run of it rather than waited for it.
     void expectNoToolLeft() const
     {
-        QFile pids(pidFile());
-        ASSERT_TRUE(pids.open(QIODevice::ReadOnly)) << m_tool.toStdString() << " never started";
-        for (const QByteArray& pid : pids.readAll().trimmed().split('\n')) {
-            const pid_t run = pid_t(pid.toInt());
-            ASSERT_GT(run, 0);
-            // Each run leads a process group of its own: none of it may be left, once the system
-            // has reaped what the kill left of it.
-            EXPECT_TRUE(QTest::qWaitFor([run] { return ::kill(-run, 0) != 0 && errno == ESRCH; }))
-                << m_tool.toStdString() << " still runs";
-        }
-        EXPECT_FALSE(QFileInfo::exists(pidFile() + QStringLiteral(".ended")))
+        const QList<pid_t> runs = toolRuns().ids();
+        ASSERT_FALSE(runs.isEmpty()) << m_tool.toStdString() << " never started";
+        for (const pid_t run : runs)
+            EXPECT_TRUE(ToolRuns::ended(run)) << m_tool.toStdString() << " " << run << " still runs";
+        EXPECT_FALSE(QFileInfo::exists(toolRuns().path() + QStringLiteral(".ended")))
             << "the quit waited for " << m_tool.toStdString();
     }
 
     // The file the child saves or prints into.
     QString output() const { return m_home.filePath(QStringLiteral("output")); }
 
-    // The file to which each run of the stand-in adds its process id.
-    QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
+    // Where each run of the stand-in tells its process id.
+    ToolRuns toolRuns() const { return ToolRuns(m_tools.filePath(QStringLiteral("tool.runs"))); }
 
 private:
     void putInPlace(const StandIn& standIn) const

@@ -9,6 +9,7 @@
 #include "PalettePictures.h"
 #include "PictureDifference.h"
 #include "ToolRunnerGuard.h"
+#include "ToolRuns.h"
 #include "UnpackGate.h"
 #include "WindowSystemInput.h"
 #include "catalogue/ArchiveCover.h"
@@ -63,7 +64,6 @@
 #include <functional>
 #include <optional>
 
-#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -1092,7 +1092,7 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
 }
 
 namespace {
-// An outside tool first on the PATH while it lives that hangs: it adds its process id to a file,
+// An outside tool first on the PATH while it lives that hangs: it tells its process id (ToolRuns),
 // sleeps for half a minute (in a process of its own) and only then says it has ended. Given the
 // first argument of the runs it hangs on (a command of the tool's), it hands the others to the real
 // tool.
@@ -1101,14 +1101,14 @@ class HangingTool
 public:
     explicit HangingTool(const QString& tool, const QByteArray& hangsOn = {}) : m_path(qgetenv("PATH"))
     {
+        EXPECT_TRUE(QDir().mkpath(runs().path()));
         const QByteArray real = QFile::encodeName(QStandardPaths::findExecutable(tool));
         QFile program(m_tools.filePath(tool));
         EXPECT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("#!/bin/sh\n");
         if (!hangsOn.isEmpty())
             program.write("[ \"$1\" = '" + hangsOn + "' ] || exec '" + real + "' \"$@\"\n");
-        program.write("echo $$ >> '" + QFile::encodeName(pidFile()) + "'\nsleep 30\necho ended > '" +
-                      QFile::encodeName(endedFile()) + "'\n");
+        program.write(runs().told() + "sleep 30\necho ended > '" + QFile::encodeName(endedFile()) + "'\n");
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);
@@ -1117,8 +1117,8 @@ public:
     HangingTool(const HangingTool&) = delete;
     HangingTool& operator=(const HangingTool&) = delete;
 
-    QString pidFile() const { return m_tools.filePath(QStringLiteral("tool.pid")); }
-    QString endedFile() const { return pidFile() + QStringLiteral(".ended"); }
+    ToolRuns runs() const { return ToolRuns(m_tools.filePath(QStringLiteral("tool.runs"))); }
+    QString endedFile() const { return m_tools.filePath(QStringLiteral("tool.ended")); }
 
 private:
     QTemporaryDir m_tools;
@@ -1138,7 +1138,7 @@ TEST_F(Import, CancelDuringARenderThatHangsStopsItAndEndsTheImport)
     const HangingTool ghostScript(QStringLiteral("gs"));
     bool cancelled = false;
     const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
-        if (cancelled || !QFileInfo::exists(ghostScript.pidFile()))
+        if (cancelled || !ghostScript.runs().any())
             return;
         cancelled = true;
         QTest::mouseClick(window.btnCancel, Qt::LeftButton);
@@ -1156,14 +1156,9 @@ TEST_F(Import, CancelDuringARenderThatHangsStopsItAndEndsTheImport)
         names << row.name;
     EXPECT_EQ(names, QStringList({"3", "2"}));
     EXPECT_EQ(coverFiles(), 2);
-    QFile pid(ghostScript.pidFile());
-    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
-    const pid_t render = pid_t(pid.readAll().trimmed().toInt());
-    ASSERT_GT(render, 0);
-    // The run leads a process group of its own: none of it may be left, once the system has reaped
-    // what the kill left of it.
-    EXPECT_TRUE(QTest::qWaitFor([render] { return ::kill(-render, 0) != 0 && errno == ESRCH; }))
-        << "GhostScript still runs";
+    const QList<pid_t> renders = ghostScript.runs().ids();
+    ASSERT_EQ(renders.size(), 1) << "GhostScript ran once";
+    EXPECT_TRUE(ToolRuns::ended(renders.first())) << "GhostScript still runs";
     EXPECT_FALSE(QFileInfo::exists(ghostScript.endedFile())) << "the import waited for the render";
 }
 
@@ -1222,7 +1217,7 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
         const qsizetype rowsBefore = rows().size();
         bool cancelled = false;
         const ImportRun run = import({root}, Platform::Linux, [&](frmImport& window) {
-            const bool underWay = tool ? QFileInfo::exists(tool->pidFile()) : copying.load();
+            const bool underWay = tool ? tool->runs().any() : copying.load();
             if (cancelled || !underWay)
                 return;
             cancelled = true;
@@ -1253,13 +1248,9 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
                 << "a part copy stays";
             continue;
         }
-        QFile pids(tool->pidFile());
-        ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
-        const QList<QByteArray> runs = pids.readAll().trimmed().split('\n');
+        const QList<pid_t> runs = tool->runs().ids();
         ASSERT_EQ(runs.size(), 1) << "the tool hung once";
-        const pid_t hung = pid_t(runs.first().toInt());
-        EXPECT_TRUE(QTest::qWaitFor([hung] { return ::kill(-hung, 0) != 0 && errno == ESRCH; }))
-            << "it still runs";
+        EXPECT_TRUE(ToolRuns::ended(runs.first())) << "it still runs";
         EXPECT_FALSE(QFileInfo::exists(tool->endedFile())) << "the import waited for it";
     }
 }

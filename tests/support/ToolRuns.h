@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FileBytes.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QTest>
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+// The folder in which the runs of a stand-in for an outside tool tell their process ids, a file of
+// its own for each run. A run writes its id under a hidden name and renames the file into place, so
+// the file is there only with the whole id in it: whoever sees a run sees its id, even when the run
+// is killed (as the quit kills it) between making the file and writing into it, and runs at once
+// never write into one file. An id added to one shared file could be seen half written, or never.
+class ToolRuns
+{
+public:
+    explicit ToolRuns(QString folder) : m_folder(std::move(folder)) {}
+
+    // The line with which a stand-in's script tells its run, the folder given as a word of the shell
+    // (a path in single quotes, or a variable in double quotes).
+    static QByteArray toldIn(const QByteArray& folder)
+    {
+        return "echo $$ > " + folder + "/.$$ && mv " + folder + "/.$$ " + folder + "/$$\n";
+    }
+    // The same for this folder.
+    QByteArray told() const { return toldIn("'" + QFile::encodeName(m_folder) + "'"); }
+
+    QString path() const { return m_folder; }
+    // Whether a run has told its id.
+    bool any() const { return !QDir(m_folder).isEmpty(QDir::Files); }
+    // The ids the runs have told, in no order.
+    QList<pid_t> ids() const
+    {
+        QList<pid_t> told;
+        for (const QString& run : QDir(m_folder).entryList(QDir::Files))
+            told << pid_t(bytesOf(m_folder + QLatin1Char('/') + run).trimmed().toInt());
+        return told;
+    }
+
+    // Whether a run told, with all it started, has ended, waited for a while: a tool's run leads a
+    // process group of its own, which the system has reaped a moment after the kill.
+    static bool ended(pid_t run)
+    {
+        return run > 0 && QTest::qWaitFor([run] { return ::kill(-run, 0) != 0 && errno == ESRCH; });
+    }
+
+private:
+    const QString m_folder;
+};
