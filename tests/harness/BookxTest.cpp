@@ -1,6 +1,7 @@
 #include "Bookx.h"
 #include "../catalogue/CatalogueTestSupport.h"
 #include "FileBytes.h"
+#include "ToolRuns.h"
 #include "UnpackGate.h"
 
 #include "catalogue/WorkFolder.h"
@@ -9,8 +10,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSet>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -73,6 +77,99 @@ TEST_F(BookxRead, RendersAPdfsPagesIntoTheFilesItSums)
     EXPECT_EQ(sums.size(), 3) << "each page a picture of its own";
     // The whole-book load's pages, rendered too, are the same files.
     EXPECT_EQ(Bookx::run(QStringLiteral("pages"), book, /*sums=*/true).lines, read.lines);
+}
+
+using BookxKilled = CatalogueTest;
+
+// A ZIP book of so many pages that its unpacking takes a while: 20,000 small ones, stored.
+QString zipBookOfManyPages(const QString& book)
+{
+    const int rc = QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as book:
+    for n in range(1, 20001):
+        book.writestr('%05d.jpg' % n, b'page %d' % n)
+)"),
+                                                                 book});
+    EXPECT_EQ(rc, 0) << "python3 made no book";
+    return book;
+}
+
+// Whether a bookx run has made its book's work folder in the scratch data folder it made in the
+// temporary folder given.
+bool workFolderIn(const QString& temp, const QString& inHome)
+{
+    for (const QString& scratch : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo::exists(temp + QLatin1Char('/') + scratch + QLatin1Char('/') + inHome))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
+{
+    // bookx stopped by SIGTERM or SIGINT while it works on a book ends as the program's quit ends:
+    // its work stopped, its scratch data folder gone with the book's copy and pages, and the status
+    // of a run ended by the signal. Each run is stopped mid-work: once unrar, which holds the RAR
+    // book for half a minute, runs; once the work folder of the ZIP book, which takes a while to
+    // copy and unpack, is there.
+    const QString zip = zipBookOfManyPages(home() + QStringLiteral("/Many.cbz"));
+    const QString rar = fixture(QStringLiteral("rar4.cbr"));
+    struct Case
+    {
+        const char* label;
+        const char* command;
+        QString book;
+        int signal;
+        bool unrarHolds;
+    };
+    const Case cases[] = {
+        {"SIGTERM while unrar unpacks a RAR book whole", "pages", rar, SIGTERM, true},
+        {"SIGINT while unrar unpacks a RAR book to read", "read", rar, SIGINT, true},
+        {"SIGINT while a ZIP book is copied and unpacked whole", "pages", zip, SIGINT, false},
+        {"SIGTERM while a ZIP book unpacks behind its first page", "read", zip, SIGTERM, false},
+    };
+    const QString workFolder = QDir(home()).relativeFilePath(WorkFolder::pathFor(Bookx::kRow));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir temp;
+        QTemporaryDir tools;
+        const ToolRuns unrar(tools.filePath(QStringLiteral("unrar.runs")));
+        ASSERT_TRUE(QDir().mkpath(unrar.path()));
+        // An unrar that does nothing for half a minute, then says it has ended.
+        const QString ended = tools.filePath(QStringLiteral("unrar.ended"));
+        const QByteArray script =
+            "#!/bin/sh\n" + unrar.told() + "sleep 30\necho ended > '" + QFile::encodeName(ended) + "'\n";
+        writeBytes(tools.filePath(QStringLiteral("unrar")), script);
+        QFile(tools.filePath(QStringLiteral("unrar"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        environment.insert(QStringLiteral("PATH"),
+                           tools.path() + QLatin1Char(':') + environment.value("PATH"));
+        QProcess bookx;
+        bookx.setProcessEnvironment(environment);
+        bookx.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/bookx"), {QLatin1String(c.command), c.book});
+        ASSERT_TRUE(bookx.waitForStarted()) << bookx.errorString().toStdString();
+        const auto midWork = [&] {
+            return workFolderIn(temp.path(), workFolder) && (!c.unrarHolds || unrar.any());
+        };
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return midWork() || bookx.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_EQ(bookx.state(), QProcess::Running) << "bookx ended before it was seen at work";
+        ::kill(pid_t(bookx.processId()), c.signal);
+
+        // Only a hang reaches this bound.
+        ASSERT_TRUE(bookx.waitForFinished(60000)) << "bookx did not end";
+        EXPECT_EQ(bookx.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(bookx.exitCode(), 128 + c.signal) << bookx.readAllStandardError().toStdString();
+        const QStringList left =
+            QDir(temp.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
+        for (const pid_t run : unrar.ids())
+            EXPECT_TRUE(ToolRuns::ended(run)) << "unrar " << run << " still runs";
+        EXPECT_FALSE(QFileInfo::exists(ended)) << "bookx waited for unrar";
+    }
 }
 
 } // namespace

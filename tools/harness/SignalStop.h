@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalogue/WorkStops.h"
+
+#include <QSocketNotifier>
+
+#include <optional>
+
+// SIGTERM and SIGINT as bookx's quit: the work under way stops as the program's quit stops it (the
+// outside tools and the copy of the book stopped, and the unpacking behind a reader's first page),
+// so that the waits on it end; what the quit does not stop either (the own ZIP library unpacking a
+// whole book) runs to its end. Then the workers are waited for, and main lets its scratch data
+// folder go and ends with the status of a run ended by the signal (128 and its number). The
+// signal's own ending would leave that folder, with the book's copy and its pages, in the
+// temporary folder.
+//
+// A signal's handler may do next to nothing safely: it notes the signal and writes a byte into a
+// pipe. The event loop, which runs in every wait of a load, reads it and stops the work.
+class SignalStop
+{
+public:
+    // Catches the signals from now on, for the rest of the run: made once, after the application
+    // object and before anything that a signal must not leave behind.
+    SignalStop();
+    SignalStop(const SignalStop&) = delete;
+    SignalStop& operator=(const SignalStop&) = delete;
+
+    // The signal caught; 0 while none is.
+    static int caught();
+    // Once a signal is caught: stops the work (again, for any begun since) and returns, once the
+    // workers have ended, the status to exit with.
+    int endTheWork();
+
+private:
+    void stopTheWork();
+
+    QSocketNotifier m_notifier;
+    std::optional<WorkStops::Stop> m_stop;
+};
