@@ -43,8 +43,8 @@ public:
         // group of its own), then says it has ended.
         static QByteArray held()
         {
-            return QByteArray("#!/bin/sh\n") + tellsItsProcessId() + "sleep 30\n" + "echo ended > \"$" +
-                   kToolRuns + ".ended\"\n";
+            return "#!/bin/sh\n" +
+                   ToolRuns::heldLines(tellsItsProcessId(), QByteArray("\"$") + kToolRuns + ".ended\"");
         }
         static QByteArray tellsItsProcessId()
         {

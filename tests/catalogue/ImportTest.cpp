@@ -1108,7 +1108,7 @@ public:
         program.write("#!/bin/sh\n");
         if (!hangsOn.isEmpty())
             program.write("[ \"$1\" = '" + hangsOn + "' ] || exec '" + real + "' \"$@\"\n");
-        program.write(runs().told() + "sleep 30\necho ended > '" + QFile::encodeName(endedFile()) + "'\n");
+        program.write(ToolRuns::heldLines(runs().told(), "'" + QFile::encodeName(endedFile()) + "'"));
         program.close();
         program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(m_tools.path()) + ':' + m_path);

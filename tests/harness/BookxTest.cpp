@@ -139,7 +139,7 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
         // An unrar that does nothing for half a minute, then says it has ended.
         const QString ended = tools.filePath(QStringLiteral("unrar.ended"));
         const QByteArray script =
-            "#!/bin/sh\n" + unrar.told() + "sleep 30\necho ended > '" + QFile::encodeName(ended) + "'\n";
+            "#!/bin/sh\n" + ToolRuns::heldLines(unrar.told(), "'" + QFile::encodeName(ended) + "'");
         writeBytes(tools.filePath(QStringLiteral("unrar")), script);
         QFile(tools.filePath(QStringLiteral("unrar"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -33,6 +33,13 @@ public:
     }
     // The same for this folder.
     QByteArray told() const { return toldIn("'" + QFile::encodeName(m_folder) + "'"); }
+    // The lines of a stand-in still at work when the test stops it: it tells its run with the line
+    // given, does nothing for half a minute (in a process group of its own), then says it has ended
+    // in the file named (a word of the shell). A file there after the stop shows a wait for it.
+    static QByteArray heldLines(const QByteArray& told, const QByteArray& endedFile)
+    {
+        return told + "sleep 30\necho ended > " + endedFile + "\n";
+    }
 
     QString path() const { return m_folder; }
     // Whether a run has told its id.
