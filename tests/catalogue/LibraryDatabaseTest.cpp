@@ -545,17 +545,29 @@ TEST_F(SideFilesLeft, OfAnothersKeepTheRunReadOnlyNamingThem)
     EXPECT_EQ(bytesOf(path), library) << "the library stays as it was";
 }
 
+// A library of one book, closed, in a data folder the user may write, and the ordinary user the
+// superuser is judged as too: a test opens it and closes it as a run does.
+class LibraryClose : public CatalogueTest
+{
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        openNewLibrary();
+        insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
+        TheDB().close();
+        ASSERT_TRUE(letWrite(dataFolder()));
+    }
+
+    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
+    const QStringList logAndIndex = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+};
+
 // The close of a read-only run removes the engine's log and its index that it made, which hold
 // nothing, so that none is left with the library's read-only mode; what stood beside the library
 // before the run is left as it was, a log holding changes above all.
-TEST_F(CatalogueTest, TheCloseOfAReadOnlyRunRemovesOnlyTheEmptyLogItMade)
+TEST_F(LibraryClose, TheCloseOfAReadOnlyRunRemovesOnlyTheEmptyLogItMade)
 {
-    openNewLibrary();
-    insertBook(QStringLiteral("Kept"), QStringLiteral("/books/kept.cbz"));
-    TheDB().close();
-    const QString path = dataFolder() + QStringLiteral("/TolDB.tdb");
-    const QStringList logAndIndex = {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
-    ASSERT_TRUE(letWrite(dataFolder()));
     enum class Before
     {
         Nothing,
