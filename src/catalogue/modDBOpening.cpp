@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sqlite3.h>
@@ -113,18 +114,79 @@ bool isEmptyFile(const QString& path)
     return file.isFile() && !file.isSymLink() && file.size() == 0;
 }
 
-// Removes the engine's log that the connection made where it holds nothing, and the log's index
-// with it where the connection made that too. A connection that may not write the library cannot
-// have the engine remove them as it closes; left with the library's read-only mode, they would keep
-// a later run from writing it. Only a run that may write the data folder makes them, which no other
-// run is using then; a log that holds anything is left for the engine to take up.
+// The byte of the log's index that tells whether connections use it, in the engine's unix layer:
+// the index's eight lock bytes start at 120 and this one follows them. Every connection using the
+// index holds a shared lock on it; the first one to come takes it alone to make the index afresh,
+// and one that finds it so taken backs off and tries again.
+constexpr off_t kIndexInUseByte = 128;
+
+// Whether another process's connection holds the log's index, open at the descriptor; true where
+// it cannot be told. Where the index could be opened for writing, the byte is taken here and held
+// until the descriptor is closed after the removal, so that a connection coming to the index
+// meanwhile backs off instead of taking up files about to go. Where it could be opened for reading
+// only (it has the library's read-only mode, which the engine gives it), no such lock can be taken
+// and the lock is only asked about. Either way a connection that opens the log in the very instant
+// before it goes keeps that one: only the engine's own lock on the library would keep it off, which
+// a read-only run may not be able to take. The locks are the process's own: this one's never show,
+// and closing any of its descriptors of the index drops them all, which is why this runs only once
+// the program's one connection, TheDB, is closed.
+bool heldByAnotherConnection(int index)
+{
+    struct flock inUse = {};
+    inUse.l_type = F_WRLCK;
+    inUse.l_whence = SEEK_SET;
+    inUse.l_start = kIndexInUseByte;
+    inUse.l_len = 1;
+    if ((::fcntl(index, F_GETFL) & O_ACCMODE) == O_RDWR)
+        return ::fcntl(index, F_SETLK, &inUse) != 0;
+    return ::fcntl(index, F_GETLK, &inUse) != 0 || inUse.l_type != F_UNLCK;
+}
+
+// Opens the log's index, for writing where the user may, else for reading, never following a link
+// nor waiting on what is no regular file; -1 where it cannot be opened or is no regular file.
+int openLogIndex(const QString& index)
+{
+    const QByteArray name = QFile::encodeName(index);
+    const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int descriptor = ::open(name.constData(), O_RDWR | flags);
+    if (descriptor < 0)
+        descriptor = ::open(name.constData(), O_RDONLY | flags);
+    struct stat opened = {};
+    if (descriptor >= 0 && (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Removes the engine's log that the connection made where it holds nothing and no other connection
+// uses it, and the log's index with it where the connection made that too. A read-only connection
+// cannot have the engine remove them as it closes; left with the library's read-only mode, they
+// would keep a later run from writing it. Another program's connection may hold them still (the
+// database's shell, a backup tool): it would go on in files no one else finds, and lose its changes
+// to the new ones the next connection makes. A log that holds anything is left for the engine to
+// take up, and so is one whose index cannot be opened, of which nothing tells whether it is used.
 void removeEmptyLog(const QString& path)
 {
     const QString log = path + QStringLiteral("-wal");
-    if (!madeByTheConnection().contains(log) || !isEmptyFile(log) || !QFile::remove(log))
+    if (!madeByTheConnection().contains(log))
         return;
-    if (const QString index = path + QStringLiteral("-shm"); madeByTheConnection().contains(index))
+    const QString index = path + QStringLiteral("-shm");
+    const int descriptor = openLogIndex(index);
+    if (descriptor < 0)
+        return;
+    if (!heldByAnotherConnection(descriptor) && isEmptyFile(log) && QFile::remove(log) &&
+        madeByTheConnection().contains(index))
         QFile::remove(index);
+    ::close(descriptor);
+}
+
+// Whether the connection's options open the library read-only, read as the driver reads them.
+bool opensReadOnly(const QString& options)
+{
+    const auto parts = QStringView(options).split(u';');
+    return std::any_of(parts.begin(), parts.end(),
+                       [](QStringView part) { return part.trimmed() == u"QSQLITE_OPEN_READONLY"; });
 }
 
 // Whether the engine's reason for a statement that could not run is damage it met in the file.
@@ -397,7 +459,10 @@ void closeLibrary()
     const QString path = TheDB().databaseName();
     forgetKeptStatements();
     TheDB().close();
-    removeEmptyLog(path);
+    // A connection that may write the library leaves its log to the engine, which removes it as the
+    // last connection closes, and only then.
+    if (opensReadOnly(TheDB().connectOptions()))
+        removeEmptyLog(path);
     madeByTheConnection().clear();
 }
 

@@ -33,9 +33,10 @@ void InitDB(LibraryAccess access = LibraryAccess::ReadWrite);
 // never a file that was there before.
 void CreateNewDB(LibraryAccess access = LibraryAccess::ReadWrite);
 
-// Closes TheDB at the quit, and removes the engine's log and its index where this run made them and
-// the log holds nothing: a run that may not write the library leaves them otherwise, with its
-// read-only mode.
+// Closes TheDB at the quit. A connection that may write the library leaves the engine's log and its
+// index to the engine. A read-only one removes them where it made them, the log holds nothing and no
+// other connection uses them (another program's, as the database's shell): the engine cannot remove
+// them for it, and they would otherwise stay with the library's read-only mode.
 void closeLibrary();
 
 // Options for every connection to the library (QSqlDatabase::setConnectOptions). Tests open the

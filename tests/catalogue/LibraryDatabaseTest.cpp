@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "Logging.h"
 #include "OrdinaryUserGuard.h"
+#include "OtherConnection.h"
 #include "PipeFeeder.h"
 
 #include "catalogue/Covers.h"
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -616,6 +618,76 @@ TEST_F(LibraryClose, TheCloseOfAReadOnlyRunRemovesOnlyTheEmptyLogItMade)
         EXPECT_EQ(bytesOf(logAndIndex[0]), log) << "the log was changed";
         writing.reset();
         QSqlDatabase::removeDatabase(writer);
+    }
+}
+
+namespace {
+// The books of the name that a connection of its own reads in the library.
+int booksNamed(const QString& path, const QString& name)
+{
+    const QString reader = QStringLiteral("fresh reader");
+    int books = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(QStringLiteral("select count(*) from Comics where Name = ?"))) {
+            q.addBindValue(name);
+            if (q.exec() && q.next())
+                books = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(reader);
+    return books;
+}
+} // namespace
+
+// Another program's connection (the database's shell, a backup tool) holds the library open across
+// the quit: the close leaves the engine's log and its index to it, though this run made them and
+// they hold nothing, whether the run may write the library or only read it, and where it may read
+// the index only. A change the other connection commits afterwards is there for the next one.
+TEST_F(LibraryClose, TheCloseLeavesTheLogToAnotherProgramsConnection)
+{
+    const struct
+    {
+        const char* label;
+        LibraryAccess access;
+        // Whether the user may write the library, and so the log and its index the run makes with
+        // its mode; the other program's connection changes the library only where they may.
+        bool mayWrite;
+    } cases[] = {
+        {"a run that may write the library", LibraryAccess::ReadWrite, true},
+        {"a read-only run", LibraryAccess::ReadOnly, true},
+        {"a read-only run on a library the user may not write", LibraryAccess::ReadOnly, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const QString& file : logAndIndex)
+            QFile::remove(file);
+        ASSERT_TRUE(QFile::setPermissions(path, c.mayWrite ? kEveryoneWrites : kEveryoneReads));
+        // The superuser may write any file: the run that may not is an ordinary user's.
+        const auto asTheRun = [&](const std::function<void()>& step) {
+            std::optional<OrdinaryUserGuard> ordinary;
+            if (!c.mayWrite)
+                ordinary.emplace(path);
+            step();
+        };
+        asTheRun([&] { InitDB(c.access); });
+        ASSERT_TRUE(isConnected());
+        for (const QString& file : logAndIndex)
+            ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " was not made by the run";
+        OtherConnection other(path);
+        const QString read = other.read();
+        ASSERT_TRUE(read.startsWith(QLatin1String("books "))) << read.toStdString();
+        asTheRun([] { closeLibrary(); });
+        EXPECT_FALSE(isConnected());
+        for (const QString& file : logAndIndex)
+            EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString() << " was removed";
+        if (!c.mayWrite)
+            continue;
+        const QString name = QStringLiteral("Committed after the close of ") + QLatin1String(c.label);
+        ASSERT_EQ(other.insert(name), QStringLiteral("inserted"));
+        EXPECT_EQ(booksNamed(path, name), 1) << "the other connection's change was lost";
     }
 }
 
