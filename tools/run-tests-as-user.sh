@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the built test suite once more as a newcomer's machine runs it: each room's test program
-# whole, its tests shuffled, as an ordinary user (run as root, it drops to uid 65534 with a HOME of
-# its own), with no LANG or LC_* and only the system's own folders on PATH (so Debian's own
-# python3). The seed is printed first, with the command that runs the same orders again:
+# whole, its tests shuffled, and the harness's bookx agreement check, as an ordinary user (run as
+# root, it drops to uid 65534 with a HOME of its own), with no LANG or LC_* and only the system's own
+# folders on PATH (so Debian's own python3). The seed is printed before any test runs (run as root,
+# after a line for each folder it opens to other users), with the command that runs the same orders
+# again:
 #   tools/run-tests-as-user.sh [SEED]
 # Needs the build that tools/run-tests.sh makes in build/.
 set -euo pipefail
