@@ -200,6 +200,7 @@ class SuperuserRun : public CatalogueTest
 protected:
     void SetUp() override
     {
+        CatalogueTest::SetUp();
         if (::geteuid() != 0)
             GTEST_SKIP() << "only a run as the superuser can take another user's identity";
         for (const QTemporaryDir* folder : {&m_place, &m_tools, &m_records, &m_scratch, &m_superusers})
