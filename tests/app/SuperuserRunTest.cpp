@@ -1,6 +1,7 @@
 #include "../catalogue/CatalogueTestSupport.h"
 #include "NumberedPdf.h"
 #include "OwnedOtherwise.h"
+#include "ToolRuns.h"
 
 #include "app/App.h"
 #include "catalogue/PdfPageRender.h"
@@ -298,9 +299,9 @@ private:
     // leading to a folder of the superuser's, GhostScript's page leading to a file to be made there.
     void putStandIns() const
     {
-        const QByteArray records = QByteArray("record=\"$") + kRecords + "/$(basename \"$0\").$$\"\n" +
-                                   "grep -E '^(Uid|Gid|Groups):' /proc/$$/status > \"$record.part\"\n" +
-                                   "mv \"$record.part\" \"$record\"\n";
+        const QByteArray records =
+            ToolRuns::writtenWhole("grep -E '^(Uid|Gid|Groups):' /proc/$$/status",
+                                   QByteArray("\"$") + kRecords + "\"", "\"$(basename \"$0\")\".$$");
         const QByteArray plants = QByteArray("plants=\"$") + kPlantsTo + "\"\n";
         writeTool(QStringLiteral("unrar"),
                   records + plants +

@@ -25,12 +25,18 @@ class ToolRuns
 public:
     explicit ToolRuns(QString folder) : m_folder(std::move(folder)) {}
 
-    // The line with which a stand-in's script tells its run, the folder given as a word of the shell
-    // (a path in single quotes, or a variable in double quotes).
-    static QByteArray toldIn(const QByteArray& folder)
+    // The line with which a stand-in's script writes what a command prints into a file of the folder
+    // that appears only whole: written under the hidden name beside it first, then renamed into
+    // place (the reason above). The folder and the name are words of the shell (a path in single
+    // quotes, or a variable in double quotes).
+    static QByteArray writtenWhole(const QByteArray& command, const QByteArray& folder,
+                                   const QByteArray& name)
     {
-        return "echo $$ > " + folder + "/.$$ && mv " + folder + "/.$$ " + folder + "/$$\n";
+        const QByteArray hidden = folder + "/." + name;
+        return command + " > " + hidden + " && mv " + hidden + " " + folder + "/" + name + "\n";
     }
+    // The line with which a stand-in's script tells its run, the folder given as a word of the shell.
+    static QByteArray toldIn(const QByteArray& folder) { return writtenWhole("echo $$", folder, "$$"); }
     // The same for this folder.
     QByteArray told() const { return toldIn("'" + QFile::encodeName(m_folder) + "'"); }
     // The lines of a stand-in still at work when the test stops it: it tells its run with the line
