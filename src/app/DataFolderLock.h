@@ -10,7 +10,7 @@
 // could pull it from under a start that has just opened it. A link or an empty folder in the lock
 // file's place is removed to make room (a link's target is never touched); anything else there that
 // is not a file is not the program's to delete, and blocks. A lock file the user may not write (one
-// a run as the superuser left) is locked all the same, as the lock needs only a descriptor for
+// another user's program left there) is locked all the same, as the lock needs only a descriptor for
 // reading; one the user may not even open keeps the run out, naming why. A data folder that may
 // not be written and holds no lock file cannot be locked at all.
 class DataFolderLock

@@ -230,8 +230,8 @@ TEST(OneQuarvel, RunsPerDataFolder)
 
 // Whatever a lock file holds says nothing of a running Quarvel: a crash between making the file and
 // writing it leaves it empty, and a lock file may be anything by the time of the next start. A
-// start takes over every one of these and keeps it, a file the user may only read included (a run
-// as the superuser leaves one), except a folder with files in it, which is not the program's to
+// start takes over every one of these and keeps it, a file the user may only read included (another
+// user's program there leaves one), except a folder with files in it, which is not the program's to
 // delete, and a file the user may not even open: the start names it and quits. Only a data folder
 // that cannot hold the lock file is run in without a lock, and then Temp is never emptied, as
 // another run may be reading from it. One the user may not write has its library opened
