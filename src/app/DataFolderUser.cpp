@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include <grp.h>
@@ -19,35 +22,111 @@ namespace DataFolderUser {
 
 namespace {
 
-// Who owns what stands at the path, a link judged by itself; none where nothing does.
-std::optional<struct stat> ownerOfEntry(const QString& path)
+// How many links a way may lead through before it is taken as a loop, as the system counts them.
+constexpr int kMostLinks = 40;
+
+// What stands at the name, a link judged by itself; none where nothing does.
+std::optional<struct stat> entryAt(const QString& name)
 {
     struct stat entry = {};
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0)
+    if (::lstat(QFile::encodeName(name).constData(), &entry) != 0)
         return std::nullopt;
     return entry;
 }
 
-// Who owns the folder the path stands in, wherever a link to it leads.
-std::optional<struct stat> ownerOfFolderAround(const QString& path)
+// The names the system walks through to reach the path, deepest first: the path, the folder it
+// stands in, and so on up to `/`. A `..` stays a name of its own, as the system walks it too.
+QStringList wayUp(const QString& path)
 {
-    struct stat folder = {};
-    if (::stat(QFile::encodeName(QFileInfo(path).path()).constData(), &folder) != 0)
+    const QString absolute =
+        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList way{QStringLiteral("/")};
+    QString name;
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        name += QLatin1Char('/') + part;
+        way.prepend(name);
+    }
+    return way;
+}
+
+// What the link at the name gives, as written; empty where it is no link.
+QString linkText(const QString& name)
+{
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t size = ::readlink(QFile::encodeName(name).constData(), text.data(), text.size());
+    if (size <= 0 || size_t(size) >= text.size())
+        return {};
+    return QFile::decodeName(QByteArray(text.data(), size));
+}
+
+// Where the deepest name standing on the way leads, the names missing below it added back: every
+// link on it followed, or, where it is a link to nothing, to the name that link gives. Empty where
+// it leads nowhere.
+QString ledTo(const QStringList& way)
+{
+    const auto standing =
+        std::find_if(way.begin(), way.end(), [](const QString& name) { return entryAt(name).has_value(); });
+    if (standing == way.end())
+        return {};
+    const QString missing = way.front().mid(standing->size());
+    if (char* real = ::realpath(QFile::encodeName(*standing).constData(), nullptr)) {
+        const QString resolved = QFile::decodeName(real);
+        std::free(real);
+        return resolved + QLatin1Char('/') + missing;
+    }
+    const QString target = linkText(*standing);
+    if (target.isEmpty())
+        return {};
+    const QString from = QDir::isAbsolutePath(target) ? QString() : QFileInfo(*standing).path();
+    return from + QLatin1Char('/') + target + QLatin1Char('/') + missing;
+}
+
+// Every way the system may walk to reach the path: as written, then each way a link on it leads
+// to, until one leads nowhere new.
+std::vector<QStringList> waysTo(const QString& path)
+{
+    std::vector<QStringList> ways{wayUp(path)};
+    for (int link = 0; link < kMostLinks; ++link) {
+        const QString next = ledTo(ways.back());
+        if (next.isEmpty())
+            break;
+        const QStringList way = wayUp(next);
+        if (std::find(ways.begin(), ways.end(), way) != ways.end())
+            break;
+        ways.push_back(way);
+    }
+    return ways;
+}
+
+// The user's entry, where the system knows the user.
+std::optional<Owner> knownUser(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry = {};
+    struct passwd* known = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0 || !known)
         return std::nullopt;
-    return folder;
+    return Owner{user, known->pw_gid, known->pw_name, {}};
+}
+
+// Whether others than its owner may write what stands there: a link's own mode means nothing.
+bool othersMayWrite(const struct stat& entry)
+{
+    if (S_ISLNK(entry.st_mode))
+        return false;
+    if (entry.st_mode & S_IWOTH)
+        return true;
+    const std::optional<Owner> owner = knownUser(entry.st_uid);
+    return (entry.st_mode & S_IWGRP) && (!owner || owner->group != entry.st_gid);
 }
 
 // The owner of what was found, with the user's own group and name where the system knows the user.
 Owner ownerOf(const struct stat& found, const QString& folder)
 {
-    Owner owner{found.st_uid, found.st_gid, {}, folder};
-    std::vector<char> buffer(16384);
-    struct passwd entry = {};
-    struct passwd* known = nullptr;
-    if (::getpwuid_r(found.st_uid, &entry, buffer.data(), buffer.size(), &known) == 0 && known) {
-        owner.group = known->pw_gid;
-        owner.name = known->pw_name;
-    }
+    Owner owner = knownUser(found.st_uid).value_or(Owner{found.st_uid, found.st_gid, {}, {}});
+    owner.folder = folder;
     return owner;
 }
 
@@ -84,17 +163,46 @@ bool isTheOwnerAlone(const Owner& owner)
     return ::setuid(0) != 0;
 }
 
+// Tells the user why a run as the superuser cannot go on where others may write a folder on the
+// way to its data folder, and what to do.
+void refuseTheWayTo(const QString& dataFolder, const QString& openFolder)
+{
+    const QString open = QDir::toNativeSeparators(openFolder);
+    qCWarning(lcApp).noquote() << "cannot run as the superuser with the data folder"
+                               << QDir::toNativeSeparators(dataFolder) << "-" << open
+                               << "may be written by others than its owner";
+    Prompt::show(QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: others may "
+                                "write %2, on the way to it. Make %2 writable by its owner alone, or start "
+                                "Quarvel as another user or with another HOME.")
+                     .arg(QDir::toNativeSeparators(dataFolder), open));
+}
+
 } // namespace
 
-std::optional<Owner> ownerFor(const QString& dataFolder, uid_t runAs)
+Decision ownerFor(const QString& dataFolder, uid_t runAs)
 {
+    Decision decision;
     if (runAs != 0)
-        return std::nullopt;
-    if (const auto entry = ownerOfEntry(dataFolder); entry && entry->st_uid != 0)
-        return ownerOf(*entry, dataFolder);
-    if (const auto around = ownerOfFolderAround(dataFolder); around && around->st_uid != 0)
-        return ownerOf(*around, QFileInfo(dataFolder).path());
-    return std::nullopt;
+        return decision;
+    for (const QStringList& way : waysTo(dataFolder)) {
+        bool belowStands = false;
+        for (const QString& name : way) {
+            const std::optional<struct stat> entry = entryAt(name);
+            if (!entry) {
+                belowStands = false; // missing at the bottom: the first that stands judges in its place
+                continue;
+            }
+            if (!decision.owner && entry->st_uid != 0)
+                decision.owner = ownerOf(*entry, name);
+            const bool keptByItsStickyBit = (entry->st_mode & S_ISVTX) && belowStands;
+            if (decision.openFolder.isEmpty() && othersMayWrite(*entry) && !keptByItsStickyBit)
+                decision.openFolder = name;
+            belowStands = true;
+        }
+    }
+    if (!decision.openFolder.isEmpty())
+        decision.owner.reset();
+    return decision;
 }
 
 QString become(const Owner& owner)
@@ -116,7 +224,12 @@ QString become(const Owner& owner)
 
 bool actAsOwnerOf(const QString& dataFolder)
 {
-    const std::optional<Owner> owner = ownerFor(dataFolder, ::geteuid());
+    const Decision decision = ownerFor(dataFolder, ::geteuid());
+    if (!decision.openFolder.isEmpty()) {
+        refuseTheWayTo(dataFolder, decision.openFolder);
+        return false;
+    }
+    const std::optional<Owner>& owner = decision.owner;
     if (!owner)
         return true;
     const QString why = become(*owner);

@@ -12,8 +12,15 @@
 // moment what its names lead to: a link put where a page, a cover, the preferences, the library or
 // the lock is written. The superuser would write through such a link anywhere on the machine, and so
 // would every outside tool it starts; as the owner, the run reaches only what the owner may, and
-// what it makes is the owner's because the owner makes it. A run of any other user, and one in the
-// superuser's own data folder, stays as it is.
+// what it makes is the owner's because the owner makes it. A run of any other user, and one whose
+// whole way to its data folder is the superuser's own, stays as it is.
+//
+// The same holds for whoever owns any folder on the way, from the data folder up to `/`: they can
+// put another folder, or a link, in place of the name below theirs. So the decision judges every
+// folder on the way once, at the start, before anything there is made: the run is the nearest other
+// owner, or refuses to run at all where others may write a folder on the way. The data folder,
+// Temp, Covers and the rest are made later by name, on that judged way and with the identity the
+// decision gave: the decision covers them, and none is judged again.
 namespace DataFolderUser {
 
 // The user whose identity a run takes.
@@ -24,15 +31,30 @@ struct Owner
     gid_t group = 0;
     // The user's name as the system spells it; empty where it knows none.
     QByteArray name;
-    // The folder that user owns: the data folder, or the one it stands in.
+    // The name on the way that user owns.
     QString folder;
 };
 
-// Whose identity a run whose effective user is `runAs` takes for the data folder: the data folder's
-// owner (a link there judged by itself), or, where the data folder is the superuser's or is not
-// there yet, the owner of the folder it stands in, who can put another in its place. None unless
-// the run is the superuser's and that owner is another user.
-std::optional<Owner> ownerFor(const QString& dataFolder, uid_t runAs);
+// What a run does about its data folder's way.
+struct Decision
+{
+    // Whose identity the run takes; none: the run stays who it is.
+    std::optional<Owner> owner;
+    // A folder on the way that others than its owner may write: the run has no safe owner there,
+    // as they could put anything in its place, and must not start. Empty where there is none.
+    QString openFolder;
+};
+
+// What a run whose effective user is `runAs` does about the way to its data folder. Every name from
+// the data folder up to `/` is judged by itself (a link as a link); where a name is a link, or leads
+// through one, the way it leads to is judged too (a link to nothing followed to the name it gives).
+// Names missing at the bottom (a data folder or a HOME not there yet) are passed over: the first
+// that stands judges in their place. The nearest name of another user than the superuser, on the
+// way as written first, then on the way it leads to, gives the owner. A folder others may write
+// (its other-write bit, or its group-write bit where the group is not its owner's own) is open,
+// unless it is sticky and the name below it on the way stands: then only that name's owner, judged
+// in turn, or the superuser may move it. Nothing is decided unless the run is the superuser's.
+Decision ownerFor(const QString& dataFolder, uid_t runAs);
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system
 // knows no name for the user), then the group ids, then the user ids, each real, effective and
@@ -42,7 +64,8 @@ std::optional<Owner> ownerFor(const QString& dataFolder, uid_t runAs);
 QString become(const Owner& owner);
 
 // Makes the run its data folder owner's where it must (above), and logs it. False, once the user is
-// told why, when it cannot: the run must then end without touching the folder.
+// told why, when it cannot or the way has no safe owner: the run must then end without touching the
+// folder.
 bool actAsOwnerOf(const QString& dataFolder);
 
 } // namespace DataFolderUser

@@ -316,8 +316,11 @@ TEST(OneQuarvel, TakesOverALockNoRunningQuarvelHolds)
         const HomeGuard home;
         const QString book = makeBook(home.path());
         ASSERT_TRUE(QDir().mkdir(home.dataFolder()));
+        // A child that takes an ordinary user's file access as the superuser keeps the superuser's
+        // group, whose bits let it write the data folder: a data folder that others may write would
+        // keep a run as the superuser out.
         if (c.asOrdinaryUser)
-            setMode(home.dataFolder(), 0777);
+            setMode(home.dataFolder(), 0775);
         const QString lock = modDB::lockFilePath();
         c.make(lock);
 

@@ -29,54 +29,106 @@ void giveToAnother(const QString& path)
     }
 }
 
+// Makes the folder, the other user's, with the mode given.
+void makeFolder(const QString& path, mode_t mode)
+{
+    ASSERT_TRUE(QDir().mkdir(path)) << path.toStdString();
+    giveToAnother(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
 } // namespace
 
-// Whose identity a superuser run takes: the data folder's owner, or, where the folder is the
-// superuser's or not there yet, the owner of the folder it stands in. Any other run takes none.
-TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfWhoeverOwnsTheDataFolderOrItsPlace)
+// Whose identity a superuser run takes, judging every name from the data folder up to `/`, and the
+// way a link on it leads to: the nearest other user's name, whatever the superuser's names below it,
+// the first name that stands judging for those not there yet. A folder on the way that others may
+// write leaves no safe owner, unless it is sticky and the name below it stands. Any other run takes
+// none.
+TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay)
 {
     QTemporaryDir place;
     giveToAnother(place.path());
-    const QString made = place.filePath(QStringLiteral("made"));
-    ASSERT_TRUE(QDir().mkdir(made));
-    giveToAnother(made);
+    const auto in = [&place](const char* name) { return place.filePath(QLatin1String(name)); };
+    makeFolder(in("made"), 0755);
+    makeFolder(in("open"), 0777);
+    makeFolder(in("open/made"), 0755);
+    makeFolder(in("sticky"), 01777);
+    makeFolder(in("sticky/home"), 0755);
+    makeFolder(in("grouped"), 0775);
     // A link the other user put there, to a folder of the superuser's.
-    const QString link = place.filePath(QStringLiteral("link"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/usr"), link));
-    giveToAnother(link);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr"), in("link")));
+    giveToAnother(in("link"));
 
     struct Case
     {
         const char* what;
         QString dataFolder;
         uid_t runAs;
-        std::optional<QString> ownedFolder; // none: the run stays who it is
+        std::optional<QString> ownedFolder; // none: the run takes no other identity
+        QString openFolder;                 // empty: none is open
     };
     std::vector<Case> cases = {
-        {"a data folder of another user's", made, 0, made},
-        {"a data folder not made yet, in another user's folder", place.filePath(QStringLiteral("new")), 0,
-         place.path()},
-        {"a link the other user put at the data folder's place", link, 0, link},
-        {"a data folder of the superuser's own", QStringLiteral("/usr"), 0, std::nullopt},
-        {"a data folder not made yet, in a folder of the superuser's own", QStringLiteral("/.Quarvel-none"),
-         0, std::nullopt},
-        {"a place that does not exist", QStringLiteral("/no-such-folder/.Quarvel"), 0, std::nullopt},
-        {"a run of another user", made, uid_t(anotherUser() == 1 ? 2 : 1), std::nullopt},
+        {"a data folder of another user's", in("made"), 0, in("made"), {}},
+        {"a data folder not made yet, in another user's folder", in("new"), 0, in(""), {}},
+        {"a HOME not made yet, in another user's folder", in("home/.Quarvel"), 0, in(""), {}},
+        {"a link the other user put at the data folder's place", in("link"), 0, in("link"), {}},
+        {"a data folder of the superuser's own", QStringLiteral("/usr"), 0, std::nullopt, {}},
+        {"a data folder not made yet, in a folder of the superuser's own",
+         QStringLiteral("/.Quarvel-none"),
+         0,
+         std::nullopt,
+         {}},
+        {"a place that does not exist", QStringLiteral("/no-such-folder/.Quarvel"), 0, std::nullopt, {}},
+        {"a run of another user", in("made"), uid_t(anotherUser() == 1 ? 2 : 1), std::nullopt, {}},
+        {"a folder others may write, nothing below it", in("open/home/.Quarvel"), 0, std::nullopt,
+         in("open")},
+        {"a folder others may write, a folder of theirs below it", in("open/made/.Quarvel"), 0, std::nullopt,
+         in("open")},
+        {"a sticky folder others may write, the name below it there",
+         in("sticky/home/.Quarvel"),
+         0,
+         in("sticky/home"),
+         {}},
+        {"a sticky folder others may write, nothing below it", in("sticky/none/.Quarvel"), 0, std::nullopt,
+         in("sticky")},
+        {"a sticky data folder others may write", in("sticky"), 0, std::nullopt, in("sticky")},
+        {"a folder its owner's own group may write", in("grouped/.Quarvel"), 0, in("grouped"), {}},
     };
-    // Only the superuser can leave a folder of its own in another user's: the other user can put
-    // one of theirs in its place.
+    // Only the superuser can leave names of its own in another user's folder, or put its own links
+    // to another user's: the other user can put one of theirs in place of the first, and the second
+    // leads into what that user changes at will.
+    QTemporaryDir superusers;
     if (::geteuid() == 0) {
-        const QString superusers = place.filePath(QStringLiteral("superusers"));
-        ASSERT_TRUE(QDir().mkdir(superusers));
+        const QString superusersInPlace = in("superusers");
+        ASSERT_TRUE(QDir().mkdir(superusersInPlace));
+        cases.push_back({"a data folder of the superuser's own, in another user's folder",
+                         superusersInPlace,
+                         0,
+                         in(""),
+                         {}});
+        makeFolder(in("others"), 0775);
+        ASSERT_EQ(::lchown(QFile::encodeName(in("others")).constData(), anotherUser(), 0), 0);
+        cases.push_back({"a folder a group not its owner's may write", in("others/.Quarvel"), 0, std::nullopt,
+                         in("others")});
+        const QString toMade = superusers.filePath(QStringLiteral("to-made"));
+        ASSERT_TRUE(QFile::link(in("made"), toMade));
+        cases.push_back({"a link of the superuser's to another user's folder", toMade, 0, in("made"), {}});
+        const QString toNothing = superusers.filePath(QStringLiteral("to-nothing"));
+        ASSERT_TRUE(QFile::link(in("not-yet"), toNothing));
         cases.push_back(
-            {"a data folder of the superuser's own, in another user's folder", superusers, 0, place.path()});
+            {"a link of the superuser's to nothing, in another user's folder", toNothing, 0, in(""), {}});
+        const QString toOpen = superusers.filePath(QStringLiteral("to-open"));
+        ASSERT_TRUE(QFile::link(in("open"), toOpen));
+        cases.push_back({"a link of the superuser's to a folder others may write",
+                         toOpen + QStringLiteral("/.Quarvel"), 0, std::nullopt, in("open")});
     }
     for (const Case& c : cases) {
-        const auto owner = DataFolderUser::ownerFor(c.dataFolder, c.runAs);
-        ASSERT_EQ(owner.has_value(), c.ownedFolder.has_value()) << c.what;
-        if (!owner)
+        const DataFolderUser::Decision decision = DataFolderUser::ownerFor(c.dataFolder, c.runAs);
+        EXPECT_EQ(decision.openFolder, c.openFolder) << c.what;
+        ASSERT_EQ(decision.owner.has_value(), c.ownedFolder.has_value()) << c.what;
+        if (!decision.owner)
             continue;
-        EXPECT_EQ(owner->user, anotherUser()) << c.what;
-        EXPECT_EQ(owner->folder, *c.ownedFolder) << c.what;
+        EXPECT_EQ(decision.owner->user, anotherUser()) << c.what;
+        EXPECT_EQ(decision.owner->folder, QDir::cleanPath(*c.ownedFolder)) << c.what;
     }
 }

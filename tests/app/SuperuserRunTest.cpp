@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <grp.h>
@@ -34,10 +36,14 @@
 
 namespace {
 
-// What the child is given: the HOME it runs in, holding its books; the folder where each run of a
-// stand-in tool records who ran it; and, where the data folder's owner plays foul, the superuser's
-// folder that the stand-ins put links to before they run the real tool.
+// What the child is given: the HOME it runs in; the folder holding its books, where that is not its
+// HOME; the folder where each run of a stand-in tool records who ran it; and, where the data folder's
+// owner plays foul, the superuser's folder that the stand-ins put links to before they run the real
+// tool.
 constexpr char kChildHome[] = "QUARVEL_TEST_SUPERUSER_HOME";
+constexpr char kChildBooks[] = "QUARVEL_TEST_SUPERUSER_BOOKS";
+// Set where the child waits, once it has opened its books, for a line on its input before it quits.
+constexpr char kChildHeld[] = "QUARVEL_TEST_SUPERUSER_HELD";
 constexpr char kRecords[] = "QUARVEL_TEST_TOOL_RECORDS";
 constexpr char kPlantsTo[] = "QUARVEL_TEST_PLANTS_TO";
 
@@ -60,21 +66,32 @@ void openThroughItsTool(const QString& file, int row)
 
 } // namespace
 
-// Runs only as the child of a SuperuserRun test: starts the program as it starts, opens its books and
-// quits, then says whether it started and what it told the user.
+// Runs only as the child of a SuperuserRun test: starts the program as it starts, says who it is,
+// opens its books and quits, then says whether it started and what it told the user.
 TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
         GTEST_SKIP() << "run by the SuperuserRun tests";
-    const QDir home(qEnvironmentVariable(kChildHome));
-    qputenv("HOME", QFile::encodeName(home.path()));
+    const QString home = qEnvironmentVariable(kChildHome);
+    const QDir books(qEnvironmentVariable(kChildBooks, home));
+    qputenv("HOME", QFile::encodeName(home));
     PromptGuard prompt;
-    const WelcomeBookGuard welcome(home.filePath(QStringLiteral("Welcome.cbz")));
+    const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
     const bool started = App::startUp();
     if (started) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("Uid:") || line.startsWith("Gid:") || line.startsWith("Groups:"))
+                    std::printf("%s\n", line.constData());
         App::instance()->Event_Open();
-        openThroughItsTool(home.filePath(QLatin1String(kRarBook)), 3);
-        openThroughItsTool(home.filePath(QLatin1String(kPdfBook)), 4);
+        openThroughItsTool(books.filePath(QLatin1String(kRarBook)), 3);
+        openThroughItsTool(books.filePath(QLatin1String(kPdfBook)), 4);
+        if (qEnvironmentVariableIsSet(kChildHeld)) {
+            std::printf("held\n");
+            std::fflush(stdout);
+            std::getchar();
+        }
         App::instance()->shutdown();
     }
     std::printf("started: %d\n", int(started));
@@ -186,6 +203,8 @@ struct ChildRun
     QString output;
 
     bool started() const { return output.contains(QStringLiteral("started: 1")); }
+    // Who the run was once it started.
+    Ids ids() const { return idsIn(output); }
     QStringList shown() const
     {
         QStringList messages;
@@ -215,29 +234,50 @@ protected:
         putStandIns();
     }
 
-    // A new HOME of the user's, holding the child's books and its welcome book, all the user's.
-    QString homeOf(uid_t user, gid_t group)
+    // A new folder of the user's, with the mode given, in the folder given or a place every user
+    // may pass through.
+    QString folderOf(uid_t user, gid_t group, mode_t mode = 0755, const QString& in = {})
     {
-        const QString home = m_place.filePath(QStringLiteral("home%1").arg(++m_homes));
-        EXPECT_TRUE(QDir().mkdir(home));
-        EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")),
-                                home + QLatin1Char('/') + QLatin1String(kRarBook)));
-        writeNumberedPdf(home + QLatin1Char('/') + QLatin1String(kPdfBook), 2);
-        EXPECT_TRUE(
-            QFile::copy(fixture(QStringLiteral("chapters.cbz")), home + QStringLiteral("/Welcome.cbz")));
-        for (const QString& made :
-             {home, home + QLatin1Char('/') + QLatin1String(kRarBook),
-              home + QLatin1Char('/') + QLatin1String(kPdfBook), home + QStringLiteral("/Welcome.cbz")})
-            giveTo(made, user, group);
+        const QString folder =
+            QDir(in.isEmpty() ? m_place.path() : in).filePath(QStringLiteral("folder%1").arg(++m_folders));
+        EXPECT_TRUE(QDir().mkdir(folder));
+        giveTo(folder, user, group);
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0) << folder.toStdString();
+        return folder;
+    }
+
+    // A new HOME of the user's, holding the child's books and its welcome book, all the user's.
+    QString homeOf(uid_t user, gid_t group, const QString& in = {})
+    {
+        const QString home = folderOf(user, group, 0755, in);
+        putBooks(home, user, group);
         return home;
     }
 
-    // Runs the child as the superuser in the HOME, through the command given first where one is.
-    ChildRun runChild(const QString& home, const QStringList& through = {},
-                      const QString& plantsTo = {}) const
+    // The child's books and its welcome book in the folder, the user's.
+    void putBooks(const QString& folder, uid_t user, gid_t group)
+    {
+        const QDir in(folder);
+        EXPECT_TRUE(QFile::copy(fixture(QStringLiteral("rar4.cbr")), in.filePath(QLatin1String(kRarBook))));
+        writeNumberedPdf(in.filePath(QLatin1String(kPdfBook)), 2);
+        EXPECT_TRUE(
+            QFile::copy(fixture(QStringLiteral("chapters.cbz")), in.filePath(QStringLiteral("Welcome.cbz"))));
+        for (const char* made : {kRarBook, kPdfBook, "Welcome.cbz"})
+            giveTo(in.filePath(QLatin1String(made)), user, group);
+    }
+
+    // Runs the child as the superuser in the HOME, through the command given first where one is,
+    // with its books where given; the last, where given, is done once the child has opened its books
+    // and before it quits.
+    ChildRun runChild(const QString& home, const QStringList& through = {}, const QString& plantsTo = {},
+                      const QString& books = {}, const std::function<void()>& meanwhile = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(kChildHome), home);
+        if (!books.isEmpty())
+            environment.insert(QLatin1String(kChildBooks), books);
+        if (meanwhile)
+            environment.insert(QLatin1String(kChildHeld), QStringLiteral("1"));
         environment.insert(QLatin1String(kRecords), m_records.path());
         if (!plantsTo.isEmpty())
             environment.insert(QLatin1String(kPlantsTo), plantsTo);
@@ -252,10 +292,18 @@ protected:
         const QStringList command = through + QStringList{QCoreApplication::applicationFilePath(),
                                                           QStringLiteral("--gtest_filter=SuperuserChild.*")};
         child.start(command.first(), command.mid(1));
+        QByteArray output;
+        if (meanwhile) {
+            while (!output.contains("\nheld\n") && child.waitForReadyRead(120000))
+                output += child.readAll();
+            meanwhile();
+        }
+        child.write("\n");
+        child.closeWriteChannel();
         ChildRun run;
         run.ended = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit &&
                     child.exitCode() == 0;
-        run.output = QString::fromUtf8(child.readAll());
+        run.output = QString::fromUtf8(output + child.readAll());
         return run;
     }
 
@@ -282,6 +330,12 @@ protected:
                 EXPECT_TRUE(run == ids) << what << ": " << tool << " ran as uid " << run.users.front();
         }
     }
+
+    // Whether no run of a tool has recorded itself.
+    bool noToolRan() const { return QDir(m_records.path()).isEmpty(QDir::Files); }
+
+    // The folder holding every HOME and folder of a user made here.
+    QString places() const { return m_place.path(); }
 
     void forgetToolRuns() const
     {
@@ -325,46 +379,122 @@ private:
     QTemporaryDir m_tools;
     QTemporaryDir m_records;
     QTemporaryDir m_scratch;
-    int m_homes = 0;
+    int m_folders = 0;
 };
 
 } // namespace
 
 // A run as the superuser in a user's HOME (su, or sudo keeping HOME) is that user from its start: it
 // says so, all it makes there is the user's, and every outside tool it starts runs as the user,
-// with the user's groups, none of its ids the superuser's. A run in the superuser's own HOME stays
-// the superuser's.
-TEST_F(SuperuserRun, WhatARunMakesAndEachToolItStartsAreTheDataFolderOwners)
+// with the user's groups, none of its ids the superuser's. So is a run whose HOME is not there yet,
+// or is the superuser's, in a folder of the user's: the user can put a HOME of theirs there while
+// the run is up, its data folder leading to the superuser's files, which stay as they were. A run
+// with a folder on its way that others may write has no safe owner: it says why and quits, having
+// made nothing and started no tool. A run whose whole way is the superuser's own stays the
+// superuser's.
+TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
 {
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const gid_t group = nobody->pw_gid;
+    // Where the child runs: its HOME, and its books where they are not in it.
+    struct Place
+    {
+        QString home;
+        QString books;
+    };
     struct Case
     {
         const char* what;
-        uid_t owner;
-        Ids ids;
+        std::function<Place()> place;
+        std::optional<Ids> runsAs; // none: the run quits before it makes or starts anything
+        std::function<QStringList(const Place&)> shown;
+        bool makesItsData = false;  // its data folder made, all in the HOME the owner's, its tools run
+        bool homeTakenOver = false; // whether the user puts a HOME of theirs in place during the run
     };
-    const passwd* nobody = ::getpwuid(kNobody);
-    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const auto nothing = [](const Place&) { return QStringList(); };
+    const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
     const Case cases[] = {
-        {"a user's home", kNobody, idsOf(kNobody)},
-        {"the superuser's own home", 0, idsOfThisProcess()},
+        {"a user's home",
+         [&] {
+             return Place{homeOf(kNobody, group), {}};
+         },
+         idsOf(kNobody), nothing, true},
+        {"the superuser's own home",
+         [&] {
+             return Place{homeOf(0, 0), {}};
+         },
+         idsOfThisProcess(), nothing, true},
+        {"a home not there yet, in a user's folder",
+         [&] {
+             const QString users = folderOf(kNobody, group);
+             putBooks(users, kNobody, group);
+             return Place{users + QStringLiteral("/home"), users};
+         },
+         idsOf(kNobody), notCreated, false, true},
+        {"a home of the superuser's, in a user's folder",
+         [&] {
+             return Place{homeOf(0, 0, folderOf(kNobody, group)), {}};
+         },
+         idsOf(kNobody), notCreated, false, true},
+        {"a folder others may write on the way",
+         [&] {
+             return Place{homeOf(kNobody, group, folderOf(0, 0, 0777)), {}};
+         },
+         std::nullopt,
+         [](const Place& place) {
+             const QString open = QFileInfo(place.home).path();
+             return QStringList{
+                 QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
+                                "%1/.Quarvel: others may write %2, on the way to it. Make %2 "
+                                "writable by its owner alone, or start Quarvel as another user "
+                                "or with another HOME.")
+                     .arg(place.home, open)};
+         }},
     };
+    // What the owner of the folder a HOME stands in can do at any moment: put a HOME of theirs in
+    // its place (the superuser's moved away), its data folder a link to the superuser's folder.
+    const auto takeOver = [&](const QString& home) {
+        if (QFileInfo::exists(home)) {
+            ASSERT_TRUE(QDir().rename(home, home + QStringLiteral(".away")));
+        }
+        ASSERT_TRUE(QDir().mkdir(home));
+        giveTo(home, kNobody, group);
+        ASSERT_TRUE(QFile::link(m_superusers.path(), home + QStringLiteral("/.Quarvel")));
+        giveTo(home + QStringLiteral("/.Quarvel"), kNobody, group);
+    };
+    const QString runsAsNobody =
+        QStringLiteral("running as %1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
+    writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");
     for (const Case& c : cases) {
-        const gid_t group = c.owner == 0 ? 0 : nobody->pw_gid;
-        const QString home = homeOf(c.owner, group);
-        const ChildRun run = runChild(home);
+        const Place place = c.place();
+        const std::string superusers = everythingUnder(m_superusers.path());
+        const std::string before = everythingUnder(places());
+        const auto meanwhile =
+            c.homeTakenOver ? std::function<void()>([&] { takeOver(place.home); }) : std::function<void()>();
+        const ChildRun run = runChild(place.home, {}, {}, place.books, meanwhile);
         ASSERT_TRUE(run.ended) << c.what << ": " << run.output.toStdString();
-        EXPECT_TRUE(run.started()) << c.what << ": " << run.output.toStdString();
-        EXPECT_EQ(run.shown(), QStringList()) << c.what;
-        const QString said = QStringLiteral("running as %1 (uid %2)")
-                                 .arg(QString::fromLocal8Bit(nobody->pw_name))
-                                 .arg(kNobody);
-        EXPECT_EQ(run.output.contains(said), c.owner != 0) << c.what << ": " << run.output.toStdString();
-        for (const char* made : {"QuarvelPrefs", "TolDB.tdb", "Quarvel.lock", "Covers/1"})
-            EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.Quarvel/") + QLatin1String(made)))
-                << c.what << ": " << made;
-        const QStringList others = ownedOtherwise(home, c.owner, group);
-        EXPECT_TRUE(others.isEmpty()) << c.what << ": " << others.join(QLatin1Char(' ')).toStdString();
-        expectToolsRanAs(c.ids, c.what);
+        EXPECT_EQ(run.started(), c.runsAs.has_value()) << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(run.shown(), c.shown(place)) << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(run.output.contains(runsAsNobody), c.runsAs == idsOf(kNobody))
+            << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;
+        if (!c.runsAs) {
+            EXPECT_EQ(everythingUnder(places()), before) << c.what;
+            EXPECT_TRUE(noToolRan()) << c.what << ": a tool ran";
+            continue;
+        }
+        EXPECT_TRUE(run.ids() == *c.runsAs) << c.what << ": " << run.output.toStdString();
+        if (c.makesItsData) {
+            for (const char* made : {"QuarvelPrefs", "TolDB.tdb", "Quarvel.lock", "Covers/1"})
+                EXPECT_TRUE(
+                    QFileInfo::exists(place.home + QStringLiteral("/.Quarvel/") + QLatin1String(made)))
+                    << c.what << ": " << made;
+            const QFileInfo home(place.home);
+            const QStringList others = ownedOtherwise(place.home, home.ownerId(), home.groupId());
+            EXPECT_TRUE(others.isEmpty()) << c.what << ": " << others.join(QLatin1Char(' ')).toStdString();
+            expectToolsRanAs(*c.runsAs, c.what);
+        }
         forgetToolRuns();
     }
 }
