@@ -144,9 +144,10 @@ QString failed(const char* step)
     return QLatin1String(step) + QStringLiteral(": ") + qt_error_string(errno);
 }
 
-// Whether the run is the owner alone now: every user and group id the owner's, and no way back to
-// the superuser's rights (a parent that kept them across the change would let the run take them
-// back; the run would then be root again, and ends all the same).
+// Whether the run is the owner alone now: every user and group id the owner's, none of its group
+// ids (supplementary ones included) the superuser's group, and no way back to the superuser's
+// rights (a parent that kept them across the change would let the run take them back; the run would
+// then be root again, and ends all the same).
 bool isTheOwnerAlone(const Owner& owner)
 {
     uid_t real = 0, effective = 0, saved = 0;
@@ -158,9 +159,43 @@ bool isTheOwnerAlone(const Owner& owner)
         if (id != owner.user)
             return false;
     for (const gid_t id : {realGroup, effectiveGroup, savedGroup})
-        if (id != owner.group)
+        if (id != owner.group || id == 0)
             return false;
+    std::vector<gid_t> groups(std::max(::getgroups(0, nullptr), 0));
+    if (::getgroups(int(groups.size()), groups.data()) != int(groups.size()) ||
+        std::find(groups.begin(), groups.end(), gid_t(0)) != groups.end())
+        return false;
     return ::setuid(0) != 0;
+}
+
+// The groups the system gives the user, the user's own among them.
+std::vector<gid_t> groupsOf(const Owner& owner)
+{
+    std::vector<gid_t> groups(64);
+    int count = int(groups.size());
+    while (::getgrouplist(owner.name.constData(), owner.group, groups.data(), &count) < 0) {
+        groups.resize(std::max<size_t>(size_t(count), groups.size() * 2));
+        count = int(groups.size());
+    }
+    groups.resize(size_t(count));
+    return groups;
+}
+
+// Why the run would keep the superuser's group as the owner; empty where it would not. A process in
+// that group reaches all that group may, wherever the owner's links lead it.
+QString whyTheSuperusersGroupStays(const Owner& owner)
+{
+    if (owner.group == 0 && owner.name.isEmpty())
+        return QStringLiteral("its group would be the superuser's, as the system knows no name for that user "
+                              "and the folder's group is the superuser's");
+    if (owner.group == 0)
+        return QStringLiteral("its own group is the superuser's");
+    if (!owner.name.isEmpty()) {
+        const std::vector<gid_t> groups = groupsOf(owner);
+        if (std::find(groups.begin(), groups.end(), gid_t(0)) != groups.end())
+            return QStringLiteral("the superuser's group is one of its groups");
+    }
+    return {};
 }
 
 // Tells the user why a run as the superuser cannot go on where others may write a folder on the
@@ -207,6 +242,8 @@ Decision ownerFor(const QString& dataFolder, uid_t runAs)
 
 QString become(const Owner& owner)
 {
+    if (const QString why = whyTheSuperusersGroupStays(owner); !why.isEmpty())
+        return why;
     // The groups go first: only the superuser may set them, and the user ids last, as they take
     // that right away.
     const int groups =

@@ -59,8 +59,10 @@ Decision ownerFor(const QString& dataFolder, uid_t runAs);
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system
 // knows no name for the user), then the group ids, then the user ids, each real, effective and
 // saved, so that no outside tool the run starts is the superuser, and nothing can take the
-// superuser's rights back. Every thread of the process changes with it. Why it could not, in the
-// system's words; empty when it did.
+// superuser's rights back. Every thread of the process changes with it. It changes nothing where
+// the owner would keep the superuser's group: the folder's where the system knows no name for the
+// user, the user's own, or one of the groups the system gives the user. Why it could not (in the
+// system's words where the system refused); empty when it did.
 QString become(const Owner& owner);
 
 // Makes the run its data folder owner's where it must (above), and logs it. False, once the user is

@@ -48,6 +48,8 @@ constexpr char kRecords[] = "QUARVEL_TEST_TOOL_RECORDS";
 constexpr char kPlantsTo[] = "QUARVEL_TEST_PLANTS_TO";
 
 constexpr uid_t kNobody = 65534;
+// A user id the system has no name for.
+constexpr uid_t kNameless = 4242;
 
 // The child's books in its HOME, opened as a reader opens them, each through an outside tool: a RAR
 // book unpacked by unrar, a PDF book whose first page GhostScript renders.
@@ -389,9 +391,10 @@ private:
 // with the user's groups, none of its ids the superuser's. So is a run whose HOME is not there yet,
 // or is the superuser's, in a folder of the user's: the user can put a HOME of theirs there while
 // the run is up, its data folder leading to the superuser's files, which stay as they were. A run
-// with a folder on its way that others may write has no safe owner: it says why and quits, having
-// made nothing and started no tool. A run whose whole way is the superuser's own stays the
-// superuser's.
+// with a folder on its way that others may write has no safe owner, and one that would keep the
+// superuser's group (a user the system has no name for, whose folder's group is the superuser's)
+// cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose whole
+// way is the superuser's own stays the superuser's.
 TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -414,6 +417,7 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
     };
     const auto nothing = [](const Place&) { return QStringList(); };
     const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
+    ASSERT_FALSE(::getpwuid(kNameless)) << "the system knows a user " << kNameless;
     const Case cases[] = {
         {"a user's home",
          [&] {
@@ -450,6 +454,20 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
                                 "writable by its owner alone, or start Quarvel as another user "
                                 "or with another HOME.")
                      .arg(place.home, open)};
+         }},
+        {"a home of a user the system has no name for, in the superuser's group",
+         [&] {
+             return Place{homeOf(kNameless, 0), {}};
+         },
+         std::nullopt,
+         [](const Place& place) {
+             return QStringList{
+                 QStringLiteral("Quarvel cannot run as the user of uid %1, who owns %2: its group "
+                                "would be the superuser's, as the system knows no name for that "
+                                "user and the folder's group is the superuser's. Start Quarvel "
+                                "as that user.")
+                     .arg(kNameless)
+                     .arg(place.home)};
          }},
     };
     // What the owner of the folder a HOME stands in can do at any moment: put a HOME of theirs in
