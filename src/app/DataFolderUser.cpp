@@ -1,6 +1,7 @@
 #include "app/DataFolderUser.h"
 
 #include "Logging.h"
+#include "catalogue/UserNames.h"
 #include "controls/Prompt.h"
 
 #include <QDir>
@@ -128,15 +129,6 @@ Owner ownerOf(const struct stat& found, const QString& folder)
     Owner owner = knownUser(found.st_uid).value_or(Owner{found.st_uid, found.st_gid, {}, {}});
     owner.folder = folder;
     return owner;
-}
-
-// The user as the log and the user's message name them.
-QString named(const Owner& owner)
-{
-    const QString id = QStringLiteral("uid %1").arg(owner.user);
-    if (owner.name.isEmpty())
-        return QStringLiteral("the user of ") + id;
-    return QString::fromLocal8Bit(owner.name) + QStringLiteral(" (") + id + QLatin1Char(')');
 }
 
 QString failed(const char* step)
@@ -271,14 +263,14 @@ bool actAsOwnerOf(const QString& dataFolder)
         return true;
     const QString why = become(*owner);
     if (why.isEmpty()) {
-        qCInfo(lcApp).noquote() << "running as" << named(*owner) << "- the owner of"
+        qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner->user) << "- the owner of"
                                 << QDir::toNativeSeparators(owner->folder) << "- not as the superuser";
         return true;
     }
-    qCWarning(lcApp).noquote() << "cannot run as" << named(*owner) << "- the owner of"
+    qCWarning(lcApp).noquote() << "cannot run as" << UserNames::named(owner->user) << "- the owner of"
                                << QDir::toNativeSeparators(owner->folder) << "-" << why;
     Prompt::show(QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
-                     .arg(named(*owner), QDir::toNativeSeparators(owner->folder), why));
+                     .arg(UserNames::named(owner->user), QDir::toNativeSeparators(owner->folder), why));
     return false;
 }
 
