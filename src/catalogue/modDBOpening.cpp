@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/CaseFoldedLike.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/UserNames.h"
 #include "catalogue/modDB.h"
 #include "catalogue/modDBImport.h"
 #include "controls/Prompt.h"
@@ -320,11 +321,28 @@ void discardFiles(const QStringList& files)
         QFile::remove(file);
 }
 
+// Whose the data folder and the library are, where they are not the run's own user's; empty where
+// neither is another's. A data folder that a program run as the superuser left in a user's HOME
+// stays the superuser's, and the user's own run can then read none of it.
+QString whoseOtherwise()
+{
+    QStringList whose;
+    for (const QString& path : {dataFolderPath(), databasePath()}) {
+        struct stat entry = {};
+        if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && entry.st_uid != ::geteuid())
+            whose << path + QStringLiteral(" belongs to ") + UserNames::named(entry.st_uid);
+    }
+    if (whose.isEmpty())
+        return {};
+    return QStringLiteral(" - ") + whose.join(QStringLiteral(", ")) +
+           QStringLiteral(", not to this run's user, ") + UserNames::named(::geteuid());
+}
+
 // Leaves whatever stands at the library's place exactly as it is, for the user or a repair tool.
 void notConnected(const QString& reason)
 {
     TheDB().close();
-    qCWarning(lcCatalogue) << "library not connected:" << reason;
+    qCWarning(lcCatalogue) << "library not connected:" << reason + whoseOtherwise();
     Prompt::show(QStringLiteral("Database not connected"));
 }
 

@@ -393,8 +393,10 @@ private:
 // the run is up, its data folder leading to the superuser's files, which stay as they were. A run
 // with a folder on its way that others may write has no safe owner, and one that would keep the
 // superuser's group (a user the system has no name for, whose folder's group is the superuser's)
-// cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose whole
-// way is the superuser's own stays the superuser's.
+// cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose
+// whole way is the superuser's own stays the superuser's. A run in a user's HOME whose data folder a
+// program run as the superuser left there is the user's, who may not read it: it says "Database not
+// connected", and its log says whose the library is.
 TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -414,9 +416,22 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
         std::function<QStringList(const Place&)> shown;
         bool makesItsData = false;  // its data folder made, all in the HOME the owner's, its tools run
         bool homeTakenOver = false; // whether the user puts a HOME of theirs in place during the run
+        QString logged = {};        // what the log says besides, where it must say something
     };
     const auto nothing = [](const Place&) { return QStringList(); };
     const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
+    const QString nobodyNamed =
+        QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
+    // A HOME of the user's whose data folder a run as the superuser there made, before it ran as the
+    // data folder's owner, or another program run as the superuser: all of it the superuser's.
+    const auto leftBehind = [&] {
+        const QString home = homeOf(0, 0);
+        EXPECT_TRUE(runChild(home).started());
+        forgetToolRuns();
+        for (const char* mine : {"", kRarBook, kPdfBook, "Welcome.cbz"})
+            giveTo(home + QLatin1Char('/') + QLatin1String(mine), kNobody, group);
+        return Place{home, {}};
+    };
     ASSERT_FALSE(::getpwuid(kNameless)) << "the system knows a user " << kNameless;
     const Case cases[] = {
         {"a user's home",
@@ -469,6 +484,9 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
                      .arg(kNameless)
                      .arg(place.home)};
          }},
+        {"a data folder the superuser's program left in a user's home", leftBehind, idsOf(kNobody),
+         [](const Place&) { return QStringList{QStringLiteral("Database not connected")}; }, false, false,
+         QStringLiteral("TolDB.tdb belongs to root (uid 0), not to this run's user, ") + nobodyNamed},
     };
     // What the owner of the folder a HOME stands in can do at any moment: put a HOME of theirs in
     // its place (the superuser's moved away), its data folder a link to the superuser's folder.
@@ -481,8 +499,7 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
         ASSERT_TRUE(QFile::link(m_superusers.path(), home + QStringLiteral("/.Quarvel")));
         giveTo(home + QStringLiteral("/.Quarvel"), kNobody, group);
     };
-    const QString runsAsNobody =
-        QStringLiteral("running as %1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
+    const QString runsAsNobody = QStringLiteral("running as ") + nobodyNamed;
     writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");
     for (const Case& c : cases) {
         const Place place = c.place();
@@ -494,6 +511,7 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
         ASSERT_TRUE(run.ended) << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(run.started(), c.runsAs.has_value()) << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(run.shown(), c.shown(place)) << c.what << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(c.logged)) << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(run.output.contains(runsAsNobody), c.runsAs == idsOf(kNobody))
             << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;
