@@ -81,30 +81,98 @@ TEST_F(BookxRead, RendersAPdfsPagesIntoTheFilesItSums)
 
 using BookxKilled = CatalogueTest;
 
-// A ZIP book of so many pages that its unpacking takes a while: 20,000 small ones, stored.
-QString zipBookOfManyPages(const QString& book)
+// A ZIP book of so many pages that its unpacking takes a while: 20,000 small ones, stored. Made
+// once for the test program, which keeps it until its end: the tests only read it.
+QString zipBookOfManyPages()
 {
-    const int rc = QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+    static QTemporaryDir folder;
+    static const QString book = [] {
+        const QString made = folder.filePath(QStringLiteral("Many.cbz"));
+        const int rc = QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], 'w') as book:
     for n in range(1, 20001):
         book.writestr('%05d.jpg' % n, b'page %d' % n)
 )"),
-                                                                 book});
-    EXPECT_EQ(rc, 0) << "python3 made no book";
+                                                                     made});
+        return rc == 0 ? made : QString();
+    }();
+    EXPECT_FALSE(book.isEmpty()) << "python3 made no book";
     return book;
 }
 
-// Whether a bookx run has made its book's work folder in the scratch data folder it made in the
-// temporary folder given.
-bool workFolderIn(const QString& temp, const QString& inHome)
+// A bookx run as a user starts one, in a temporary folder of its own (TMPDIR), with an unrar first on
+// its PATH that does nothing for half a minute, then says it has ended.
+class BookxRun
 {
-    for (const QString& scratch : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (QFileInfo::exists(temp + QLatin1Char('/') + scratch + QLatin1Char('/') + inHome))
-            return true;
+public:
+    explicit BookxRun(const QStringList& arguments)
+    {
+        EXPECT_TRUE(QDir().mkpath(m_unrar.path()));
+        const QByteArray script =
+            "#!/bin/sh\n" + ToolRuns::heldLines(m_unrar.told(), "'" + QFile::encodeName(ended()) + "'");
+        writeBytes(m_tools.filePath(QStringLiteral("unrar")), script);
+        QFile(m_tools.filePath(QStringLiteral("unrar"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        environment.insert(QStringLiteral("PATH"),
+                           m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
+        m_bookx.setProcessEnvironment(environment);
+        m_bookx.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/bookx"), arguments);
+        EXPECT_TRUE(m_bookx.waitForStarted()) << m_bookx.errorString().toStdString();
     }
-    return false;
-}
+
+    // Waits until the book's work folder is in the run's scratch data folder and, when asked, unrar
+    // runs; false when bookx ended before.
+    bool waitUntilAtWork(bool unrarToo)
+    {
+        const auto atWork = [&] { return workFolderThere() && (!unrarToo || m_unrar.any()); };
+        return QTest::qWaitFor([&] { return atWork() || m_bookx.state() == QProcess::NotRunning; }, 60000) &&
+               m_bookx.state() == QProcess::Running;
+    }
+
+    void send(int signal) { ::kill(pid_t(m_bookx.processId()), signal); }
+
+    // Only a hang reaches this bound.
+    bool waitForEnd() { return m_bookx.waitForFinished(60000); }
+
+    // bookx ended as the signal's own ending would have ended it, but with its work stopped and
+    // nothing left: status 128 and the signal, the temporary folder empty, and every unrar stopped
+    // rather than waited for.
+    void expectEndedBy(int signal)
+    {
+        ASSERT_TRUE(waitForEnd()) << "bookx did not end";
+        EXPECT_EQ(m_bookx.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(m_bookx.exitCode(), 128 + signal) << m_bookx.readAllStandardError().toStdString();
+        const QStringList left =
+            QDir(m_temp.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
+        for (const pid_t run : m_unrar.ids())
+            EXPECT_TRUE(ToolRuns::ended(run)) << "unrar " << run << " still runs";
+        EXPECT_FALSE(QFileInfo::exists(ended())) << "bookx waited for unrar";
+    }
+
+private:
+    QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
+
+    // Whether the run has made its book's work folder in the scratch data folder it made in its
+    // temporary folder.
+    bool workFolderThere() const
+    {
+        const QString inHome = QDir(QDir::homePath()).relativeFilePath(WorkFolder::pathFor(Bookx::kRow));
+        for (const QString& scratch : QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (QFileInfo::exists(m_temp.filePath(scratch) + QLatin1Char('/') + inHome))
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir m_temp;
+    QTemporaryDir m_tools;
+    const ToolRuns m_unrar{m_tools.filePath(QStringLiteral("unrar.runs"))};
+    QProcess m_bookx;
+};
 
 TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
 {
@@ -113,7 +181,7 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
     // of a run ended by the signal. Each run is stopped mid-work: once unrar, which holds the RAR
     // book for half a minute, runs; once the work folder of the ZIP book, which takes a while to
     // copy and unpack, is there.
-    const QString zip = zipBookOfManyPages(home() + QStringLiteral("/Many.cbz"));
+    const QString zip = zipBookOfManyPages();
     const QString rar = fixture(QStringLiteral("rar4.cbr"));
     struct Case
     {
@@ -129,46 +197,12 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
         {"SIGINT while a ZIP book is copied and unpacked whole", "pages", zip, SIGINT, false},
         {"SIGTERM while a ZIP book unpacks behind its first page", "read", zip, SIGTERM, false},
     };
-    const QString workFolder = QDir(home()).relativeFilePath(WorkFolder::pathFor(Bookx::kRow));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        QTemporaryDir temp;
-        QTemporaryDir tools;
-        const ToolRuns unrar(tools.filePath(QStringLiteral("unrar.runs")));
-        ASSERT_TRUE(QDir().mkpath(unrar.path()));
-        // An unrar that does nothing for half a minute, then says it has ended.
-        const QString ended = tools.filePath(QStringLiteral("unrar.ended"));
-        const QByteArray script =
-            "#!/bin/sh\n" + ToolRuns::heldLines(unrar.told(), "'" + QFile::encodeName(ended) + "'");
-        writeBytes(tools.filePath(QStringLiteral("unrar")), script);
-        QFile(tools.filePath(QStringLiteral("unrar"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), temp.path());
-        environment.insert(QStringLiteral("PATH"),
-                           tools.path() + QLatin1Char(':') + environment.value("PATH"));
-        QProcess bookx;
-        bookx.setProcessEnvironment(environment);
-        bookx.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/bookx"), {QLatin1String(c.command), c.book});
-        ASSERT_TRUE(bookx.waitForStarted()) << bookx.errorString().toStdString();
-        const auto midWork = [&] {
-            return workFolderIn(temp.path(), workFolder) && (!c.unrarHolds || unrar.any());
-        };
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return midWork() || bookx.state() == QProcess::NotRunning; }, 60000));
-        ASSERT_EQ(bookx.state(), QProcess::Running) << "bookx ended before it was seen at work";
-        ::kill(pid_t(bookx.processId()), c.signal);
-
-        // Only a hang reaches this bound.
-        ASSERT_TRUE(bookx.waitForFinished(60000)) << "bookx did not end";
-        EXPECT_EQ(bookx.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
-        EXPECT_EQ(bookx.exitCode(), 128 + c.signal) << bookx.readAllStandardError().toStdString();
-        const QStringList left =
-            QDir(temp.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
-        for (const pid_t run : unrar.ids())
-            EXPECT_TRUE(ToolRuns::ended(run)) << "unrar " << run << " still runs";
-        EXPECT_FALSE(QFileInfo::exists(ended)) << "bookx waited for unrar";
+        BookxRun bookx({QLatin1String(c.command), c.book});
+        ASSERT_TRUE(bookx.waitUntilAtWork(c.unrarHolds)) << "bookx ended before it was seen at work";
+        bookx.send(c.signal);
+        bookx.expectEndedBy(c.signal);
     }
 }
 
