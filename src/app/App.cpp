@@ -225,14 +225,14 @@ void App::Event_Close()
 
 void App::waitForWorkers()
 {
-    // Books still unpacking behind a reader write nothing more into Temp once it goes: they are
-    // asked first, before anything else the quit stops, so that none unpacks on meanwhile. None of
-    // these waits runs an event loop: the windows closed by the quit would have their own handlers
-    // run inside it.
-    WorkFolder::stopFilling();
-    // The outside tools under way are stopped rather than waited for, and none starts again.
+    // The outside tools under way are stopped rather than waited for, and none starts again; nor
+    // does a book's unpacking behind a reader run on that starts from now on (startFilling).
     if (!m_toolsStopped)
         m_toolsStopped.emplace();
+    // Books still unpacking behind a reader write nothing more into Temp once it goes: they are
+    // asked before any wait, so that none unpacks on meanwhile. None of these waits runs an event
+    // loop: the windows closed by the quit would have their own handlers run inside it.
+    WorkFolder::stopFilling();
     // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
     // the program returns, what the exit destroys.
     WorkFolder::waitForWorkers();

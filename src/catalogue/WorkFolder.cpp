@@ -247,7 +247,12 @@ QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)
 {
     const std::lock_guard guard(state().lock);
-    state().fillings.insert(rowId, std::move(filling));
+    state().fillings.insert(rowId, filling);
+    // The stop came before this filling and could not name it: it stops as it starts, for as long as
+    // the stop stands. Asked under the lock that stopFilling takes, so no filling slips between the
+    // stop's beginning and its look at the fillings.
+    if (WorkStops::stopping())
+        stopOnAWorker({std::move(filling)});
 }
 
 std::shared_ptr<BookFilling> WorkFolder::filling(int rowId)
@@ -289,6 +294,11 @@ void WorkFolder::stopFilling()
         const std::lock_guard guard(state().lock);
         fillings = state().fillings.values();
     }
+    stopOnAWorker(std::move(fillings));
+}
+
+void WorkFolder::stopOnAWorker(QList<std::shared_ptr<BookFilling>> fillings)
+{
     for (const auto& work : fillings)
         work->askToStop();
     workers().start([fillings = std::move(fillings)] {

@@ -2,6 +2,7 @@
 
 #include "catalogue/FileIdentity.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -119,7 +120,9 @@ public:
     static QString copyBook(const QString& bookFile, const QString& copy);
 
     // Work filling the row's folder from now on. Registered while the folder is still marked as
-    // being prepared.
+    // being prepared. While a WorkStops::Stop lives, the work is stopped as it starts, as
+    // stopFilling stops it: a load that got past its last look at the stop starts nothing that
+    // runs on past it.
     static void startFilling(int rowId, std::shared_ptr<BookFilling> filling);
     // The work filling the row's folder; null when none is under way.
     static std::shared_ptr<BookFilling> filling(int rowId);
@@ -132,7 +135,9 @@ public:
     // The filling of the row's folder has ended (called by the work itself).
     static void endFilling(int rowId);
     // Stops every filling still running, on a worker (quitting empties Temp next, once
-    // waitForWorkers has returned).
+    // waitForWorkers has returned). A filling that starts later runs on unless a WorkStops::Stop
+    // lives by then: the quit makes its Stop first and then calls this, which leaves no moment in
+    // which a filling could start unstopped.
     static void stopFilling();
 
     // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as
@@ -162,6 +167,8 @@ private:
     static void removeLater(int rowId, std::shared_ptr<BookFilling> filling);
     // Returns once nothing fills or removes the row's folder.
     static void waitUntilSettled(int rowId);
+    // Asks the fillings to stop at once and stops them on a worker that waitForWorkers waits for.
+    static void stopOnAWorker(QList<std::shared_ptr<BookFilling>> fillings);
     // prepare, the copy counting only when the book file is also the one given, when one is; the
     // load's own copy, when it made one already, kept in place of a new one.
     static Prepared prepareFor(int rowId, const QString& bookFile, BookCopy copy,

@@ -17,6 +17,7 @@
 #include "catalogue/UnpackSpace.h"
 #include "catalogue/UnpackTools.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/ZipLoaders.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
@@ -38,6 +39,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -672,6 +674,61 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
     WorkFolder::waitForWorkers();
     EXPECT_TRUE(again.ok);
     EXPECT_TRUE(QFileInfo(again.copy).isFile()) << "the removal took the new folder";
+}
+
+// Work that starts filling a book's folder while the work is being stopped (the quit, bookx's signal)
+// is stopped as it starts: the stop came before it and could not name it. Once the stop has ended,
+// work runs on as before.
+TEST_F(BookLoaders, AFillingThatStartsWhileTheWorkIsStoppedIsStopped)
+{
+    static constexpr int kRow = 19;
+    class CountingFilling : public BookFilling
+    {
+    public:
+        bool waitForPage(QString) override { return false; }
+        void askToStop() override { ++asked; }
+        void stop() override
+        {
+            ++stopped;
+            WorkFolder::endFilling(kRow);
+        }
+        std::atomic<int> asked{0};
+        std::atomic<int> stopped{0};
+    };
+    enum class StopIs
+    {
+        None,
+        Living,
+        Ended
+    };
+    struct Case
+    {
+        const char* label;
+        StopIs stop;
+        bool stopsIt;
+    };
+    const Case cases[] = {
+        {"no stop", StopIs::None, false},
+        {"a stop that lives", StopIs::Living, true},
+        {"a stop that has ended", StopIs::Ended, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto filling = std::make_shared<CountingFilling>();
+        {
+            std::optional<WorkStops::Stop> stop;
+            if (c.stop != StopIs::None)
+                stop.emplace();
+            if (c.stop == StopIs::Ended)
+                stop.reset();
+            WorkFolder::startFilling(kRow, filling);
+            WorkFolder::waitForWorkers();
+        }
+        EXPECT_EQ(filling->asked, c.stopsIt ? 1 : 0);
+        EXPECT_EQ(filling->stopped, c.stopsIt ? 1 : 0);
+        EXPECT_EQ(WorkFolder::filling(kRow) == nullptr, c.stopsIt) << "the work still fills the folder";
+        WorkFolder::endFilling(kRow);
+    }
 }
 
 // A book that cannot be copied into its work folder (the disk is full) opens with no pages: the log

@@ -7,6 +7,7 @@
 #include "catalogue/WorkFolder.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
@@ -135,6 +136,7 @@ public:
 
     // Only a hang reaches this bound.
     bool waitForEnd() { return m_bookx.waitForFinished(60000); }
+    int exitCode() const { return m_bookx.exitCode(); }
 
     // bookx ended as the signal's own ending would have ended it, but with its work stopped and
     // nothing left: status 128 and the signal, the temporary folder empty, and every unrar stopped
@@ -204,6 +206,29 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
         bookx.send(c.signal);
         bookx.expectEndedBy(c.signal);
     }
+}
+
+TEST_F(BookxKilled, AnEarlySignalEndsAReadWithoutWaitingForItsUnpacking)
+{
+    // A signal that comes while a ZIP book's read is still opening the book, before its unpacking
+    // behind the first page has begun, stops that unpacking as it starts: bookx ends in a small part
+    // of the time a whole read of the same book takes, measured here first.
+    const QString zip = zipBookOfManyPages();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        BookxRun whole({QStringLiteral("read"), zip});
+        ASSERT_TRUE(whole.waitForEnd()) << "bookx did not end";
+        ASSERT_EQ(whole.exitCode(), 0);
+    }
+    const qint64 wholeRead = clock.restart();
+    BookxRun early({QStringLiteral("read"), zip});
+    ASSERT_TRUE(early.waitUntilAtWork(/*unrarToo=*/false)) << "bookx ended before it was seen at work";
+    early.send(SIGINT);
+    early.expectEndedBy(SIGINT);
+    const qint64 stopped = clock.elapsed();
+    EXPECT_LT(stopped, wholeRead / 2)
+        << "a whole read took " << wholeRead << " ms, the stopped one " << stopped << " ms";
 }
 
 } // namespace

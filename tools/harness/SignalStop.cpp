@@ -69,7 +69,8 @@ int SignalStop::endTheWork()
 
 void SignalStop::stopTheWork()
 {
-    WorkFolder::stopFilling();
+    // The stop first: an unpacking that starts after it is stopped as it starts (startFilling).
     if (!m_stop)
         m_stop.emplace();
+    WorkFolder::stopFilling();
 }
