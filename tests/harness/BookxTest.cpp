@@ -178,33 +178,42 @@ private:
 
 TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
 {
-    // bookx stopped by SIGTERM or SIGINT while it works on a book ends as the program's quit ends:
-    // its work stopped, its scratch data folder gone with the book's copy and pages, and the status
-    // of a run ended by the signal. Each run is stopped mid-work: once unrar, which holds the RAR
-    // book for half a minute, runs; once the work folder of the ZIP book, which takes a while to
-    // copy and unpack, is there.
-    const QString zip = zipBookOfManyPages();
-    const QString rar = fixture(QStringLiteral("rar4.cbr"));
-    struct Case
+    // bookx stopped by any signal that would end it while it works on a book ends as the program's
+    // quit ends: its work stopped, its scratch data folder gone with the book's copy and pages, and
+    // the status of a run ended by the signal. Each run is stopped mid-work: once unrar, which holds
+    // the RAR book for half a minute, runs; once the work folder of the ZIP book, which takes a while
+    // to copy and unpack, is there. The loads alternate down the table of signals, so that each book
+    // is stopped in both.
+    struct Signal
+    {
+        const char* name;
+        int number;
+    };
+    const Signal sent[] = {
+        {"SIGHUP", SIGHUP},     {"SIGINT", SIGINT},   {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT},
+        {"SIGUSR1", SIGUSR1},   {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM}, {"SIGRTMIN", SIGRTMIN},
+        {"SIGRTMAX", SIGRTMAX}, {"SIGXFSZ", SIGXFSZ},
+    };
+    struct Book
     {
         const char* label;
-        const char* command;
-        QString book;
-        int signal;
+        QString file;
         bool unrarHolds;
     };
-    const Case cases[] = {
-        {"SIGTERM while unrar unpacks a RAR book whole", "pages", rar, SIGTERM, true},
-        {"SIGINT while unrar unpacks a RAR book to read", "read", rar, SIGINT, true},
-        {"SIGINT while a ZIP book is copied and unpacked whole", "pages", zip, SIGINT, false},
-        {"SIGTERM while a ZIP book unpacks behind its first page", "read", zip, SIGTERM, false},
+    const Book books[] = {
+        {"a RAR book that unrar holds", fixture(QStringLiteral("rar4.cbr")), true},
+        {"a ZIP book of 20,000 pages", zipBookOfManyPages(), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        BookxRun bookx({QLatin1String(c.command), c.book});
-        ASSERT_TRUE(bookx.waitUntilAtWork(c.unrarHolds)) << "bookx ended before it was seen at work";
-        bookx.send(c.signal);
-        bookx.expectEndedBy(c.signal);
+    const char* const loads[] = {"pages", "read"};
+    for (std::size_t i = 0; i < std::size(sent); ++i) {
+        for (const Book& book : books) {
+            const char* load = loads[i % std::size(loads)];
+            SCOPED_TRACE(std::string(sent[i].name) + " while bookx " + load + " " + book.label);
+            BookxRun bookx({QLatin1String(load), book.file});
+            ASSERT_TRUE(bookx.waitUntilAtWork(book.unrarHolds)) << "bookx ended before it was seen at work";
+            bookx.send(sent[i].number);
+            bookx.expectEndedBy(sent[i].number);
+        }
     }
 }
 

@@ -10,9 +10,30 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace {
+// The signals that end a program by their default action and come to it from outside (a closed
+// terminal, a kill, a closed pipe, a timer, a limit): each ends bookx as the quit ends the program.
+// The real-time ones, from SIGRTMIN (the first the C library leaves free) to SIGRTMAX, are caught as
+// well; their numbers are known only at run time. Left out are the faults that the program's own
+// code raises (SignalStop.h says why), and SIGKILL and SIGSTOP, which cannot be caught.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                  SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGPWR,  SIGSTKFLT};
+
+// Every signal caught: the table and the real-time ones.
+sigset_t endingSignals()
+{
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (const int signal : kEndingSignals)
+        sigaddset(&caught, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&caught, signal);
+    return caught;
+}
+
 // What the handler touches: set before any code runs and never destroyed, so a signal may come at
 // any moment, the exit included. The pipe stays open for the whole run for the same reason.
 constinit std::atomic<int> signalCaught{0};
@@ -21,11 +42,14 @@ constinit int pipeEnds[2] = {-1, -1};
 
 void noteSignal(int signal)
 {
+    // The code the signal came into may be about to read errno.
+    const int keptErrno = errno;
     int expected = 0;
     signalCaught.compare_exchange_strong(expected, signal);
     const char byte = 0;
     // A full pipe holds a wake already: the byte is not needed.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = keptErrno;
 }
 
 // The pipe's read end, made with the handlers in place.
@@ -33,12 +57,18 @@ int catchSignals()
 {
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         qFatal("bookx: no pipe for the signals");
+    const sigset_t caught = endingSignals();
     struct sigaction action = {};
     action.sa_handler = noteSignal;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGTERM, SIGINT})
-        ::sigaction(signal, &action, nullptr);
+    action.sa_mask = caught;
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+        if (sigismember(&caught, signal) == 1)
+            ::sigaction(signal, &action, nullptr);
+    }
+    // A mask is inherited: one that holds a signal back would keep it from ever ending bookx. The
+    // threads started later take this one's.
+    ::pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
     return pipeEnds[0];
 }
 } // namespace
