@@ -17,6 +17,12 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
 
 using BookxRead = CatalogueTest;
@@ -107,8 +113,18 @@ with zipfile.ZipFile(sys.argv[1], 'w') as book:
 class BookxRun
 {
 public:
-    explicit BookxRun(const QStringList& arguments)
+    // Where bookx's standard output goes: to the test, which takes it all as it comes, or into a
+    // pipe whose reading end the test holds, to read from it or close as it likes.
+    enum class Output
     {
+        Taken,
+        Held
+    };
+
+    explicit BookxRun(const QStringList& arguments, Output output = Output::Taken)
+    {
+        if (output == Output::Held)
+            holdOutput();
         EXPECT_TRUE(QDir().mkpath(m_unrar.path()));
         const QByteArray script =
             "#!/bin/sh\n" + ToolRuns::heldLines(m_unrar.told(), "'" + QFile::encodeName(ended()) + "'");
@@ -121,6 +137,42 @@ public:
         m_bookx.setProcessEnvironment(environment);
         m_bookx.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/bookx"), arguments);
         EXPECT_TRUE(m_bookx.waitForStarted()) << m_bookx.errorString().toStdString();
+        if (m_writingEnd >= 0)
+            ::close(m_writingEnd);
+    }
+    ~BookxRun() { closeOutput(); }
+    BookxRun(const BookxRun&) = delete;
+    BookxRun& operator=(const BookxRun&) = delete;
+
+    // A line of the output held, waited for; what there was of it when bookx ended first.
+    QByteArray readLine()
+    {
+        QByteArray line;
+        char byte = 0;
+        pollfd readable{m_output, POLLIN, 0};
+        // Only a hang reaches this bound.
+        while (::poll(&readable, 1, 60000) == 1 && ::read(m_output, &byte, 1) == 1 && byte != '\n')
+            line += byte;
+        return line;
+    }
+
+    // Closes the reading end of the output held: the next line bookx writes meets a closed pipe.
+    void closeOutput()
+    {
+        if (m_output >= 0)
+            ::close(m_output);
+        m_output = -1;
+    }
+
+    // Waits until the output held fills its pipe, which nothing reads: bookx is printing, and waits
+    // for room. A pipe takes no more once each of its pages is in use, the last one perhaps with a
+    // line alone: it is full with up to two pages' worth of room left.
+    bool waitUntilOutputFills()
+    {
+        const int room = ::fcntl(m_output, F_GETPIPE_SZ);
+        int held = 0;
+        return QTest::qWaitFor(
+            [&] { return ::ioctl(m_output, FIONREAD, &held) == 0 && held >= room - 2 * PIPE_BUF; }, 60000);
     }
 
     // Waits until the book's work folder is in the run's scratch data folder and, when asked, unrar
@@ -156,6 +208,15 @@ public:
     }
 
 private:
+    void holdOutput()
+    {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        m_output = ends[0];
+        m_writingEnd = ends[1];
+        m_bookx.setChildProcessModifier([writingEnd = m_writingEnd] { ::dup2(writingEnd, STDOUT_FILENO); });
+    }
+
     QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
 
     // Whether the run has made its book's work folder in the scratch data folder it made in its
@@ -174,6 +235,8 @@ private:
     QTemporaryDir m_tools;
     const ToolRuns m_unrar{m_tools.filePath(QStringLiteral("unrar.runs"))};
     QProcess m_bookx;
+    int m_output = -1;     // the reading end of the output held
+    int m_writingEnd = -1; // its writing end, bookx's alone once it runs
 };
 
 TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
@@ -238,6 +301,54 @@ TEST_F(BookxKilled, AnEarlySignalEndsAReadWithoutWaitingForItsUnpacking)
     const qint64 stopped = clock.elapsed();
     EXPECT_LT(stopped, wholeRead / 2)
         << "a whole read took " << wholeRead << " ms, the stopped one " << stopped << " ms";
+}
+
+TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
+{
+    // A signal that comes while bookx prints its lines, after the work, ends it as one during the
+    // work does: the printing stopped, its scratch data folder gone, status 128 and the signal. So
+    // does a reader that closes the pipe, as `bookx pages --sums BOOK | head -1` does, whose next
+    // line raises SIGPIPE; and a reader that takes nothing holds bookx in no write that a signal
+    // could not end.
+    enum class Reader
+    {
+        TakesOneLineAndCloses,
+        ClosesAtOnce,
+        TakesNothing
+    };
+    struct Case
+    {
+        const char* label;
+        QStringList arguments;
+        Reader reader;
+        int signal;
+    };
+    const QString zip = zipBookOfManyPages();
+    const QString small = fixture(QStringLiteral("chapters.cbz"));
+    const Case cases[] = {
+        {"bookx pages --sums | head -1", {"pages", "--sums", zip}, Reader::TakesOneLineAndCloses, SIGPIPE},
+        {"a reader gone before the first line", {"pages", small}, Reader::ClosesAtOnce, SIGPIPE},
+        {"SIGHUP while a reader takes nothing", {"read", zip}, Reader::TakesNothing, SIGHUP},
+        {"SIGTERM while a reader takes nothing", {"read", "--sums", zip}, Reader::TakesNothing, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BookxRun bookx(c.arguments, BookxRun::Output::Held);
+        switch (c.reader) {
+        case Reader::TakesOneLineAndCloses:
+            ASSERT_FALSE(bookx.readLine().isEmpty()) << "bookx printed nothing";
+            bookx.closeOutput();
+            break;
+        case Reader::ClosesAtOnce:
+            bookx.closeOutput();
+            break;
+        case Reader::TakesNothing:
+            ASSERT_TRUE(bookx.waitUntilOutputFills()) << "bookx printed too little";
+            bookx.send(c.signal);
+            break;
+        }
+        bookx.expectEndedBy(c.signal);
+    }
 }
 
 } // namespace

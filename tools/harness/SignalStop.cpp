@@ -7,8 +7,11 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -95,6 +98,27 @@ int SignalStop::endTheWork()
     PdfPageRender::waitForRenders();
     BackgroundWork::pool().waitForDone();
     return 128 + caught();
+}
+
+QString SignalStop::write(int file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty() && !caught()) {
+        pollfd waits[] = {{file, POLLOUT, 0}, {pipeEnds[0], POLLIN, 0}};
+        if (::poll(waits, std::size(waits), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return qt_error_string(errno);
+        }
+        if (waits[0].revents == 0)
+            continue;
+        // No more than a pipe with room takes at once: a longer write could wait inside for the
+        // reader, and go on waiting after a signal's handler.
+        const ssize_t written = ::write(file, bytes.data(), std::min<qsizetype>(bytes.size(), PIPE_BUF));
+        if (written < 0 && errno != EINTR && errno != EAGAIN)
+            return caught() ? QString() : qt_error_string(errno);
+        bytes = bytes.sliced(std::max<ssize_t>(written, 0));
+    }
+    return {};
 }
 
 void SignalStop::stopTheWork()

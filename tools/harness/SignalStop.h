@@ -2,7 +2,9 @@
 
 #include "catalogue/WorkStops.h"
 
+#include <QByteArrayView>
 #include <QSocketNotifier>
+#include <QString>
 
 #include <optional>
 
@@ -21,7 +23,8 @@
 // step again, for ever.
 //
 // A signal's handler may do next to nothing safely: it notes the signal and writes a byte into a
-// pipe. The event loop, which runs in every wait of a load, reads it and stops the work.
+// pipe. The event loop, which runs in every wait of a load, reads it and stops the work; the
+// printing (write) waits on it beside its own output.
 class SignalStop
 {
 public:
@@ -33,6 +36,12 @@ public:
 
     // The signal caught; 0 while none is.
     static int caught();
+    // Writes the bytes whole to the file descriptor (standard output or error), or stops once a
+    // signal is caught, a closed pipe's SIGPIPE among them. While nothing reads, it waits for room
+    // or a signal, never inside a write, which a signal's handler would only resume. Why the bytes
+    // could not be written, in the system's words; empty when they were, or when a signal stopped
+    // them (caught() says which).
+    static QString write(int file, QByteArrayView bytes);
     // Once a signal is caught: stops the work (again, for any begun since) and returns, once the
     // workers have ended, the status to exit with.
     int endTheWork();

@@ -6,8 +6,10 @@
 // prints the page files as bookx pages does.
 // With --sums each line starts with the page file's SHA-256 and two blanks. Exits with 1 and the
 // reason when the book has no pages. A tool for tests and benchmarks, as zipx is for the ZIP library.
-// Stopped by SIGTERM or SIGINT, it leaves nothing in the temporary folder and exits with 128 and the
-// signal's number.
+// Stopped by a signal that would end it (SIGHUP, SIGINT, SIGTERM and the others SignalStop lists),
+// during its work or while it prints, or by a write to a closed pipe (SIGPIPE), as in
+// `bookx pages BOOK | head -1`, it leaves nothing in the temporary folder and exits with 128 and the
+// signal's number. Exits with 1 and the reason when its lines cannot be written otherwise.
 #include "Bookx.h"
 #include "SignalStop.h"
 
@@ -19,11 +21,25 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
-void printLine(FILE* stream, const QString& text)
+// Writes the line whole to the file descriptor, unless a signal stops it; why it could not, or empty.
+QString printLine(int file, const QString& text)
 {
-    std::fprintf(stream, "%s\n", QFile::encodeName(text).constData());
+    return SignalStop::write(file, QFile::encodeName(text) + '\n');
+}
+
+// Prints the pages' lines, then the reason the book has none; stops at a line that cannot be
+// written, or once a signal is caught. Why a line could not be written, or empty.
+QString print(const Bookx::Output& output)
+{
+    for (const QString& line : output.lines) {
+        if (const QString why = printLine(STDOUT_FILENO, line); !why.isEmpty() || SignalStop::caught())
+            return why;
+    }
+    return output.error.isEmpty() ? QString() : printLine(STDERR_FILENO, output.error);
 }
 
 } // namespace
@@ -42,14 +58,15 @@ int main(int argc, char** argv)
     const QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     // A message for the user (an archive too large for the disk) is printed, not shown in a box.
-    Prompt::setShower([](const QString& message) { printLine(stderr, QStringLiteral("bookx: ") + message); });
+    // One that cannot be written is lost, as a box nobody sees; the run goes on.
+    Prompt::setShower(
+        [](const QString& message) { printLine(STDERR_FILENO, QStringLiteral("bookx: ") + message); });
     const Bookx::Output output = Bookx::run(arguments[0], arguments[1], sums);
-    // What a stopped run found is no answer.
+    // What a stopped run found is no answer, and a signal while it is printed ends the printing.
+    const QString unwritten = SignalStop::caught() ? QString() : print(output);
+    if (!unwritten.isEmpty())
+        printLine(STDERR_FILENO, QStringLiteral("bookx: the pages could not be written: ") + unwritten);
     if (SignalStop::caught())
         return signalStop.endTheWork();
-    for (const QString& line : output.lines)
-        printLine(stdout, line);
-    if (!output.error.isEmpty())
-        printLine(stderr, output.error);
-    return output.exitCode;
+    return unwritten.isEmpty() ? output.exitCode : 1;
 }
