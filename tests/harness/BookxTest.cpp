@@ -121,10 +121,19 @@ public:
         Held
     };
 
-    explicit BookxRun(const QStringList& arguments, Output output = Output::Taken)
+    // bookx starts with every signal's default action, whatever the test's own start left, but for
+    // the one its start ignores, where one is named.
+    explicit BookxRun(const QStringList& arguments, Output output = Output::Taken, int ignoredAtStart = 0)
     {
         if (output == Output::Held)
             holdOutput();
+        m_bookx.setChildProcessModifier([ignoredAtStart, writingEnd = m_writingEnd] {
+            for (int signal = 1; signal <= SIGRTMAX; ++signal)
+                if (signal != SIGKILL && signal != SIGSTOP)
+                    ::signal(signal, signal == ignoredAtStart ? SIG_IGN : SIG_DFL);
+            if (writingEnd >= 0)
+                ::dup2(writingEnd, STDOUT_FILENO);
+        });
         EXPECT_TRUE(QDir().mkpath(m_unrar.path()));
         const QByteArray script =
             "#!/bin/sh\n" + ToolRuns::heldLines(m_unrar.told(), "'" + QFile::encodeName(ended()) + "'");
@@ -198,14 +207,22 @@ public:
         ASSERT_TRUE(waitForEnd()) << "bookx did not end";
         EXPECT_EQ(m_bookx.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(m_bookx.exitCode(), 128 + signal) << m_bookx.readAllStandardError().toStdString();
-        const QStringList left =
-            QDir(m_temp.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
+        expectNothingLeft();
         for (const pid_t run : m_unrar.ids())
             EXPECT_TRUE(ToolRuns::ended(run)) << "unrar " << run << " still runs";
         EXPECT_FALSE(QFileInfo::exists(ended())) << "bookx waited for unrar";
     }
+
+    void expectNothingLeft() const
+    {
+        const QStringList left =
+            QDir(m_temp.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << "left in the temporary folder: " << left.join(' ').toStdString();
+    }
+
+    // How many lines bookx printed, once it has ended with its output taken.
+    qsizetype linesPrinted() { return m_bookx.readAllStandardOutput().count('\n'); }
 
 private:
     void holdOutput()
@@ -214,7 +231,6 @@ private:
         ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
         m_output = ends[0];
         m_writingEnd = ends[1];
-        m_bookx.setChildProcessModifier([writingEnd = m_writingEnd] { ::dup2(writingEnd, STDOUT_FILENO); });
     }
 
     QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
@@ -322,18 +338,25 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
         QStringList arguments;
         Reader reader;
         int signal;
+        int ignoredAtStart = 0;
     };
     const QString zip = zipBookOfManyPages();
     const QString small = fixture(QStringLiteral("chapters.cbz"));
     const Case cases[] = {
         {"bookx pages --sums | head -1", {"pages", "--sums", zip}, Reader::TakesOneLineAndCloses, SIGPIPE},
         {"a reader gone before the first line", {"pages", small}, Reader::ClosesAtOnce, SIGPIPE},
+        // Started by a program that ignores SIGPIPE and passes that on, as many do.
+        {"a reader gone, SIGPIPE ignored as bookx starts",
+         {"pages", small},
+         Reader::ClosesAtOnce,
+         SIGPIPE,
+         SIGPIPE},
         {"SIGHUP while a reader takes nothing", {"read", zip}, Reader::TakesNothing, SIGHUP},
         {"SIGTERM while a reader takes nothing", {"read", "--sums", zip}, Reader::TakesNothing, SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        BookxRun bookx(c.arguments, BookxRun::Output::Held);
+        BookxRun bookx(c.arguments, BookxRun::Output::Held, c.ignoredAtStart);
         switch (c.reader) {
         case Reader::TakesOneLineAndCloses:
             ASSERT_FALSE(bookx.readLine().isEmpty()) << "bookx printed nothing";
@@ -349,6 +372,19 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
         }
         bookx.expectEndedBy(c.signal);
     }
+}
+
+TEST_F(BookxKilled, ASignalIgnoredAsItStartsLeavesItToItsWork)
+{
+    // Started as nohup starts it, bookx lives through a closed terminal: it ends its read as any
+    // read ends, every page printed and nothing left behind.
+    BookxRun bookx({QStringLiteral("read"), zipBookOfManyPages()}, BookxRun::Output::Taken, SIGHUP);
+    ASSERT_TRUE(bookx.waitUntilAtWork(/*unrarToo=*/false)) << "bookx ended before it was seen at work";
+    bookx.send(SIGHUP);
+    ASSERT_TRUE(bookx.waitForEnd()) << "bookx did not end";
+    EXPECT_EQ(bookx.exitCode(), 0);
+    EXPECT_EQ(bookx.linesPrinted(), 20000);
+    bookx.expectNothingLeft();
 }
 
 } // namespace

@@ -55,6 +55,15 @@ void noteSignal(int signal)
     errno = keptErrno;
 }
 
+// Whether whoever started bookx chose that the signal should not end it (nohup for SIGHUP): such a
+// signal stays ignored. SIGPIPE is caught all the same, as a write to a closed pipe ends bookx
+// whatever its start left: ignored, it would only fail the write.
+bool ignoredAtStart(int signal)
+{
+    struct sigaction atStart = {};
+    return signal != SIGPIPE && ::sigaction(signal, nullptr, &atStart) == 0 && atStart.sa_handler == SIG_IGN;
+}
+
 // The pipe's read end, made with the handlers in place.
 int catchSignals()
 {
@@ -66,7 +75,7 @@ int catchSignals()
     action.sa_flags = SA_RESTART;
     action.sa_mask = caught;
     for (int signal = 1; signal <= SIGRTMAX; ++signal) {
-        if (sigismember(&caught, signal) == 1)
+        if (sigismember(&caught, signal) == 1 && !ignoredAtStart(signal))
             ::sigaction(signal, &action, nullptr);
     }
     // A mask is inherited: one that holds a signal back would keep it from ever ending bookx. The

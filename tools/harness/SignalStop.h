@@ -10,13 +10,14 @@
 
 // Every signal that would end bookx and can be caught, as bookx's quit: a closed terminal (SIGHUP),
 // SIGINT, SIGTERM, SIGQUIT, SIGPIPE, a timer's or a limit's, the user's own and the real-time ones
-// (SignalStop.cpp lists them). The work under way stops as the program's quit stops it (the outside
-// tools and the copy of the book stopped, and the unpacking behind a reader's first page, even one
-// that starts after the signal), so that the waits on it end; what the quit does not stop either
-// (the own ZIP library unpacking a whole book) runs to its end. Then the workers are waited for,
-// and main lets its scratch data folder go and ends with the status of a run ended by the signal
-// (128 and its number). The signal's own ending would leave that folder, with the book's copy and
-// its pages, in the temporary folder.
+// (SignalStop.cpp lists them). A signal that bookx's start left ignored (SIGHUP under nohup) stays
+// ignored, SIGPIPE apart: a closed pipe ends bookx all the same. The work under way stops as the
+// program's quit stops it (the outside tools and the copy of the book stopped, and the unpacking
+// behind a reader's first page, even one that starts after the signal), so that the waits on it
+// end; what the quit does not stop either (the own ZIP library unpacking a whole book) runs to its
+// end. Then the workers are waited for, and main lets its scratch data folder go and ends with the
+// status of a run ended by the signal (128 and its number). The signal's own ending would leave that
+// folder, with the book's copy and its pages, in the temporary folder.
 //
 // The faults that the program's own code raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
 // SIGABRT) end it as they always do: a handler that notes one and returns would run the faulting

@@ -9,7 +9,8 @@
 // Stopped by a signal that would end it (SIGHUP, SIGINT, SIGTERM and the others SignalStop lists),
 // during its work or while it prints, or by a write to a closed pipe (SIGPIPE), as in
 // `bookx pages BOOK | head -1`, it leaves nothing in the temporary folder and exits with 128 and the
-// signal's number. Exits with 1 and the reason when its lines cannot be written otherwise.
+// signal's number; a signal its start left ignored (nohup's SIGHUP) stays ignored. Exits with 1
+// and the reason when its lines cannot be written otherwise.
 #include "Bookx.h"
 #include "SignalStop.h"
 
