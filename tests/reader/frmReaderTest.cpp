@@ -494,6 +494,9 @@ TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBo
         {"a book file gone", Kind::BookGone, ENOENT, {}},
         {"a book file that cannot be opened", Kind::BookUnopened, ENOTDIR, {}},
     };
+    // A bookmark the start step would offer to resume at, had the book its pages (the shortest book
+    // here has three): a question for a book left empty would come up over it.
+    constexpr int kOfferedBookmark = 2;
     const QString temp = modDB::tempFolderPath();
     QTemporaryDir elsewhere;
     const QString notAFolder = elsewhere.filePath(QStringLiteral("not-a-folder"));
@@ -509,7 +512,7 @@ TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBo
                                  : cause.kind == Kind::BookUnopened ? notAFolder + QLatin1Char('/') + name
                                                                     : fixture(QLatin1String(name));
             const int row = insertBook(QLatin1String(name), file);
-            modDB::AddUpdateBookmark(row, 1);
+            modDB::AddUpdateBookmark(row, kOfferedBookmark);
             prompts.clear();
             std::shared_ptr<theComic> book;
             {
@@ -534,7 +537,7 @@ TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBo
             reader->_PageNextPage_Action();
             reader->close();
             EXPECT_TRUE(questions.empty()) << what;
-            EXPECT_EQ(modDB::GetBookMarkForComicRowID(row), 1) << what;
+            EXPECT_EQ(modDB::GetBookMarkForComicRowID(row), kOfferedBookmark) << what;
         }
         WorkFolder::waitForWorkers();
         QFile::remove(temp);
