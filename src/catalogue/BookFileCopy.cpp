@@ -38,70 +38,70 @@ QString sendChunk(int to, int from, off_t& offset, off_t length)
     return {};
 }
 
-using Copied = BookFileCopy::Result;
+using Kind = FolderOutcome::Kind;
 
 // Copies in large chunks that the system moves itself (sendfile) rather than through a small
 // buffer here: book files reach a hundred megabytes, and a chunk takes a moment, so the quit and a
 // cancel of the work in the copy's folder stop the copy between two of them. The copy is a new
 // file, never one through a link, and is removed again when it fails or stops.
-Copied copyInChunks(QFile& book, const QString& to)
+FolderOutcome copyInChunks(QFile& book, const QString& to)
 {
     QFile copy(to);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return {copy.errorString()};
+        return FolderOutcome(Kind::CopyFailed, copy.errorString());
     const QString folder = QFileInfo(to).path();
     const off_t size = book.size();
     for (off_t offset = 0; offset < size;) {
         beforeEachCopyChunk().run();
         if (const auto stopping = WorkStops::stoppingFor(folder); stopping != WorkStops::Stopping::No) {
             copy.remove();
-            return {QStringLiteral("stopped ") + WorkStops::why(stopping), false, true};
+            return FolderOutcome(Kind::Stopped, QStringLiteral("stopped ") + WorkStops::why(stopping));
         }
         const QString failure = sendChunk(copy.handle(), book.handle(), offset,
                                           std::min<off_t>(BookFileCopy::kChunkBytes, size - offset));
         if (!failure.isEmpty()) {
             copy.remove();
-            return {failure};
+            return FolderOutcome(Kind::CopyFailed, failure);
         }
     }
-    return {};
+    return FolderOutcome(Kind::Made);
 }
 
-// Logs that the book is refused, and why; the reason.
-QString refuse(const QString& bookFile, const QString& why)
+// Logs that the book is refused, and why.
+FolderOutcome refuse(const QString& bookFile, const QString& why)
 {
     qCWarning(lcCatalogue).noquote() << "The book" << bookFile << "is refused:" << why;
-    return why;
+    return FolderOutcome(Kind::Refused, why);
 }
 
 // Copies the book file as it was opened at its path; one that did not open, or cannot be copied,
 // leaves no copy. A copy that was stopped is left to the load to tell of.
-Copied copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
+FolderOutcome copyFile(QFile& book, const RegularFile& opened, const QString& from, const QString& to)
 {
-    const Copied copied =
-        opened.opened() ? copyInChunks(book, to) : Copied{.failure = opened.why(), .bookNotOpened = true};
-    if (!copied.failure.isEmpty() && !copied.stopped)
-        qCWarning(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.failure;
+    const FolderOutcome copied =
+        opened.opened() ? copyInChunks(book, to) : FolderOutcome(Kind::BookNotOpened, opened.why());
+    if (copied.kind() == Kind::CopyFailed || copied.kind() == Kind::BookNotOpened)
+        qCWarning(lcCatalogue).noquote() << "Copying" << from << "to" << to << "failed:" << copied.reason();
     return copied;
 }
 
 } // namespace
 
-BookFileCopy::Result BookFileCopy::make(const QString& bookFile, const QString& copy,
-                                        const std::optional<FileIdentity>& asLoadBegan)
+FolderOutcome BookFileCopy::make(const QString& bookFile, const QString& copy,
+                                 const std::optional<FileIdentity>& asLoadBegan)
 {
     const auto before = FileIdentity::of(bookFile);
     QFile book;
     const RegularFile opened = RegularFile::open(book, bookFile, QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (opened.found() == RegularFile::Found::Other)
-        return {refuse(bookFile, opened.why()), true};
+        return refuse(bookFile, opened.why());
     if (asLoadBegan && before != asLoadBegan)
-        return {refuse(bookFile, QStringLiteral("its file changed since its load began")), true};
-    const Copied copied = copyFile(book, opened, bookFile, copy);
-    if (!copied.failure.isEmpty() || FileIdentity::of(bookFile) == before)
+        return refuse(bookFile, QStringLiteral("its file changed since its load began"));
+    const FolderOutcome copied = copyFile(book, opened, bookFile, copy);
+    if (copied.kind() != Kind::Made || FileIdentity::of(bookFile) == before)
         return copied;
     QFile::remove(copy);
-    return {refuse(bookFile, QStringLiteral("its file changed while it was copied")), true};
+    return refuse(bookFile, QStringLiteral("its file changed while it was copied"));
 }
 
 void BookFileCopy::setBeforeEachChunk(std::function<void()> hold)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/FileIdentity.h"
+#include "catalogue/FolderOutcome.h"
 
 #include <QString>
 
@@ -18,18 +19,6 @@ public:
     // calls to the system.
     static constexpr qint64 kChunkBytes = qint64(4) << 20;
 
-    // What became of a book file's copy: why there is none, if there is none; whether the book is
-    // refused for it; whether it was stopped, as the program quits or the work in its folder is
-    // cancelled; and whether the book file itself did not open (it is gone, or the system refuses
-    // it), which is the book's fault, not the copy's.
-    struct Result
-    {
-        QString failure; // empty when the copy is there
-        bool refused = false;
-        bool stopped = false;
-        bool bookNotOpened = false;
-    };
-
     // Copies the book file when it is still the one the load began with (where the load tells
     // which), and keeps the copy when the file stood unchanged throughout: a copy made while the
     // file was rewritten in place may hold parts of two books, and one of another file than the load
@@ -37,9 +26,11 @@ public:
     // again: a file's change time only moves on, so the file is never again the one it began with.
     // Nothing at the book's path is waited on: anything but a regular file there (a pipe, a folder,
     // a device) is no book for any loader, refused as such before any change is looked at. A file
-    // that cannot be copied leaves no copy to unpack.
-    static Result make(const QString& bookFile, const QString& copy,
-                       const std::optional<FileIdentity>& asLoadBegan);
+    // that cannot be copied leaves no copy to unpack. What became of the copy: made, failed, the
+    // book file not opened (it is gone, or the system refuses it: the book's fault, not the copy's),
+    // the book refused, or stopped, as the program quits or the work in its folder is cancelled.
+    static FolderOutcome make(const QString& bookFile, const QString& copy,
+                              const std::optional<FileIdentity>& asLoadBegan);
 
     // Tests hold the copy of a book file before each chunk it sends, to change the file meanwhile.
     // None by default; a worker still running runs the call it took (TestHook).

@@ -229,7 +229,7 @@ QString deviceFileName(const QString& name)
 DeviceFile ConvertPDFToText(const ComicPtr& book)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(book->dbRowID, book->File);
-    if (!work.ok)
+    if (!work.outcome.ready())
         return failure({}, QStringLiteral("The work folder could not be made."));
     // A folder that a reader holds is kept as it is and may lack the copy.
     const QString pdf = QFileInfo(work.copy).isFile() ? work.copy : book->File;

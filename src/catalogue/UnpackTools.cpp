@@ -98,7 +98,7 @@ bool runUnpackTool(const UnpackTool& tool, const QString& archive, const QString
 ComicPtr unpackPrepared(ComicPtr comic, bool importFlag, const WorkFolder::Prepared& work,
                         const UnpackTool& tool)
 {
-    if (work.fresh && !runUnpackTool(tool, work.copy, work.folder))
+    if (work.outcome.madeAfresh() && !runUnpackTool(tool, work.copy, work.folder))
         return comic;
     return walkWorkFolder(comic, importFlag);
 }
@@ -112,7 +112,7 @@ ComicPtr unpackPrepared(ComicPtr comic, bool importFlag, const WorkFolder::Prepa
 ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.ok)
+    if (!work.outcome.ready())
         return comic;
     return unpackPrepared(comic, importFlag, work, tool);
 }

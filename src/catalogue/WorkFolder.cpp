@@ -57,24 +57,7 @@ void unmark(int rowId)
     state().preparing.remove(rowId);
 }
 
-// How making a work folder afresh ended.
-enum class Afresh
-{
-    Made,
-    NotMade,
-    Refused, // the book was refused (BookFileCopy::make)
-    Stopped  // the copy was stopped, as the program quits or the work in the folder is cancelled
-};
-
-// A work folder made afresh, and why the copy of the book file in it failed, when it did (a full
-// disk): the folder is made all the same, and a loader finds nothing to unpack. Why the folder
-// itself was not made, when the system told.
-struct MadeAfresh
-{
-    Afresh how = Afresh::NotMade;
-    QString copyFailure = {};
-    QString folderFailure = {};
-};
+using Kind = FolderOutcome::Kind;
 
 // Makes a work folder, and Temp above it when that is missing, as a quit leaves it: in a data
 // folder that cannot be written, Temp's own making says why. Why not, in the system's words, or
@@ -105,37 +88,29 @@ bool keepOnlyTheCopy(const QString& folder, const QString& copy, const Recursive
     return onlyTheCopy;
 }
 
-// Deletes the folder's old self and makes it anew with a copy of the book file.
-MadeAfresh makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
-                      const std::optional<FileIdentity>& asLoadBegan)
+// Deletes the folder's old self and makes it anew with a copy of the book file. A book file that
+// has gone away, or cannot be opened, leaves the folder without a copy through no fault of the
+// folder or the copy (BookFileCopy logs why).
+FolderOutcome makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
+                         const std::optional<FileIdentity>& asLoadBegan)
 {
     if (!WorkFolder::removeFolder(folder)) {
         qCWarning(lcCatalogue).noquote() << "The old work folder" << folder << "could not be removed";
-        return {Afresh::NotMade};
+        return FolderOutcome(Kind::NotMade);
     }
     if (const QString why = makeWorkFolder(folder); !why.isEmpty()) {
         qCWarning(lcCatalogue).noquote() << "The work folder" << folder << "could not be made:" << why;
-        return {Afresh::NotMade, {}, why};
+        return FolderOutcome(Kind::NotMade, why);
     }
     // None is named when no copy is wanted.
     if (bookFile.isEmpty())
-        return {Afresh::Made};
-    const BookFileCopy::Result copied = BookFileCopy::make(bookFile, copy, asLoadBegan);
-    if (copied.stopped)
-        return {Afresh::Stopped};
-    if (copied.refused)
-        return {Afresh::Refused};
-    // A book file that has gone away, or cannot be opened, leaves the folder without a copy through
-    // no fault of the folder or the copy: the loaders then find nothing to unpack, as for a damaged
-    // archive, and only the log (BookFileCopy) says why.
-    return {Afresh::Made, copied.bookNotOpened ? QString() : copied.failure};
+        return FolderOutcome(Kind::Made);
+    return BookFileCopy::make(bookFile, copy, asLoadBegan);
 }
 } // namespace
 
 WorkFolder::Prepared::Prepared(Prepared&& other) noexcept
-    : folder(std::move(other.folder)), copy(std::move(other.copy)), fresh(other.fresh), ok(other.ok),
-      refused(other.refused), copyFailure(std::move(other.copyFailure)),
-      folderFailure(std::move(other.folderFailure)),
+    : folder(std::move(other.folder)), copy(std::move(other.copy)), outcome(std::move(other.outcome)),
       m_markedRow(std::exchange(other.m_markedRow, std::nullopt))
 {
 }
@@ -168,14 +143,13 @@ WorkFolder::Prepared WorkFolder::prepare(theComic& book)
 {
     Prepared result =
         prepareFor(book.dbRowID, book.File, BookCopy::Made, book.load.fileAsBegan, book.load.copy);
-    book.load.refused = book.load.refused || result.refused;
-    if (result.ok && result.fresh)
+    const FolderOutcome& met = result.outcome;
+    if (met.madeAfresh())
         book.load.copy = result.copy;
-    // What the last loader to make the folder afresh met is what the load tells.
-    if ((result.ok && result.fresh) || !result.folderFailure.isEmpty()) {
-        book.copyFailure = result.copyFailure;
-        book.folderFailure = result.folderFailure;
-    }
+    // What the last loader to make the folder afresh met, a refusal of the book, or why the folder
+    // could not be made, is what the load tells.
+    if (met.madeAfresh() || met.endsTheLoad() || !met.whyNothingToUnpack().isEmpty())
+        book.folderOutcome = met;
     return result;
 }
 
@@ -185,8 +159,10 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
 {
     Prepared result;
     // A load the quit or a cancel has stopped makes nothing more: the quit may have emptied Temp.
-    if (WorkStops::stoppingFor(pathFor(rowId)) != WorkStops::Stopping::No)
+    if (WorkStops::stoppingFor(pathFor(rowId)) != WorkStops::Stopping::No) {
+        result.outcome = FolderOutcome(Kind::Stopped);
         return result;
+    }
     result.folder = QDir(tempFolder()).filePath(QString::number(rowId));
     const QString copied = copy == BookCopy::Made ? bookFile : QString();
     if (!copied.isEmpty())
@@ -202,29 +178,23 @@ WorkFolder::Prepared WorkFolder::prepareFor(int rowId, const QString& bookFile, 
             return result;
         }
         if (state().shares.value(rowId, 0) > 0) {
-            result.fresh = false;
-            result.ok = QFileInfo(result.folder).isDir();
+            result.outcome = FolderOutcome(QFileInfo(result.folder).isDir() ? Kind::Kept : Kind::NotMade);
             return result;
         }
         state().preparing.insert(rowId);
     }
     result.m_markedRow = rowId;
     // The copy of a large book takes a while; the quit is acted on meanwhile, and stops it.
-    const MadeAfresh made = BackgroundWork::runStoppable([&] {
+    result.outcome = BackgroundWork::runStoppable([&] {
         const bool copiedAlready =
             !copied.isEmpty() && loadsCopy == result.copy && QFileInfo(loadsCopy).isFile();
         if (!copiedAlready)
             return makeAfresh(result.folder, copied, result.copy, asLoadBegan);
         // The next loader of a load that copied the book already unpacks that copy afresh: a book of
         // gigabytes is so copied once however many loaders try it.
-        return MadeAfresh{::keepOnlyTheCopy(result.folder, result.copy, RecursiveDeleter())
-                              ? Afresh::Made
-                              : Afresh::NotMade};
+        return FolderOutcome(
+            ::keepOnlyTheCopy(result.folder, result.copy, RecursiveDeleter()) ? Kind::Made : Kind::NotMade);
     });
-    result.ok = made.how == Afresh::Made;
-    result.refused = made.how == Afresh::Refused;
-    result.copyFailure = made.copyFailure;
-    result.folderFailure = made.folderFailure;
     return result;
 }
 
@@ -241,7 +211,7 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work, const RecursiveDeleter& d
 QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 {
     return BackgroundWork::runStoppable(
-        [&] { return BookFileCopy::make(bookFile, copy, std::nullopt).failure; });
+        [&] { return BookFileCopy::make(bookFile, copy, std::nullopt).reason(); });
 }
 
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)

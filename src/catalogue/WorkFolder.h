@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/FileIdentity.h"
+#include "catalogue/FolderOutcome.h"
 
 #include <QList>
 #include <QString>
@@ -52,22 +53,12 @@ public:
     public:
         QString folder;
         QString copy; // the copy of the book file inside the folder; empty when none is made
-        // False when the folder is in use by a reader and was kept as it is: the caller reads what
-        // is already unpacked there instead of unpacking again.
-        bool fresh = true;
-        // False when the folder could not be made afresh, is being prepared by another load, or the
-        // book was refused.
-        bool ok = false;
-        // True when the book was refused: no regular file stands at its path, or its file changed
-        // while it was copied (or since its load began).
-        bool refused = false;
-        // Why the copy of the book file could not be made in a folder made afresh (a full disk);
-        // empty when it was made, none was asked for, or the book file itself did not open (it is
-        // gone): that is the book's fault, as a damaged archive is, and only logged.
-        QString copyFailure;
-        // Why the folder could not be made afresh, in the system's words (a read-only data folder);
-        // empty when it was made, or when it was not to be made.
-        QString folderFailure;
+        // What became of the folder: made afresh (the copy of the book file perhaps missing: a full
+        // disk, or a book file that did not open), kept as it is because a reader uses it (the
+        // caller reads what is already unpacked there instead of unpacking again), or why not (it
+        // could not be made afresh or is being prepared by another load, the book was refused, or
+        // the copy was stopped).
+        FolderOutcome outcome;
 
         Prepared() = default;
         Prepared(Prepared&& other) noexcept;
@@ -93,19 +84,19 @@ public:
     // as being prepared until the result is gone. A folder still being filled is waited for first.
     // The copy counts only when the book file is the same file, unchanged, before and after it
     // (FileIdentity): one made while the file was rewritten may hold parts of two books. Otherwise
-    // it is removed and the book refused (logged): the folder is not ok, and a loader finds no pages.
+    // it is removed and the book refused (logged): the folder is not ready, and a loader finds no pages.
     // A book whose path holds no regular file (a pipe, a folder, a device) is refused alike, without
     // waiting on what stands there. The copy waits as a tool's run does: the quit is acted on
     // meanwhile, and it and a cancel of the work in the folder (WorkStops) stop the copy, whose
-    // part written is removed; the folder is then not ok, and once stopped so, nothing is prepared.
+    // part written is removed; the folder is then not ready, and once stopped so, nothing is prepared.
     static Prepared prepare(int rowId, const QString& bookFile, BookCopy copy = BookCopy::Made);
     // The same for the load of a book record, whose copy counts only when the book file is still the
     // one that load began with (theComic::Load::fileAsBegan), so a load that goes on to a copy after
     // an opening of the file (the early unpack that refused it) reads the file as it was then, or
-    // nothing. A book refused so is marked (theComic::Load::refused). The copy is the load's: a later
-    // loader of the same load finds the folder emptied of all but it (theComic::Load::copy), and the
-    // book is copied once per load. Why the folder or the copy in it could not be made is kept in the
-    // record (theComic::folderFailure, theComic::copyFailure).
+    // nothing. The copy is the load's: a later loader of the same load finds the folder emptied of
+    // all but it (theComic::Load::copy), and the book is copied once per load. What became of the
+    // folder is kept in the record (theComic::folderOutcome): what the last loader to make it afresh
+    // met, a refusal of the book, or why the folder could not be made.
     static Prepared prepare(theComic& book);
     // Empties a prepared folder of all but the copy of the book file, for another reader to unpack
     // the same copy afresh: a second copy would write the whole book again. True when nothing else

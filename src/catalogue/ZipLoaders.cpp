@@ -97,10 +97,10 @@ ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
 ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.ok)
+    if (!work.outcome.ready())
         return comic;
     // A folder that a reader still shows is read as it is, not unpacked again.
-    if (work.fresh) {
+    if (work.outcome.madeAfresh()) {
         const ZipUnpacking unpacking = unpackOffTheUiThread(work);
         for (const QString& message : unpacking.messages) {
             qCDebug(lcCatalogue).noquote() << "Unpacking" << work.copy << "failed:" << message;
@@ -122,9 +122,9 @@ void setBeforeZipLibraryUnpack(std::function<void()> hold)
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.ok)
+    if (!work.outcome.ready())
         return comic;
-    if (!work.fresh)
+    if (!work.outcome.madeAfresh())
         return LoadComicLooperLinux(comic, importFlag, work.folder);
     const ZipUnpacking unpacking = unpackOffTheUiThread(work);
     if ((unpacking.opened && unpacking.messages.isEmpty()) || refusedAsDamaged(unpacking, work.copy))

@@ -55,7 +55,7 @@ bool ZipPageUnpack::open(const std::shared_ptr<theComic>& comic, int bookmark, P
 {
     const WorkFolder::Prepared work =
         WorkFolder::prepare(comic->dbRowID, comic->File, WorkFolder::BookCopy::None);
-    if (!work.ok || !work.fresh)
+    if (!work.outcome.madeAfresh())
         return false;
     // The page walk names pages by their canonical paths; so does this.
     std::error_code ec;

@@ -38,13 +38,11 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
 
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
 // its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
-// once the load is over. Only why this load's work folder or copy was not made, if it was not, is
-// kept.
+// once the load is over. Only what became of this load's work folder is kept.
 template <typename Load> ComicPtr loadAsTheFileStandsNow(const ComicPtr& comic, Load loadIt)
 {
     comic->load = {};
-    comic->folderFailure.clear();
-    comic->copyFailure.clear();
+    comic->folderOutcome = {};
     comic->load.fileAsBegan = FileIdentity::of(comic->File);
     ComicPtr result = loadIt();
     comic->load = {};
@@ -70,8 +68,8 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
     const int refusedBefore = UnpackSpace::refusals();
     ComicPtr result = choice.first(comic, importFlag);
     for (const Loader next : {choice.fallback, choice.rescue}) {
-        if (!result->Pages.empty() || UnpackSpace::refusals() != refusedBefore || result->load.refused ||
-            stoppedLoad(*result))
+        if (!result->Pages.empty() || UnpackSpace::refusals() != refusedBefore ||
+            result->folderOutcome.endsTheLoad() || stoppedLoad(*result))
             break;
         if (!next)
             continue;
@@ -89,7 +87,7 @@ ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
 // why, as one too large for its disk does; a load that the quit or a cancel stopped has said so.
 void tellWhyNothingWasUnpacked(const theComic& comic)
 {
-    const QString why = comic.whyNothingToUnpack();
+    const QString why = comic.folderOutcome.whyNothingToUnpack();
     if (!comic.Pages.empty() || why.isEmpty() ||
         WorkStops::stoppingFor(WorkFolder::pathFor(comic.dbRowID)) != WorkStops::Stopping::No)
         return;
@@ -179,7 +177,7 @@ ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.ok || !QFileInfo(work.copy).isFile())
+    if (!work.outcome.ready() || !QFileInfo(work.copy).isFile())
         return comic;
     const ToolResult run = runPdfInfo(work.copy, work.folder);
     // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
@@ -194,7 +192,7 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
     if (!GhostScriptExists)
         return comic;
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.ok || !QFileInfo(work.copy).isFile())
+    if (!work.outcome.ready() || !QFileInfo(work.copy).isFile())
         return comic;
     // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the
     // page count instead. It runs in the work folder, where a page it does render would land.

@@ -176,7 +176,7 @@ Cover coverOf(std::shared_ptr<theComic> comic, Platform platform)
     const FirstPicture first = firstPictureOffTheWindow(comic, platform);
     return {.picture = ScaleComicPage(first.picture),
             .foundPages = foundPages,
-            .nothingToUnpack = comic->whyNothingToUnpack(),
+            .nothingToUnpack = comic->folderOutcome.whyNothingToUnpack(),
             .cutShort = first.cutShort,
             .refused = refused};
 }

@@ -23,15 +23,6 @@ void theComic::AddPageFromFile(const QString& file)
     Pages.push_back(std::move(page));
 }
 
-QString theComic::whyNothingToUnpack() const
-{
-    if (!folderFailure.isEmpty())
-        return QStringLiteral("its work folder could not be made: ") + folderFailure;
-    if (!copyFailure.isEmpty())
-        return QStringLiteral("its copy into its work folder failed: ") + copyFailure;
-    return {};
-}
-
 void theComic::AlphebatizePages()
 {
     // Each key is computed once: a 500-page book is sorted without 9,000 file-name splits.

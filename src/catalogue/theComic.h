@@ -2,6 +2,7 @@
 
 #include "catalogue/BookFiles.h"
 #include "catalogue/FileIdentity.h"
+#include "catalogue/FolderOutcome.h"
 #include "catalogue/theComicPage.h"
 
 #include <QDate>
@@ -40,25 +41,18 @@ public:
         // The book file as the load began: a copy the loaders make of it counts only while the file
         // is still that one.
         std::optional<FileIdentity> fileAsBegan;
-        // Set once a copy of the load was refused, because the book file changed or is no regular
-        // file: every later copy of that load would be refused too, so no other loader is tried.
-        bool refused = false;
         // The copy of the book file that the load made in its work folder, which its later loaders
         // unpack again rather than copying the book once more.
         QString copy;
     };
     // None between loads.
     Load load;
-    // Why the book's work folder could not be made (a read-only data folder), or the book file not
-    // copied into it (a full disk), the last time a loader made that folder afresh, which left the
-    // loaders nothing to unpack; both empty when the folder and the copy were made, or when the book
-    // file itself did not open (it is gone). Kept after the load, for its caller to tell why the
-    // book has no pages.
-    QString folderFailure;
-    QString copyFailure;
-    // What those say, for a log line or a message: "its work folder could not be made: " or "its
-    // copy into its work folder failed: " and the reason; empty when both are.
-    QString whyNothingToUnpack() const;
+    // What became of the book's work folder the last time a loader of the load made it afresh, was
+    // refused the book, or could not make the folder for a reason the system gave: a refusal ends the
+    // load (every later copy of it would be refused too), and a folder or a copy that could not be
+    // made left the loaders nothing to unpack (FolderOutcome::whyNothingToUnpack). Set anew as a load
+    // begins and kept after it, for its caller to tell why the book has no pages.
+    FolderOutcome folderOutcome;
 
     // Appends a page whose picture is the given file; the file is not examined.
     void AddPageFromFile(const QString& file);

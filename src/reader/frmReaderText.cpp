@@ -150,8 +150,9 @@ QString frmReaderText::ProcessPDF()
     m_folder.hold(rowId);
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     // A folder another reader holds is kept as it is and may lack the copy.
-    const QString notCopied =
-        work.ok && !QFileInfo::exists(work.copy) ? WorkFolder::copyBook(book, work.copy) : QString();
+    const QString notCopied = work.outcome.ready() && !QFileInfo::exists(work.copy)
+                                  ? WorkFolder::copyBook(book, work.copy)
+                                  : QString();
     if (closed())
         return QString();
     if (!notCopied.isEmpty()) {

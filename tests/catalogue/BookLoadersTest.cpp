@@ -653,7 +653,7 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
         QSemaphore m_let;
     };
     const QString book = fixture(QStringLiteral("chapters.cbz"));
-    ASSERT_TRUE(WorkFolder::prepare(kRow, book).ok);
+    ASSERT_TRUE(WorkFolder::prepare(kRow, book).outcome.ready());
     WorkFolder::acquire(kRow);
     const auto filling = std::make_shared<HeldFilling>();
     WorkFolder::startFilling(kRow, filling);
@@ -672,7 +672,7 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
     BookFileCopy::setBeforeEachChunk(nullptr);
     QCoreApplication::processEvents();
     WorkFolder::waitForWorkers();
-    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.outcome.ready());
     EXPECT_TRUE(QFileInfo(again.copy).isFile()) << "the removal took the new folder";
 }
 

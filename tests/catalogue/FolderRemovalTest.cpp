@@ -90,7 +90,7 @@ TEST_F(CatalogueTest, AWorkFolderThatCannotBeEmptiedOrRemovedIsLoggedAsAWarning)
         const char* logged;
     };
     const WorkFolder::Prepared work = WorkFolder::prepare(3, QString(), WorkFolder::BookCopy::None);
-    ASSERT_TRUE(work.ok);
+    ASSERT_TRUE(work.outcome.ready());
     const Case cases[] = {
         {"down to the copy", [&] { EXPECT_FALSE(WorkFolder::keepOnlyTheCopy(work, refusing)); },
          "could not be emptied down to its copy of the book"},
@@ -113,7 +113,7 @@ TEST_F(CatalogueTest, AWorkFolderThatCannotBeMadeIsLoggedAsAWarning)
     touch(modDB::tempFolderPath());
     const LogCapture log("quarvel.catalogue");
     const WorkFolder::Prepared work = WorkFolder::prepare(7, QString(), WorkFolder::BookCopy::None);
-    EXPECT_FALSE(work.ok);
+    EXPECT_FALSE(work.outcome.ready());
     EXPECT_EQ(log.warnings.filter(QStringLiteral("could not be")).size(), 1)
         << log.warnings.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,0 +1,31 @@
+#include "catalogue/FolderOutcome.h"
+
+#include <utility>
+
+FolderOutcome::FolderOutcome(Kind kind, QString reason) : m_kind(kind), m_reason(std::move(reason)) {}
+
+bool FolderOutcome::madeAfresh() const
+{
+    return m_kind == Kind::Made || m_kind == Kind::CopyFailed || m_kind == Kind::BookNotOpened;
+}
+
+bool FolderOutcome::ready() const
+{
+    return madeAfresh() || m_kind == Kind::Kept;
+}
+
+bool FolderOutcome::endsTheLoad() const
+{
+    return m_kind == Kind::Refused;
+}
+
+QString FolderOutcome::whyNothingToUnpack() const
+{
+    if (m_reason.isEmpty())
+        return {};
+    if (m_kind == Kind::NotMade)
+        return QStringLiteral("its work folder could not be made: ") + m_reason;
+    if (m_kind == Kind::CopyFailed)
+        return QStringLiteral("its copy into its work folder failed: ") + m_reason;
+    return {};
+}
