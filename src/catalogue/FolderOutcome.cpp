@@ -16,7 +16,12 @@ bool FolderOutcome::ready() const
 
 bool FolderOutcome::endsTheLoad() const
 {
-    return m_kind == Kind::Refused;
+    return m_kind == Kind::Refused || m_kind == Kind::BookNotOpened;
+}
+
+bool FolderOutcome::loaderGoesOn() const
+{
+    return ready() && !endsTheLoad();
 }
 
 QString FolderOutcome::whyNothingToUnpack() const

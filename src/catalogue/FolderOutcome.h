@@ -34,8 +34,11 @@ public:
     bool madeAfresh() const;
     // Whether the folder stands ready for work in it: made afresh (its copy perhaps missing) or kept.
     bool ready() const;
-    // Whether no other loader of the load is tried: the fault is the book's, and each would meet it.
+    // Whether no other loader of the load is tried: the fault is the book's (it is refused, or its
+    // file did not open), and each would meet it again.
     bool endsTheLoad() const;
+    // Whether a loader goes on to unpack what the folder holds: it is ready, and nothing ends the load.
+    bool loaderGoesOn() const;
     // Why the program left the loaders nothing to unpack, for the message of a reader's load: "its
     // work folder could not be made: " or "its copy into its work folder failed: " and the reason.
     // Empty for any other outcome, and for a folder not made where the system gave no reason.

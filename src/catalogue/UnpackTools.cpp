@@ -112,7 +112,7 @@ ComicPtr unpackPrepared(ComicPtr comic, bool importFlag, const WorkFolder::Prepa
 ComicPtr unpackWithTool(ComicPtr comic, bool importFlag, const UnpackTool& tool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.outcome.ready())
+    if (!work.outcome.loaderGoesOn())
         return comic;
     return unpackPrepared(comic, importFlag, work, tool);
 }

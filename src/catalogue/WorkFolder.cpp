@@ -90,7 +90,7 @@ bool keepOnlyTheCopy(const QString& folder, const QString& copy, const Recursive
 
 // Deletes the folder's old self and makes it anew with a copy of the book file. A book file that
 // has gone away, or cannot be opened, leaves the folder without a copy through no fault of the
-// folder or the copy (BookFileCopy logs why).
+// folder or the copy: that ends the load, as a refusal does, and BookFileCopy logs why, once.
 FolderOutcome makeAfresh(const QString& folder, const QString& bookFile, const QString& copy,
                          const std::optional<FileIdentity>& asLoadBegan)
 {

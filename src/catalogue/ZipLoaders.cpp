@@ -97,7 +97,7 @@ ZipUnpacking unpackOffTheUiThread(const WorkFolder::Prepared& work)
 ComicPtr LoadComicFileCBZWin(ComicPtr comic, bool importFlag)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.outcome.ready())
+    if (!work.outcome.loaderGoesOn())
         return comic;
     // A folder that a reader still shows is read as it is, not unpacked again.
     if (work.outcome.madeAfresh()) {
@@ -122,7 +122,7 @@ void setBeforeZipLibraryUnpack(std::function<void()> hold)
 ComicPtr LoadComicFileCBZLinux(ComicPtr comic, bool importFlag)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.outcome.ready())
+    if (!work.outcome.loaderGoesOn())
         return comic;
     if (!work.outcome.madeAfresh())
         return LoadComicLooperLinux(comic, importFlag, work.folder);

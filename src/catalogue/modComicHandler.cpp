@@ -61,8 +61,8 @@ bool stoppedLoad(const theComic& comic)
 }
 
 // The section's loaders for the book file in turn: the fallback, then the rescue, while the book
-// has no pages and none of them refused it, for its size or for a change of its file (each refusal
-// is logged once, by the loader that made it), and nothing stopped the load.
+// has no pages and none of them refused it, for its size or for a change of its file, or found that
+// its file did not open (each logged once, by the loader that met it), and nothing stopped the load.
 ComicPtr loadWhole(ComicPtr comic, bool importFlag, const LoaderChoice& choice)
 {
     const int refusedBefore = UnpackSpace::refusals();
@@ -177,7 +177,7 @@ ComicPtr LoadComicFileCBRWin(ComicPtr comic, bool importFlag)
 ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
 {
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.outcome.ready() || !QFileInfo(work.copy).isFile())
+    if (!work.outcome.loaderGoesOn() || !QFileInfo(work.copy).isFile())
         return comic;
     const ToolResult run = runPdfInfo(work.copy, work.folder);
     // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
@@ -192,7 +192,7 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
     if (!GhostScriptExists)
         return comic;
     const WorkFolder::Prepared work = WorkFolder::prepare(*comic);
-    if (!work.outcome.ready() || !QFileInfo(work.copy).isFile())
+    if (!work.outcome.loaderGoesOn() || !QFileInfo(work.copy).isFile())
         return comic;
     // Asking for page 5000 alone renders nothing for a shorter book and makes GhostScript tell the
     // page count instead. It runs in the work folder, where a page it does render would land.

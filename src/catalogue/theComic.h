@@ -48,10 +48,11 @@ public:
     // None between loads.
     Load load;
     // What became of the book's work folder the last time a loader of the load made it afresh, was
-    // refused the book, or could not make the folder for a reason the system gave: a refusal ends the
-    // load (every later copy of it would be refused too), and a folder or a copy that could not be
-    // made left the loaders nothing to unpack (FolderOutcome::whyNothingToUnpack). Set anew as a load
-    // begins and kept after it, for its caller to tell why the book has no pages.
+    // refused the book, or could not make the folder for a reason the system gave: a refusal, or a
+    // book file that did not open, ends the load (every later loader would meet the same), and a
+    // folder or a copy that could not be made left the loaders nothing to unpack
+    // (FolderOutcome::whyNothingToUnpack). Set anew as a load begins and kept after it, for its
+    // caller to tell why the book has no pages.
     FolderOutcome folderOutcome;
 
     // Appends a page whose picture is the given file; the file is not examined.

@@ -469,7 +469,7 @@ TEST_F(frmReaderTest, TwoReadersShareThePageFolderUntilTheLastCloses)
 // a box, in the words of a book too large for its disk, and the reader that opens on no page then
 // stores no bookmark over the book's. A book whose own file is gone or cannot be opened leaves them
 // nothing either, but the fault is the book's, not the program's folder: it opens as a damaged
-// book does, with no box. Each gives its reason to the log.
+// book does, with no box, and its reason is logged once. Each gives its reason to the log.
 TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBookmark)
 {
     enum class Kind
@@ -524,6 +524,12 @@ TEST_F(frmReaderTest, ABookWhoseWorkFolderOrCopyCannotBeMadeSaysWhyAndKeepsItsBo
                 const QString warned = log.warnings.join(QLatin1Char('\n'));
                 EXPECT_TRUE(warned.contains(qt_error_string(cause.error)))
                     << what << ": " << warned.toStdString();
+                // A book file that did not open ends the load at once, as a refused one does: no
+                // other loader tries it again and says so again.
+                if (cause.said.isEmpty()) {
+                    EXPECT_EQ(log.warnings.filter(file).filter(qt_error_string(cause.error)).size(), 1)
+                        << what << ": " << warned.toStdString();
+                }
             }
             ASSERT_TRUE(book) << what;
             const QString said =
