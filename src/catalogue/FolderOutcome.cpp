@@ -34,3 +34,14 @@ QString FolderOutcome::whyNothingToUnpack() const
         return QStringLiteral("its copy into its work folder failed: ") + m_reason;
     return {};
 }
+
+QString FolderOutcome::what() const
+{
+    if (m_reason.isEmpty())
+        return {};
+    if (m_kind == Kind::BookNotOpened)
+        return QStringLiteral("its book file did not open: ") + m_reason;
+    if (m_kind == Kind::Refused)
+        return QStringLiteral("it was refused: ") + m_reason;
+    return whyNothingToUnpack();
+}

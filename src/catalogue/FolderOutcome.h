@@ -43,6 +43,10 @@ public:
     // work folder could not be made: " or "its copy into its work folder failed: " and the reason.
     // Empty for any other outcome, and for a folder not made where the system gave no reason.
     QString whyNothingToUnpack() const;
+    // What happened, for whoever tells why a book has no pages: whyNothingToUnpack's words, or "its
+    // book file did not open: " or "it was refused: " and the reason. Empty for a folder made or
+    // kept, for a stop (which its caller tells of), and where no reason was given.
+    QString what() const;
 
 private:
     Kind m_kind = Kind::NotMade;

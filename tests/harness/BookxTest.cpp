@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
@@ -84,6 +85,50 @@ TEST_F(BookxRead, RendersAPdfsPagesIntoTheFilesItSums)
     EXPECT_EQ(sums.size(), 3) << "each page a picture of its own";
     // The whole-book load's pages, rendered too, are the same files.
     EXPECT_EQ(Bookx::run(QStringLiteral("pages"), book, /*sums=*/true).lines, read.lines);
+}
+
+// A book left without pages by what became of its file or its work folder says what that was,
+// whichever command loads it: a file gone, something at its path that is no file, a file where the
+// work folders must be. A book whose file was there to unpack gets the general word.
+TEST_F(BookxRead, ABookWithoutPagesSaysWhatBecameOfItsFile)
+{
+    const QString noFile = home() + QStringLiteral("/Folder.cbz");
+    ASSERT_TRUE(QDir().mkdir(noFile));
+    const QString damaged = home() + QStringLiteral("/Damaged.cbz");
+    writeBytes(damaged, "no archive at all");
+    const QString temp = QFileInfo(WorkFolder::pathFor(Bookx::kRow)).path();
+    const QString gone = QStringLiteral(": its book file did not open: ") + qt_error_string(ENOENT);
+    struct Case
+    {
+        QString book;
+        QString said; // after the book's name
+        bool fileAtTemp = false;
+    };
+    const Case cases[] = {
+        {home() + QStringLiteral("/Gone.cbz"), gone},
+        {home() + QStringLiteral("/Gone.cbr"), gone},
+        {home() + QStringLiteral("/Gone.pdf"), gone},
+        {noFile, QStringLiteral(": it was refused: not a regular file")},
+        {fixture(QStringLiteral("chapters.cbz")),
+         QStringLiteral(": its work folder could not be made: ") + qt_error_string(ENOTDIR), true},
+        {damaged, QStringLiteral(" (a damaged archive, a missing tool or no pictures)")},
+    };
+    for (const char* command : {"pages", "read"}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(command) + " " + c.book.toStdString();
+            if (c.fileAtTemp) {
+                ASSERT_TRUE(WorkFolder::removeFolder(temp)) << what;
+                writeBytes(temp, "in the way");
+            }
+            const Bookx::Output output = Bookx::run(QLatin1String(command), c.book, /*sums=*/false);
+            if (c.fileAtTemp)
+                QFile::remove(temp);
+            EXPECT_EQ(output.exitCode, 1) << what;
+            EXPECT_TRUE(output.lines.isEmpty()) << what;
+            EXPECT_EQ(output.error.toStdString(), "bookx: no pages in " + (c.book + c.said).toStdString())
+                << what;
+        }
+    }
 }
 
 using BookxKilled = CatalogueTest;

@@ -49,8 +49,12 @@ Bookx::Output pagesOf(const QString& book, const std::shared_ptr<theComic>& load
         return output;
     }
     if (loaded->Pages.empty()) {
+        // What became of the book's file or its work folder, where that left the loaders nothing;
+        // else what might have.
+        const QString what = loaded->folderOutcome.what();
         output.error = QStringLiteral("bookx: no pages in ") + book +
-                       QStringLiteral(" (a damaged archive, a missing tool or no pictures)");
+                       (what.isEmpty() ? QStringLiteral(" (a damaged archive, a missing tool or no pictures)")
+                                       : QStringLiteral(": ") + what);
         return output;
     }
     output.exitCode = 0;

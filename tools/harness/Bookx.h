@@ -22,6 +22,7 @@ public:
     // behind it). Either way every page's file is then waited for in order as a reader waits for
     // it (a PDF page's file rendered by GhostScript), and the lines are the page files in the order
     // a reader shows them, relative to the work folder, each after its SHA-256 and two blanks when
-    // sums are asked for. Exit code 1 and the reason when the book has no pages.
+    // sums are asked for. Exit code 1 and the reason when the book has no pages: what became of its
+    // file or its work folder, when the load tells it.
     static Output run(const QString& command, const QString& book, bool sums);
 };

@@ -5,7 +5,8 @@
 // unpacked behind it), waits for every page in order as a reader does (a PDF page rendered), and
 // prints the page files as bookx pages does.
 // With --sums each line starts with the page file's SHA-256 and two blanks. Exits with 1 and the
-// reason when the book has no pages. A tool for tests and benchmarks, as zipx is for the ZIP library.
+// reason when the book has no pages: what became of its file or its work folder, when the load tells
+// it. A tool for tests and benchmarks, as zipx is for the ZIP library.
 // Stopped by a signal that would end it (SIGHUP, SIGINT, SIGTERM and the others SignalStop lists),
 // during its work or while it prints, or by a write to a closed pipe (SIGPIPE), as in
 // `bookx pages BOOK | head -1`, it leaves nothing in the temporary folder and exits with 128 and the
