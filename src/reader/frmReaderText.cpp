@@ -149,6 +149,12 @@ QString frmReaderText::ProcessPDF()
         return QString();
     m_folder.hold(rowId);
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
+    // A book file that did not open, or a book refused, ends the conversion as it ends a comic
+    // book's load: the copy is not tried again, and no tool runs on a copy that was never made.
+    if (work.outcome.endsTheLoad()) {
+        qCWarning(lcReader).noquote() << "No text from" << book << "-" << work.outcome.what();
+        return text;
+    }
     // A folder another reader holds is kept as it is and may lack the copy.
     const QString notCopied = work.outcome.ready() && !QFileInfo::exists(work.copy)
                                   ? WorkFolder::copyBook(book, work.copy)

@@ -574,6 +574,27 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
     }
 }
 
+// A PDF book whose file is gone, or cannot be opened, opens empty with its file tried once: the log
+// says why once, and nothing more is tried on a copy that was never made.
+TEST_F(frmReaderTextTest, APdfBookWhoseFileDoesNotOpenIsTriedOnce)
+{
+    for (const bool gone : {true, false}) {
+        const char* label = gone ? "a book file gone" : "a book file that cannot be opened";
+        auto book = makePdfBook(QStringLiteral("Story.pdf"));
+        const QString notAFolder = m_files.filePath(QStringLiteral("Story.pdf"));
+        if (gone)
+            ASSERT_TRUE(QFile::remove(book->File)) << label;
+        else
+            book->File = notAFolder + QStringLiteral("/Story.pdf");
+        const LogCapture log("quarvel.catalogue");
+        QPointer<frmReaderText> reader = openText(book);
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
+        EXPECT_EQ(log.warnings.filter(book->File).size(), 1)
+            << label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+        reader->close();
+    }
+}
+
 // Anyone who may rename in the books folder can put something else at a text book's path. Each is
 // refused as no regular file, without waiting and without reading: the reader opens with an empty
 // field, as for a book that cannot be read, and the log tells why. The pipe is fed a story.
