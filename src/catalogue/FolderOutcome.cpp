@@ -26,22 +26,26 @@ bool FolderOutcome::loaderGoesOn() const
 
 QString FolderOutcome::whyNothingToUnpack() const
 {
-    if (m_reason.isEmpty())
-        return {};
-    if (m_kind == Kind::NotMade)
-        return QStringLiteral("its work folder could not be made: ") + m_reason;
-    if (m_kind == Kind::CopyFailed)
-        return QStringLiteral("its copy into its work folder failed: ") + m_reason;
-    return {};
+    return m_kind == Kind::NotMade || m_kind == Kind::CopyFailed ? what() : QString();
 }
 
 QString FolderOutcome::what() const
 {
     if (m_reason.isEmpty())
         return {};
-    if (m_kind == Kind::BookNotOpened)
+    switch (m_kind) {
+    case Kind::NotMade:
+        return QStringLiteral("its work folder could not be made: ") + m_reason;
+    case Kind::CopyFailed:
+        return QStringLiteral("its copy into its work folder failed: ") + m_reason;
+    case Kind::BookNotOpened:
         return QStringLiteral("its book file did not open: ") + m_reason;
-    if (m_kind == Kind::Refused)
+    case Kind::Refused:
         return QStringLiteral("it was refused: ") + m_reason;
-    return whyNothingToUnpack();
+    case Kind::Made:
+    case Kind::Kept:
+    case Kind::Stopped:
+        break;
+    }
+    return {};
 }
