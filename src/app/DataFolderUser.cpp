@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,12 +103,10 @@ std::vector<QStringList> waysTo(const QString& path)
 // The user's entry, where the system knows the user.
 std::optional<Owner> knownUser(uid_t user)
 {
-    std::vector<char> buffer(16384);
-    struct passwd entry = {};
-    struct passwd* known = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &known) != 0 || !known)
+    const std::optional<UserNames::Known> known = UserNames::known(user);
+    if (!known)
         return std::nullopt;
-    return Owner{user, known->pw_gid, known->pw_name, {}};
+    return Owner{user, known->group, known->name, {}};
 }
 
 // Whether others than its owner may write what stands there: a link's own mode means nothing.

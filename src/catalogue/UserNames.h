@@ -1,12 +1,25 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 #include <sys/types.h>
 
 // How the log and the user's messages name a user: by the name the system gives, with the id, as
 // two users may share a name and a name says nothing of whose a file is on another system.
 namespace UserNames {
+
+// What the system knows of a user: the name it gives the user and the user's own group.
+struct Known
+{
+    QByteArray name;
+    gid_t group = 0;
+};
+
+// None where the system knows no such user.
+std::optional<Known> known(uid_t user);
 
 // "alice (uid 1000)", or "the user of uid 4242" where the system knows no name for the user.
 QString named(uid_t user);
