@@ -2,18 +2,32 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <vector>
 
 #include <pwd.h>
 
 namespace UserNames {
 
+int withRoom(std::vector<char>& buffer, const std::function<int(char* room, size_t size)>& lookup)
+{
+    if (buffer.empty())
+        buffer.resize(16384);
+    int error = 0;
+    while ((error = lookup(buffer.data(), buffer.size())) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return error;
+}
+
 std::optional<Known> known(uid_t user)
 {
-    std::vector<char> buffer(16384);
+    std::vector<char> buffer;
     struct passwd entry = {};
     struct passwd* found = nullptr;
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    // An entry may hold more than any first guess of its size (a long comment field).
+    const int error = withRoom(
+        buffer, [&](char* room, size_t size) { return ::getpwuid_r(user, &entry, room, size, &found); });
+    if (error != 0 || !found)
         return std::nullopt;
     return Known{found->pw_name, found->pw_gid};
 }

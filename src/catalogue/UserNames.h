@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -17,6 +19,11 @@ struct Known
     QByteArray name;
     gid_t group = 0;
 };
+
+// Makes a lookup of the user or group databases (getpwuid_r and its kin) with room enough in the
+// buffer: where an entry does not fit, the system says ERANGE, and the lookup is made again with
+// twice the room. The lookup's own result.
+int withRoom(std::vector<char>& buffer, const std::function<int(char* room, size_t size)>& lookup);
 
 // None where the system knows no such user.
 std::optional<Known> known(uid_t user);
