@@ -36,6 +36,15 @@ void addPlaceholderPages(theComic& comic, const QString& folder, int count)
         comic.AddPageFromFile(dir.filePath(QString::number(page) + QStringLiteral(".jpg")));
 }
 
+// A PDF book whose tool told no page count, as its run failed, is left without pages, and the log
+// says why; a run that the quit or a cancel stopped is told of by the load (stoppedLoad).
+ComicPtr withoutPageCount(ComicPtr comic, const ToolResult& run)
+{
+    if (!run.stopped)
+        qCWarning(lcCatalogue).noquote() << "No pages in" << comic->File << "-" << run.reason();
+    return comic;
+}
+
 // Runs a load with the record holding its book file's identity as the load begins, for every copy
 // its loaders make to be checked against (WorkFolder::prepare), and the copy they share; neither
 // once the load is over. Only what became of this load's work folder is kept.
@@ -182,7 +191,7 @@ ComicPtr LoadComicFilePDFLinux(ComicPtr comic, bool)
     const ToolResult run = runPdfInfo(work.copy, work.folder);
     // pdfinfo exits 1 on a damaged file; its output then holds no page count to trust.
     if (!run.exitedCleanly())
-        return comic;
+        return withoutPageCount(comic, run);
     addPlaceholderPages(*comic, work.folder, pdfinfoPageCount(run.output));
     return comic;
 }
@@ -200,7 +209,7 @@ ComicPtr LoadComicFilePDFWin(ComicPtr comic, bool)
     const ToolResult run = ToolRunner::current().run(GhostScriptCMDExe, arguments, work.folder,
                                                      ToolTimeouts::kPageCount, WriteBound::fixed());
     if (!run.finished())
-        return comic;
+        return withoutPageCount(comic, run);
     addPlaceholderPages(*comic, work.folder, ghostScriptPageCount(run.output + '\n' + run.errors));
     return comic;
 }

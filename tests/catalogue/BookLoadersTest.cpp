@@ -36,6 +36,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <limits>
 #include <memory>
@@ -566,6 +567,37 @@ TEST_F(BookLoaders, PdfPageCountOnLinux)
     EXPECT_EQ(runner.outcomes[0].exitCode, 1) << "pdfinfo ran and refused the file";
 }
 
+// A damaged PDF book opens with no pages, and the log says once which book it was and why, in
+// pdfinfo's own words, taken here from a run of pdfinfo of the test's own.
+TEST_F(BookLoaders, ADamagedPdfBookSaysWhyItHasNoPages)
+{
+    const QByteArray whole = bytesOf(fixture(QStringLiteral("book12.pdf")));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"a PDF cut short", whole.left(whole.size() / 2)},
+        {"a ZIP book named .pdf", bytesOf(fixture(QStringLiteral("chapters.cbz")))},
+    };
+    for (const auto& [label, bytes] : cases) {
+        SCOPED_TRACE(label);
+        const QString book = home() + QStringLiteral("/Damaged.pdf");
+        writeBytes(book, bytes);
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {book});
+        ASSERT_TRUE(pdfinfo.waitForFinished());
+        ASSERT_NE(pdfinfo.exitCode(), 0) << "pdfinfo refuses the book";
+        const QStringList said = QString::fromLocal8Bit(pdfinfo.readAllStandardError()).trimmed().split('\n');
+        const LogCapture log("quarvel.catalogue");
+        const auto comic = LoadComicFile(bookFor(book, 14), false, Platform::Linux);
+        ASSERT_TRUE(comic);
+        EXPECT_TRUE(comic->Pages.empty());
+        const QString why =
+            QStringLiteral("pdfinfo exited with code %1: ").arg(pdfinfo.exitCode()) + said.last().trimmed();
+        const std::string all = log.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log.messages.filter(book).size(), 1) << all;
+        EXPECT_EQ(log.warnings.filter(book).filter(why).size(), 1)
+            << "a warning, with the tool's reason: " << all;
+    }
+}
+
 TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
 {
     {
@@ -579,6 +611,70 @@ TEST_F(BookLoaders, PdfPageCountOnWindowsThroughGhostScript)
     ASSERT_TRUE(comic);
     EXPECT_EQ(comic->Pages.size(), 12u);
     EXPECT_EQ(comic->BookType, BookTypePDF);
+}
+
+namespace {
+// Answers every run as the given result; one that the quit stops has the quit begin meanwhile.
+class FailingRunner : public ToolRunner
+{
+public:
+    ToolResult run(const QString& program, const QStringList&, const QString&, int,
+                   const WriteBound&) override
+    {
+        ToolResult result = answer;
+        result.program = program;
+        if (result.stopped)
+            quit.emplace();
+        return result;
+    }
+    ToolResult answer;
+    std::optional<WorkStops::Stop> quit;
+};
+} // namespace
+
+// A PDF book's tool that fails to tell its page count, in either section, leaves the book without
+// pages, and the log says once which book and why; a run the quit stopped is told once, by the load.
+TEST_F(BookLoaders, APdfPageCountRunThatFailsIsLoggedOnce)
+{
+    const GhostScriptGuard found(true, QStringLiteral("gs"));
+    ToolResult crashed;
+    crashed.started = true;
+    crashed.crashed = true;
+    crashed.signal = SIGSEGV;
+    ToolResult timedOut;
+    timedOut.started = true;
+    timedOut.timedOut = true;
+    timedOut.timeLimitMs = ToolTimeouts::kPageCount;
+    ToolResult stopped;
+    stopped.started = true;
+    stopped.stopped = true;
+    struct Case
+    {
+        const char* label;
+        Platform platform;
+        const ToolResult& answer;
+        QString said;
+    };
+    const Case cases[] = {
+        {"pdfinfo ended by a signal", Platform::Linux, crashed, "pdfinfo was ended by signal"},
+        {"pdfinfo stopped by the quit", Platform::Linux, stopped, "was stopped as the program quits"},
+        {"gs at its time limit", Platform::Windows, timedOut, "gs was stopped at its time limit"},
+        {"gs stopped by the quit", Platform::Windows, stopped, "was stopped as the program quits"},
+    };
+    const QString book = fixture(QStringLiteral("book12.pdf"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FailingRunner runner;
+        runner.answer = c.answer;
+        const ToolRunnerGuard useRunner(runner);
+        const LogCapture log("quarvel.catalogue");
+        const auto comic = LoadComicFile(bookFor(book, 15), false, c.platform);
+        ASSERT_TRUE(comic);
+        EXPECT_TRUE(comic->Pages.empty());
+        const std::string all = log.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log.messages.filter(book).size(), 1) << all;
+        EXPECT_EQ(log.messages.filter(book).filter(c.said).size(), 1) << all;
+    }
 }
 
 TEST(PageCounts, ReadFromTheToolsOwnLines)
