@@ -149,16 +149,17 @@ QString frmReaderText::ProcessPDF()
         return QString();
     m_folder.hold(rowId);
     const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
-    // A book file that did not open, or a book refused, ends the conversion as it ends a comic
-    // book's load: the copy is not tried again, and no tool runs on a copy that was never made.
-    if (work.outcome.endsTheLoad()) {
-        qCWarning(lcReader).noquote() << "No text from" << book << "-" << work.outcome.what();
+    // Whatever prepare met in making the folder and the copy in it (a book file that did not open, a
+    // book refused, a full disk) ends the conversion: prepare tried the copy and logged why, so the
+    // copy is not tried again, and no tool runs on a copy that was never made.
+    if (const QString why = work.outcome.what(); !why.isEmpty()) {
+        qCWarning(lcReader).noquote() << "No text from" << book << "-" << why;
         return text;
     }
-    // A folder another reader holds is kept as it is and may lack the copy.
-    const QString notCopied = work.outcome.ready() && !QFileInfo::exists(work.copy)
-                                  ? WorkFolder::copyBook(book, work.copy)
-                                  : QString();
+    // A folder another reader holds is kept as it is and may lack the copy: prepare made none there.
+    const bool kept = work.outcome.kind() == FolderOutcome::Kind::Kept;
+    const QString notCopied =
+        kept && !QFileInfo::exists(work.copy) ? WorkFolder::copyBook(book, work.copy) : QString();
     if (closed())
         return QString();
     if (!notCopied.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ReaderTestSupport.h"
 
 #include "FileBytes.h"
+#include "FileSizeLimitGuard.h"
 #include "LogCapture.h"
 #include "NoRegularFile.h"
 #include "OneProcessor.h"
@@ -8,6 +9,7 @@
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
+#include "catalogue/BookFileCopy.h"
 #include "reader/BookText.h"
 #include "reader/SlicedText.h"
 #include "reader/frmReaderText.h"
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -574,23 +577,53 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
     }
 }
 
-// A PDF book whose file is gone, or cannot be opened, opens empty with its file tried once: the log
-// says why once, and nothing more is tried on a copy that was never made.
-TEST_F(frmReaderTextTest, APdfBookWhoseFileDoesNotOpenIsTriedOnce)
+// A PDF book left without its copy (its file gone, or one that cannot be opened, or a disk too full
+// for the copy) opens empty with its copy tried once: the log says why once, and nothing more is
+// tried on a copy that was never made.
+TEST_F(frmReaderTextTest, APdfBookLeftWithoutItsCopyIsTriedOnce)
 {
-    for (const bool gone : {true, false}) {
-        const char* label = gone ? "a book file gone" : "a book file that cannot be opened";
+    enum class Cause
+    {
+        Gone,
+        NotOpened,
+        FullDisk
+    };
+    struct Case
+    {
+        const char* label;
+        Cause cause;
+        int chunksCopied; // the book is smaller than one chunk
+    };
+    const Case cases[] = {
+        {"a book file gone", Cause::Gone, 0},
+        {"a book file that cannot be opened", Cause::NotOpened, 0},
+        {"a full disk", Cause::FullDisk, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         auto book = makePdfBook(QStringLiteral("Story.pdf"));
         const QString notAFolder = m_files.filePath(QStringLiteral("Story.pdf"));
-        if (gone)
-            ASSERT_TRUE(QFile::remove(book->File)) << label;
-        else
+        if (c.cause == Cause::Gone) {
+            ASSERT_TRUE(QFile::remove(book->File));
+        }
+        if (c.cause == Cause::NotOpened)
             book->File = notAFolder + QStringLiteral("/Story.pdf");
+        RecordingRunner runner;
+        const ToolRunnerGuard useRunner(runner);
+        std::atomic<int> chunks = 0;
+        BookFileCopy::setBeforeEachChunk([&chunks] { ++chunks; });
         const LogCapture log("quarvel.catalogue");
+        std::optional<FileSizeLimitGuard> fullDisk;
+        if (c.cause == Cause::FullDisk)
+            fullDisk.emplace();
         QPointer<frmReaderText> reader = openText(book);
-        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty()) << label;
+        fullDisk.reset();
+        BookFileCopy::setBeforeEachChunk(nullptr);
+        EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
+        EXPECT_EQ(chunks, c.chunksCopied);
+        EXPECT_TRUE(runner.runs.isEmpty()) << "no tool runs on a copy that was never made";
         EXPECT_EQ(log.warnings.filter(book->File).size(), 1)
-            << label << ": " << log.warnings.join(QLatin1Char('|')).toStdString();
+            << log.warnings.join(QLatin1Char('|')).toStdString();
         reader->close();
     }
 }
