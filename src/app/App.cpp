@@ -9,14 +9,12 @@
 #include "app/frmFirstRun.h"
 #include "app/frmPrefs.h"
 #include "app/modPrefs.h"
-#include "catalogue/BackgroundWork.h"
+#include "catalogue/CatalogueQuit.h"
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
-#include "catalogue/PdfPageRender.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
-#include "catalogue/WorkFolder.h"
 #include "catalogue/modDB.h"
 #include "catalogue/threadImport.h"
 #include "controls/HeldInput.h"
@@ -225,19 +223,13 @@ void App::Event_Close()
 
 void App::waitForWorkers()
 {
-    // The outside tools under way are stopped rather than waited for, and none starts again; nor
-    // does a book's unpacking behind a reader run on that starts from now on (startFilling).
-    if (!m_toolsStopped)
-        m_toolsStopped.emplace();
-    // Books still unpacking behind a reader write nothing more into Temp once it goes: they are
-    // asked before any wait, so that none unpacks on meanwhile. None of these waits runs an event
-    // loop: the windows closed by the quit would have their own handlers run inside it.
-    WorkFolder::stopFilling();
+    // The outside tools under way are stopped rather than waited for, and none starts again; the
+    // books still unpacking behind a reader are stopped before any wait. None of these waits runs an
+    // event loop: the windows closed by the quit would have their own handlers run inside it.
+    CatalogueQuit::stopTheWork(m_toolsStopped);
     // Nothing a worker still touches may go before the workers have ended: neither Temp nor, once
     // the program returns, what the exit destroys.
-    WorkFolder::waitForWorkers();
-    PdfPageRender::waitForRenders();
-    BackgroundWork::pool().waitForDone();
+    CatalogueQuit::waitForWorkers();
     PageCache::waitForWorkers();
     // A text book's read stops at its next slice once the quit has begun.
     BookText::waitForWorkers();

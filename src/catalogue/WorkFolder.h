@@ -127,8 +127,7 @@ public:
     static void endFilling(int rowId);
     // Stops every filling still running, on a worker (quitting empties Temp next, once
     // waitForWorkers has returned). A filling that starts later runs on unless a WorkStops::Stop
-    // lives by then: the quit makes its Stop first and then calls this, which leaves no moment in
-    // which a filling could start unstopped.
+    // lives by then: the quit stops its work through CatalogueQuit, which keeps that order.
     static void stopFilling();
 
     // Deletes a folder tree, trying a bounded number of times (off the user-interface thread, as

@@ -1,10 +1,6 @@
 #include "SignalStop.h"
 
-#include "catalogue/BackgroundWork.h"
-#include "catalogue/PdfPageRender.h"
-#include "catalogue/WorkFolder.h"
-
-#include <QThreadPool>
+#include "catalogue/CatalogueQuit.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -103,9 +99,7 @@ int SignalStop::caught()
 int SignalStop::endTheWork()
 {
     stopTheWork();
-    WorkFolder::waitForWorkers();
-    PdfPageRender::waitForRenders();
-    BackgroundWork::pool().waitForDone();
+    CatalogueQuit::waitForWorkers();
     return 128 + caught();
 }
 
@@ -132,8 +126,5 @@ QString SignalStop::write(int file, QByteArrayView bytes)
 
 void SignalStop::stopTheWork()
 {
-    // The stop first: an unpacking that starts after it is stopped as it starts (startFilling).
-    if (!m_stop)
-        m_stop.emplace();
-    WorkFolder::stopFilling();
+    CatalogueQuit::stopTheWork(m_stop);
 }
