@@ -187,18 +187,21 @@ QString whyTheSuperusersGroupStays(const Owner& owner)
     return {};
 }
 
-// Tells the user why a run as the superuser cannot go on where others may write a folder on the
-// way to its data folder, and what to do.
-void refuseTheWayTo(const QString& dataFolder, const QString& openFolder)
+// Tells the user why the run cannot go on, and the log in the same words.
+void refuse(const QString& why)
 {
-    const QString open = QDir::toNativeSeparators(openFolder);
-    qCWarning(lcApp).noquote() << "cannot run as the superuser with the data folder"
-                               << QDir::toNativeSeparators(dataFolder) << "-" << open
-                               << "may be written by others than its owner";
-    Prompt::show(QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: others may "
-                                "write %2, on the way to it. Make %2 writable by its owner alone, or start "
-                                "Quarvel as another user or with another HOME.")
-                     .arg(QDir::toNativeSeparators(dataFolder), open));
+    qCWarning(lcApp).noquote() << why;
+    Prompt::show(why);
+}
+
+// Why a run as the superuser cannot go on where others may write a folder on the way to its data
+// folder, and what to do.
+QString refusedWay(const QString& dataFolder, const QString& openFolder)
+{
+    return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: others may "
+                          "write %2, on the way to it. Make %2 writable by its owner alone, or start "
+                          "Quarvel as another user or with another HOME.")
+        .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(openFolder));
 }
 
 } // namespace
@@ -252,7 +255,7 @@ bool actAsOwnerOf(const QString& dataFolder)
 {
     const Decision decision = ownerFor(dataFolder, ::geteuid());
     if (!decision.openFolder.isEmpty()) {
-        refuseTheWayTo(dataFolder, decision.openFolder);
+        refuse(refusedWay(dataFolder, decision.openFolder));
         return false;
     }
     const std::optional<Owner>& owner = decision.owner;
@@ -264,10 +267,8 @@ bool actAsOwnerOf(const QString& dataFolder)
                                 << QDir::toNativeSeparators(owner->folder) << "- not as the superuser";
         return true;
     }
-    qCWarning(lcApp).noquote() << "cannot run as" << UserNames::named(owner->user) << "- the owner of"
-                               << QDir::toNativeSeparators(owner->folder) << "-" << why;
-    Prompt::show(QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
-                     .arg(UserNames::named(owner->user), QDir::toNativeSeparators(owner->folder), why));
+    refuse(QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
+               .arg(UserNames::named(owner->user), QDir::toNativeSeparators(owner->folder), why));
     return false;
 }
 

@@ -516,6 +516,8 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
             << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;
         if (!c.runsAs) {
+            for (const QString& shown : run.shown())
+                EXPECT_EQ(run.output.count(shown), 2) << c.what << ": the log says otherwise than the box";
             EXPECT_EQ(everythingUnder(places()), before) << c.what;
             EXPECT_TRUE(noToolRan()) << c.what << ": a tool ran";
             continue;
@@ -601,5 +603,6 @@ TEST_F(SuperuserRun, ThatCannotBeTheDataFolderOwnerSaysWhyAndMakesNothing)
                                         .arg(home)))
         << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(qt_error_string(EPERM))) << shown[0].toStdString();
+    EXPECT_EQ(run.output.count(shown[0]), 2) << "the log says otherwise than the box";
     EXPECT_EQ(everythingUnder(home), before);
 }
