@@ -187,11 +187,9 @@ QString whyTheSuperusersGroupStays(const Owner& owner)
     return {};
 }
 
-// Tells the user why the run cannot go on, and the log in the same words.
-void refuse(const QString& why)
+Decision refusal(const QString& why)
 {
-    qCWarning(lcApp).noquote() << why;
-    Prompt::show(why);
+    return Decision{Decision::Kind::Refuses, {}, why};
 }
 
 // Why a run as the superuser cannot go on where others may write a folder on the way to its data
@@ -204,13 +202,27 @@ QString refusedWay(const QString& dataFolder, const QString& openFolder)
         .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(openFolder));
 }
 
+QString cannotBe(const Owner& owner, const QString& why)
+{
+    return QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
+        .arg(UserNames::named(owner.user), QDir::toNativeSeparators(owner.folder), why);
+}
+
+// Tells the user why the run cannot go on, and the log in the same words.
+void refuse(const QString& why)
+{
+    qCWarning(lcApp).noquote() << why;
+    Prompt::show(why);
+}
+
 } // namespace
 
-Decision ownerFor(const QString& dataFolder, uid_t runAs)
+Decision decide(const QString& dataFolder, uid_t runAs)
 {
-    Decision decision;
     if (runAs != 0)
-        return decision;
+        return {};
+    std::optional<Owner> owner;
+    QString openFolder;
     for (const QStringList& way : waysTo(dataFolder)) {
         bool belowStands = false;
         for (const QString& name : way) {
@@ -219,23 +231,25 @@ Decision ownerFor(const QString& dataFolder, uid_t runAs)
                 belowStands = false; // missing at the bottom: the first that stands judges in its place
                 continue;
             }
-            if (!decision.owner && entry->st_uid != 0)
-                decision.owner = ownerOf(*entry, name);
+            if (!owner && entry->st_uid != 0)
+                owner = ownerOf(*entry, name);
             const bool keptByItsStickyBit = (entry->st_mode & S_ISVTX) && belowStands;
-            if (decision.openFolder.isEmpty() && othersMayWrite(*entry) && !keptByItsStickyBit)
-                decision.openFolder = name;
+            if (openFolder.isEmpty() && othersMayWrite(*entry) && !keptByItsStickyBit)
+                openFolder = name;
             belowStands = true;
         }
     }
-    if (!decision.openFolder.isEmpty())
-        decision.owner.reset();
-    return decision;
+    if (!openFolder.isEmpty())
+        return refusal(refusedWay(dataFolder, openFolder));
+    if (!owner)
+        return {};
+    if (const QString why = whyTheSuperusersGroupStays(*owner); !why.isEmpty())
+        return refusal(cannotBe(*owner, why));
+    return Decision{Decision::Kind::Becomes, *owner, {}};
 }
 
 QString become(const Owner& owner)
 {
-    if (const QString why = whyTheSuperusersGroupStays(owner); !why.isEmpty())
-        return why;
     // The groups go first: only the superuser may set them, and the user ids last, as they take
     // that right away.
     const int groups =
@@ -253,23 +267,24 @@ QString become(const Owner& owner)
 
 bool actAsOwnerOf(const QString& dataFolder)
 {
-    const Decision decision = ownerFor(dataFolder, ::geteuid());
-    if (!decision.openFolder.isEmpty()) {
-        refuse(refusedWay(dataFolder, decision.openFolder));
+    const Decision decision = decide(dataFolder, ::geteuid());
+    switch (decision.kind) {
+    case Decision::Kind::Stays:
+        return true;
+    case Decision::Kind::Refuses:
+        refuse(decision.why);
+        return false;
+    case Decision::Kind::Becomes:
+        break;
+    }
+    const Owner& owner = decision.owner;
+    if (const QString why = become(owner); !why.isEmpty()) {
+        refuse(cannotBe(owner, why));
         return false;
     }
-    const std::optional<Owner>& owner = decision.owner;
-    if (!owner)
-        return true;
-    const QString why = become(*owner);
-    if (why.isEmpty()) {
-        qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner->user) << "- the owner of"
-                                << QDir::toNativeSeparators(owner->folder) << "- not as the superuser";
-        return true;
-    }
-    refuse(QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
-               .arg(UserNames::named(owner->user), QDir::toNativeSeparators(owner->folder), why));
-    return false;
+    qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "- the owner of"
+                            << QDir::toNativeSeparators(owner.folder) << "- not as the superuser";
+    return true;
 }
 
 } // namespace DataFolderUser

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 #include <sys/types.h>
 
 // A run as the superuser in another user's data folder (su, or sudo keeping HOME) is that user for
@@ -35,14 +33,21 @@ struct Owner
     QString folder;
 };
 
-// What a run does about its data folder's way.
+// What a run does about its data folder's way: one value.
 struct Decision
 {
-    // Whose identity the run takes; none: the run stays who it is.
-    std::optional<Owner> owner;
-    // A folder on the way that others than its owner may write: the run has no safe owner there,
-    // as they could put anything in its place, and must not start. Empty where there is none.
-    QString openFolder;
+    enum class Kind
+    {
+        // The run stays who it is.
+        Stays,
+        // The run becomes the owner.
+        Becomes,
+        // The run must not start; `why` says why, in the words the user is told.
+        Refuses,
+    };
+    Kind kind = Kind::Stays;
+    Owner owner;
+    QString why;
 };
 
 // What a run whose effective user is `runAs` does about the way to its data folder. Every name from
@@ -53,21 +58,22 @@ struct Decision
 // way as written first, then on the way it leads to, gives the owner. A folder others may write
 // (its other-write bit, or its group-write bit where the group is not its owner's own) is open,
 // unless it is sticky and the name below it on the way stands: then only that name's owner, judged
-// in turn, or the superuser may move it. Nothing is decided unless the run is the superuser's.
-Decision ownerFor(const QString& dataFolder, uid_t runAs);
+// in turn, or the superuser may move it. Nothing is decided unless the run is the superuser's. The
+// run refuses where a folder on the way is open, and where it would keep the superuser's group as
+// the owner: the folder's where the system knows no name for the user, the user's own, or one of
+// the groups the system gives the user.
+Decision decide(const QString& dataFolder, uid_t runAs);
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system
 // knows no name for the user), then the group ids, then the user ids, each real, effective and
 // saved, so that no outside tool the run starts is the superuser, and nothing can take the
-// superuser's rights back. Every thread of the process changes with it. It changes nothing where
-// the owner would keep the superuser's group: the folder's where the system knows no name for the
-// user, the user's own, or one of the groups the system gives the user. Why it could not (in the
-// system's words where the system refused); empty when it did.
+// superuser's rights back. Every thread of the process changes with it. Why it could not (in the
+// system's words where the system refused, or where the run is not the owner alone after it);
+// empty when it did.
 QString become(const Owner& owner);
 
-// Makes the run its data folder owner's where it must (above), and logs it. False, once the user is
-// told why, when it cannot or the way has no safe owner: the run must then end without touching the
-// folder.
+// Decides for the run (above), acts on it and logs it. False, once the user is told why and the log
+// says it in the same words, when the run must end without touching the data folder.
 bool actAsOwnerOf(const QString& dataFolder);
 
 } // namespace DataFolderUser

@@ -122,13 +122,20 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         cases.push_back({"a link of the superuser's to a folder others may write",
                          toOpen + QStringLiteral("/.Quarvel"), 0, std::nullopt, in("open")});
     }
+    using Kind = DataFolderUser::Decision::Kind;
     for (const Case& c : cases) {
-        const DataFolderUser::Decision decision = DataFolderUser::ownerFor(c.dataFolder, c.runAs);
-        EXPECT_EQ(decision.openFolder, c.openFolder) << c.what;
-        ASSERT_EQ(decision.owner.has_value(), c.ownedFolder.has_value()) << c.what;
-        if (!decision.owner)
+        const DataFolderUser::Decision decision = DataFolderUser::decide(c.dataFolder, c.runAs);
+        const Kind kind = !c.openFolder.isEmpty() ? Kind::Refuses
+                          : c.ownedFolder         ? Kind::Becomes
+                                                  : Kind::Stays;
+        ASSERT_EQ(int(decision.kind), int(kind)) << c.what << ": " << decision.why.toStdString();
+        if (kind == Kind::Refuses) {
+            EXPECT_TRUE(decision.why.contains(QStringLiteral("others may write %1,").arg(c.openFolder)))
+                << c.what;
+        }
+        if (kind != Kind::Becomes)
             continue;
-        EXPECT_EQ(decision.owner->user, anotherUser()) << c.what;
-        EXPECT_EQ(decision.owner->folder, QDir::cleanPath(*c.ownedFolder)) << c.what;
+        EXPECT_EQ(decision.owner.user, anotherUser()) << c.what;
+        EXPECT_EQ(decision.owner.folder, QDir::cleanPath(*c.ownedFolder)) << c.what;
     }
 }
