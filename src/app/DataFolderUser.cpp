@@ -202,6 +202,19 @@ QString refusedWay(const QString& dataFolder, const QString& openFolder)
         .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(openFolder));
 }
 
+// Whoever owns a name on the way can put what they like in the place of the names below it, and so
+// steer whoever the run would be: two such users leave it no safe owner.
+QString changedByTwo(const QString& dataFolder, const Owner& one, const Owner& other)
+{
+    return QStringLiteral(
+               "Quarvel cannot run as the superuser with its data folder at %1: more than one user "
+               "may change the way to it: %2 may change %3, and %4 may change %5. Start Quarvel as "
+               "the user whose data folder it is, or with another HOME.")
+        .arg(QDir::toNativeSeparators(dataFolder), UserNames::named(one.user),
+             QDir::toNativeSeparators(one.folder), UserNames::named(other.user),
+             QDir::toNativeSeparators(other.folder));
+}
+
 QString cannotBe(const Owner& owner, const QString& why)
 {
     return QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
@@ -221,7 +234,8 @@ Decision decide(const QString& dataFolder, uid_t runAs)
 {
     if (runAs != 0)
         return {};
-    std::optional<Owner> owner;
+    // Each user besides the superuser who owns a name on the way, with the nearest such name.
+    std::vector<Owner> owners;
     QString openFolder;
     for (const QStringList& way : waysTo(dataFolder)) {
         bool belowStands = false;
@@ -231,8 +245,9 @@ Decision decide(const QString& dataFolder, uid_t runAs)
                 belowStands = false; // missing at the bottom: the first that stands judges in its place
                 continue;
             }
-            if (!owner && entry->st_uid != 0)
-                owner = ownerOf(*entry, name);
+            const auto known = [&entry](const Owner& owner) { return owner.user == entry->st_uid; };
+            if (entry->st_uid != 0 && std::none_of(owners.begin(), owners.end(), known))
+                owners.push_back(ownerOf(*entry, name));
             const bool keptByItsStickyBit = (entry->st_mode & S_ISVTX) && belowStands;
             if (openFolder.isEmpty() && othersMayWrite(*entry) && !keptByItsStickyBit)
                 openFolder = name;
@@ -241,11 +256,14 @@ Decision decide(const QString& dataFolder, uid_t runAs)
     }
     if (!openFolder.isEmpty())
         return refusal(refusedWay(dataFolder, openFolder));
-    if (!owner)
+    if (owners.empty())
         return {};
-    if (const QString why = whyTheSuperusersGroupStays(*owner); !why.isEmpty())
-        return refusal(cannotBe(*owner, why));
-    return Decision{Decision::Kind::Becomes, *owner, {}};
+    // Named from the top of the way down, as the system walks it.
+    if (owners.size() > 1)
+        return refusal(changedByTwo(dataFolder, owners.rbegin()[0], owners.rbegin()[1]));
+    if (const QString why = whyTheSuperusersGroupStays(owners.front()); !why.isEmpty())
+        return refusal(cannotBe(owners.front(), why));
+    return Decision{Decision::Kind::Becomes, owners.front(), {}};
 }
 
 QString become(const Owner& owner)

@@ -37,6 +37,9 @@ void makeFolder(const QString& path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
+// A user that no database knows.
+constexpr uid_t kNameless = 4344;
+
 } // namespace
 
 // Whose identity a superuser run takes, judging every name from the data folder up to `/`, and the
@@ -49,6 +52,10 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
     QTemporaryDir place;
     giveToAnother(place.path());
     const auto in = [&place](const char* name) { return place.filePath(QLatin1String(name)); };
+    // What a refusal says of a folder others than its owner may write.
+    const auto open = [](const QString& folder) {
+        return QStringLiteral("others may write %1,").arg(folder);
+    };
     makeFolder(in("made"), 0755);
     makeFolder(in("open"), 0777);
     makeFolder(in("open/made"), 0755);
@@ -65,7 +72,7 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         QString dataFolder;
         uid_t runAs;
         std::optional<QString> ownedFolder; // none: the run takes no other identity
-        QString openFolder;                 // empty: none is open
+        QString refusal;                    // what the refusal says; empty: the run is not refused
     };
     std::vector<Case> cases = {
         {"a data folder of another user's", in("made"), 0, in("made"), {}},
@@ -81,17 +88,17 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         {"a place that does not exist", QStringLiteral("/no-such-folder/.Quarvel"), 0, std::nullopt, {}},
         {"a run of another user", in("made"), uid_t(anotherUser() == 1 ? 2 : 1), std::nullopt, {}},
         {"a folder others may write, nothing below it", in("open/home/.Quarvel"), 0, std::nullopt,
-         in("open")},
+         open(in("open"))},
         {"a folder others may write, a folder of theirs below it", in("open/made/.Quarvel"), 0, std::nullopt,
-         in("open")},
+         open(in("open"))},
         {"a sticky folder others may write, the name below it there",
          in("sticky/home/.Quarvel"),
          0,
          in("sticky/home"),
          {}},
         {"a sticky folder others may write, nothing below it", in("sticky/none/.Quarvel"), 0, std::nullopt,
-         in("sticky")},
-        {"a sticky data folder others may write", in("sticky"), 0, std::nullopt, in("sticky")},
+         open(in("sticky"))},
+        {"a sticky data folder others may write", in("sticky"), 0, std::nullopt, open(in("sticky"))},
         {"a folder its owner's own group may write", in("grouped/.Quarvel"), 0, in("grouped"), {}},
     };
     // Only the superuser can leave names of its own in another user's folder, or put its own links
@@ -109,7 +116,7 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         makeFolder(in("others"), 0775);
         ASSERT_EQ(::lchown(QFile::encodeName(in("others")).constData(), anotherUser(), 0), 0);
         cases.push_back({"a folder a group not its owner's may write", in("others/.Quarvel"), 0, std::nullopt,
-                         in("others")});
+                         open(in("others"))});
         const QString toMade = superusers.filePath(QStringLiteral("to-made"));
         ASSERT_TRUE(QFile::link(in("made"), toMade));
         cases.push_back({"a link of the superuser's to another user's folder", toMade, 0, in("made"), {}});
@@ -117,21 +124,23 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         ASSERT_TRUE(QFile::link(in("not-yet"), toNothing));
         cases.push_back(
             {"a link of the superuser's to nothing, in another user's folder", toNothing, 0, in(""), {}});
+        makeFolder(in("nameless"), 0755);
+        ASSERT_EQ(::chown(QFile::encodeName(in("nameless")).constData(), kNameless, kNameless), 0);
+        makeFolder(in("nameless/home"), 0755);
+        cases.push_back({"a user's HOME in a folder of another user's", in("nameless/home/.Quarvel"), 0,
+                         std::nullopt, QStringLiteral("more than one user may change the way to it")});
         const QString toOpen = superusers.filePath(QStringLiteral("to-open"));
         ASSERT_TRUE(QFile::link(in("open"), toOpen));
         cases.push_back({"a link of the superuser's to a folder others may write",
-                         toOpen + QStringLiteral("/.Quarvel"), 0, std::nullopt, in("open")});
+                         toOpen + QStringLiteral("/.Quarvel"), 0, std::nullopt, open(in("open"))});
     }
     using Kind = DataFolderUser::Decision::Kind;
     for (const Case& c : cases) {
         const DataFolderUser::Decision decision = DataFolderUser::decide(c.dataFolder, c.runAs);
-        const Kind kind = !c.openFolder.isEmpty() ? Kind::Refuses
-                          : c.ownedFolder         ? Kind::Becomes
-                                                  : Kind::Stays;
+        const Kind kind = !c.refusal.isEmpty() ? Kind::Refuses : c.ownedFolder ? Kind::Becomes : Kind::Stays;
         ASSERT_EQ(int(decision.kind), int(kind)) << c.what << ": " << decision.why.toStdString();
         if (kind == Kind::Refuses) {
-            EXPECT_TRUE(decision.why.contains(QStringLiteral("others may write %1,").arg(c.openFolder)))
-                << c.what;
+            EXPECT_TRUE(decision.why.contains(c.refusal)) << c.what;
         }
         if (kind != Kind::Becomes)
             continue;

@@ -391,7 +391,8 @@ private:
 // with the user's groups, none of its ids the superuser's. So is a run whose HOME is not there yet,
 // or is the superuser's, in a folder of the user's: the user can put a HOME of theirs there while
 // the run is up, its data folder leading to the superuser's files, which stay as they were. A run
-// with a folder on its way that others may write has no safe owner, and one that would keep the
+// with a folder on its way that others may write, or whose way two users own (a user's HOME in
+// another user's folder), has no safe owner, and one that would keep the
 // superuser's group (a user the system has no name for, whose folder's group is the superuser's)
 // cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose
 // whole way is the superuser's own stays the superuser's. A run in a user's HOME whose data folder a
@@ -470,6 +471,20 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
                                 "or with another HOME.")
                      .arg(place.home, open)};
          }},
+        {"a user's home in a folder of another user's",
+         [&] {
+             return Place{homeOf(kNobody, group, folderOf(kNameless, kNameless)), {}};
+         },
+         std::nullopt,
+         [&](const Place& place) {
+             return QStringList{
+                 QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
+                                "%1/.Quarvel: more than one user may change the way to it: %2 may "
+                                "change %3, and %4 may change %1. Start Quarvel as the user whose "
+                                "data folder it is, or with another HOME.")
+                     .arg(place.home, QStringLiteral("the user of uid %1").arg(kNameless),
+                          QFileInfo(place.home).path(), nobodyNamed)};
+         }},
         {"a home of a user the system has no name for, in the superuser's group",
          [&] {
              return Place{homeOf(kNameless, 0), {}};
@@ -503,6 +518,7 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
     writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");
     for (const Case& c : cases) {
         const Place place = c.place();
+        forgetToolRuns();
         const std::string superusers = everythingUnder(m_superusers.path());
         const std::string before = everythingUnder(places());
         const auto meanwhile =
@@ -533,7 +549,6 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
             EXPECT_TRUE(others.isEmpty()) << c.what << ": " << others.join(QLatin1Char(' ')).toStdString();
             expectToolsRanAs(*c.runsAs, c.what);
         }
-        forgetToolRuns();
     }
 }
 
