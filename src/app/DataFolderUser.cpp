@@ -1,130 +1,37 @@
 #include "app/DataFolderUser.h"
 
 #include "Logging.h"
+#include "app/DataFolderWay.h"
 #include "catalogue/UserNames.h"
 #include "controls/Prompt.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DataFolderUser {
 
 namespace {
 
-// How many links a way may lead through before it is taken as a loop, as the system counts them.
-constexpr int kMostLinks = 40;
-
-// What stands at the name, a link judged by itself; none where nothing does.
-std::optional<struct stat> entryAt(const QString& name)
+QString native(const QString& path)
 {
-    struct stat entry = {};
-    if (::lstat(QFile::encodeName(name).constData(), &entry) != 0)
-        return std::nullopt;
-    return entry;
+    return QDir::toNativeSeparators(path);
 }
 
-// The names the system walks through to reach the path, deepest first: the path, the folder it
-// stands in, and so on up to `/`. A `..` stays a name of its own, as the system walks it too.
-QStringList wayUp(const QString& path)
+// The one user who owns names on the way, as the run would become them: with the user's own group
+// and name where the system knows the user, else with the group of the name the user owns.
+Owner ownerFrom(const DataFolderWay::Changer& changer)
 {
-    const QString absolute =
-        QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-    QStringList way{QStringLiteral("/")};
-    QString name;
-    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        name += QLatin1Char('/') + part;
-        way.prepend(name);
+    Owner owner{changer.user, changer.ownedGroup, {}, changer.owned};
+    if (const std::optional<UserNames::Known> known = UserNames::known(changer.user)) {
+        owner.name = known->name;
+        owner.group = known->group;
     }
-    return way;
-}
-
-// What the link at the name gives, as written; empty where it is no link.
-QString linkText(const QString& name)
-{
-    std::vector<char> text(PATH_MAX + 1);
-    const ssize_t size = ::readlink(QFile::encodeName(name).constData(), text.data(), text.size());
-    if (size <= 0 || size_t(size) >= text.size())
-        return {};
-    return QFile::decodeName(QByteArray(text.data(), size));
-}
-
-// Where the deepest name standing on the way leads, the names missing below it added back: every
-// link on it followed, or, where it is a link to nothing, to the name that link gives. Empty where
-// it leads nowhere.
-QString ledTo(const QStringList& way)
-{
-    const auto standing =
-        std::find_if(way.begin(), way.end(), [](const QString& name) { return entryAt(name).has_value(); });
-    if (standing == way.end())
-        return {};
-    const QString missing = way.front().mid(standing->size());
-    if (char* real = ::realpath(QFile::encodeName(*standing).constData(), nullptr)) {
-        const QString resolved = QFile::decodeName(real);
-        std::free(real);
-        return resolved + QLatin1Char('/') + missing;
-    }
-    const QString target = linkText(*standing);
-    if (target.isEmpty())
-        return {};
-    const QString from = QDir::isAbsolutePath(target) ? QString() : QFileInfo(*standing).path();
-    return from + QLatin1Char('/') + target + QLatin1Char('/') + missing;
-}
-
-// Every way the system may walk to reach the path: as written, then each way a link on it leads
-// to, until one leads nowhere new.
-std::vector<QStringList> waysTo(const QString& path)
-{
-    std::vector<QStringList> ways{wayUp(path)};
-    for (int link = 0; link < kMostLinks; ++link) {
-        const QString next = ledTo(ways.back());
-        if (next.isEmpty())
-            break;
-        const QStringList way = wayUp(next);
-        if (std::find(ways.begin(), ways.end(), way) != ways.end())
-            break;
-        ways.push_back(way);
-    }
-    return ways;
-}
-
-// The user's entry, where the system knows the user.
-std::optional<Owner> knownUser(uid_t user)
-{
-    const std::optional<UserNames::Known> known = UserNames::known(user);
-    if (!known)
-        return std::nullopt;
-    return Owner{user, known->group, known->name, {}};
-}
-
-// Whether others than its owner may write what stands there: a link's own mode means nothing.
-bool othersMayWrite(const struct stat& entry)
-{
-    if (S_ISLNK(entry.st_mode))
-        return false;
-    if (entry.st_mode & S_IWOTH)
-        return true;
-    const std::optional<Owner> owner = knownUser(entry.st_uid);
-    return (entry.st_mode & S_IWGRP) && (!owner || owner->group != entry.st_gid);
-}
-
-// The owner of what was found, with the user's own group and name where the system knows the user.
-Owner ownerOf(const struct stat& found, const QString& folder)
-{
-    Owner owner = knownUser(found.st_uid).value_or(Owner{found.st_uid, found.st_gid, {}, {}});
-    owner.folder = folder;
     return owner;
 }
 
@@ -199,26 +106,34 @@ QString refusedWay(const QString& dataFolder, const QString& openFolder)
     return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: others may "
                           "write %2, on the way to it. Make %2 writable by its owner alone, or start "
                           "Quarvel as another user or with another HOME.")
-        .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(openFolder));
+        .arg(native(dataFolder), native(openFolder));
 }
 
 // Whoever owns a name on the way can put what they like in the place of the names below it, and so
 // steer whoever the run would be: two such users leave it no safe owner.
-QString changedByTwo(const QString& dataFolder, const Owner& one, const Owner& other)
+QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& one,
+                     const DataFolderWay::Changer& other)
 {
     return QStringLiteral(
                "Quarvel cannot run as the superuser with its data folder at %1: more than one user "
                "may change the way to it: %2 may change %3, and %4 may change %5. Start Quarvel as "
                "the user whose data folder it is, or with another HOME.")
-        .arg(QDir::toNativeSeparators(dataFolder), UserNames::named(one.user),
-             QDir::toNativeSeparators(one.folder), UserNames::named(other.user),
-             QDir::toNativeSeparators(other.folder));
+        .arg(native(dataFolder), UserNames::named(one.user), native(one.owned), UserNames::named(other.user),
+             native(other.owned));
+}
+
+QString loops(const QString& dataFolder)
+{
+    return QStringLiteral(
+               "Quarvel cannot run as the superuser with its data folder at %1: the way to it leads "
+               "through more links than the system follows. Start Quarvel with another HOME.")
+        .arg(native(dataFolder));
 }
 
 QString cannotBe(const Owner& owner, const QString& why)
 {
     return QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
-        .arg(UserNames::named(owner.user), QDir::toNativeSeparators(owner.folder), why);
+        .arg(UserNames::named(owner.user), native(owner.folder), why);
 }
 
 // Tells the user why the run cannot go on, and the log in the same words.
@@ -234,36 +149,20 @@ Decision decide(const QString& dataFolder, uid_t runAs)
 {
     if (runAs != 0)
         return {};
-    // Each user besides the superuser who owns a name on the way, with the nearest such name.
-    std::vector<Owner> owners;
-    QString openFolder;
-    for (const QStringList& way : waysTo(dataFolder)) {
-        bool belowStands = false;
-        for (const QString& name : way) {
-            const std::optional<struct stat> entry = entryAt(name);
-            if (!entry) {
-                belowStands = false; // missing at the bottom: the first that stands judges in its place
-                continue;
-            }
-            const auto known = [&entry](const Owner& owner) { return owner.user == entry->st_uid; };
-            if (entry->st_uid != 0 && std::none_of(owners.begin(), owners.end(), known))
-                owners.push_back(ownerOf(*entry, name));
-            const bool keptByItsStickyBit = (entry->st_mode & S_ISVTX) && belowStands;
-            if (openFolder.isEmpty() && othersMayWrite(*entry) && !keptByItsStickyBit)
-                openFolder = name;
-            belowStands = true;
-        }
-    }
-    if (!openFolder.isEmpty())
-        return refusal(refusedWay(dataFolder, openFolder));
-    if (owners.empty())
+    const DataFolderWay way(dataFolder);
+    if (way.loops())
+        return refusal(loops(dataFolder));
+    if (!way.openFolder().isEmpty())
+        return refusal(refusedWay(dataFolder, way.openFolder()));
+    const std::vector<DataFolderWay::Changer>& changers = way.changers();
+    if (changers.empty())
         return {};
-    // Named from the top of the way down, as the system walks it.
-    if (owners.size() > 1)
-        return refusal(changedByTwo(dataFolder, owners.rbegin()[0], owners.rbegin()[1]));
-    if (const QString why = whyTheSuperusersGroupStays(owners.front()); !why.isEmpty())
-        return refusal(cannotBe(owners.front(), why));
-    return Decision{Decision::Kind::Becomes, owners.front(), {}};
+    if (changers.size() > 1)
+        return refusal(changedByTwo(dataFolder, changers[0], changers[1]));
+    const Owner owner = ownerFrom(changers.front());
+    if (const QString why = whyTheSuperusersGroupStays(owner); !why.isEmpty())
+        return refusal(cannotBe(owner, why));
+    return Decision{Decision::Kind::Becomes, owner, {}};
 }
 
 QString become(const Owner& owner)
@@ -301,7 +200,7 @@ bool actAsOwnerOf(const QString& dataFolder)
         return false;
     }
     qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "- the owner of"
-                            << QDir::toNativeSeparators(owner.folder) << "- not as the superuser";
+                            << native(owner.folder) << "- not as the superuser";
     return true;
 }
 

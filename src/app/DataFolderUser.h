@@ -13,12 +13,13 @@
 // what it makes is the owner's because the owner makes it. A run of any other user, and one whose
 // whole way to its data folder is the superuser's own, stays as it is.
 //
-// The same holds for whoever owns any folder on the way, from the data folder up to `/`: they can
-// put another folder, or a link, in place of the name below theirs. So the decision judges every
-// folder on the way once, at the start, before anything there is made: the run is the one other
-// owner, or refuses to run at all where two users own folders on the way, or others may write one.
-// The data folder, Temp, Covers and the rest are made later by name, on that judged way and with
-// the identity the decision gave: the decision covers them, and none is judged again.
+// The same holds for whoever owns any name on the way, from `/` down to the data folder, through
+// every link: they can put another folder, or a link, in place of the names below theirs. So the
+// decision judges every name on the way once, at the start, before anything there is made: the run
+// is the one other owner, or refuses to run at all where two users own names on the way, or others
+// may write a folder there. The data folder, Temp, Covers and the rest are made later by name, on
+// that judged way and with the identity the decision gave: the decision covers them, and none is
+// judged again.
 namespace DataFolderUser {
 
 // The user whose identity a run takes.
@@ -50,19 +51,13 @@ struct Decision
     QString why;
 };
 
-// What a run whose effective user is `runAs` does about the way to its data folder. Every name from
-// the data folder up to `/` is judged by itself (a link as a link); where a name is a link, or leads
-// through one, the way it leads to is judged too (a link to nothing followed to the name it gives).
-// Names missing at the bottom (a data folder or a HOME not there yet) are passed over: the first
-// that stands judges in their place. Whoever owns a name can put what they like in the place of
-// the names below it: the one user besides the superuser who owns names on the way is the owner,
-// with the nearest such name; two such users leave the run no safe owner. A folder others may write
-// (its other-write bit, or its group-write bit where the group is not its owner's own) is open,
-// unless it is sticky and the name below it on the way stands: then only that name's owner, judged
-// in turn, or the superuser may move it. Nothing is decided unless the run is the superuser's. The
-// run refuses where a folder on the way is open, where two users own names on it, and where it
-// would keep the superuser's group as the owner: the folder's where the system knows no name for
-// the user, the user's own, or one of the groups the system gives the user.
+// What a run whose effective user is `runAs` does about the way to its data folder, walked as the
+// system walks it (DataFolderWay). Nothing is decided unless the run is the superuser's. The one
+// user besides the superuser who owns names on the way is the owner, tied to the last such name.
+// The run refuses where a folder on the way is open to others, where two users own names on it,
+// where its links loop, and where it would keep the superuser's group as the owner: the folder's
+// where the system knows no name for the user, the user's own, or one of the groups the system
+// gives the user.
 Decision decide(const QString& dataFolder, uid_t runAs);
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system

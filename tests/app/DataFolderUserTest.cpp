@@ -37,21 +37,32 @@ void makeFolder(const QString& path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
+// Puts the other user's link at the path.
+void makeLink(const QString& text, const QString& path)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(path).constData()), 0)
+        << path.toStdString();
+    giveToAnother(path);
+}
+
 // A user that no database knows.
 constexpr uid_t kNameless = 4344;
 
 } // namespace
 
-// Whose identity a superuser run takes, judging every name from the data folder up to `/`, and the
-// way a link on it leads to: the nearest other user's name, whatever the superuser's names below it,
-// the first name that stands judging for those not there yet. A folder on the way that others may
-// write leaves no safe owner, unless it is sticky and the name below it stands. Any other run takes
-// none.
-TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay)
+// Whose identity a superuser run takes, walking the way to its data folder as the system walks it,
+// links followed one at a time and each judged where it stands: the one other user who owns names on
+// it, tied to the last such name, whatever the superuser's names below it, the first name that
+// stands judging for those not there yet. Two such users, a loop of links, or a folder on the way
+// that others may write leave no safe owner, unless that folder is sticky and the name below it
+// stands. Any other run takes none.
+TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheOneOtherOwnerOnItsWay)
 {
     QTemporaryDir place;
     giveToAnother(place.path());
-    const auto in = [&place](const char* name) { return place.filePath(QLatin1String(name)); };
+    const auto in = [&place](const char* name) {
+        return QDir::cleanPath(place.filePath(QLatin1String(name)));
+    };
     // What a refusal says of a folder others than its owner may write.
     const auto open = [](const QString& folder) {
         return QStringLiteral("others may write %1,").arg(folder);
@@ -62,9 +73,12 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
     makeFolder(in("sticky"), 01777);
     makeFolder(in("sticky/home"), 0755);
     makeFolder(in("grouped"), 0775);
-    // A link the other user put there, to a folder of the superuser's.
-    ASSERT_TRUE(QFile::link(QStringLiteral("/usr"), in("link")));
-    giveToAnother(in("link"));
+    // Links the other user put there: to a folder of the superuser's, one to the next, to itself,
+    // and one that climbs out of the folder and back into it.
+    makeLink(QStringLiteral("/usr"), in("link"));
+    makeLink(in("link"), in("chain"));
+    makeLink(QStringLiteral("loop"), in("loop"));
+    makeLink(QStringLiteral("../") + QDir(place.path()).dirName() + QStringLiteral("/made"), in("climb"));
 
     struct Case
     {
@@ -79,6 +93,10 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         {"a data folder not made yet, in another user's folder", in("new"), 0, in(""), {}},
         {"a HOME not made yet, in another user's folder", in("home/.Quarvel"), 0, in(""), {}},
         {"a link the other user put at the data folder's place", in("link"), 0, in("link"), {}},
+        {"a chain of the other user's links to a folder of the superuser's", in("chain"), 0, in("link"), {}},
+        {"a link that climbs out of its folder and back", in("climb"), 0, in("made"), {}},
+        {"a link that leads to itself", in("loop/.Quarvel"), 0, std::nullopt,
+         QStringLiteral("more links than the system follows")},
         {"a data folder of the superuser's own", QStringLiteral("/usr"), 0, std::nullopt, {}},
         {"a data folder not made yet, in a folder of the superuser's own",
          QStringLiteral("/.Quarvel-none"),
@@ -129,6 +147,21 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheNearestOtherOwnerOnTheWay
         makeFolder(in("nameless/home"), 0755);
         cases.push_back({"a user's HOME in a folder of another user's", in("nameless/home/.Quarvel"), 0,
                          std::nullopt, QStringLiteral("more than one user may change the way to it")});
+        // The superuser's link leads to the user's, which leads back to a folder of the superuser's:
+        // the user can point theirs anywhere at any moment.
+        ASSERT_TRUE(QDir().mkdir(superusers.filePath(QStringLiteral("target"))));
+        makeLink(superusers.filePath(QStringLiteral("target")), in("next"));
+        ASSERT_TRUE(QFile::link(in("next"), superusers.filePath(QStringLiteral("home"))));
+        cases.push_back({"a chain of two links through another user's folder, at the data folder",
+                         superusers.filePath(QStringLiteral("home")),
+                         0,
+                         in("next"),
+                         {}});
+        cases.push_back({"a chain of two links through another user's folder, above the data folder",
+                         superusers.filePath(QStringLiteral("home/.Quarvel")),
+                         0,
+                         in("next"),
+                         {}});
         const QString toOpen = superusers.filePath(QStringLiteral("to-open"));
         ASSERT_TRUE(QFile::link(in("open"), toOpen));
         cases.push_back({"a link of the superuser's to a folder others may write",

@@ -389,25 +389,28 @@ private:
 // A run as the superuser in a user's HOME (su, or sudo keeping HOME) is that user from its start: it
 // says so, all it makes there is the user's, and every outside tool it starts runs as the user,
 // with the user's groups, none of its ids the superuser's. So is a run whose HOME is not there yet,
-// or is the superuser's, in a folder of the user's: the user can put a HOME of theirs there while
-// the run is up, its data folder leading to the superuser's files, which stay as they were. A run
-// with a folder on its way that others may write, or whose way two users own (a user's HOME in
-// another user's folder), has no safe owner, and one that would keep the
+// or is the superuser's, in a folder of the user's, and one whose HOME of the superuser's is reached
+// through a link of the user's, at HOME or above it: the user can put a HOME of theirs there, or
+// point their link at one, while the run is up, its data folder leading to the superuser's files,
+// which stay as they were. A run with a folder on its way that others may write, or whose way two
+// users own (a user's HOME in another user's folder), has no safe owner, and one that would keep the
 // superuser's group (a user the system has no name for, whose folder's group is the superuser's)
 // cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose
 // whole way is the superuser's own stays the superuser's. A run in a user's HOME whose data folder a
 // program run as the superuser left there is the user's, who may not read it: it says "Database not
 // connected", and its log says whose the library is.
-TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
+TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
 {
     const passwd* nobody = ::getpwuid(kNobody);
     ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
     const gid_t group = nobody->pw_gid;
-    // Where the child runs: its HOME, and its books where they are not in it.
+    // Where the child runs: its HOME, its books where they are not in it, and what the user who may
+    // change its way does meanwhile, if anything.
     struct Place
     {
         QString home;
-        QString books;
+        QString books = {};
+        std::function<void()> meanwhile = {};
     };
     struct Case
     {
@@ -415,14 +418,52 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
         std::function<Place()> place;
         std::optional<Ids> runsAs; // none: the run quits before it makes or starts anything
         std::function<QStringList(const Place&)> shown;
-        bool makesItsData = false;  // its data folder made, all in the HOME the owner's, its tools run
-        bool homeTakenOver = false; // whether the user puts a HOME of theirs in place during the run
-        QString logged = {};        // what the log says besides, where it must say something
+        bool makesItsData = false; // its data folder made, all in the HOME the owner's, its tools run
+        QString logged = {};       // what the log says besides, where it must say something
     };
     const auto nothing = [](const Place&) { return QStringList(); };
     const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
     const QString nobodyNamed =
         QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
+    // What the user can do at any moment: put a HOME of theirs in the place of the one given (the
+    // superuser's moved away), or where a link of theirs leads to it, point that link at such a HOME
+    // instead; either way its data folder a link to the superuser's folder.
+    const auto homeOfTheirsAt = [&](const QString& home) {
+        if (QFileInfo::exists(home)) {
+            ASSERT_TRUE(QDir().rename(home, home + QStringLiteral(".away")));
+        }
+        ASSERT_TRUE(QDir().mkdir(home));
+        giveTo(home, kNobody, group);
+        ASSERT_TRUE(QFile::link(m_superusers.path(), home + QStringLiteral("/.Quarvel")));
+        giveTo(home + QStringLiteral("/.Quarvel"), kNobody, group);
+    };
+    const auto pointTheirLink = [&](const QString& link, const QString& to) {
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::link(to, link));
+        giveTo(link, kNobody, group);
+    };
+    // A HOME of the superuser's reached through the superuser's link to a link of the user's; the
+    // HOME, or the folder above it, where the user's link leads. The user points their link at a
+    // folder of theirs holding a HOME of theirs.
+    const auto throughTheirLink = [&](bool aboveHome) {
+        const QString superusers = folderOf(0, 0);
+        const QString theirs = folderOf(kNobody, group);
+        const QString home = homeOf(0, 0, aboveHome ? folderOf(0, 0) : QString());
+        const QString target = aboveHome ? QFileInfo(home).path() : home;
+        const QString link = theirs + QStringLiteral("/next");
+        EXPECT_TRUE(QFile::link(target, link));
+        giveTo(link, kNobody, group);
+        const QString superusersLink = superusers + QStringLiteral("/link");
+        EXPECT_TRUE(QFile::link(link, superusersLink));
+        const QString way =
+            aboveHome ? superusersLink + QLatin1Char('/') + QFileInfo(home).fileName() : superusersLink;
+        return Place{way, home, [=, this] {
+                         const QString instead = folderOf(kNobody, group);
+                         const QString theirHome = instead + QLatin1Char('/') + QFileInfo(home).fileName();
+                         homeOfTheirsAt(theirHome);
+                         pointTheirLink(link, aboveHome ? instead : theirHome);
+                     }};
+    };
     // A HOME of the user's whose data folder a run as the superuser there made, before it ran as the
     // data folder's owner, or another program run as the superuser: all of it the superuser's.
     const auto leftBehind = [&] {
@@ -449,14 +490,20 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
          [&] {
              const QString users = folderOf(kNobody, group);
              putBooks(users, kNobody, group);
-             return Place{users + QStringLiteral("/home"), users};
+             const QString home = users + QStringLiteral("/home");
+             return Place{home, users, [&, home] { homeOfTheirsAt(home); }};
          },
-         idsOf(kNobody), notCreated, false, true},
+         idsOf(kNobody), notCreated},
         {"a home of the superuser's, in a user's folder",
          [&] {
-             return Place{homeOf(0, 0, folderOf(kNobody, group)), {}};
+             const QString home = homeOf(0, 0, folderOf(kNobody, group));
+             return Place{home, {}, [&, home] { homeOfTheirsAt(home); }};
          },
-         idsOf(kNobody), notCreated, false, true},
+         idsOf(kNobody), notCreated},
+        {"a home of the superuser's through a link of the user's", [&] { return throughTheirLink(false); },
+         idsOf(kNobody), notCreated},
+        {"a home of the superuser's below a link of the user's", [&] { return throughTheirLink(true); },
+         idsOf(kNobody), notCreated},
         {"a folder others may write on the way",
          [&] {
              return Place{homeOf(kNobody, group, folderOf(0, 0, 0777)), {}};
@@ -500,19 +547,8 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
                      .arg(place.home)};
          }},
         {"a data folder the superuser's program left in a user's home", leftBehind, idsOf(kNobody),
-         [](const Place&) { return QStringList{QStringLiteral("Database not connected")}; }, false, false,
+         [](const Place&) { return QStringList{QStringLiteral("Database not connected")}; }, false,
          QStringLiteral("TolDB.tdb belongs to root (uid 0), not to this run's user, ") + nobodyNamed},
-    };
-    // What the owner of the folder a HOME stands in can do at any moment: put a HOME of theirs in
-    // its place (the superuser's moved away), its data folder a link to the superuser's folder.
-    const auto takeOver = [&](const QString& home) {
-        if (QFileInfo::exists(home)) {
-            ASSERT_TRUE(QDir().rename(home, home + QStringLiteral(".away")));
-        }
-        ASSERT_TRUE(QDir().mkdir(home));
-        giveTo(home, kNobody, group);
-        ASSERT_TRUE(QFile::link(m_superusers.path(), home + QStringLiteral("/.Quarvel")));
-        giveTo(home + QStringLiteral("/.Quarvel"), kNobody, group);
     };
     const QString runsAsNobody = QStringLiteral("running as ") + nobodyNamed;
     writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");
@@ -521,9 +557,7 @@ TEST_F(SuperuserRun, EachRunIsTheNearestOtherOwnerOnItsWayOrQuitsHavingMadeNothi
         forgetToolRuns();
         const std::string superusers = everythingUnder(m_superusers.path());
         const std::string before = everythingUnder(places());
-        const auto meanwhile =
-            c.homeTakenOver ? std::function<void()>([&] { takeOver(place.home); }) : std::function<void()>();
-        const ChildRun run = runChild(place.home, {}, {}, place.books, meanwhile);
+        const ChildRun run = runChild(place.home, {}, {}, place.books, place.meanwhile);
         ASSERT_TRUE(run.ended) << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(run.started(), c.runsAs.has_value()) << c.what << ": " << run.output.toStdString();
         EXPECT_EQ(run.shown(), c.shown(place)) << c.what << ": " << run.output.toStdString();
