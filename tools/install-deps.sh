@@ -8,8 +8,9 @@ packages=(
   cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
   libqt6sql6-sqlite libgl-dev zlib1g-dev libsqlite3-dev fontconfig fonts-dejavu-core
   python3
-  # a user database of a test's own (the user and group lookups of a child run)
-  libnss-wrapper
+  # a user database of a test's own (the user and group lookups of a child run), and ACLs set by
+  # the system's own tool
+  libnss-wrapper acl
   # the external tools the Linux build calls
   unzip unrar-free ghostscript poppler-utils imagemagick gconf2
   # fixtures and benchmark references

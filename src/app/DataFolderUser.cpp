@@ -23,16 +23,93 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// The one user who owns names on the way, as the run would become them: with the user's own group
-// and name where the system knows the user, else with the group of the name the user owns.
-Owner ownerFrom(const DataFolderWay::Changer& changer)
+Decision refusal(const QString& why)
 {
-    Owner owner{changer.user, changer.ownedGroup, {}, changer.owned};
-    if (const std::optional<UserNames::Known> known = UserNames::known(changer.user)) {
+    return Decision{Decision::Kind::Refuses, {}, why};
+}
+
+// The words of a refusal for what others may do on the way.
+QString refusedWay(const QString& dataFolder, const QString& what)
+{
+    return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: %2")
+        .arg(native(dataFolder), what);
+}
+
+// Why a run as the superuser cannot go on where everyone may write a folder on the way to its data
+// folder, and what to do.
+QString writtenByEveryone(const QString& dataFolder, const QString& folder)
+{
+    return refusedWay(dataFolder,
+                      QStringLiteral("others may write %1, on the way to it. Make %1 writable by its "
+                                     "owner alone, or start Quarvel as another user or with another "
+                                     "HOME.")
+                          .arg(native(folder)));
+}
+
+QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& one,
+                     const DataFolderWay::Changer& other)
+{
+    return refusedWay(dataFolder,
+                      QStringLiteral("more than one user may change the way to it: %1 may change %2, "
+                                     "and %3 may change %4. Start Quarvel as the user whose data "
+                                     "folder it is, or with another HOME.")
+                          .arg(UserNames::named(one.user), native(one.where()), UserNames::named(other.user),
+                               native(other.where())));
+}
+
+QString loops(const QString& dataFolder)
+{
+    return refusedWay(dataFolder, QStringLiteral("the way to it leads through more links than the system "
+                                                 "follows. Start Quarvel with another HOME."));
+}
+
+// The one user who may change the way, as the run would become them.
+Owner ownerFrom(const DataFolderWay::Changer& changer, const Accounts& accounts)
+{
+    Owner owner;
+    owner.user = changer.user;
+    owner.folder = changer.where();
+    owner.ownsTheFolder = !changer.owned.isEmpty();
+    if (const std::optional<UserNames::Known> known = accounts.user(changer.user)) {
         owner.name = known->name;
         owner.group = known->group;
+    } else {
+        owner.group = changer.ownedGroup;
     }
     return owner;
+}
+
+// Why the run cannot be the owner without keeping the superuser's group, or any group at all; empty
+// where it can. A process in that group reaches all that group may, wherever the owner's links lead
+// it.
+QString whyNoGroupButTheSuperusers(const Owner& owner, const Accounts& accounts)
+{
+    if (owner.name.isEmpty() && !owner.ownsTheFolder)
+        return QStringLiteral("the system knows no name for that user, nor a group to run in");
+    if (owner.group == 0 && owner.name.isEmpty())
+        return QStringLiteral("its group would be the superuser's, as the system knows no name for that user "
+                              "and the folder's group is the superuser's");
+    if (owner.group == 0)
+        return QStringLiteral("its own group is the superuser's");
+    if (!owner.name.isEmpty()) {
+        const std::vector<gid_t> groups = accounts.groupsOf({owner.name, owner.group});
+        if (std::find(groups.begin(), groups.end(), gid_t(0)) != groups.end())
+            return QStringLiteral("the superuser's group is one of its groups");
+    }
+    return {};
+}
+
+// How the owner is tied to the way.
+QString ownersPart(const Owner& owner)
+{
+    return (owner.ownsTheFolder ? QStringLiteral("who owns ") : QStringLiteral("who may change ")) +
+           native(owner.folder);
+}
+
+QString cannotBe(const Owner& owner, const QString& why)
+{
+    return QStringLiteral("Quarvel cannot run as %1, %2: %3. Start Quarvel as that user.")
+        .arg(UserNames::named(owner.user), ownersPart(owner), why);
 }
 
 QString failed(const char* step)
@@ -64,78 +141,6 @@ bool isTheOwnerAlone(const Owner& owner)
     return ::setuid(0) != 0;
 }
 
-// The groups the system gives the user, the user's own among them.
-std::vector<gid_t> groupsOf(const Owner& owner)
-{
-    std::vector<gid_t> groups(64);
-    int count = int(groups.size());
-    while (::getgrouplist(owner.name.constData(), owner.group, groups.data(), &count) < 0) {
-        groups.resize(std::max<size_t>(size_t(count), groups.size() * 2));
-        count = int(groups.size());
-    }
-    groups.resize(size_t(count));
-    return groups;
-}
-
-// Why the run would keep the superuser's group as the owner; empty where it would not. A process in
-// that group reaches all that group may, wherever the owner's links lead it.
-QString whyTheSuperusersGroupStays(const Owner& owner)
-{
-    if (owner.group == 0 && owner.name.isEmpty())
-        return QStringLiteral("its group would be the superuser's, as the system knows no name for that user "
-                              "and the folder's group is the superuser's");
-    if (owner.group == 0)
-        return QStringLiteral("its own group is the superuser's");
-    if (!owner.name.isEmpty()) {
-        const std::vector<gid_t> groups = groupsOf(owner);
-        if (std::find(groups.begin(), groups.end(), gid_t(0)) != groups.end())
-            return QStringLiteral("the superuser's group is one of its groups");
-    }
-    return {};
-}
-
-Decision refusal(const QString& why)
-{
-    return Decision{Decision::Kind::Refuses, {}, why};
-}
-
-// Why a run as the superuser cannot go on where others may write a folder on the way to its data
-// folder, and what to do.
-QString refusedWay(const QString& dataFolder, const QString& openFolder)
-{
-    return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: others may "
-                          "write %2, on the way to it. Make %2 writable by its owner alone, or start "
-                          "Quarvel as another user or with another HOME.")
-        .arg(native(dataFolder), native(openFolder));
-}
-
-// Whoever owns a name on the way can put what they like in the place of the names below it, and so
-// steer whoever the run would be: two such users leave it no safe owner.
-QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& one,
-                     const DataFolderWay::Changer& other)
-{
-    return QStringLiteral(
-               "Quarvel cannot run as the superuser with its data folder at %1: more than one user "
-               "may change the way to it: %2 may change %3, and %4 may change %5. Start Quarvel as "
-               "the user whose data folder it is, or with another HOME.")
-        .arg(native(dataFolder), UserNames::named(one.user), native(one.owned), UserNames::named(other.user),
-             native(other.owned));
-}
-
-QString loops(const QString& dataFolder)
-{
-    return QStringLiteral(
-               "Quarvel cannot run as the superuser with its data folder at %1: the way to it leads "
-               "through more links than the system follows. Start Quarvel with another HOME.")
-        .arg(native(dataFolder));
-}
-
-QString cannotBe(const Owner& owner, const QString& why)
-{
-    return QStringLiteral("Quarvel cannot run as %1, who owns %2: %3. Start Quarvel as that user.")
-        .arg(UserNames::named(owner.user), native(owner.folder), why);
-}
-
 // Tells the user why the run cannot go on, and the log in the same words.
 void refuse(const QString& why)
 {
@@ -145,22 +150,22 @@ void refuse(const QString& why)
 
 } // namespace
 
-Decision decide(const QString& dataFolder, uid_t runAs)
+Decision decide(const QString& dataFolder, uid_t runAs, const Accounts& accounts)
 {
     if (runAs != 0)
         return {};
-    const DataFolderWay way(dataFolder);
+    const DataFolderWay way(dataFolder, accounts);
     if (way.loops())
         return refusal(loops(dataFolder));
-    if (!way.openFolder().isEmpty())
-        return refusal(refusedWay(dataFolder, way.openFolder()));
+    if (!way.everyonesFolder().isEmpty())
+        return refusal(writtenByEveryone(dataFolder, way.everyonesFolder()));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();
     if (changers.empty())
         return {};
     if (changers.size() > 1)
         return refusal(changedByTwo(dataFolder, changers[0], changers[1]));
-    const Owner owner = ownerFrom(changers.front());
-    if (const QString why = whyTheSuperusersGroupStays(owner); !why.isEmpty())
+    const Owner owner = ownerFrom(changers.front(), accounts);
+    if (const QString why = whyNoGroupButTheSuperusers(owner, accounts); !why.isEmpty())
         return refusal(cannotBe(owner, why));
     return Decision{Decision::Kind::Becomes, owner, {}};
 }
@@ -199,7 +204,8 @@ bool actAsOwnerOf(const QString& dataFolder)
         refuse(cannotBe(owner, why));
         return false;
     }
-    qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "- the owner of"
+    qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "-"
+                            << (owner.ownsTheFolder ? "the owner of" : "who may change")
                             << native(owner.folder) << "- not as the superuser";
     return true;
 }

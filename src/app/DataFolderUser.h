@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Accounts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,27 +13,27 @@
 // the lock is written. The superuser would write through such a link anywhere on the machine, and so
 // would every outside tool it starts; as the owner, the run reaches only what the owner may, and
 // what it makes is the owner's because the owner makes it. A run of any other user, and one whose
-// whole way to its data folder is the superuser's own, stays as it is.
+// way to its data folder no one but the superuser may change, stays as it is.
 //
-// The same holds for whoever owns any name on the way, from `/` down to the data folder, through
-// every link: they can put another folder, or a link, in place of the names below theirs. So the
-// decision judges every name on the way once, at the start, before anything there is made: the run
-// is the one other owner, or refuses to run at all where two users own names on the way, or others
-// may write a folder there. The data folder, Temp, Covers and the rest are made later by name, on
-// that judged way and with the identity the decision gave: the decision covers them, and none is
-// judged again.
+// The same holds for whoever may change any name on the way (DataFolderWay). So the run decides
+// once, first of all, from the way alone: it stays the superuser, becomes the one user who may
+// change the way, or refuses to run where more than one may, or everyone. The data folder, Temp, Covers and
+// the rest are made later by name, on that judged way and with the identity the decision gave: the
+// decision covers them, and none is judged again.
 namespace DataFolderUser {
 
 // The user whose identity a run takes.
 struct Owner
 {
     uid_t user = 0;
-    // The user's own group, or the owned folder's where the system knows no such user.
+    // The user's own group, or where the system knows no such user, the group of the name on the
+    // way that the user owns.
     gid_t group = 0;
     // The user's name as the system spells it; empty where it knows none.
     QByteArray name;
-    // The name on the way that user owns.
+    // The name on the way the user owns, or else may write.
     QString folder;
+    bool ownsTheFolder = true;
 };
 
 // What a run does about its data folder's way: one value.
@@ -39,7 +41,7 @@ struct Decision
 {
     enum class Kind
     {
-        // The run stays who it is.
+        // The run stays who it is: it is no superuser's, or no one else may change the way.
         Stays,
         // The run becomes the owner.
         Becomes,
@@ -51,14 +53,13 @@ struct Decision
     QString why;
 };
 
-// What a run whose effective user is `runAs` does about the way to its data folder, walked as the
-// system walks it (DataFolderWay). Nothing is decided unless the run is the superuser's. The one
-// user besides the superuser who owns names on the way is the owner, tied to the last such name.
-// The run refuses where a folder on the way is open to others, where two users own names on it,
-// where its links loop, and where it would keep the superuser's group as the owner: the folder's
-// where the system knows no name for the user, the user's own, or one of the groups the system
-// gives the user.
-Decision decide(const QString& dataFolder, uid_t runAs);
+// What a run whose effective user is `runAs` does about the way to its data folder. Nothing is
+// decided unless the run is the superuser's. Nobody else may change the way: the run stays. Exactly
+// one user may, and the run can be that user without the superuser's group (neither the user's own
+// group nor one of the user's groups, nor for a user the system knows no name for, the group of the
+// name the user owns): the run becomes that user. Everyone may, two users may, the way loops, or the
+// run would keep the superuser's group: it refuses.
+Decision decide(const QString& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system());
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system
 // knows no name for the user), then the group ids, then the user ids, each real, effective and

@@ -1,6 +1,6 @@
 #include "app/DataFolderWay.h"
 
-#include "catalogue/UserNames.h"
+#include "app/WriteAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,15 +50,6 @@ QString nameIn(const QString& folder, const QString& name)
 
 // The folder that holds the folder: the walk's folders are reached through no link, so this is the
 // folder `..` leads to.
-// Whether others than its owner may write what stands there.
-bool othersMayWrite(const struct stat& entry)
-{
-    if (entry.st_mode & S_IWOTH)
-        return true;
-    const std::optional<UserNames::Known> owner = UserNames::known(entry.st_uid);
-    return (entry.st_mode & S_IWGRP) && (!owner || owner->group != entry.st_gid);
-}
-
 QString folderAbove(const QString& folder)
 {
     const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
@@ -67,7 +58,7 @@ QString folderAbove(const QString& folder)
 
 } // namespace
 
-DataFolderWay::DataFolderWay(const QString& folder)
+DataFolderWay::DataFolderWay(const QString& folder, const Accounts& accounts) : m_accounts(accounts)
 {
     walk(QDir::isAbsolutePath(folder) ? folder : QDir::currentPath() + QLatin1Char('/') + folder);
 }
@@ -136,8 +127,20 @@ void DataFolderWay::ownerOf(const QString& name, const struct stat& entry)
 
 void DataFolderWay::writersOf(const QString& folder, const struct stat& entry)
 {
-    if (m_openFolder.isEmpty() && othersMayWrite(entry))
-        m_openFolder = folder;
+    const WriteAccess access = WriteAccess::of(folder, entry);
+    if (access.everyone && m_everyonesFolder.isEmpty())
+        m_everyonesFolder = folder;
+    std::vector<uid_t> writers = access.users;
+    std::vector<gid_t> groups = access.groups;
+    if (access.itsGroup)
+        groups.push_back(entry.st_gid);
+    for (const gid_t group : groups) {
+        const std::vector<uid_t> members = m_accounts.members(group);
+        writers.insert(writers.end(), members.begin(), members.end());
+    }
+    for (const uid_t writer : writers)
+        if (writer != 0)
+            changer(writer).written = folder;
 }
 
 DataFolderWay::Changer& DataFolderWay::changer(uid_t user)
@@ -146,6 +149,6 @@ DataFolderWay::Changer& DataFolderWay::changer(uid_t user)
                                     [user](const Changer& c) { return c.user == user; });
     if (known != m_changers.end())
         return *known;
-    m_changers.push_back(Changer{user, {}, 0});
+    m_changers.push_back(Changer{user, {}, 0, {}});
     return m_changers.back();
 }

@@ -1,44 +1,53 @@
 #pragma once
 
+#include "app/Accounts.h"
+
 #include <QString>
 
 #include <vector>
 
 #include <sys/types.h>
 
-// Who besides the superuser may change the way to a folder. Whoever owns a name on it can put
-// another folder, or a link, in the place of the names below it at any moment, and so lead whatever
-// the run later opens or makes by that way wherever they like.
+// Who besides the superuser may change the way to a folder. Whoever may change a name on it can put
+// another folder, or a link, in that name's place at any moment, and so lead whatever the run later
+// opens or makes by that way wherever they like.
 //
 // The way is walked as the system walks it, one name at a time from `/`, links followed one at a
 // time: each link is judged where it stands, then the names its text gives are walked in the place
 // of its own, until no link is left. Judged are each name's owner and, for each folder the walk
-// looks into, whether others than its owner may write it (its other-write bit, or its group-write
-// bit where the group is not its owner's own). A sticky folder leaves each name in it to that name's
-// owner: where the name the walk looks for stands there, the folder's writers cannot move it, and the
+// looks into, everyone who may write it (the mode's bits, its group's members, the users and groups
+// its ACL names). A sticky folder leaves each name in it to that name's owner: where the name the
+// walk looks for stands there, the folder's writers cannot move it and count for nothing, and the
 // name is judged in turn; where it is missing, any of them may put it there. The folder at the end
 // counts its writers always, as what the run makes in it later is missing now. Nothing is opened:
-// the way is read with lstat and readlink alone.
+// the way is read with lstat, readlink and the name's ACL alone.
 class DataFolderWay
 {
 public:
-    // One user who owns a name on the way, and which.
+    // One user who may change the way, and where.
     struct Changer
     {
         uid_t user = 0;
-        // The last name on the walk the user owns.
+        // The last name on the walk the user owns; empty where the user owns none and may only
+        // write one.
         QString owned;
         // That name's group.
         gid_t ownedGroup = 0;
+        // The last name on the walk the user may write.
+        QString written;
+
+        // The name that tells where the user can change the way: the one owned, else the one written.
+        QString where() const { return owned.isEmpty() ? written : owned; }
     };
 
-    explicit DataFolderWay(const QString& folder);
+    DataFolderWay(const QString& folder, const Accounts& accounts);
 
-    // Every user besides the superuser who owns a name on the way, in the order the walk met them.
+    // Every user besides the superuser who may change a name on the way, in the order the walk met
+    // them.
     const std::vector<Changer>& changers() const { return m_changers; }
-    // The first folder on the way that others than its owner may write (and so may change the name
-    // below it); empty where there is none.
-    const QString& openFolder() const { return m_openFolder; }
+    // The first folder on the way that everyone may write (and so may change the name below it);
+    // empty where there is none.
+    const QString& everyonesFolder() const { return m_everyonesFolder; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
@@ -46,11 +55,12 @@ private:
     void walk(const QString& path);
     // The name stands: its owner may change it.
     void ownerOf(const QString& name, const struct stat& entry);
-    // The walk looks into the folder for a name: whoever may write the folder may change that name.
+    // The walk looks into the folder for a name: who may write the folder may change that name.
     void writersOf(const QString& folder, const struct stat& entry);
     Changer& changer(uid_t user);
 
+    const Accounts& m_accounts;
     std::vector<Changer> m_changers;
-    QString m_openFolder;
+    QString m_everyonesFolder;
     bool m_loops = false;
 };

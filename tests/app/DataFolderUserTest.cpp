@@ -2,16 +2,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+using Kind = DataFolderUser::Decision::Kind;
 
 // Another user than the superuser: the test's own, or where the test is the superuser, nobody, whom
 // it gives what it makes.
@@ -20,11 +22,48 @@ uid_t anotherUser()
     return ::geteuid() == 0 ? 65534 : ::geteuid();
 }
 
-// Gives what stands at the path (a link itself) to the other user.
-void giveToAnother(const QString& path)
+// The group of what the test makes for the other user: that user's own.
+gid_t anotherUsersGroup()
+{
+    return ::geteuid() == 0 ? 65534 : ::getegid();
+}
+
+// A second user, whom the test names only in ACLs and the groups' members.
+constexpr uid_t kMember = 4343;
+// A user that no database knows.
+constexpr uid_t kNameless = 4344;
+// A group of which both the other user and the second are members.
+constexpr gid_t kSharedGroup = 4302;
+
+// The users and groups as the test has them, whatever the machine's: the other user alone in the
+// group of its own, both users in the shared group, no one in any other.
+class TestAccounts : public Accounts
+{
+public:
+    std::optional<UserNames::Known> user(uid_t user) const override
+    {
+        if (user == anotherUser())
+            return UserNames::Known{"another", anotherUsersGroup()};
+        if (user == kMember)
+            return UserNames::Known{"member", kSharedGroup};
+        return std::nullopt;
+    }
+    std::vector<uid_t> members(gid_t group) const override
+    {
+        if (group == kSharedGroup)
+            return {anotherUser(), kMember};
+        if (group == anotherUsersGroup())
+            return {anotherUser()};
+        return {};
+    }
+    std::vector<gid_t> groupsOf(const UserNames::Known& user) const override { return {user.group}; }
+};
+
+// Gives what stands at the path (a link itself) to the other user, with the group given.
+void giveToAnother(const QString& path, gid_t group = anotherUsersGroup())
 {
     if (::geteuid() == 0) {
-        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), anotherUser(), anotherUser()), 0)
+        ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), anotherUser(), group), 0)
             << path.toStdString();
     }
 }
@@ -45,27 +84,42 @@ void makeLink(const QString& text, const QString& path)
     giveToAnother(path);
 }
 
-// A user that no database knows.
-constexpr uid_t kNameless = 4344;
+// Adds the entry to the folder's ACL with the system's own tool.
+void addToAcl(const QString& path, const QString& entry)
+{
+    QProcess setfacl;
+    setfacl.setProcessChannelMode(QProcess::MergedChannels);
+    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, path});
+    ASSERT_TRUE(setfacl.waitForFinished(30000)) << "setfacl: " << setfacl.errorString().toStdString();
+    ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAll().toStdString();
+}
+
+struct Case
+{
+    const char* what;
+    QString dataFolder;
+    uid_t runAs;
+    Kind kind;
+    // Becomes: the name on the way that ties the owner to it; refuses: a name the words give.
+    QString where = {};
+    // Becomes: whether the owner owns that name, or may only write it.
+    bool owns = true;
+};
 
 } // namespace
 
-// Whose identity a superuser run takes, walking the way to its data folder as the system walks it,
-// links followed one at a time and each judged where it stands: the one other user who owns names on
-// it, tied to the last such name, whatever the superuser's names below it, the first name that
-// stands judging for those not there yet. Two such users, a loop of links, or a folder on the way
-// that others may write leave no safe owner, unless that folder is sticky and the name below it
-// stands. Any other run takes none.
-TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheOneOtherOwnerOnItsWay)
+// Whom a superuser run becomes, walking the way to its data folder as the system walks it, links
+// followed one at a time, and counting everyone who may change a name on it: its owner, and who may
+// write the folder it stands in (by the mode, by the group's members, by the ACL), unless that folder
+// is sticky and the name stands. One user besides the superuser: the run becomes that user, tied to
+// the last name on the way that the user owns, or else may write. Nobody: it stays. Everyone, two
+// users, a loop of links, or a user the run could be only in no group: it refuses, naming where.
+TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
 {
     QTemporaryDir place;
     giveToAnother(place.path());
     const auto in = [&place](const char* name) {
         return QDir::cleanPath(place.filePath(QLatin1String(name)));
-    };
-    // What a refusal says of a folder others than its owner may write.
-    const auto open = [](const QString& folder) {
-        return QStringLiteral("others may write %1,").arg(folder);
     };
     makeFolder(in("made"), 0755);
     makeFolder(in("open"), 0777);
@@ -73,6 +127,11 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheOneOtherOwnerOnItsWay)
     makeFolder(in("sticky"), 01777);
     makeFolder(in("sticky/home"), 0755);
     makeFolder(in("grouped"), 0775);
+    for (const char* acl : {"acl-user", "acl-group", "acl-masked"})
+        makeFolder(in(acl), 0755);
+    addToAcl(in("acl-user"), QStringLiteral("u:%1:rwx").arg(kMember));
+    addToAcl(in("acl-group"), QStringLiteral("g:%1:rwx").arg(kSharedGroup));
+    addToAcl(in("acl-masked"), QStringLiteral("u:%1:rwx,m::r-x").arg(kMember));
     // Links the other user put there: to a folder of the superuser's, one to the next, to itself,
     // and one that climbs out of the folder and back into it.
     makeLink(QStringLiteral("/usr"), in("link"));
@@ -80,104 +139,113 @@ TEST(DataFolderUser, ASuperuserRunTakesTheIdentityOfTheOneOtherOwnerOnItsWay)
     makeLink(QStringLiteral("loop"), in("loop"));
     makeLink(QStringLiteral("../") + QDir(place.path()).dirName() + QStringLiteral("/made"), in("climb"));
 
-    struct Case
-    {
-        const char* what;
-        QString dataFolder;
-        uid_t runAs;
-        std::optional<QString> ownedFolder; // none: the run takes no other identity
-        QString refusal;                    // what the refusal says; empty: the run is not refused
-    };
+    const uid_t someoneElse = anotherUser() == 1 ? 2 : 1;
     std::vector<Case> cases = {
-        {"a data folder of another user's", in("made"), 0, in("made"), {}},
-        {"a data folder not made yet, in another user's folder", in("new"), 0, in(""), {}},
-        {"a HOME not made yet, in another user's folder", in("home/.Quarvel"), 0, in(""), {}},
-        {"a link the other user put at the data folder's place", in("link"), 0, in("link"), {}},
-        {"a chain of the other user's links to a folder of the superuser's", in("chain"), 0, in("link"), {}},
-        {"a link that climbs out of its folder and back", in("climb"), 0, in("made"), {}},
-        {"a link that leads to itself", in("loop/.Quarvel"), 0, std::nullopt,
+        {"a data folder of another user's", in("made"), 0, Kind::Becomes, in("made")},
+        {"a data folder not made yet, in another user's folder", in("new"), 0, Kind::Becomes, in("")},
+        {"a HOME not made yet, in another user's folder", in("home/.Quarvel"), 0, Kind::Becomes, in("")},
+        {"a link the other user put at the data folder's place", in("link"), 0, Kind::Becomes, in("link")},
+        {"a chain of the other user's links to a folder of the superuser's", in("chain"), 0, Kind::Becomes,
+         in("link")},
+        {"a link that climbs out of its folder and back", in("climb"), 0, Kind::Becomes, in("made")},
+        {"a data folder of the superuser's own", QStringLiteral("/usr"), 0, Kind::Stays},
+        {"a data folder not made yet, in a folder of the superuser's own", QStringLiteral("/.Quarvel-none"),
+         0, Kind::Stays},
+        {"a place that does not exist", QStringLiteral("/no-such-folder/.Quarvel"), 0, Kind::Stays},
+        {"a run of another user", in("made"), someoneElse, Kind::Stays},
+        {"a folder others may write, nothing below it", in("open/home/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("others may write %1,").arg(in("open"))},
+        {"a folder others may write, a folder of theirs below it", in("open/made/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("others may write %1,").arg(in("open"))},
+        {"a sticky folder others may write, the name below it there", in("sticky/home/.Quarvel"), 0,
+         Kind::Becomes, in("sticky/home")},
+        {"a sticky folder others may write, nothing below it", in("sticky/none/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("others may write %1,").arg(in("sticky"))},
+        {"a sticky data folder others may write", in("sticky"), 0, Kind::Refuses,
+         QStringLiteral("others may write %1,").arg(in("sticky"))},
+        {"a folder its owner's own group may write, no one else in it", in("grouped/.Quarvel"), 0,
+         Kind::Becomes, in("grouped")},
+        {"a folder whose ACL lets a second user write it", in("acl-user/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("more than one user may change the way to it")},
+        {"a folder whose ACL lets a group of two users write it", in("acl-group/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("more than one user may change the way to it")},
+        {"a folder whose ACL names a second user, its mask letting no one write", in("acl-masked/.Quarvel"),
+         0, Kind::Becomes, in("acl-masked")},
+        {"a link that leads to itself", in("loop/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("more links than the system follows")},
-        {"a data folder of the superuser's own", QStringLiteral("/usr"), 0, std::nullopt, {}},
-        {"a data folder not made yet, in a folder of the superuser's own",
-         QStringLiteral("/.Quarvel-none"),
-         0,
-         std::nullopt,
-         {}},
-        {"a place that does not exist", QStringLiteral("/no-such-folder/.Quarvel"), 0, std::nullopt, {}},
-        {"a run of another user", in("made"), uid_t(anotherUser() == 1 ? 2 : 1), std::nullopt, {}},
-        {"a folder others may write, nothing below it", in("open/home/.Quarvel"), 0, std::nullopt,
-         open(in("open"))},
-        {"a folder others may write, a folder of theirs below it", in("open/made/.Quarvel"), 0, std::nullopt,
-         open(in("open"))},
-        {"a sticky folder others may write, the name below it there",
-         in("sticky/home/.Quarvel"),
-         0,
-         in("sticky/home"),
-         {}},
-        {"a sticky folder others may write, nothing below it", in("sticky/none/.Quarvel"), 0, std::nullopt,
-         open(in("sticky"))},
-        {"a sticky data folder others may write", in("sticky"), 0, std::nullopt, open(in("sticky"))},
-        {"a folder its owner's own group may write", in("grouped/.Quarvel"), 0, in("grouped"), {}},
     };
-    // Only the superuser can leave names of its own in another user's folder, or put its own links
-    // to another user's: the other user can put one of theirs in place of the first, and the second
-    // leads into what that user changes at will.
+    // Only the superuser can leave names of its own in another user's folder, put its own links to
+    // another user's, give a folder to a user no database knows, or let others write a folder of its
+    // own. The other user can put a name of theirs in place of the first; the second leads into what
+    // that user changes at will; the ACL makes the user one who may change the superuser's folder.
     QTemporaryDir superusers;
+    const auto superusersIn = [&superusers](const char* name) {
+        return superusers.filePath(QLatin1String(name));
+    };
     if (::geteuid() == 0) {
-        const QString superusersInPlace = in("superusers");
-        ASSERT_TRUE(QDir().mkdir(superusersInPlace));
-        cases.push_back({"a data folder of the superuser's own, in another user's folder",
-                         superusersInPlace,
-                         0,
-                         in(""),
-                         {}});
+        ASSERT_TRUE(QDir().mkdir(in("superusers")));
+        cases.push_back({"a data folder of the superuser's own, in another user's folder", in("superusers"),
+                         0, Kind::Becomes, in("")});
         makeFolder(in("others"), 0775);
-        ASSERT_EQ(::lchown(QFile::encodeName(in("others")).constData(), anotherUser(), 0), 0);
-        cases.push_back({"a folder a group not its owner's may write", in("others/.Quarvel"), 0, std::nullopt,
-                         open(in("others"))});
-        const QString toMade = superusers.filePath(QStringLiteral("to-made"));
-        ASSERT_TRUE(QFile::link(in("made"), toMade));
-        cases.push_back({"a link of the superuser's to another user's folder", toMade, 0, in("made"), {}});
-        const QString toNothing = superusers.filePath(QStringLiteral("to-nothing"));
-        ASSERT_TRUE(QFile::link(in("not-yet"), toNothing));
-        cases.push_back(
-            {"a link of the superuser's to nothing, in another user's folder", toNothing, 0, in(""), {}});
+        giveToAnother(in("others"), 0);
+        cases.push_back({"a folder the superuser's group may write, no user in that group",
+                         in("others/.Quarvel"), 0, Kind::Becomes, in("others")});
+        makeFolder(in("shared"), 0775);
+        giveToAnother(in("shared"), kSharedGroup);
+        cases.push_back({"a folder a group of two users may write", in("shared/.Quarvel"), 0, Kind::Refuses,
+                         QStringLiteral("more than one user may change the way to it")});
         makeFolder(in("nameless"), 0755);
         ASSERT_EQ(::chown(QFile::encodeName(in("nameless")).constData(), kNameless, kNameless), 0);
         makeFolder(in("nameless/home"), 0755);
         cases.push_back({"a user's HOME in a folder of another user's", in("nameless/home/.Quarvel"), 0,
-                         std::nullopt, QStringLiteral("more than one user may change the way to it")});
+                         Kind::Refuses, QStringLiteral("more than one user may change the way to it")});
+
+        ASSERT_TRUE(QFile::link(in("made"), superusersIn("to-made")));
+        cases.push_back({"a link of the superuser's to another user's folder", superusersIn("to-made"), 0,
+                         Kind::Becomes, in("made")});
+        ASSERT_TRUE(QFile::link(in("not-yet"), superusersIn("to-nothing")));
+        cases.push_back({"a link of the superuser's to nothing, in another user's folder",
+                         superusersIn("to-nothing"), 0, Kind::Becomes, in("")});
+        ASSERT_TRUE(QFile::link(in("open"), superusersIn("to-open")));
+        cases.push_back({"a link of the superuser's to a folder others may write",
+                         superusersIn("to-open") + QStringLiteral("/.Quarvel"), 0, Kind::Refuses,
+                         QStringLiteral("others may write %1,").arg(in("open"))});
+
         // The superuser's link leads to the user's, which leads back to a folder of the superuser's:
         // the user can point theirs anywhere at any moment.
-        ASSERT_TRUE(QDir().mkdir(superusers.filePath(QStringLiteral("target"))));
-        makeLink(superusers.filePath(QStringLiteral("target")), in("next"));
-        ASSERT_TRUE(QFile::link(in("next"), superusers.filePath(QStringLiteral("home"))));
+        ASSERT_TRUE(QDir().mkdir(superusersIn("target")));
+        makeLink(superusersIn("target"), in("next"));
+        ASSERT_TRUE(QFile::link(in("next"), superusersIn("home")));
         cases.push_back({"a chain of two links through another user's folder, at the data folder",
-                         superusers.filePath(QStringLiteral("home")),
-                         0,
-                         in("next"),
-                         {}});
+                         superusersIn("home"), 0, Kind::Becomes, in("next")});
         cases.push_back({"a chain of two links through another user's folder, above the data folder",
-                         superusers.filePath(QStringLiteral("home/.Quarvel")),
-                         0,
-                         in("next"),
-                         {}});
-        const QString toOpen = superusers.filePath(QStringLiteral("to-open"));
-        ASSERT_TRUE(QFile::link(in("open"), toOpen));
-        cases.push_back({"a link of the superuser's to a folder others may write",
-                         toOpen + QStringLiteral("/.Quarvel"), 0, std::nullopt, open(in("open"))});
+                         superusersIn("home/.Quarvel"), 0, Kind::Becomes, in("next")});
+
+        ASSERT_TRUE(QDir().mkdir(superusersIn("acl")));
+        addToAcl(superusersIn("acl"), QStringLiteral("u:%1:rwx").arg(anotherUser()));
+        cases.push_back({"an ACL entry for another user on a folder of the superuser's",
+                         superusersIn("acl/.Quarvel"), 0, Kind::Becomes, superusersIn("acl"), false});
+        cases.push_back(
+            {"an ACL entry for another user on a folder of the superuser's, the HOME in it missing",
+             superusersIn("acl/home/.Quarvel"), 0, Kind::Becomes, superusersIn("acl"), false});
+        ASSERT_TRUE(QDir().mkdir(superusersIn("acl-nameless")));
+        addToAcl(superusersIn("acl-nameless"), QStringLiteral("u:%1:rwx").arg(kNameless));
+        cases.push_back({"an ACL entry for a user no database knows on a folder of the superuser's",
+                         superusersIn("acl-nameless/.Quarvel"), 0, Kind::Refuses,
+                         QStringLiteral("the system knows no name for that user, nor a group to run in")});
     }
-    using Kind = DataFolderUser::Decision::Kind;
+    const TestAccounts accounts;
     for (const Case& c : cases) {
-        const DataFolderUser::Decision decision = DataFolderUser::decide(c.dataFolder, c.runAs);
-        const Kind kind = !c.refusal.isEmpty() ? Kind::Refuses : c.ownedFolder ? Kind::Becomes : Kind::Stays;
-        ASSERT_EQ(int(decision.kind), int(kind)) << c.what << ": " << decision.why.toStdString();
-        if (kind == Kind::Refuses) {
-            EXPECT_TRUE(decision.why.contains(c.refusal)) << c.what;
+        const DataFolderUser::Decision decision = DataFolderUser::decide(c.dataFolder, c.runAs, accounts);
+        ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
+        if (c.kind == Kind::Refuses) {
+            EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();
+            continue;
         }
-        if (kind != Kind::Becomes)
+        if (c.kind == Kind::Stays)
             continue;
         EXPECT_EQ(decision.owner.user, anotherUser()) << c.what;
-        EXPECT_EQ(decision.owner.folder, QDir::cleanPath(*c.ownedFolder)) << c.what;
+        EXPECT_EQ(decision.owner.folder, c.where) << c.what;
+        EXPECT_EQ(decision.owner.ownsTheFolder, c.owns) << c.what;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "catalogue/PdfPageRender.h"
+#include "catalogue/UserNames.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 
@@ -189,6 +190,34 @@ std::string everythingUnder(const QString& folder)
 void giveTo(const QString& path, uid_t user, gid_t group)
 {
     ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
+}
+
+// Adds the entry to the ACL of what stands at the path, with the system's own tool.
+void setAcl(const QString& path, const QString& entry)
+{
+    QProcess setfacl;
+    setfacl.setProcessChannelMode(QProcess::MergedChannels);
+    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, path});
+    ASSERT_TRUE(setfacl.waitForFinished(30000)) << "setfacl: " << setfacl.errorString().toStdString();
+    ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAll().toStdString();
+}
+
+// The lowest user id other than the one given whose own group is the group, or whom the group lists.
+std::optional<uid_t> anotherMemberOf(gid_t group, uid_t except)
+{
+    std::vector<uid_t> members;
+    ::setpwent();
+    while (const passwd* entry = ::getpwent())
+        if (entry->pw_gid == group && entry->pw_uid != except)
+            members.push_back(entry->pw_uid);
+    ::endpwent();
+    if (const struct group* entry = ::getgrgid(group))
+        for (char** name = entry->gr_mem; *name; ++name)
+            if (const passwd* user = ::getpwnam(*name); user && user->pw_uid != except)
+                members.push_back(user->pw_uid);
+    if (members.empty())
+        return std::nullopt;
+    return *std::min_element(members.begin(), members.end());
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -388,22 +417,26 @@ private:
 
 // A run as the superuser in a user's HOME (su, or sudo keeping HOME) is that user from its start: it
 // says so, all it makes there is the user's, and every outside tool it starts runs as the user,
-// with the user's groups, none of its ids the superuser's. So is a run whose HOME is not there yet,
-// or is the superuser's, in a folder of the user's, and one whose HOME of the superuser's is reached
-// through a link of the user's, at HOME or above it: the user can put a HOME of theirs there, or
-// point their link at one, while the run is up, its data folder leading to the superuser's files,
-// which stay as they were. A run with a folder on its way that others may write, or whose way two
-// users own (a user's HOME in another user's folder), has no safe owner, and one that would keep the
+// with the user's groups, none of its ids the superuser's. So is a run whose way only that user may
+// change besides the superuser: a HOME not there yet, or the superuser's, in a folder of the user's;
+// a HOME of the superuser's reached through a link of the user's, at HOME or above it; a HOME of the
+// superuser's, or the folder it is missing from, that an ACL lets the user write. The user can
+// change that way while the run is up (put a HOME of theirs in place, point their link elsewhere),
+// its data folder leading to the superuser's files, which stay as they were. A run whose way
+// everyone may change, or two users (the members of a group that may write a folder on it, a user
+// whose HOME is in another user's folder), has no safe owner, and one that would keep the
 // superuser's group (a user the system has no name for, whose folder's group is the superuser's)
-// cannot be its owner: each says why and quits, having made nothing and started no tool. A run whose
-// whole way is the superuser's own stays the superuser's. A run in a user's HOME whose data folder a
-// program run as the superuser left there is the user's, who may not read it: it says "Database not
-// connected", and its log says whose the library is.
-TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
+// cannot be its owner: each says why, in the box and the log alike, and quits, having made nothing
+// and started no tool. A run whose whole way is the superuser's own stays the superuser's. A run in
+// a user's HOME whose data folder a program run as the superuser left there is the user's, who may
+// not read it: it says "Database not connected", and its log says whose the library is.
+TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothing)
 {
     const passwd* nobody = ::getpwuid(kNobody);
     ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
     const gid_t group = nobody->pw_gid;
+    ASSERT_TRUE(anotherMemberOf(group, kNobody))
+        << "no other user is in group " << group << " with uid " << kNobody;
     // Where the child runs: its HOME, its books where they are not in it, and what the user who may
     // change its way does meanwhile, if anything.
     struct Place
@@ -425,6 +458,7 @@ TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
     const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
     const QString nobodyNamed =
         QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
+    const QString namelessNamed = QStringLiteral("the user of uid %1").arg(kNameless);
     // What the user can do at any moment: put a HOME of theirs in the place of the one given (the
     // superuser's moved away), or where a link of theirs leads to it, point that link at such a HOME
     // instead; either way its data folder a link to the superuser's folder.
@@ -464,6 +498,11 @@ TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
                          pointTheirLink(link, aboveHome ? instead : theirHome);
                      }};
     };
+    // A folder of the superuser's whose ACL lets the user write it.
+    const auto writableByAcl = [&](const QString& folder) {
+        setAcl(folder, QStringLiteral("u:%1:rwx").arg(kNobody));
+        return folder;
+    };
     // A HOME of the user's whose data folder a run as the superuser there made, before it ran as the
     // data folder's owner, or another program run as the superuser: all of it the superuser's.
     const auto leftBehind = [&] {
@@ -472,20 +511,12 @@ TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
         forgetToolRuns();
         for (const char* mine : {"", kRarBook, kPdfBook, "Welcome.cbz"})
             giveTo(home + QLatin1Char('/') + QLatin1String(mine), kNobody, group);
-        return Place{home, {}};
+        return Place{home};
     };
     ASSERT_FALSE(::getpwuid(kNameless)) << "the system knows a user " << kNameless;
     const Case cases[] = {
-        {"a user's home",
-         [&] {
-             return Place{homeOf(kNobody, group), {}};
-         },
-         idsOf(kNobody), nothing, true},
-        {"the superuser's own home",
-         [&] {
-             return Place{homeOf(0, 0), {}};
-         },
-         idsOfThisProcess(), nothing, true},
+        {"a user's home", [&] { return Place{homeOf(kNobody, group)}; }, idsOf(kNobody), nothing, true},
+        {"the superuser's own home", [&] { return Place{homeOf(0, 0)}; }, idsOfThisProcess(), nothing, true},
         {"a home not there yet, in a user's folder",
          [&] {
              const QString users = folderOf(kNobody, group);
@@ -504,11 +535,17 @@ TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
          idsOf(kNobody), notCreated},
         {"a home of the superuser's below a link of the user's", [&] { return throughTheirLink(true); },
          idsOf(kNobody), notCreated},
-        {"a folder others may write on the way",
+        {"a home of the superuser's that an ACL lets the user write",
+         [&] { return Place{writableByAcl(homeOf(0, 0))}; }, idsOf(kNobody), nothing},
+        {"a home not there yet, in a folder of the superuser's that an ACL lets the user write",
          [&] {
-             return Place{homeOf(kNobody, group, folderOf(0, 0, 0777)), {}};
+             const QString folder = writableByAcl(folderOf(0, 0));
+             putBooks(folder, 0, 0);
+             return Place{folder + QStringLiteral("/home"), folder};
          },
-         std::nullopt,
+         idsOf(kNobody), notCreated},
+        {"a folder others may write on the way",
+         [&] { return Place{homeOf(kNobody, group, folderOf(0, 0, 0777))}; }, std::nullopt,
          [](const Place& place) {
              const QString open = QFileInfo(place.home).path();
              return QStringList{
@@ -518,25 +555,29 @@ TEST_F(SuperuserRun, EachRunIsTheOneOtherOwnerOnItsWayOrQuitsHavingMadeNothing)
                                 "or with another HOME.")
                      .arg(place.home, open)};
          }},
+        {"a user's home in a folder that the user's group, with another member, may write",
+         [&] { return Place{homeOf(kNobody, group, folderOf(kNobody, group, 0775))}; }, std::nullopt,
+         [&](const Place& place) {
+             const QString member = UserNames::named(*anotherMemberOf(group, kNobody));
+             return QStringList{
+                 QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
+                                "%1/.Quarvel: more than one user may change the way to it: %2 may "
+                                "change %1, and %3 may change %4. Start Quarvel as the user whose "
+                                "data folder it is, or with another HOME.")
+                     .arg(place.home, nobodyNamed, member, QFileInfo(place.home).path())};
+         }},
         {"a user's home in a folder of another user's",
-         [&] {
-             return Place{homeOf(kNobody, group, folderOf(kNameless, kNameless)), {}};
-         },
-         std::nullopt,
+         [&] { return Place{homeOf(kNobody, group, folderOf(kNameless, kNameless))}; }, std::nullopt,
          [&](const Place& place) {
              return QStringList{
                  QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
                                 "%1/.Quarvel: more than one user may change the way to it: %2 may "
                                 "change %3, and %4 may change %1. Start Quarvel as the user whose "
                                 "data folder it is, or with another HOME.")
-                     .arg(place.home, QStringLiteral("the user of uid %1").arg(kNameless),
-                          QFileInfo(place.home).path(), nobodyNamed)};
+                     .arg(place.home, namelessNamed, QFileInfo(place.home).path(), nobodyNamed)};
          }},
         {"a home of a user the system has no name for, in the superuser's group",
-         [&] {
-             return Place{homeOf(kNameless, 0), {}};
-         },
-         std::nullopt,
+         [&] { return Place{homeOf(kNameless, 0)}; }, std::nullopt,
          [](const Place& place) {
              return QStringList{
                  QStringLiteral("Quarvel cannot run as the user of uid %1, who owns %2: its group "
