@@ -2,7 +2,6 @@
 
 #include "Logging.h"
 #include "app/DataFolderLock.h"
-#include "app/DataFolderUser.h"
 #include "app/EasyPrefs.h"
 #include "app/MenuBar1.h"
 #include "app/frmAbout.h"
@@ -96,13 +95,8 @@ App::~App()
         theApp() = nullptr;
 }
 
-bool App::startUp()
+void App::startUp()
 {
-    // First of all: nothing of the data folder may be opened as the superuser where it is another
-    // user's. The display was reached already, as the program's QApplication was made, so the
-    // windows still show where the superuser may show them.
-    if (!DataFolderUser::actAsOwnerOf(modDB::dataFolderPath()))
-        return false;
     FileTypePicture::_Initialize();
     theApp() = new App;
     theApp()->setParent(qApp);
@@ -115,7 +109,6 @@ bool App::startUp()
     connect(window, &frmMain::closing, theApp(), &App::shutdown);
     connect(qApp, &QCoreApplication::aboutToQuit, theApp(), &App::loopEnded);
     theApp()->letTheQuitThrough();
-    return true;
 }
 
 void App::letTheQuitThrough()

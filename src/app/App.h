@@ -21,10 +21,9 @@ public:
     static App* instance();
 
     // Registers the file types, makes the application object and the menu bar, binds the
-    // Preferences command and creates the library window. Needs a QApplication. A run as the
-    // superuser in another user's data folder first becomes that user (DataFolderUser); false,
-    // once the user is told why, when it cannot, and the program ends having made nothing.
-    static bool startUp();
+    // Preferences command and creates the library window. Needs a QApplication, made once the run
+    // has taken the identity its data folder's way gives it (DataFolderUser).
+    static void startUp();
 
     // Takes the data folder for this run first: a second Quarvel on the same data folder says so
     // and quits without touching it, as does a start that finds the lock file's place taken by

@@ -3,7 +3,6 @@
 #include "Logging.h"
 #include "app/DataFolderWay.h"
 #include "catalogue/UserNames.h"
-#include "controls/Prompt.h"
 
 #include <QDir>
 
@@ -141,11 +140,10 @@ bool isTheOwnerAlone(const Owner& owner)
     return ::setuid(0) != 0;
 }
 
-// Tells the user why the run cannot go on, and the log in the same words.
-void refuse(const QString& why)
+void refuse(const QString& why, const Tell& tell)
 {
     qCWarning(lcApp).noquote() << why;
-    Prompt::show(why);
+    tell(why);
 }
 
 } // namespace
@@ -187,21 +185,21 @@ QString become(const Owner& owner)
     return {};
 }
 
-bool actAsOwnerOf(const QString& dataFolder)
+bool actAsOwnerOf(const QString& dataFolder, const Tell& tell)
 {
     const Decision decision = decide(dataFolder, ::geteuid());
     switch (decision.kind) {
     case Decision::Kind::Stays:
         return true;
     case Decision::Kind::Refuses:
-        refuse(decision.why);
+        refuse(decision.why, tell);
         return false;
     case Decision::Kind::Becomes:
         break;
     }
     const Owner& owner = decision.owner;
     if (const QString why = become(owner); !why.isEmpty()) {
-        refuse(cannotBe(owner, why));
+        refuse(cannotBe(owner, why), tell);
         return false;
     }
     qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "-"

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // A run as the superuser in another user's data folder (su, or sudo keeping HOME) is that user for
@@ -16,8 +18,9 @@
 // way to its data folder no one but the superuser may change, stays as it is.
 //
 // The same holds for whoever may change any name on the way (DataFolderWay). So the run decides
-// once, first of all, from the way alone: it stays the superuser, becomes the one user who may
-// change the way, or refuses to run where more than one may, or everyone. The data folder, Temp, Covers and
+// once, first of all, before the toolkit is made (which reads files of HOME and reaches the
+// display): from the way alone, it stays the superuser, becomes the one user who may change the
+// way, or refuses to run where more than one may, or everyone. The data folder, Temp, Covers and
 // the rest are made later by name, on that judged way and with the identity the decision gave: the
 // decision covers them, and none is judged again.
 namespace DataFolderUser {
@@ -69,8 +72,11 @@ Decision decide(const QString& dataFolder, uid_t runAs, const Accounts& accounts
 // empty when it did.
 QString become(const Owner& owner);
 
-// Decides for the run (above), acts on it and logs it. False, once the user is told why and the log
-// says it in the same words, when the run must end without touching the data folder.
-bool actAsOwnerOf(const QString& dataFolder);
+// Shows the user why the run cannot go on.
+using Tell = std::function<void(const QString& why)>;
+
+// Decides for the run (above), acts on it and logs it. False, once the log has said why and `tell`
+// has been called with the same words, when the run must end without touching the data folder.
+bool actAsOwnerOf(const QString& dataFolder, const Tell& tell);
 
 } // namespace DataFolderUser

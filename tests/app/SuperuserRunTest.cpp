@@ -1,9 +1,12 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "DroppingDisplay.h"
 #include "NumberedPdf.h"
 #include "OwnedOtherwise.h"
 #include "ToolRuns.h"
 
 #include "app/App.h"
+#include "app/DataFolderUser.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/UserNames.h"
 #include "catalogue/modComicHandler.h"
@@ -11,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,11 +25,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -80,8 +86,11 @@ TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
     qputenv("HOME", QFile::encodeName(home));
     PromptGuard prompt;
     const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
-    const bool started = App::startUp();
+    // As the program's main decides, before its toolkit is made; here the test program's is made
+    // already, and the box the run would show is recorded.
+    const bool started = DataFolderUser::actAsOwnerOf(modDB::dataFolderPath(), Prompt::show);
     if (started) {
+        App::startUp();
         QFile status(QStringLiteral("/proc/self/status"));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
@@ -625,6 +634,73 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
             expectToolsRanAs(*c.runsAs, c.what);
         }
     }
+}
+
+namespace {
+
+// What became of a program watched for a pipe's reader.
+struct PipeWatch
+{
+    // The ids of the program as it held the pipe open for reading; none where it did not.
+    std::optional<Ids> reader;
+    bool ended = false;
+};
+
+// Waits until the program has ended or opened the pipe for reading, whichever comes first, or for
+// two minutes, which only a program that hangs takes.
+PipeWatch watchForReader(QProcess& program, const QString& pipe)
+{
+    const QByteArray name = QFile::encodeName(pipe);
+    const QDeadlineTimer hang(std::chrono::minutes(2));
+    while (!hang.hasExpired()) {
+        if (program.waitForFinished(20))
+            return {std::nullopt, true};
+        // A writer's open that does not wait succeeds only once a reader has the pipe open.
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            continue;
+        ::close(writer);
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return {Ids{}, false};
+        return {idsIn(QString::fromLatin1(status.readAll())), false};
+    }
+    return {};
+}
+
+} // namespace
+
+// The program's toolkit reads files of HOME as it is made, the display's key (.Xauthority) as soon
+// as a display answers. A run as the superuser makes it only once it is the user its way gives it:
+// a pipe at the user's .Xauthority is opened by the user's run, never the superuser's.
+TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
+{
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const gid_t group = nobody->pw_gid;
+    const DroppingDisplay display;
+    ASSERT_TRUE(display.listening()) << "no display number free on the loopback";
+    const QString home = homeOf(kNobody, group);
+    const QString key = home + QStringLiteral("/.Xauthority");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
+    giveTo(key, kNobody, group);
+    const QString runtime = folderOf(kNobody, group, 0700);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const PipeWatch watched = watchForReader(program, key);
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(watched.reader) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(*watched.reader == idsOf(kNobody)) << "the superuser opened the pipe";
 }
 
 // The owner of a data folder can put a link at any name in it, at any moment, leading anywhere. A run
