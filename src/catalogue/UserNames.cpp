@@ -29,7 +29,7 @@ std::optional<Known> known(uid_t user)
         buffer, [&](char* room, size_t size) { return ::getpwuid_r(user, &entry, room, size, &found); });
     if (error != 0 || !found)
         return std::nullopt;
-    return Known{found->pw_name, found->pw_gid};
+    return Known{found->pw_name, found->pw_gid, found->pw_dir ? found->pw_dir : ""};
 }
 
 QString named(uid_t user)

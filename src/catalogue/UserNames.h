@@ -13,11 +13,12 @@
 // two users may share a name and a name says nothing of whose a file is on another system.
 namespace UserNames {
 
-// What the system knows of a user: the name it gives the user and the user's own group.
+// What the system knows of a user: the name it gives the user, the user's own group and HOME.
 struct Known
 {
     QByteArray name;
     gid_t group = 0;
+    QByteArray home = {};
 };
 
 // Makes a lookup of the user or group databases (getpwuid_r and its kin) with room enough in the

@@ -638,6 +638,25 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
 
 namespace {
 
+// The user's font setup in the HOME: a font folder there, and a cache folder that is one of the
+// superuser's. A toolkit that reads it as the superuser makes that folder and writes the font
+// folder's cache in it.
+void putFontSetup(const QString& home, const QString& cache, uid_t user, gid_t group)
+{
+    const QString setup = home + QStringLiteral("/.config/fontconfig");
+    const QString fonts = home + QStringLiteral("/fonts");
+    ASSERT_TRUE(QDir().mkpath(setup) && QDir().mkpath(fonts));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+                            fonts + QStringLiteral("/DejaVuSans.ttf")));
+    writeFile(setup + QStringLiteral("/fonts.conf"),
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig><dir>" +
+                  QFile::encodeName(fonts) + "</dir><cachedir>" + QFile::encodeName(cache) +
+                  "</cachedir></fontconfig>\n");
+    for (const char* made :
+         {".config", ".config/fontconfig", ".config/fontconfig/fonts.conf", "fonts", "fonts/DejaVuSans.ttf"})
+        giveTo(home + QLatin1Char('/') + QLatin1String(made), user, group);
+}
+
 // What became of a program watched for a pipe's reader.
 struct PipeWatch
 {
@@ -670,9 +689,13 @@ PipeWatch watchForReader(QProcess& program, const QString& pipe)
 
 } // namespace
 
-// The program's toolkit reads files of HOME as it is made, the display's key (.Xauthority) as soon
-// as a display answers. A run as the superuser makes it only once it is the user its way gives it:
-// a pipe at the user's .Xauthority is opened by the user's run, never the superuser's.
+// The program's toolkit reads files of HOME as it is made: the display's key (.Xauthority) as soon
+// as a display answers, the font setup. A run as the superuser makes it only once it is the user
+// its way gives it: a pipe at the user's .Xauthority is opened by the user's run, never the
+// superuser's. A run that refuses makes its box's toolkit with the superuser's own HOME, and only
+// where it can reach a display: it ends without opening the pipe in the refused HOME, without
+// reading the font setup there, whose cache folder is one of the superuser's, and having made
+// nothing there or on the way; its words are on stderr.
 TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -680,27 +703,60 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
     const gid_t group = nobody->pw_gid;
     const DroppingDisplay display;
     ASSERT_TRUE(display.listening()) << "no display number free on the loopback";
-    const QString home = homeOf(kNobody, group);
-    const QString key = home + QStringLiteral("/.Xauthority");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
-    giveTo(key, kNobody, group);
-    const QString runtime = folderOf(kNobody, group, 0700);
+    struct Case
+    {
+        const char* what;
+        bool refused;
+        QString platform;
+    };
+    const Case cases[] = {
+        {"a user's home, a display answering", false, QStringLiteral("xcb")},
+        {"a home on a way others may write, a display answering", true, QStringLiteral("xcb")},
+        {"a home on a way others may write, offscreen", true, QStringLiteral("offscreen")},
+    };
+    for (const Case& c : cases) {
+        const QString home = homeOf(kNobody, group, c.refused ? folderOf(0, 0, 0777) : QString());
+        const QString key = home + QStringLiteral("/.Xauthority");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
+        giveTo(key, kNobody, group);
+        const QString cache = m_superusers.filePath(QStringLiteral("fonts"));
+        putFontSetup(home, cache, kNobody, group);
+        const QString runtime = folderOf(kNobody, group, 0700);
+        const std::string before = everythingUnder(places());
+        const std::string superusers = everythingUnder(m_superusers.path());
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("XAUTHORITY"));
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"), {});
-    ASSERT_TRUE(program.waitForStarted());
-    const PipeWatch watched = watchForReader(program, key);
-    program.kill();
-    program.waitForFinished();
-    ASSERT_TRUE(watched.reader) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(*watched.reader == idsOf(kNobody)) << "the superuser opened the pipe";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* named : {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            environment.remove(QLatin1String(named));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"), {});
+        ASSERT_TRUE(program.waitForStarted()) << c.what;
+        const PipeWatch watched = watchForReader(program, key);
+        program.kill();
+        program.waitForFinished();
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        if (!c.refused) {
+            ASSERT_TRUE(watched.reader) << c.what << ": " << said.toStdString();
+            EXPECT_TRUE(*watched.reader == idsOf(kNobody)) << c.what << ": the superuser opened the pipe";
+            continue;
+        }
+        EXPECT_FALSE(watched.reader) << c.what << ": the pipe in the refused home was opened";
+        EXPECT_TRUE(watched.ended) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what;
+        EXPECT_EQ(program.exitCode(), 1) << c.what;
+        EXPECT_TRUE(
+            said.contains(QStringLiteral("Quarvel cannot run as the superuser with its data folder at ") +
+                          home + QStringLiteral("/.Quarvel: others may write")))
+            << c.what << ": " << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(cache)) << c.what << ": the font cache was made";
+        EXPECT_EQ(everythingUnder(places()), before) << c.what;
+        EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;
+    }
 }
 
 // The owner of a data folder can put a link at any name in it, at any moment, leading anywhere. A run
