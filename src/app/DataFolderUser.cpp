@@ -34,15 +34,25 @@ QString refusedWay(const QString& dataFolder, const QString& what)
         .arg(native(dataFolder), what);
 }
 
-// Why a run as the superuser cannot go on where everyone may write a folder on the way to its data
-// folder, and what to do.
-QString writtenByEveryone(const QString& dataFolder, const QString& folder)
+// A folder everyone may write. A sticky one (as /tmp) is shared by design: its mode is no one's to
+// change, and only the name missing in it can be mended.
+QString writtenByEveryone(const QString& dataFolder, const DataFolderWay::EveryonesFolder& open)
 {
+    const QString folder = native(open.name);
+    if (!open.missingInIt.isEmpty()) {
+        return refusedWay(dataFolder,
+                          QStringLiteral("%1 is not there, and anyone may put it there, as everyone "
+                                         "may write %2. Make %1 first, as the user who will own "
+                                         "it, or start Quarvel with another HOME.")
+                              .arg(native(open.missingInIt), folder));
+    }
+    const QString mend = open.sticky
+                             ? QStringLiteral("Start Quarvel as another user or with another HOME.")
+                             : QStringLiteral("Make %1 writable by its owner alone, or start Quarvel as "
+                                              "another user or with another HOME.")
+                                   .arg(folder);
     return refusedWay(dataFolder,
-                      QStringLiteral("others may write %1, on the way to it. Make %1 writable by its "
-                                     "owner alone, or start Quarvel as another user or with another "
-                                     "HOME.")
-                          .arg(native(folder)));
+                      QStringLiteral("others may write %1, on the way to it. %2").arg(folder, mend));
 }
 
 QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& one,
@@ -155,8 +165,8 @@ Decision decide(const QString& dataFolder, uid_t runAs, const Accounts& accounts
     const DataFolderWay way(dataFolder, accounts);
     if (way.loops())
         return refusal(loops(dataFolder));
-    if (!way.everyonesFolder().isEmpty())
-        return refusal(writtenByEveryone(dataFolder, way.everyonesFolder()));
+    if (way.everyonesFolder())
+        return refusal(writtenByEveryone(dataFolder, *way.everyonesFolder()));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();
     if (changers.empty())
         return {};

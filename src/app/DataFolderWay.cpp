@@ -87,11 +87,11 @@ void DataFolderWay::walk(const QString& path)
         const std::optional<struct stat> entry = entryAt(next);
         if (!entry) {
             // Missing: the run makes it later, or fails; whoever may write the folder may put it there first.
-            writersOf(at, *atEntry);
+            writersOf(at, *atEntry, next);
             return;
         }
         if (!(atEntry->st_mode & S_ISVTX))
-            writersOf(at, *atEntry);
+            writersOf(at, *atEntry, {});
         ownerOf(next, *entry);
         if (S_ISLNK(entry->st_mode)) {
             const std::optional<QString> text = linkText(next);
@@ -113,7 +113,7 @@ void DataFolderWay::walk(const QString& path)
         at = next;
         atEntry = entry;
     }
-    writersOf(at, *atEntry);
+    writersOf(at, *atEntry, {});
 }
 
 void DataFolderWay::ownerOf(const QString& name, const struct stat& entry)
@@ -125,11 +125,13 @@ void DataFolderWay::ownerOf(const QString& name, const struct stat& entry)
     owner.ownedGroup = entry.st_gid;
 }
 
-void DataFolderWay::writersOf(const QString& folder, const struct stat& entry)
+void DataFolderWay::writersOf(const QString& folder, const struct stat& entry, const QString& missing)
 {
     const WriteAccess access = WriteAccess::of(folder, entry);
-    if (access.everyone && m_everyonesFolder.isEmpty())
-        m_everyonesFolder = folder;
+    if (access.everyone && !m_everyonesFolder) {
+        const bool sticky = entry.st_mode & S_ISVTX;
+        m_everyonesFolder = EveryonesFolder{folder, sticky, sticky ? missing : QString()};
+    }
     std::vector<uid_t> writers = access.users;
     std::vector<gid_t> groups = access.groups;
     if (access.itsGroup)

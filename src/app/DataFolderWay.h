@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include <sys/types.h>
@@ -45,9 +46,18 @@ public:
     // Every user besides the superuser who may change a name on the way, in the order the walk met
     // them.
     const std::vector<Changer>& changers() const { return m_changers; }
-    // The first folder on the way that everyone may write (and so may change the name below it);
-    // empty where there is none.
-    const QString& everyonesFolder() const { return m_everyonesFolder; }
+    // A folder on the way that everyone may write, and so may change the name below it.
+    struct EveryonesFolder
+    {
+        QString name;
+        // Shared by design, as /tmp is: each name in it is its owner's.
+        bool sticky = false;
+        // Where it is sticky and the way goes on below it: the name there, which is missing, and
+        // anyone may put there. Empty otherwise.
+        QString missingInIt;
+    };
+    // The first such folder on the way; none where there is none.
+    const std::optional<EveryonesFolder>& everyonesFolder() const { return m_everyonesFolder; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
@@ -55,12 +65,13 @@ private:
     void walk(const QString& path);
     // The name stands: its owner may change it.
     void ownerOf(const QString& name, const struct stat& entry);
-    // The walk looks into the folder for a name: who may write the folder may change that name.
-    void writersOf(const QString& folder, const struct stat& entry);
+    // The walk looks into the folder for a name (missing where it is not there): who may write the
+    // folder may change that name.
+    void writersOf(const QString& folder, const struct stat& entry, const QString& missing);
     Changer& changer(uid_t user);
 
     const Accounts& m_accounts;
     std::vector<Changer> m_changers;
-    QString m_everyonesFolder;
+    std::optional<EveryonesFolder> m_everyonesFolder;
     bool m_loops = false;
 };

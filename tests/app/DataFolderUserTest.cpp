@@ -160,7 +160,9 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         {"a sticky folder others may write, the name below it there", in("sticky/home/.Quarvel"), 0,
          Kind::Becomes, in("sticky/home")},
         {"a sticky folder others may write, nothing below it", in("sticky/none/.Quarvel"), 0, Kind::Refuses,
-         QStringLiteral("others may write %1,").arg(in("sticky"))},
+         QStringLiteral("%1 is not there, and anyone may put it there, as everyone may write %2. Make %1 "
+                        "first, as the user who will own it, or start Quarvel with another HOME.")
+             .arg(in("sticky/none"), in("sticky"))},
         {"a sticky data folder others may write", in("sticky"), 0, Kind::Refuses,
          QStringLiteral("others may write %1,").arg(in("sticky"))},
         {"a folder its owner's own group may write, no one else in it", in("grouped/.Quarvel"), 0,
@@ -240,6 +242,8 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
         if (c.kind == Kind::Refuses) {
             EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();
+            EXPECT_FALSE(decision.why.contains(QStringLiteral("Make %1 writable").arg(in("sticky"))))
+                << c.what << ": a shared folder's mode is no one's to change";
             continue;
         }
         if (c.kind == Kind::Stays)

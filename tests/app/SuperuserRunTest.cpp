@@ -564,6 +564,21 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
                                 "or with another HOME.")
                      .arg(place.home, open)};
          }},
+        {"a home not there yet, in a sticky folder everyone may write",
+         [&] {
+             const QString shared = folderOf(0, 0, 01777);
+             putBooks(shared, 0, 0);
+             return Place{shared + QStringLiteral("/newdir"), shared};
+         },
+         std::nullopt,
+         [](const Place& place) {
+             return QStringList{
+                 QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
+                                "%1/.Quarvel: %1 is not there, and anyone may put it there, as "
+                                "everyone may write %2. Make %1 first, as the user who will "
+                                "own it, or start Quarvel with another HOME.")
+                     .arg(place.home, QFileInfo(place.home).path())};
+         }},
         {"a user's home in a folder that the user's group, with another member, may write",
          [&] { return Place{homeOf(kNobody, group, folderOf(kNobody, group, 0775))}; }, std::nullopt,
          [&](const Place& place) {
