@@ -1,8 +1,9 @@
+#include "AddToAcl.h"
+
 #include "app/DataFolderUser.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,16 +83,6 @@ void makeLink(const QString& text, const QString& path)
     ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(path).constData()), 0)
         << path.toStdString();
     giveToAnother(path);
-}
-
-// Adds the entry to the folder's ACL with the system's own tool.
-void addToAcl(const QString& path, const QString& entry)
-{
-    QProcess setfacl;
-    setfacl.setProcessChannelMode(QProcess::MergedChannels);
-    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, path});
-    ASSERT_TRUE(setfacl.waitForFinished(30000)) << "setfacl: " << setfacl.errorString().toStdString();
-    ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAll().toStdString();
 }
 
 struct Case

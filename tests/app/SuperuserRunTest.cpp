@@ -1,4 +1,5 @@
 #include "../catalogue/CatalogueTestSupport.h"
+#include "AddToAcl.h"
 #include "DroppingDisplay.h"
 #include "NumberedPdf.h"
 #include "OwnedOtherwise.h"
@@ -199,16 +200,6 @@ std::string everythingUnder(const QString& folder)
 void giveTo(const QString& path, uid_t user, gid_t group)
 {
     ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
-}
-
-// Adds the entry to the ACL of what stands at the path, with the system's own tool.
-void setAcl(const QString& path, const QString& entry)
-{
-    QProcess setfacl;
-    setfacl.setProcessChannelMode(QProcess::MergedChannels);
-    setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), entry, path});
-    ASSERT_TRUE(setfacl.waitForFinished(30000)) << "setfacl: " << setfacl.errorString().toStdString();
-    ASSERT_EQ(setfacl.exitCode(), 0) << setfacl.readAll().toStdString();
 }
 
 // The lowest user id other than the one given whose own group is the group, or whom the group lists.
@@ -509,7 +500,7 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
     };
     // A folder of the superuser's whose ACL lets the user write it.
     const auto writableByAcl = [&](const QString& folder) {
-        setAcl(folder, QStringLiteral("u:%1:rwx").arg(kNobody));
+        addToAcl(folder, QStringLiteral("u:%1:rwx").arg(kNobody));
         return folder;
     };
     // A HOME of the user's whose data folder a run as the superuser there made, before it ran as the
