@@ -7,7 +7,6 @@
 #include "catalogue/WorkFolder.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
@@ -158,6 +157,13 @@ with zipfile.ZipFile(sys.argv[1], 'w') as book:
 class BookxRun
 {
 public:
+    // Whether bookx unpacks a ZIP book freely, or holds its unpacking until a signal stops its work
+    // (UnpackHold), telling each time it comes to the hold.
+    enum class Unpacking
+    {
+        Free,
+        Held
+    };
     // Where bookx's standard output goes: to the test, which takes it all as it comes, or into a
     // pipe whose reading end the test holds, to read from it or close as it likes.
     enum class Output
@@ -168,7 +174,8 @@ public:
 
     // bookx starts with every signal's default action, whatever the test's own start left, but for
     // the one its start ignores, where one is named.
-    explicit BookxRun(const QStringList& arguments, Output output = Output::Taken, int ignoredAtStart = 0)
+    BookxRun(const QStringList& arguments, Unpacking unpacking, Output output = Output::Taken,
+             int ignoredAtStart = 0)
     {
         if (output == Output::Held)
             holdOutput();
@@ -186,6 +193,8 @@ public:
         QFile(m_tools.filePath(QStringLiteral("unrar"))).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), m_temp.path());
+        if (unpacking == Unpacking::Held)
+            environment.insert(QStringLiteral("BOOKX_UNPACK_HOLD"), holds());
         environment.insert(QStringLiteral("PATH"),
                            m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
         m_bookx.setProcessEnvironment(environment);
@@ -238,6 +247,18 @@ public:
                m_bookx.state() == QProcess::Running;
     }
 
+    // Waits until bookx is held at its work: an unrar runs, or its unpacking has come to its hold;
+    // false when bookx ended before.
+    bool waitUntilHeld()
+    {
+        const auto held = [&] { return m_unrar.any() || unpackHolds() > 0; };
+        return QTest::qWaitFor([&] { return held() || m_bookx.state() == QProcess::NotRunning; }, 60000) &&
+               m_bookx.state() == QProcess::Running;
+    }
+
+    // How many times the unpacking has come to its hold.
+    qsizetype unpackHolds() const { return bytesOf(holds()).count('\n'); }
+
     void send(int signal) { ::kill(pid_t(m_bookx.processId()), signal); }
 
     // Only a hang reaches this bound.
@@ -279,6 +300,7 @@ private:
     }
 
     QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
+    QString holds() const { return m_tools.filePath(QStringLiteral("unpack.holds")); }
 
     // Whether the run has made its book's work folder in the scratch data folder it made in its
     // temporary folder.
@@ -333,7 +355,7 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
         for (const Book& book : books) {
             const char* load = loads[i % std::size(loads)];
             SCOPED_TRACE(std::string(sent[i].name) + " while bookx " + load + " " + book.label);
-            BookxRun bookx({QLatin1String(load), book.file});
+            BookxRun bookx({QLatin1String(load), book.file}, BookxRun::Unpacking::Free);
             ASSERT_TRUE(bookx.waitUntilAtWork(book.unrarHolds)) << "bookx ended before it was seen at work";
             bookx.send(sent[i].number);
             bookx.expectEndedBy(sent[i].number);
@@ -341,27 +363,17 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
     }
 }
 
-TEST_F(BookxKilled, AnEarlySignalEndsAReadWithoutWaitingForItsUnpacking)
+TEST_F(BookxKilled, ASignalEndsAReadWithoutWaitingForItsUnpacking)
 {
-    // A signal that comes while a ZIP book's read is still opening the book, before its unpacking
-    // behind the first page has begun, stops that unpacking as it starts: bookx ends in a small part
-    // of the time a whole read of the same book takes, measured here first.
-    const QString zip = zipBookOfManyPages();
-    QElapsedTimer clock;
-    clock.start();
-    {
-        BookxRun whole({QStringLiteral("read"), zip});
-        ASSERT_TRUE(whole.waitForEnd()) << "bookx did not end";
-        ASSERT_EQ(whole.exitCode(), 0);
-    }
-    const qint64 wholeRead = clock.restart();
-    BookxRun early({QStringLiteral("read"), zip});
-    ASSERT_TRUE(early.waitUntilAtWork(/*unrarToo=*/false)) << "bookx ended before it was seen at work";
-    early.send(SIGINT);
-    early.expectEndedBy(SIGINT);
-    const qint64 stopped = clock.elapsed();
-    EXPECT_LT(stopped, wholeRead / 2)
-        << "a whole read took " << wholeRead << " ms, the stopped one " << stopped << " ms";
+    // A signal while a ZIP book's read unpacks the rest of the book behind its first page stops that
+    // unpacking where it is. Held before its first member until the work has been stopped, it comes
+    // to no further member: an unpacking left running would come to the hold again before each one.
+    BookxRun bookx({QStringLiteral("read"), fixture(QStringLiteral("chapters.cbz"))},
+                   BookxRun::Unpacking::Held);
+    ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before its unpacking was held";
+    bookx.send(SIGINT);
+    bookx.expectEndedBy(SIGINT);
+    EXPECT_EQ(bookx.unpackHolds(), 1) << "the unpacking went on after the stop";
 }
 
 TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
@@ -401,7 +413,7 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        BookxRun bookx(c.arguments, BookxRun::Output::Held, c.ignoredAtStart);
+        BookxRun bookx(c.arguments, BookxRun::Unpacking::Free, BookxRun::Output::Held, c.ignoredAtStart);
         switch (c.reader) {
         case Reader::TakesOneLineAndCloses:
             ASSERT_FALSE(bookx.readLine().isEmpty()) << "bookx printed nothing";
@@ -423,7 +435,8 @@ TEST_F(BookxKilled, ASignalIgnoredAsItStartsLeavesItToItsWork)
 {
     // Started as nohup starts it, bookx lives through a closed terminal: it ends its read as any
     // read ends, every page printed and nothing left behind.
-    BookxRun bookx({QStringLiteral("read"), zipBookOfManyPages()}, BookxRun::Output::Taken, SIGHUP);
+    BookxRun bookx({QStringLiteral("read"), zipBookOfManyPages()}, BookxRun::Unpacking::Free,
+                   BookxRun::Output::Taken, SIGHUP);
     ASSERT_TRUE(bookx.waitUntilAtWork(/*unrarToo=*/false)) << "bookx ended before it was seen at work";
     bookx.send(SIGHUP);
     ASSERT_TRUE(bookx.waitForEnd()) << "bookx did not end";

@@ -12,8 +12,11 @@
 // `bookx pages BOOK | head -1`, it leaves nothing in the temporary folder and exits with 128 and the
 // signal's number; a signal its start left ignored (nohup's SIGHUP) stays ignored. Exits with 1
 // and the reason when its lines cannot be written otherwise.
+// For tests, BOOKX_UNPACK_HOLD holds its unpacking of a ZIP book until a signal stops its work
+// (UnpackHold).
 #include "Bookx.h"
 #include "SignalStop.h"
+#include "UnpackHold.h"
 
 #include "controls/Prompt.h"
 
@@ -63,6 +66,7 @@ int main(int argc, char** argv)
     // One that cannot be written is lost, as a box nobody sees; the run goes on.
     Prompt::setShower(
         [](const QString& message) { printLine(STDERR_FILENO, QStringLiteral("bookx: ") + message); });
+    const UnpackHold unpackHold;
     const Bookx::Output output = Bookx::run(arguments[0], arguments[1], sums);
     // What a stopped run found is no answer, and a signal while it is printed ends the printing.
     const QString unwritten = SignalStop::caught() ? QString() : print(output);
