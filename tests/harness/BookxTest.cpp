@@ -238,12 +238,12 @@ public:
             [&] { return ::ioctl(m_output, FIONREAD, &held) == 0 && held >= room - 2 * PIPE_BUF; }, 60000);
     }
 
-    // Waits until the book's work folder is in the run's scratch data folder and, when asked, unrar
-    // runs; false when bookx ended before.
-    bool waitUntilAtWork(bool unrarToo)
+    // Waits until the book's work folder is in the run's scratch data folder; false when bookx ended
+    // before.
+    bool waitUntilAtWork()
     {
-        const auto atWork = [&] { return workFolderThere() && (!unrarToo || m_unrar.any()); };
-        return QTest::qWaitFor([&] { return atWork() || m_bookx.state() == QProcess::NotRunning; }, 60000) &&
+        return QTest::qWaitFor([&] { return workFolderThere() || m_bookx.state() == QProcess::NotRunning; },
+                               60000) &&
                m_bookx.state() == QProcess::Running;
     }
 
@@ -327,9 +327,9 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
     // bookx stopped by any signal that would end it while it works on a book ends as the program's
     // quit ends: its work stopped, its scratch data folder gone with the book's copy and pages, and
     // the status of a run ended by the signal. Each run is stopped mid-work: once unrar, which holds
-    // the RAR book for half a minute, runs; once the work folder of the ZIP book, which takes a while
-    // to copy and unpack, is there. The loads alternate down the table of signals, so that each book
-    // is stopped in both.
+    // the RAR book for half a minute, runs; once bookx's unpacking of the ZIP book has come to its
+    // hold, which lets it go on only once the work has been stopped. The loads alternate down the
+    // table of signals, so that each book is stopped in both.
     struct Signal
     {
         const char* name;
@@ -344,19 +344,20 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
     {
         const char* label;
         QString file;
-        bool unrarHolds;
+        BookxRun::Unpacking unpacking;
     };
     const Book books[] = {
-        {"a RAR book that unrar holds", fixture(QStringLiteral("rar4.cbr")), true},
-        {"a ZIP book of 20,000 pages", zipBookOfManyPages(), false},
+        {"a RAR book that unrar holds", fixture(QStringLiteral("rar4.cbr")), BookxRun::Unpacking::Free},
+        {"a ZIP book whose unpacking is held", fixture(QStringLiteral("chapters.cbz")),
+         BookxRun::Unpacking::Held},
     };
     const char* const loads[] = {"pages", "read"};
     for (std::size_t i = 0; i < std::size(sent); ++i) {
         for (const Book& book : books) {
             const char* load = loads[i % std::size(loads)];
             SCOPED_TRACE(std::string(sent[i].name) + " while bookx " + load + " " + book.label);
-            BookxRun bookx({QLatin1String(load), book.file}, BookxRun::Unpacking::Free);
-            ASSERT_TRUE(bookx.waitUntilAtWork(book.unrarHolds)) << "bookx ended before it was seen at work";
+            BookxRun bookx({QLatin1String(load), book.file}, book.unpacking);
+            ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before it was held at its work";
             bookx.send(sent[i].number);
             bookx.expectEndedBy(sent[i].number);
         }
@@ -437,7 +438,7 @@ TEST_F(BookxKilled, ASignalIgnoredAsItStartsLeavesItToItsWork)
     // read ends, every page printed and nothing left behind.
     BookxRun bookx({QStringLiteral("read"), zipBookOfManyPages()}, BookxRun::Unpacking::Free,
                    BookxRun::Output::Taken, SIGHUP);
-    ASSERT_TRUE(bookx.waitUntilAtWork(/*unrarToo=*/false)) << "bookx ended before it was seen at work";
+    ASSERT_TRUE(bookx.waitUntilAtWork()) << "bookx ended before it was seen at work";
     bookx.send(SIGHUP);
     ASSERT_TRUE(bookx.waitForEnd()) << "bookx did not end";
     EXPECT_EQ(bookx.exitCode(), 0);
