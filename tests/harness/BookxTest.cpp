@@ -164,12 +164,14 @@ public:
         Free,
         Held
     };
-    // Where bookx's standard output goes: to the test, which takes it all as it comes, or into a
-    // pipe whose reading end the test holds, to read from it or close as it likes.
+    // Where bookx's standard output goes: to the test, which takes it all as it comes; into a pipe
+    // whose reading end the test holds, to read from it or close as it likes; or into a pipe whose
+    // reading end is closed before bookx starts, so that its first line meets a closed pipe.
     enum class Output
     {
         Taken,
-        Held
+        Held,
+        Closed
     };
 
     // bookx starts with every signal's default action, whatever the test's own start left, but for
@@ -177,8 +179,10 @@ public:
     BookxRun(const QStringList& arguments, Unpacking unpacking, Output output = Output::Taken,
              int ignoredAtStart = 0)
     {
-        if (output == Output::Held)
+        if (output != Output::Taken)
             holdOutput();
+        if (output == Output::Closed)
+            closeOutput();
         m_bookx.setChildProcessModifier([ignoredAtStart, writingEnd = m_writingEnd] {
             for (int signal = 1; signal <= SIGRTMAX; ++signal)
                 if (signal != SIGKILL && signal != SIGSTOP)
@@ -387,7 +391,7 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
     enum class Reader
     {
         TakesOneLineAndCloses,
-        ClosesAtOnce,
+        GoneBeforeTheStart,
         TakesNothing
     };
     struct Case
@@ -402,11 +406,11 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
     const QString small = fixture(QStringLiteral("chapters.cbz"));
     const Case cases[] = {
         {"bookx pages --sums | head -1", {"pages", "--sums", zip}, Reader::TakesOneLineAndCloses, SIGPIPE},
-        {"a reader gone before the first line", {"pages", small}, Reader::ClosesAtOnce, SIGPIPE},
+        {"a reader gone before the first line", {"pages", small}, Reader::GoneBeforeTheStart, SIGPIPE},
         // Started by a program that ignores SIGPIPE and passes that on, as many do.
         {"a reader gone, SIGPIPE ignored as bookx starts",
          {"pages", small},
-         Reader::ClosesAtOnce,
+         Reader::GoneBeforeTheStart,
          SIGPIPE,
          SIGPIPE},
         {"SIGHUP while a reader takes nothing", {"read", zip}, Reader::TakesNothing, SIGHUP},
@@ -414,14 +418,15 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        BookxRun bookx(c.arguments, BookxRun::Unpacking::Free, BookxRun::Output::Held, c.ignoredAtStart);
+        const auto output =
+            c.reader == Reader::GoneBeforeTheStart ? BookxRun::Output::Closed : BookxRun::Output::Held;
+        BookxRun bookx(c.arguments, BookxRun::Unpacking::Free, output, c.ignoredAtStart);
         switch (c.reader) {
         case Reader::TakesOneLineAndCloses:
             ASSERT_FALSE(bookx.readLine().isEmpty()) << "bookx printed nothing";
             bookx.closeOutput();
             break;
-        case Reader::ClosesAtOnce:
-            bookx.closeOutput();
+        case Reader::GoneBeforeTheStart:
             break;
         case Reader::TakesNothing:
             ASSERT_TRUE(bookx.waitUntilOutputFills()) << "bookx printed too little";
