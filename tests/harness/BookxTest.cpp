@@ -132,8 +132,9 @@ TEST_F(BookxRead, ABookWithoutPagesSaysWhatBecameOfItsFile)
 
 using BookxKilled = CatalogueTest;
 
-// A ZIP book of so many pages that its unpacking takes a while: 20,000 small ones, stored. Made
-// once for the test program, which keeps it until its end: the tests only read it.
+// A ZIP book of 20,000 small pages, stored, whose lines from bookx are more than a pipe holds:
+// bookx, which prints them only once its work is done, cannot end before its reader has taken
+// them. Made once for the test program, which keeps it until its end: the tests only read it.
 QString zipBookOfManyPages()
 {
     static QTemporaryDir folder;
