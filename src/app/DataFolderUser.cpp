@@ -5,6 +5,7 @@
 #include "catalogue/UserNames.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -158,11 +159,12 @@ void refuse(const QString& why, const Tell& tell)
 
 } // namespace
 
-Decision decide(const QString& dataFolder, uid_t runAs, const Accounts& accounts)
+Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts)
 {
     if (runAs != 0)
         return {};
-    const DataFolderWay way(dataFolder, accounts);
+    const QString dataFolder = QFile::decodeName(folder);
+    const DataFolderWay way(folder, accounts);
     if (way.loops())
         return refusal(loops(dataFolder));
     if (way.everyonesFolder())
@@ -197,7 +199,7 @@ QString become(const Owner& owner)
 
 bool actAsOwnerOf(const QString& dataFolder, const Tell& tell)
 {
-    const Decision decision = decide(dataFolder, ::geteuid());
+    const Decision decision = decide(QFile::encodeName(dataFolder), ::geteuid());
     switch (decision.kind) {
     case Decision::Kind::Stays:
         return true;

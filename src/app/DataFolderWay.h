@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/Accounts.h"
+#include "app/WayWalk.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -13,16 +15,13 @@
 // another folder, or a link, in that name's place at any moment, and so lead whatever the run later
 // opens or makes by that way wherever they like.
 //
-// The way is walked as the system walks it, one name at a time from `/`, links followed one at a
-// time: each link is judged where it stands, then the names its text gives are walked in the place
-// of its own, until no link is left. Judged are each name's owner and, for each folder the walk
-// looks into, everyone who may write it (the mode's bits, its group's members, the users and groups
-// its ACL names). A sticky folder leaves each name in it to that name's owner: where the name the
-// walk looks for stands there, the folder's writers cannot move it and count for nothing, and the
-// name is judged in turn; where it is missing, any of them may put it there. The folder at the end
-// counts its writers always, as what the run makes in it later is missing now. Nothing is opened:
-// the way is read with lstat, readlink and the name's ACL alone.
-class DataFolderWay
+// The way is walked as the system walks it (WayWalk). Judged are each name's owner and, for each
+// folder the walk looks into, everyone who may write it (the mode's bits, its group's members, the
+// users and groups its ACL names). A sticky folder leaves each name in it to that name's owner:
+// where the name the walk looks for stands there, the folder's writers cannot move it and count for
+// nothing, and the name is judged in turn; where it is missing, any of them may put it there. The
+// folder at the end counts its writers always, as what the run makes in it later is missing now.
+class DataFolderWay : private WayWalk::Steps
 {
 public:
     // One user who may change the way, and where.
@@ -41,11 +40,6 @@ public:
         QString where() const { return owned.isEmpty() ? written : owned; }
     };
 
-    DataFolderWay(const QString& folder, const Accounts& accounts);
-
-    // Every user besides the superuser who may change a name on the way, in the order the walk met
-    // them.
-    const std::vector<Changer>& changers() const { return m_changers; }
     // A folder on the way that everyone may write, and so may change the name below it.
     struct EveryonesFolder
     {
@@ -56,18 +50,23 @@ public:
         // anyone may put there. Empty otherwise.
         QString missingInIt;
     };
+
+    DataFolderWay(const QByteArray& folder, const Accounts& accounts);
+
+    // Every user besides the superuser who may change a name on the way, in the order the walk met
+    // them.
+    const std::vector<Changer>& changers() const { return m_changers; }
     // The first such folder on the way; none where there is none.
     const std::optional<EveryonesFolder>& everyonesFolder() const { return m_everyonesFolder; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
 private:
-    void walk(const QString& path);
     // The name stands: its owner may change it.
-    void ownerOf(const QString& name, const struct stat& entry);
-    // The walk looks into the folder for a name (missing where it is not there): who may write the
-    // folder may change that name.
-    void writersOf(const QString& folder, const struct stat& entry, const QString& missing);
+    void stands(const QByteArray& name, const struct stat& entry) override;
+    // The walk looks into the folder for a name: who may write the folder may change that name.
+    void looksInto(const QByteArray& folder, const struct stat& entry, const QByteArray& name,
+                   bool nameStands) override;
     Changer& changer(uid_t user);
 
     const Accounts& m_accounts;

@@ -1,6 +1,5 @@
 #include "app/WriteAccess.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <cerrno>
@@ -37,9 +36,8 @@ constexpr int kHeaderSize = 4;
 constexpr int kEntrySize = 8;
 
 // The attribute's bytes; empty where the name has no ACL beyond its mode, or its file system none.
-QByteArray accessAclAttribute(const QString& name)
+QByteArray accessAclAttribute(const QByteArray& path)
 {
-    const QByteArray path = QFile::encodeName(name);
     // The ACL may change between the size asked and the read: then it is asked again.
     for (;;) {
         const ssize_t size = ::lgetxattr(path.constData(), kAccessAclAttribute, nullptr, 0);
@@ -54,7 +52,7 @@ QByteArray accessAclAttribute(const QString& name)
     }
 }
 
-std::vector<AclEntry> accessAcl(const QString& name)
+std::vector<AclEntry> accessAcl(const QByteArray& name)
 {
     const QByteArray bytes = accessAclAttribute(name);
     std::vector<AclEntry> entries;
@@ -70,7 +68,7 @@ std::vector<AclEntry> accessAcl(const QString& name)
 
 } // namespace
 
-WriteAccess WriteAccess::of(const QString& name, const struct stat& entry)
+WriteAccess WriteAccess::of(const QByteArray& name, const struct stat& entry)
 {
     WriteAccess access;
     if (S_ISLNK(entry.st_mode))

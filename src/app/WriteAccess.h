@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <vector>
 
@@ -20,5 +20,5 @@ struct WriteAccess
     std::vector<gid_t> groups;
 
     // Judged from what lstat found at the name, and the name's ACL as it stands now.
-    static WriteAccess of(const QString& name, const struct stat& entry);
+    static WriteAccess of(const QByteArray& name, const struct stat& entry);
 };

@@ -229,7 +229,8 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     }
     const TestAccounts accounts;
     for (const Case& c : cases) {
-        const DataFolderUser::Decision decision = DataFolderUser::decide(c.dataFolder, c.runAs, accounts);
+        const DataFolderUser::Decision decision =
+            DataFolderUser::decide(QFile::encodeName(c.dataFolder), c.runAs, accounts);
         ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
         if (c.kind == Kind::Refuses) {
             EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();

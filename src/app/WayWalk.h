@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <sys/stat.h>
+
+// A way walked as the system walks it: from `/` (or for a relative way, the current folder), one
+// name at a time, each link followed where it stands (its text walked in its place), and `..` the
+// folder above the one the walk is in, however the walk came there. The way is bytes, as the
+// system takes them: a name that is not UTF-8 is walked as it is. Nothing is opened: each name is
+// looked at with lstat, each link read with readlink.
+class WayWalk
+{
+public:
+    // What the walk meets, told as it meets it.
+    class Steps
+    {
+    public:
+        virtual ~Steps() = default;
+        // A name that stands, `/` first; a link as itself.
+        virtual void stands(const QByteArray& name, const struct stat& entry) = 0;
+        // The walk looks into the folder for the name given, which stands there or not; at the end
+        // of the way it looks into the last folder for no name (what is made there later).
+        virtual void looksInto(const QByteArray& folder, const struct stat& entry, const QByteArray& name,
+                               bool nameStands) = 0;
+    };
+
+    enum class End
+    {
+        // Every name of the way stands.
+        Reached,
+        // A name is missing (missing() and rest() say which, and what the way gives after it).
+        Missing,
+        // A name that is not a folder has more names after it.
+        BelowAFile,
+        // More links than the system follows.
+        Loops,
+        // A name changed while it was walked (a link gone as it was read).
+        Changed,
+    };
+
+    WayWalk(const QByteArray& way, Steps& steps);
+
+    End end() const { return m_end; }
+    // Where the walk came: the last name that stands, named through no link and no `.` or `..`.
+    const QByteArray& reached() const { return m_reached; }
+    // Where the walk ended Missing: the missing name's place, and the names after it.
+    const QByteArray& missing() const { return m_missing; }
+    const QByteArrayList& rest() const { return m_rest; }
+
+    // How many links a way may lead through before it is taken as a loop, as the system counts them.
+    static constexpr int kMostLinks = 40;
+
+private:
+    void walk(const QByteArray& way, Steps& steps);
+
+    End m_end = End::Changed;
+    QByteArray m_reached;
+    QByteArray m_missing;
+    QByteArrayList m_rest;
+};
