@@ -5,73 +5,37 @@
 #include <grp.h>
 #include <pwd.h>
 
-namespace {
-
-// The users whose own group it is: every entry of the user database is read, as no lookup answers
-// by group.
-std::vector<uid_t> usersOfOwnGroup(gid_t group)
+std::optional<UserNames::Known> Accounts::user(uid_t user) const
 {
-    std::vector<uid_t> users;
-    std::vector<char> buffer;
-    ::setpwent();
-    for (;;) {
-        struct passwd entry = {};
-        struct passwd* found = nullptr;
-        const int error = UserNames::withRoom(
-            buffer, [&](char* room, size_t size) { return ::getpwent_r(&entry, room, size, &found); });
-        if (error != 0 || !found)
-            break;
-        if (found->pw_gid == group)
-            users.push_back(found->pw_uid);
-    }
-    ::endpwent();
-    return users;
+    return UserNames::known(user);
 }
 
-std::optional<uid_t> userNamed(const char* name)
+std::optional<Accounts::Named> Accounts::userNamed(const QByteArray& name) const
 {
     std::vector<char> buffer;
     struct passwd entry = {};
     struct passwd* found = nullptr;
-    const int error = UserNames::withRoom(
-        buffer, [&](char* room, size_t size) { return ::getpwnam_r(name, &entry, room, size, &found); });
+    const int error = UserNames::withRoom(buffer, [&](char* room, size_t size) {
+        return ::getpwnam_r(name.constData(), &entry, room, size, &found);
+    });
     if (error != 0 || !found)
         return std::nullopt;
-    return found->pw_uid;
+    return Named{found->pw_uid, found->pw_gid};
 }
 
-// The users the group lists as its members, where the system knows them by those names.
-std::vector<uid_t> listedMembers(gid_t group)
+std::optional<Accounts::Group> Accounts::group(gid_t group) const
 {
     std::vector<char> buffer;
     struct group entry = {};
     struct group* found = nullptr;
     const int error = UserNames::withRoom(
         buffer, [&](char* room, size_t size) { return ::getgrgid_r(group, &entry, room, size, &found); });
-    std::vector<uid_t> users;
     if (error != 0 || !found)
-        return users;
+        return std::nullopt;
+    Group named{found->gr_name, {}};
     for (char** member = found->gr_mem; member && *member; ++member)
-        if (const std::optional<uid_t> user = userNamed(*member))
-            users.push_back(*user);
-    return users;
-}
-
-} // namespace
-
-std::optional<UserNames::Known> Accounts::user(uid_t user) const
-{
-    return UserNames::known(user);
-}
-
-std::vector<uid_t> Accounts::members(gid_t group) const
-{
-    std::vector<uid_t> users = usersOfOwnGroup(group);
-    const std::vector<uid_t> listed = listedMembers(group);
-    users.insert(users.end(), listed.begin(), listed.end());
-    std::sort(users.begin(), users.end());
-    users.erase(std::unique(users.begin(), users.end()), users.end());
-    return users;
+        named.members.emplace_back(*member);
+    return named;
 }
 
 std::vector<gid_t> Accounts::groupsOf(const UserNames::Known& user) const
@@ -84,6 +48,22 @@ std::vector<gid_t> Accounts::groupsOf(const UserNames::Known& user) const
     }
     groups.resize(size_t(count));
     return groups;
+}
+
+std::optional<uid_t> Accounts::soleHolder(gid_t id) const
+{
+    const std::optional<Group> entry = group(id);
+    if (!entry || entry->name.isEmpty())
+        return std::nullopt;
+    const bool listsAnother =
+        std::any_of(entry->members.begin(), entry->members.end(),
+                    [&entry](const QByteArray& member) { return member != entry->name; });
+    if (listsAnother)
+        return std::nullopt;
+    const std::optional<Named> user = userNamed(entry->name);
+    if (!user || user->group != id)
+        return std::nullopt;
+    return user->user;
 }
 
 const Accounts& Accounts::system()

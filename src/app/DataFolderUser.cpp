@@ -67,6 +67,28 @@ QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& on
                                native(other.where())));
 }
 
+// "staff (gid 50)", or "the group of gid 4302" where the system knows no such group.
+QString groupNamed(gid_t group, const Accounts& accounts)
+{
+    const QString id = QStringLiteral("gid %1").arg(group);
+    const std::optional<Accounts::Group> entry = accounts.group(group);
+    if (!entry)
+        return QStringLiteral("the group of ") + id;
+    return QFile::decodeName(entry->name) + QStringLiteral(" (") + id + QLatin1Char(')');
+}
+
+QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::GroupsFolder& grouped,
+                        const Accounts& accounts)
+{
+    return refusedWay(dataFolder,
+                      QStringLiteral("whoever holds group %1 may write %2, on the way to it, and no one can "
+                                     "name them all: only a group that bears a user's name, is that "
+                                     "user's own and lists no one else is one user's. Make %2 writable "
+                                     "by its owner alone, or start Quarvel as the user whose data folder "
+                                     "it is, or with another HOME.")
+                          .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
+}
+
 QString loops(const QString& dataFolder)
 {
     return refusedWay(dataFolder, QStringLiteral("the way to it leads through more links than the system "
@@ -169,6 +191,8 @@ Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts)
         return refusal(loops(dataFolder));
     if (way.everyonesFolder())
         return refusal(writtenByEveryone(dataFolder, *way.everyonesFolder()));
+    if (way.groupsFolder())
+        return refusal(writtenByAGroup(dataFolder, *way.groupsFolder(), accounts));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();
     if (changers.empty())
         return {};

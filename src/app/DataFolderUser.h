@@ -57,12 +57,12 @@ struct Decision
 };
 
 // What a run whose effective user is `runAs` does about the way to its data folder (the bytes the
-// system walks). Nothing is
-// decided unless the run is the superuser's. Nobody else may change the way: the run stays. Exactly
-// one user may, and the run can be that user without the superuser's group (neither the user's own
-// group nor one of the user's groups, nor for a user the system knows no name for, the group of the
-// name the user owns): the run becomes that user. Everyone may, two users may, the way loops, or the
-// run would keep the superuser's group: it refuses.
+// system walks). Nothing is decided unless the run is the superuser's. Nobody else may change the
+// way: the run stays. Exactly one user may, and the run can be that user without the superuser's
+// group (neither the user's own group nor one of the user's groups, nor for a user the system knows
+// no name for, the group of the name the user owns): the run becomes that user. Everyone may, two
+// users may, holders of a group no one can name may, the way loops, or the run would keep the
+// superuser's group: it refuses.
 Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system());
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system

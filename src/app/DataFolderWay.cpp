@@ -40,17 +40,25 @@ void DataFolderWay::looksInto(const QByteArray& folder, const struct stat& entry
         const QString missing = sticky && !nameStands ? decoded(name) : QString();
         m_everyonesFolder = EveryonesFolder{decoded(folder), sticky, missing};
     }
-    std::vector<uid_t> writers = access.users;
-    std::vector<gid_t> groups = access.groups;
-    if (access.itsGroup)
-        groups.push_back(entry.st_gid);
-    for (const gid_t group : groups) {
-        const std::vector<uid_t> members = m_accounts.members(group);
-        writers.insert(writers.end(), members.begin(), members.end());
-    }
-    for (const uid_t writer : writers)
+    for (const uid_t writer : access.users)
         if (writer != 0)
             changer(writer).written = decoded(folder);
+    if (access.itsGroup)
+        writtenByGroup(entry.st_gid, folder);
+    for (const gid_t group : access.groups)
+        writtenByGroup(group, folder);
+}
+
+void DataFolderWay::writtenByGroup(gid_t group, const QByteArray& folder)
+{
+    const std::optional<uid_t> holder = m_accounts.soleHolder(group);
+    if (!holder) {
+        if (!m_groupsFolder)
+            m_groupsFolder = GroupsFolder{decoded(folder), group};
+        return;
+    }
+    if (*holder != 0)
+        changer(*holder).written = decoded(folder);
 }
 
 DataFolderWay::Changer& DataFolderWay::changer(uid_t user)

@@ -16,11 +16,14 @@
 // opens or makes by that way wherever they like.
 //
 // The way is walked as the system walks it (WayWalk). Judged are each name's owner and, for each
-// folder the walk looks into, everyone who may write it (the mode's bits, its group's members, the
-// users and groups its ACL names). A sticky folder leaves each name in it to that name's owner:
-// where the name the walk looks for stands there, the folder's writers cannot move it and count for
-// nothing, and the name is judged in turn; where it is missing, any of them may put it there. The
-// folder at the end counts its writers always, as what the run makes in it later is missing now.
+// folder the walk looks into, everyone who may write it: everyone where its mode says so, the users its ACL
+// names, and the holders of each group that may write it (by the mode's group bits, or the ACL's owning or
+// named groups). A group counts as one user only where the databases prove it is that user's alone
+// (Accounts::soleHolder); any other group's holders no one can name, and such a folder is told
+// apart. A sticky folder leaves each name in it to that name's owner: where the name the walk looks
+// for stands there, the folder's writers cannot move it and count for nothing, and the name is
+// judged in turn; where it is missing, any of them may put it there. The folder at the end counts
+// its writers always, as what the run makes in it later is missing now.
 class DataFolderWay : private WayWalk::Steps
 {
 public:
@@ -51,6 +54,13 @@ public:
         QString missingInIt;
     };
 
+    // A folder on the way that a group may write whose holders no one can name.
+    struct GroupsFolder
+    {
+        QString name;
+        gid_t group = 0;
+    };
+
     DataFolderWay(const QByteArray& folder, const Accounts& accounts);
 
     // Every user besides the superuser who may change a name on the way, in the order the walk met
@@ -58,6 +68,7 @@ public:
     const std::vector<Changer>& changers() const { return m_changers; }
     // The first such folder on the way; none where there is none.
     const std::optional<EveryonesFolder>& everyonesFolder() const { return m_everyonesFolder; }
+    const std::optional<GroupsFolder>& groupsFolder() const { return m_groupsFolder; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
@@ -67,10 +78,12 @@ private:
     // The walk looks into the folder for a name: who may write the folder may change that name.
     void looksInto(const QByteArray& folder, const struct stat& entry, const QByteArray& name,
                    bool nameStands) override;
+    void writtenByGroup(gid_t group, const QByteArray& folder);
     Changer& changer(uid_t user);
 
     const Accounts& m_accounts;
     std::vector<Changer> m_changers;
     std::optional<EveryonesFolder> m_everyonesFolder;
+    std::optional<GroupsFolder> m_groupsFolder;
     bool m_loops = false;
 };

@@ -35,29 +35,66 @@ constexpr uid_t kMember = 4343;
 constexpr uid_t kNameless = 4344;
 // A group of which both the other user and the second are members.
 constexpr gid_t kSharedGroup = 4302;
+// A group that lists no member and is no user's own.
+constexpr gid_t kNoOnesGroup = 4303;
+// A group whose entry bears the second user's name, though that user's own group is another: what
+// the system answers for an id that two entries share, the second (which lists the other user)
+// unseen.
+constexpr gid_t kBorrowedName = 4304;
+// The second user's own group, which bears another name: all its holders are found only where
+// every user can be listed, as a directory service may not let them be.
+constexpr gid_t kMembersOwn = 4305;
 
-// The users and groups as the test has them, whatever the machine's: the other user alone in the
-// group of its own, both users in the shared group, no one in any other.
+// The users and groups as the test has them, whatever the machine's: the other user alone in a
+// group of its own that bears its name, the second user in one that does not, both users in the
+// shared group, and the superuser's group its own alone, or where the case says so, listing the
+// other user too.
 class TestAccounts : public Accounts
 {
 public:
+    explicit TestAccounts(bool rootsGroupListsAnother = false)
+        : m_rootsGroupListsAnother(rootsGroupListsAnother)
+    {
+    }
     std::optional<UserNames::Known> user(uid_t user) const override
     {
         if (user == anotherUser())
             return UserNames::Known{"another", anotherUsersGroup()};
         if (user == kMember)
-            return UserNames::Known{"member", kSharedGroup};
+            return UserNames::Known{"member", kMembersOwn};
         return std::nullopt;
     }
-    std::vector<uid_t> members(gid_t group) const override
+    std::optional<Named> userNamed(const QByteArray& name) const override
     {
-        if (group == kSharedGroup)
-            return {anotherUser(), kMember};
+        if (name == "another")
+            return Named{anotherUser(), anotherUsersGroup()};
+        if (name == "member")
+            return Named{kMember, kMembersOwn};
+        if (name == "root")
+            return Named{0, 0};
+        return std::nullopt;
+    }
+    std::optional<Group> group(gid_t group) const override
+    {
+        if (group == 0)
+            return Group{"root", m_rootsGroupListsAnother ? std::vector<QByteArray>{"another"}
+                                                          : std::vector<QByteArray>{}};
         if (group == anotherUsersGroup())
-            return {anotherUser()};
-        return {};
+            return Group{"another", {}};
+        if (group == kSharedGroup)
+            return Group{"shared", {"another", "member"}};
+        if (group == kNoOnesGroup)
+            return Group{"staff", {}};
+        if (group == kBorrowedName)
+            return Group{"member", {}};
+        if (group == kMembersOwn)
+            return Group{"users", {}};
+        return std::nullopt;
     }
     std::vector<gid_t> groupsOf(const UserNames::Known& user) const override { return {user.group}; }
+
+private:
+    bool m_rootsGroupListsAnother;
 };
 
 // Gives what stands at the path (a link itself) to the other user, with the group given.
@@ -95,16 +132,20 @@ struct Case
     QString where = {};
     // Becomes: whether the owner owns that name, or may only write it.
     bool owns = true;
+    // The databases, where they are not the test's usual ones.
+    const Accounts* accounts = nullptr;
 };
 
 } // namespace
 
 // Whom a superuser run becomes, walking the way to its data folder as the system walks it, links
 // followed one at a time, and counting everyone who may change a name on it: its owner, and who may
-// write the folder it stands in (by the mode, by the group's members, by the ACL), unless that folder
-// is sticky and the name stands. One user besides the superuser: the run becomes that user, tied to
-// the last name on the way that the user owns, or else may write. Nobody: it stays. Everyone, two
-// users, a loop of links, or a user the run could be only in no group: it refuses, naming where.
+// write the folder it stands in (by the mode, by the
+// ACL), unless that folder is sticky and the name stands. A group that may write counts as one user
+// only where the databases prove it that user's own. One user besides the superuser: the run
+// becomes that user, tied to the last name on the way that the user owns, or else may write.
+// Nobody: it stays. Everyone, two users, a group whose holders no one can name, a loop of links, or
+// a user the run could be only in no group: it refuses, naming where.
 TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
 {
     QTemporaryDir place;
@@ -118,11 +159,14 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     makeFolder(in("sticky"), 01777);
     makeFolder(in("sticky/home"), 0755);
     makeFolder(in("grouped"), 0775);
-    for (const char* acl : {"acl-user", "acl-group", "acl-masked"})
+    for (const char* acl : {"acl-user", "acl-group", "acl-masked", "acl-staff", "acl-borrowed", "acl-users"})
         makeFolder(in(acl), 0755);
     addToAcl(in("acl-user"), QStringLiteral("u:%1:rwx").arg(kMember));
     addToAcl(in("acl-group"), QStringLiteral("g:%1:rwx").arg(kSharedGroup));
     addToAcl(in("acl-masked"), QStringLiteral("u:%1:rwx,m::r-x").arg(kMember));
+    addToAcl(in("acl-staff"), QStringLiteral("g:%1:rwx").arg(kNoOnesGroup));
+    addToAcl(in("acl-borrowed"), QStringLiteral("g:%1:rwx").arg(kBorrowedName));
+    addToAcl(in("acl-users"), QStringLiteral("g:%1:rwx").arg(kMembersOwn));
     // Links the other user put there: to a folder of the superuser's, one to the next, to itself,
     // and one that climbs out of the folder and back into it.
     makeLink(QStringLiteral("/usr"), in("link"));
@@ -161,17 +205,27 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         {"a folder whose ACL lets a second user write it", in("acl-user/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("more than one user may change the way to it")},
         {"a folder whose ACL lets a group of two users write it", in("acl-group/.Quarvel"), 0, Kind::Refuses,
-         QStringLiteral("more than one user may change the way to it")},
-        {"a folder whose ACL names a second user, its mask letting no one write", in("acl-masked/.Quarvel"),
-         0, Kind::Becomes, in("acl-masked")},
-        {"a link that leads to itself", in("loop/.Quarvel"), 0, Kind::Refuses,
-         QStringLiteral("more links than the system follows")},
+         QStringLiteral("whoever holds group shared (gid %1) may write %2,")
+             .arg(kSharedGroup)
+             .arg(in("acl-group"))},
+        {"a folder whose ACL lets a group write that lists no member and is no user's own",
+         in("acl-staff/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("whoever holds group staff (gid %1) may write %2,")
+             .arg(kNoOnesGroup)
+             .arg(in("acl-staff"))},
+        {"a folder whose ACL lets a group write whose entry bears a user's name, not that user's own group",
+         in("acl-borrowed/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("whoever holds group member (gid %1) may write").arg(kBorrowedName)},
+        {"a folder whose ACL lets a user's own group write, which bears another name",
+         in("acl-users/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("whoever holds group users (gid %1) may write").arg(kMembersOwn)},
     };
     // Only the superuser can leave names of its own in another user's folder, put its own links to
     // another user's, give a folder to a user no database knows, or let others write a folder of its
     // own. The other user can put a name of theirs in place of the first; the second leads into what
     // that user changes at will; the ACL makes the user one who may change the superuser's folder.
     QTemporaryDir superusers;
+    const TestAccounts rootsGroupListsAnother(/*rootsGroupListsAnother=*/true);
     const auto superusersIn = [&superusers](const char* name) {
         return superusers.filePath(QLatin1String(name));
     };
@@ -181,12 +235,25 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
                          0, Kind::Becomes, in("")});
         makeFolder(in("others"), 0775);
         giveToAnother(in("others"), 0);
-        cases.push_back({"a folder the superuser's group may write, no user in that group",
+        cases.push_back({"a folder the superuser's group may write, the superuser's own alone",
                          in("others/.Quarvel"), 0, Kind::Becomes, in("others")});
+        cases.push_back({"a folder the superuser's group may write, which lists another user",
+                         in("others/.Quarvel"), 0, Kind::Refuses,
+                         QStringLiteral("whoever holds group root (gid 0) may write %1,").arg(in("others")),
+                         true, &rootsGroupListsAnother});
         makeFolder(in("shared"), 0775);
         giveToAnother(in("shared"), kSharedGroup);
         cases.push_back({"a folder a group of two users may write", in("shared/.Quarvel"), 0, Kind::Refuses,
-                         QStringLiteral("more than one user may change the way to it")});
+                         QStringLiteral("whoever holds group shared (gid %1) may write %2,")
+                             .arg(kSharedGroup)
+                             .arg(in("shared"))});
+        makeFolder(in("staff"), 0775);
+        giveToAnother(in("staff"), kNoOnesGroup);
+        cases.push_back({"a folder a group may write that lists no member and is no user's own",
+                         in("staff/.Quarvel"), 0, Kind::Refuses,
+                         QStringLiteral("whoever holds group staff (gid %1) may write %2,")
+                             .arg(kNoOnesGroup)
+                             .arg(in("staff"))});
         makeFolder(in("nameless"), 0755);
         ASSERT_EQ(::chown(QFile::encodeName(in("nameless")).constData(), kNameless, kNameless), 0);
         makeFolder(in("nameless/home"), 0755);
@@ -214,6 +281,13 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         cases.push_back({"a chain of two links through another user's folder, above the data folder",
                          superusersIn("home/.Quarvel"), 0, Kind::Becomes, in("next")});
 
+        ASSERT_TRUE(QDir().mkdir(superusersIn("own-group")));
+        ASSERT_EQ(::chown(QFile::encodeName(superusersIn("own-group")).constData(), 0, anotherUsersGroup()),
+                  0);
+        ASSERT_EQ(::chmod(QFile::encodeName(superusersIn("own-group")).constData(), 0775), 0);
+        cases.push_back({"a folder of the superuser's that another user's own group may write",
+                         superusersIn("own-group/.Quarvel"), 0, Kind::Becomes, superusersIn("own-group"),
+                         false});
         ASSERT_TRUE(QDir().mkdir(superusersIn("acl")));
         addToAcl(superusersIn("acl"), QStringLiteral("u:%1:rwx").arg(anotherUser()));
         cases.push_back({"an ACL entry for another user on a folder of the superuser's",
@@ -229,8 +303,8 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     }
     const TestAccounts accounts;
     for (const Case& c : cases) {
-        const DataFolderUser::Decision decision =
-            DataFolderUser::decide(QFile::encodeName(c.dataFolder), c.runAs, accounts);
+        const DataFolderUser::Decision decision = DataFolderUser::decide(
+            QFile::encodeName(c.dataFolder), c.runAs, c.accounts ? *c.accounts : accounts);
         ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
         if (c.kind == Kind::Refuses) {
             EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();

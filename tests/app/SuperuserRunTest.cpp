@@ -202,22 +202,11 @@ void giveTo(const QString& path, uid_t user, gid_t group)
     ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), user, group), 0) << path.toStdString();
 }
 
-// The lowest user id other than the one given whose own group is the group, or whom the group lists.
-std::optional<uid_t> anotherMemberOf(gid_t group, uid_t except)
+// "staff (gid 50)", as the system names the group.
+QString groupName(gid_t group)
 {
-    std::vector<uid_t> members;
-    ::setpwent();
-    while (const passwd* entry = ::getpwent())
-        if (entry->pw_gid == group && entry->pw_uid != except)
-            members.push_back(entry->pw_uid);
-    ::endpwent();
-    if (const struct group* entry = ::getgrgid(group))
-        for (char** name = entry->gr_mem; *name; ++name)
-            if (const passwd* user = ::getpwnam(*name); user && user->pw_uid != except)
-                members.push_back(user->pw_uid);
-    if (members.empty())
-        return std::nullopt;
-    return *std::min_element(members.begin(), members.end());
+    const struct group* entry = ::getgrgid(group);
+    return QStringLiteral("%1 (gid %2)").arg(QString::fromLocal8Bit(entry ? entry->gr_name : "?")).arg(group);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -420,11 +409,13 @@ private:
 // with the user's groups, none of its ids the superuser's. So is a run whose way only that user may
 // change besides the superuser: a HOME not there yet, or the superuser's, in a folder of the user's;
 // a HOME of the superuser's reached through a link of the user's, at HOME or above it; a HOME of the
-// superuser's, or the folder it is missing from, that an ACL lets the user write. The user can
+// superuser's, or the folder it is missing from, that an ACL lets the user write, or below a folder
+// that the user's own group may write. The user can
 // change that way while the run is up (put a HOME of theirs in place, point their link elsewhere),
 // its data folder leading to the superuser's files, which stay as they were. A run whose way
-// everyone may change, or two users (the members of a group that may write a folder on it, a user
-// whose HOME is in another user's folder), has no safe owner, and one that would keep the
+// everyone may change, two users (a user whose HOME is in another user's folder), or the holders of
+// a group that is no one user's alone (which no one can name all of), has no safe owner, and one
+// that would keep the
 // superuser's group (a user the system has no name for, whose folder's group is the superuser's)
 // cannot be its owner: each says why, in the box and the log alike, and quits, having made nothing
 // and started no tool. A run whose whole way is the superuser's own stays the superuser's. A run in
@@ -435,8 +426,18 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
     const passwd* nobody = ::getpwuid(kNobody);
     ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
     const gid_t group = nobody->pw_gid;
-    ASSERT_TRUE(anotherMemberOf(group, kNobody))
-        << "no other user is in group " << group << " with uid " << kNobody;
+    // A group that lists no member and is no user's own, and a user whose own group bears the user's
+    // name and lists no one: the system's own, as every Debian system has them.
+    const struct group* staff = ::getgrnam("staff");
+    ASSERT_TRUE(staff && !*staff->gr_mem && !::getpwnam("staff")) << "no group staff, of no member";
+    const gid_t noOnesGroup = staff->gr_gid;
+    const passwd* daemon = ::getpwnam("daemon");
+    ASSERT_TRUE(daemon && daemon->pw_uid != 0) << "no user daemon";
+    const uid_t ownGroupsUser = daemon->pw_uid;
+    const gid_t ownGroup = daemon->pw_gid;
+    const struct group* daemons = ::getgrgid(ownGroup);
+    ASSERT_TRUE(daemons && QByteArray(daemons->gr_name) == "daemon" && !*daemons->gr_mem)
+        << "the group of user daemon is not its own alone";
     // Where the child runs: its HOME, its books where they are not in it, and what the user who may
     // change its way does meanwhile, if anything.
     struct Place
@@ -459,6 +460,15 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
     const QString nobodyNamed =
         QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
     const QString namelessNamed = QStringLiteral("the user of uid %1").arg(kNameless);
+    const auto heldByAGroup = [](const Place& place, const QString& groupNamed) {
+        const QString folder = QFileInfo(place.home).path();
+        return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1/.Quarvel: "
+                              "whoever holds group %2 may write %3, on the way to it, and no one can name "
+                              "them all: only a group that bears a user's name, is that user's own and "
+                              "lists no one else is one user's. Make %3 writable by its owner alone, or "
+                              "start Quarvel as the user whose data folder it is, or with another HOME.")
+            .arg(place.home, groupNamed, folder);
+    };
     // What the user can do at any moment: put a HOME of theirs in the place of the one given (the
     // superuser's moved away), or where a link of theirs leads to it, point that link at such a HOME
     // instead; either way its data folder a link to the superuser's folder.
@@ -570,17 +580,14 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
                                 "own it, or start Quarvel with another HOME.")
                      .arg(place.home, QFileInfo(place.home).path())};
          }},
-        {"a user's home in a folder that the user's group, with another member, may write",
+        {"a user's home in a folder that the user's group, which is not the user's alone, may write",
          [&] { return Place{homeOf(kNobody, group, folderOf(kNobody, group, 0775))}; }, std::nullopt,
-         [&](const Place& place) {
-             const QString member = UserNames::named(*anotherMemberOf(group, kNobody));
-             return QStringList{
-                 QStringLiteral("Quarvel cannot run as the superuser with its data folder at "
-                                "%1/.Quarvel: more than one user may change the way to it: %2 may "
-                                "change %1, and %3 may change %4. Start Quarvel as the user whose "
-                                "data folder it is, or with another HOME.")
-                     .arg(place.home, nobodyNamed, member, QFileInfo(place.home).path())};
-         }},
+         [&](const Place& place) { return QStringList{heldByAGroup(place, groupName(group))}; }},
+        {"a home of the superuser's below a folder that a group with no member may write",
+         [&] { return Place{homeOf(0, 0, folderOf(0, noOnesGroup, 02775))}; }, std::nullopt,
+         [&](const Place& place) { return QStringList{heldByAGroup(place, groupName(noOnesGroup))}; }},
+        {"a home of the superuser's below a folder that a user's own group may write",
+         [&] { return Place{homeOf(0, 0, folderOf(0, ownGroup, 02775))}; }, idsOf(ownGroupsUser), notCreated},
         {"a user's home in a folder of another user's",
          [&] { return Place{homeOf(kNobody, group, folderOf(kNameless, kNameless))}; }, std::nullopt,
          [&](const Place& place) {
