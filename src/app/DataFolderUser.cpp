@@ -89,6 +89,25 @@ QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::GroupsFo
                           .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
 }
 
+QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::UnknownMount& mount)
+{
+    return refusedWay(dataFolder,
+                      QStringLiteral("%1 is on a file system that a user may have mounted (%2 on %3), and "
+                                     "the system does not say which user. Start Quarvel as the user "
+                                     "whose data folder it is, or with another HOME.")
+                          .arg(native(mount.name), QString::fromLatin1(mount.mounter.type),
+                               native(QFile::decodeName(mount.mounter.point))));
+}
+
+QString mountsUnknown(const QString& dataFolder, const MountTable& mounts)
+{
+    return refusedWay(dataFolder,
+                      QStringLiteral("who mounted the file systems on the way to it cannot be known, as the "
+                                     "system's mount table could not be read (%1). Start Quarvel as the "
+                                     "user whose data folder it is, or with another HOME.")
+                          .arg(mounts.why()));
+}
+
 QString loops(const QString& dataFolder)
 {
     return refusedWay(dataFolder, QStringLiteral("the way to it leads through more links than the system "
@@ -181,16 +200,20 @@ void refuse(const QString& why, const Tell& tell)
 
 } // namespace
 
-Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts)
+Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts, const MountTable& mounts)
 {
     if (runAs != 0)
         return {};
     const QString dataFolder = QFile::decodeName(folder);
-    const DataFolderWay way(folder, accounts);
+    if (!mounts.why().isEmpty())
+        return refusal(mountsUnknown(dataFolder, mounts));
+    const DataFolderWay way(folder, accounts, mounts);
     if (way.loops())
         return refusal(loops(dataFolder));
     if (way.everyonesFolder())
         return refusal(writtenByEveryone(dataFolder, *way.everyonesFolder()));
+    if (way.unknownMount())
+        return refusal(onAnUnknownMount(dataFolder, *way.unknownMount()));
     if (way.groupsFolder())
         return refusal(writtenByAGroup(dataFolder, *way.groupsFolder(), accounts));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();

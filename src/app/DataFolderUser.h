@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Accounts.h"
+#include "app/MountTable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,9 +62,11 @@ struct Decision
 // way: the run stays. Exactly one user may, and the run can be that user without the superuser's
 // group (neither the user's own group nor one of the user's groups, nor for a user the system knows
 // no name for, the group of the name the user owns): the run becomes that user. Everyone may, two
-// users may, holders of a group no one can name may, the way loops, or the run would keep the
+// users may, holders of a group no one can name may, a user no one can name may have mounted a
+// file system on the way, the mount table cannot be read, the way loops, or the run would keep the
 // superuser's group: it refuses.
-Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system());
+Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system(),
+                const MountTable& mounts = MountTable::system());
 
 // Takes the owner's identity for good: the owner's supplementary groups (none where the system
 // knows no name for the user), then the group ids, then the user ids, each real, effective and

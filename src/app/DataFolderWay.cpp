@@ -15,18 +15,27 @@ QString decoded(const QByteArray& name)
 
 } // namespace
 
-DataFolderWay::DataFolderWay(const QByteArray& folder, const Accounts& accounts) : m_accounts(accounts)
+DataFolderWay::DataFolderWay(const QByteArray& folder, const Accounts& accounts, const MountTable& mounts)
+    : m_accounts(accounts), m_mounts(mounts)
 {
     m_loops = WayWalk(folder, *this).end() == WayWalk::End::Loops;
 }
 
 void DataFolderWay::stands(const QByteArray& name, const struct stat& entry)
 {
-    if (entry.st_uid == 0)
-        return;
-    Changer& owner = changer(entry.st_uid);
-    owner.owned = decoded(name);
-    owner.ownedGroup = entry.st_gid;
+    ownedBy(entry.st_uid, name, entry.st_gid);
+    const MountTable::Mounter mounter = m_mounts.mounterOf(entry.st_dev);
+    switch (mounter.kind) {
+    case MountTable::Mounter::Kind::System:
+        break;
+    case MountTable::Mounter::Kind::User:
+        ownedBy(mounter.user, name, mounter.group);
+        break;
+    case MountTable::Mounter::Kind::Unknown:
+        if (!m_unknownMount)
+            m_unknownMount = UnknownMount{decoded(name), mounter};
+        break;
+    }
 }
 
 void DataFolderWay::looksInto(const QByteArray& folder, const struct stat& entry, const QByteArray& name,
@@ -47,6 +56,15 @@ void DataFolderWay::looksInto(const QByteArray& folder, const struct stat& entry
         writtenByGroup(entry.st_gid, folder);
     for (const gid_t group : access.groups)
         writtenByGroup(group, folder);
+}
+
+void DataFolderWay::ownedBy(uid_t user, const QByteArray& name, gid_t group)
+{
+    if (user == 0)
+        return;
+    Changer& owner = changer(user);
+    owner.owned = decoded(name);
+    owner.ownedGroup = group;
 }
 
 void DataFolderWay::writtenByGroup(gid_t group, const QByteArray& folder)

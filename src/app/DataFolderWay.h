@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Accounts.h"
+#include "app/MountTable.h"
 #include "app/WayWalk.h"
 
 #include <QByteArray>
@@ -15,10 +16,11 @@
 // another folder, or a link, in that name's place at any moment, and so lead whatever the run later
 // opens or makes by that way wherever they like.
 //
-// The way is walked as the system walks it (WayWalk). Judged are each name's owner and, for each
-// folder the walk looks into, everyone who may write it: everyone where its mode says so, the users its ACL
-// names, and the holders of each group that may write it (by the mode's group bits, or the ACL's owning or
-// named groups). A group counts as one user only where the databases prove it is that user's alone
+// The way is walked as the system walks it (WayWalk). Judged are each name's owner (and where the
+// name is on a file system a user mounted, that user) and, for each folder the walk looks into,
+// everyone who may write it: everyone where its mode says so, the users its ACL names, and the
+// holders of each group that may write it (by the mode's group bits, or the ACL's owning or named
+// groups). A group counts as one user only where the databases prove it is that user's alone
 // (Accounts::soleHolder); any other group's holders no one can name, and such a folder is told
 // apart. A sticky folder leaves each name in it to that name's owner: where the name the walk looks
 // for stands there, the folder's writers cannot move it and count for nothing, and the name is
@@ -34,7 +36,8 @@ public:
         // The last name on the walk the user owns; empty where the user owns none and may only
         // write one.
         QString owned;
-        // That name's group.
+        // The group to run in for that name, where the system knows no name for the user: the
+        // name's group, or the group its file system was mounted with.
         gid_t ownedGroup = 0;
         // The last name on the walk the user may write.
         QString written;
@@ -61,7 +64,14 @@ public:
         gid_t group = 0;
     };
 
-    DataFolderWay(const QByteArray& folder, const Accounts& accounts);
+    // A name on the way on a file system a user may have mounted, the system not saying which.
+    struct UnknownMount
+    {
+        QString name;
+        MountTable::Mounter mounter;
+    };
+
+    DataFolderWay(const QByteArray& folder, const Accounts& accounts, const MountTable& mounts);
 
     // Every user besides the superuser who may change a name on the way, in the order the walk met
     // them.
@@ -69,6 +79,7 @@ public:
     // The first such folder on the way; none where there is none.
     const std::optional<EveryonesFolder>& everyonesFolder() const { return m_everyonesFolder; }
     const std::optional<GroupsFolder>& groupsFolder() const { return m_groupsFolder; }
+    const std::optional<UnknownMount>& unknownMount() const { return m_unknownMount; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
@@ -78,12 +89,15 @@ private:
     // The walk looks into the folder for a name: who may write the folder may change that name.
     void looksInto(const QByteArray& folder, const struct stat& entry, const QByteArray& name,
                    bool nameStands) override;
+    void ownedBy(uid_t user, const QByteArray& name, gid_t group);
     void writtenByGroup(gid_t group, const QByteArray& folder);
     Changer& changer(uid_t user);
 
     const Accounts& m_accounts;
+    const MountTable& m_mounts;
     std::vector<Changer> m_changers;
     std::optional<EveryonesFolder> m_everyonesFolder;
     std::optional<GroupsFolder> m_groupsFolder;
+    std::optional<UnknownMount> m_unknownMount;
     bool m_loops = false;
 };

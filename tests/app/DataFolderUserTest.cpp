@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -132,20 +134,32 @@ struct Case
     QString where = {};
     // Becomes: whether the owner owns that name, or may only write it.
     bool owns = true;
-    // The databases, where they are not the test's usual ones.
+    // The databases and the mount table, where they are not the test's usual ones.
     const Accounts* accounts = nullptr;
+    const MountTable* mounts = nullptr;
 };
+
+// A mount table that lists the file system of the folder given as the type given, with its options.
+MountTable mountedAt(const char* folder, const QByteArray& type, const QByteArray& options)
+{
+    struct stat entry = {};
+    EXPECT_EQ(::stat(folder, &entry), 0) << folder;
+    return MountTable("36 25 " + QByteArray::number(major(entry.st_dev)) + ':' +
+                      QByteArray::number(minor(entry.st_dev)) + " / " + folder + " rw shared:1 - " + type +
+                      " source rw," + options + "\n");
+}
 
 } // namespace
 
 // Whom a superuser run becomes, walking the way to its data folder as the system walks it, links
-// followed one at a time, and counting everyone who may change a name on it: its owner, and who may
-// write the folder it stands in (by the mode, by the
+// followed one at a time, and counting everyone who may change a name on it: its owner (and the
+// user who mounted its file system), and who may write the folder it stands in (by the mode, by the
 // ACL), unless that folder is sticky and the name stands. A group that may write counts as one user
 // only where the databases prove it that user's own. One user besides the superuser: the run
 // becomes that user, tied to the last name on the way that the user owns, or else may write.
-// Nobody: it stays. Everyone, two users, a group whose holders no one can name, a loop of links, or
-// a user the run could be only in no group: it refuses, naming where.
+// Nobody: it stays. Everyone, two users, a group whose holders no one can name, a file system a user
+// no one names may have mounted, a loop of links, or a user the run could be only in no group: it
+// refuses, naming where.
 TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
 {
     QTemporaryDir place;
@@ -167,6 +181,14 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     addToAcl(in("acl-staff"), QStringLiteral("g:%1:rwx").arg(kNoOnesGroup));
     addToAcl(in("acl-borrowed"), QStringLiteral("g:%1:rwx").arg(kBorrowedName));
     addToAcl(in("acl-users"), QStringLiteral("g:%1:rwx").arg(kMembersOwn));
+    const MountTable anotherUsersMount = mountedAt(
+        "/usr", "fuse.bindfs",
+        QStringLiteral("user_id=%1,group_id=%2").arg(anotherUser()).arg(anotherUsersGroup()).toUtf8());
+    const MountTable membersMount =
+        mountedAt(QFile::encodeName(place.path()).constData(), "fuse.sshfs",
+                  QStringLiteral("user_id=%1,group_id=%2").arg(kMember).arg(kMembersOwn).toUtf8());
+    const MountTable unnamedMount = mountedAt("/usr", "fuse", "default_permissions");
+    const MountTable superusersMount = mountedAt("/usr", "fuse.bindfs", "user_id=0,group_id=0");
     // Links the other user put there: to a folder of the superuser's, one to the next, to itself,
     // and one that climbs out of the folder and back into it.
     makeLink(QStringLiteral("/usr"), in("link"));
@@ -219,6 +241,26 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         {"a folder whose ACL lets a user's own group write, which bears another name",
          in("acl-users/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("whoever holds group users (gid %1) may write").arg(kMembersOwn)},
+        {"a folder of the superuser's on a file system another user mounted", QStringLiteral("/usr"), 0,
+         Kind::Becomes, QStringLiteral("/usr"), true, nullptr, &anotherUsersMount},
+        {"a folder of the superuser's on a file system a user may have mounted, the user not named",
+         QStringLiteral("/usr/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("is on a file system that a user may have mounted (fuse on /usr)"), true, nullptr,
+         &unnamedMount},
+        {"a folder of the superuser's on a file system of the superuser's own program",
+         QStringLiteral("/usr"),
+         0,
+         Kind::Stays,
+         {},
+         true,
+         nullptr,
+         &superusersMount},
+        {"another user's folder on a file system a second user mounted", in("made"), 0, Kind::Refuses,
+         QStringLiteral("more than one user may change the way to it"), true, nullptr, &membersMount},
+        {"a folder whose ACL names a second user, its mask letting no one write", in("acl-masked/.Quarvel"),
+         0, Kind::Becomes, in("acl-masked")},
+        {"a link that leads to itself", in("loop/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("more links than the system follows")},
     };
     // Only the superuser can leave names of its own in another user's folder, put its own links to
     // another user's, give a folder to a user no database knows, or let others write a folder of its
@@ -302,9 +344,11 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
                          QStringLiteral("the system knows no name for that user, nor a group to run in")});
     }
     const TestAccounts accounts;
+    const MountTable noUsersMount("");
     for (const Case& c : cases) {
-        const DataFolderUser::Decision decision = DataFolderUser::decide(
-            QFile::encodeName(c.dataFolder), c.runAs, c.accounts ? *c.accounts : accounts);
+        const DataFolderUser::Decision decision =
+            DataFolderUser::decide(QFile::encodeName(c.dataFolder), c.runAs,
+                                   c.accounts ? *c.accounts : accounts, c.mounts ? *c.mounts : noUsersMount);
         ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
         if (c.kind == Kind::Refuses) {
             EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();
