@@ -2,6 +2,8 @@
 
 #include "Logging.h"
 #include "app/DataFolderWay.h"
+#include "app/HomeVariable.h"
+#include "catalogue/DataFolder.h"
 #include "catalogue/UserNames.h"
 
 #include <QDir>
@@ -244,8 +246,13 @@ QString become(const Owner& owner)
     return {};
 }
 
-bool actAsOwnerOf(const QString& dataFolder, const Tell& tell)
+bool actAsOwnerOf(const Tell& tell)
 {
+    if (const QString why = HomeVariable::makeOne(); !why.isEmpty()) {
+        refuse(why, tell);
+        return false;
+    }
+    const QString dataFolder = modDB::dataFolderPath();
     const Decision decision = decide(QFile::encodeName(dataFolder), ::geteuid());
     switch (decision.kind) {
     case Decision::Kind::Stays:

@@ -79,8 +79,9 @@ QString become(const Owner& owner);
 // Shows the user why the run cannot go on.
 using Tell = std::function<void(const QString& why)>;
 
-// Decides for the run (above), acts on it and logs it. False, once the log has said why and `tell`
-// has been called with the same words, when the run must end without touching the data folder.
-bool actAsOwnerOf(const QString& dataFolder, const Tell& tell);
+// Makes HOME one (HomeVariable), then decides for the run on the way to its data folder (above),
+// acts on it and logs it. False, once the log has said why and `tell` has been called with the same
+// words, when the run must end without touching the data folder.
+bool actAsOwnerOf(const Tell& tell);
 
 } // namespace DataFolderUser

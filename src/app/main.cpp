@@ -1,7 +1,6 @@
 #include "app/App.h"
 #include "app/DataFolderUser.h"
 #include "app/RefusalBox.h"
-#include "catalogue/DataFolder.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,7 +10,7 @@ int main(int argc, char** argv)
     // Before the toolkit is made: it reads files of HOME and reaches the display, which a run as
     // the superuser does as the user it becomes, or not at all.
     const auto tell = [&argc, argv](const QString& why) { RefusalBox::show(argc, argv, why); };
-    if (!DataFolderUser::actAsOwnerOf(modDB::dataFolderPath(), tell))
+    if (!DataFolderUser::actAsOwnerOf(tell))
         return 1;
     QApplication application(argc, argv);
     App::startUp();

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
     const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
     // As the program's main decides, before its toolkit is made; here the test program's is made
     // already, and the box the run would show is recorded.
-    const bool started = DataFolderUser::actAsOwnerOf(modDB::dataFolderPath(), Prompt::show);
+    const bool started = DataFolderUser::actAsOwnerOf(Prompt::show);
     if (started) {
         App::startUp();
         QFile status(QStringLiteral("/proc/self/status"));
@@ -680,9 +681,8 @@ struct PipeWatch
 
 // Waits until the program has ended or opened the pipe for reading, whichever comes first, or for
 // two minutes, which only a program that hangs takes.
-PipeWatch watchForReader(QProcess& program, const QString& pipe)
+PipeWatch watchForReader(QProcess& program, const QByteArray& name)
 {
-    const QByteArray name = QFile::encodeName(pipe);
     const QDeadlineTimer hang(std::chrono::minutes(2));
     while (!hang.hasExpired()) {
         if (program.waitForFinished(20))
@@ -700,15 +700,26 @@ PipeWatch watchForReader(QProcess& program, const QString& pipe)
     return {};
 }
 
+// The bytes as a shell's printf %b gives them back, whatever they are.
+QByteArray escapedForPrintf(const QByteArray& bytes)
+{
+    QByteArray escaped;
+    for (const char byte : bytes)
+        escaped += "\\0" + QByteArray::number(uchar(byte), 8).rightJustified(3, '0');
+    return escaped;
+}
+
 } // namespace
 
 // The program's toolkit reads files of HOME as it is made: the display's key (.Xauthority) as soon
 // as a display answers, the font setup. A run as the superuser makes it only once it is the user
 // its way gives it: a pipe at the user's .Xauthority is opened by the user's run, never the
-// superuser's. A run that refuses makes its box's toolkit with the superuser's own HOME, and only
-// where it can reach a display: it ends without opening the pipe in the refused HOME, without
-// reading the font setup there, whose cache folder is one of the superuser's, and having made
-// nothing there or on the way; its words are on stderr.
+// superuser's, however HOME names it (through a link of the user's and a `..` above where it led,
+// which read as text names a folder of the superuser's). A run that refuses makes its box's toolkit
+// with the superuser's own HOME, and only where it can reach a display: it ends without opening the
+// pipe in the refused HOME (on a way others may write, or named by bytes that are not UTF-8),
+// without reading the font setup there, whose cache folder is one of the superuser's, and having
+// made nothing there or on the way; its words are on stderr.
 TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -716,44 +727,93 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
     const gid_t group = nobody->pw_gid;
     const DroppingDisplay display;
     ASSERT_TRUE(display.listening()) << "no display number free on the loopback";
+    // Each case makes the HOME in a folder of its own, and gives the run the bytes that name it; a
+    // refused run's words start with those given.
     struct Case
     {
         const char* what;
-        bool refused;
+        std::function<QString()> folder;
+        std::function<QByteArray(const QString& home)> givenAs;
         QString platform;
+        std::function<QString(const QString& home)> refusal = {};
+    };
+    const auto asItIs = [](const QString& home) { return QFile::encodeName(home); };
+    const auto inPlace = [] { return QString(); };
+    const auto openFolder = [this] { return folderOf(0, 0, 0777); };
+    const auto othersMayWrite = [](const QString& home) {
+        return QStringLiteral("Quarvel cannot run as the superuser with its data folder at ") + home +
+               QStringLiteral("/.Quarvel: others may write");
+    };
+    // The user's link in a folder of the superuser's leads into the user's folder holding the HOME;
+    // HOME names it as the link, then `..`: as text, a folder of the superuser's.
+    const auto usersFolder = [this, group] { return folderOf(kNobody, group); };
+    const auto throughTheUsersLinkAndAbove = [this, group](const QString& home) {
+        const QString superusers = folderOf(0, 0);
+        EXPECT_TRUE(QDir().mkdir(superusers + QLatin1Char('/') + QFileInfo(home).fileName()));
+        const QString link = superusers + QStringLiteral("/link");
+        EXPECT_TRUE(QFile::link(folderOf(kNobody, group, 0755, QFileInfo(home).path()), link));
+        giveTo(link, kNobody, group);
+        return QFile::encodeName(link + QStringLiteral("/../") + QFileInfo(home).fileName());
+    };
+    // The HOME moved to a name that is not UTF-8.
+    const auto notUtf8 = [](const QString& home) {
+        const QByteArray moved = QFile::encodeName(QFileInfo(home).path()) + "/\xff";
+        EXPECT_EQ(::rename(QFile::encodeName(home).constData(), moved.constData()), 0);
+        return moved;
+    };
+    const auto cannotUse = [](const QString& home) {
+        return QStringLiteral("Quarvel cannot use HOME, %1/\\xff: its name is not UTF-8")
+            .arg(QFileInfo(home).path());
     };
     const Case cases[] = {
-        {"a user's home, a display answering", false, QStringLiteral("xcb")},
-        {"a home on a way others may write, a display answering", true, QStringLiteral("xcb")},
-        {"a home on a way others may write, offscreen", true, QStringLiteral("offscreen")},
+        {"a user's home, a display answering", inPlace, asItIs, QStringLiteral("xcb")},
+        {"a user's home named through the user's link and a `..`, a display answering", usersFolder,
+         throughTheUsersLinkAndAbove, QStringLiteral("xcb")},
+        {"a home on a way others may write, a display answering", openFolder, asItIs, QStringLiteral("xcb"),
+         othersMayWrite},
+        {"a home on a way others may write, offscreen", openFolder, asItIs, QStringLiteral("offscreen"),
+         othersMayWrite},
+        {"a user's home whose name is not UTF-8, a display answering", inPlace, notUtf8,
+         QStringLiteral("xcb"), cannotUse},
     };
     for (const Case& c : cases) {
-        const QString home = homeOf(kNobody, group, c.refused ? folderOf(0, 0, 0777) : QString());
+        const QString home = homeOf(kNobody, group, c.folder());
         const QString key = home + QStringLiteral("/.Xauthority");
         ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
         giveTo(key, kNobody, group);
         const QString cache = m_superusers.filePath(QStringLiteral("fonts"));
         putFontSetup(home, cache, kNobody, group);
         const QString runtime = folderOf(kNobody, group, 0700);
+        const QByteArray given = c.givenAs(home);
+        const QByteArray homeGiven =
+            QFile::encodeName(QFileInfo(home).path()) + given.mid(given.lastIndexOf('/'));
+        // A HOME moved to a name that is not UTF-8 goes back, so that its folder can be removed.
+        const auto moveBack =
+            qScopeGuard([&] { ::rename(homeGiven.constData(), QFile::encodeName(home).constData()); });
+        const QByteArray keyGiven = homeGiven + "/.Xauthority";
         const std::string before = everythingUnder(places());
         const std::string superusers = everythingUnder(m_superusers.path());
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* named : {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
             environment.remove(QLatin1String(named));
-        environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"), {});
+        // HOME's bytes go through a shell, as the toolkit's environment holds only UTF-8.
+        program.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("HOME=$(printf '%b' \"$1\"); export HOME; exec \"$2\""),
+                       QStringLiteral("sh"), QString::fromLatin1(escapedForPrintf(given)),
+                       QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel")});
         ASSERT_TRUE(program.waitForStarted()) << c.what;
-        const PipeWatch watched = watchForReader(program, key);
+        const PipeWatch watched = watchForReader(program, keyGiven);
         program.kill();
         program.waitForFinished();
         const QString said = QString::fromUtf8(program.readAllStandardError());
-        if (!c.refused) {
+        if (!c.refusal) {
             ASSERT_TRUE(watched.reader) << c.what << ": " << said.toStdString();
             EXPECT_TRUE(*watched.reader == idsOf(kNobody)) << c.what << ": the superuser opened the pipe";
             continue;
@@ -762,10 +822,7 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
         EXPECT_TRUE(watched.ended) << c.what << ": " << said.toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what;
         EXPECT_EQ(program.exitCode(), 1) << c.what;
-        EXPECT_TRUE(
-            said.contains(QStringLiteral("Quarvel cannot run as the superuser with its data folder at ") +
-                          home + QStringLiteral("/.Quarvel: others may write")))
-            << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(c.refusal(home))) << c.what << ": " << said.toStdString();
         EXPECT_FALSE(QFileInfo::exists(cache)) << c.what << ": the font cache was made";
         EXPECT_EQ(everythingUnder(places()), before) << c.what;
         EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;

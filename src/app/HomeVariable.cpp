@@ -1,0 +1,103 @@
+#include "app/HomeVariable.h"
+
+#include "app/WayWalk.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace HomeVariable {
+
+namespace {
+
+// The bytes as the user can read them: a byte that is no printable ASCII as \xNN.
+QString shown(const QByteArray& bytes)
+{
+    QString text;
+    for (const char byte : bytes) {
+        const auto code = uchar(byte);
+        text += code >= 0x20 && code < 0x7f ? QString(QChar(code))
+                                            : QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
+
+bool decodes(const QByteArray& bytes)
+{
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+QString cannotUse(const QByteArray& home, const QString& why)
+{
+    return QStringLiteral("Quarvel cannot use HOME, %1: %2").arg(shown(home), why);
+}
+
+class NothingJudged : public WayWalk::Steps
+{
+    void stands(const QByteArray&, const struct stat&) override {}
+    void looksInto(const QByteArray&, const struct stat&, const QByteArray&, bool) override {}
+};
+
+// Where the system resolves HOME, named with no link and no `.` or `..`, or why it resolves nowhere.
+QByteArray resolved(const QByteArray& home, QString& why)
+{
+    NothingJudged nothing;
+    const WayWalk walk(home, nothing);
+    switch (walk.end()) {
+    case WayWalk::End::Reached:
+        return walk.reached();
+    case WayWalk::End::Missing:
+        // What is missing may be made later, where no `.` or `..` follows it.
+        if (!walk.rest().contains(".") && !walk.rest().contains(".."))
+            return (QByteArrayList{walk.missing()} + walk.rest()).join('/');
+        why = QStringLiteral("the way to it leads through %1, which is not there. Start Quarvel with "
+                             "a HOME that is there.")
+                  .arg(shown(walk.missing()));
+        return {};
+    case WayWalk::End::BelowAFile:
+        why = QStringLiteral("the way to it leads through %1, which is not a folder. Start Quarvel with "
+                             "another HOME.")
+                  .arg(shown(walk.reached()));
+        return {};
+    case WayWalk::End::Loops:
+        why = QStringLiteral("the way to it leads through more links than the system follows. Start "
+                             "Quarvel with another HOME.");
+        return {};
+    case WayWalk::End::Changed:
+        break;
+    }
+    why = QStringLiteral("the way to it changed while it was read. Start Quarvel again.");
+    return {};
+}
+
+} // namespace
+
+QString makeOne()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return {};
+    const QString notUtf8 = QStringLiteral("its name is not UTF-8, and Quarvel names the files of its "
+                                           "data folder in UTF-8. Start Quarvel with a HOME whose name "
+                                           "is UTF-8.");
+    if (!decodes(home))
+        return cannotUse(home, notUtf8);
+    const QString text = QFile::decodeName(home);
+    const QString cleaned = QDir::cleanPath(text);
+    if (cleaned == text)
+        return {};
+    QByteArray one = QFile::encodeName(cleaned);
+    // Only a `..` reads otherwise as text than the system reads it: after a link, it leads above
+    // where the link led.
+    if (home.split('/').contains("..")) {
+        QString why;
+        one = resolved(home, why);
+        if (!why.isEmpty())
+            return cannotUse(home, why);
+        if (!decodes(one))
+            return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + notUtf8);
+    }
+    qputenv("HOME", one);
+    return {};
+}
+
+} // namespace HomeVariable
