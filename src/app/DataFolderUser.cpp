@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "app/DataFolderWay.h"
 #include "app/HomeVariable.h"
+#include "app/OwnEnvironment.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/UserNames.h"
 
@@ -196,6 +197,8 @@ bool isTheOwnerAlone(const Owner& owner)
 
 void refuse(const QString& why, const Tell& tell)
 {
+    // The log's first line reads the toolkit's logging rules from HOME: not from the refused way's.
+    OwnEnvironment::use();
     qCWarning(lcApp).noquote() << why;
     tell(why);
 }

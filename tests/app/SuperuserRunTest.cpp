@@ -217,6 +217,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// The bytes as a shell's printf %b gives them back, whatever they are.
+QByteArray escapedForPrintf(const QByteArray& bytes)
+{
+    QByteArray escaped;
+    for (const char byte : bytes)
+        escaped += "\\0" + QByteArray::number(uchar(byte), 8).rightJustified(3, '0');
+    return escaped;
+}
+
 // What a child run said and did.
 struct ChildRun
 {
@@ -326,6 +335,31 @@ protected:
                     child.exitCode() == 0;
         run.output = QString::fromUtf8(output + child.readAll());
         return run;
+    }
+
+    // Starts the built program as the superuser, in the HOME given (its bytes through a shell, as the
+    // toolkit's environment holds only UTF-8), on the platform and display given, with the runtime
+    // folder given and none of the variables that name files of the superuser's; through the command
+    // given first where one is.
+    static void startProgram(QProcess& program, const QByteArray& home, const QString& platform,
+                             const QByteArray& display, const QString& runtime,
+                             const QStringList& through = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* named : {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            environment.remove(QLatin1String(named));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        program.setProcessEnvironment(environment);
+        const QStringList command =
+            through + QStringList{QStringLiteral("/bin/sh"),
+                                  QStringLiteral("-c"),
+                                  QStringLiteral("HOME=$(printf '%b' \"$1\"); export HOME; exec \"$2\""),
+                                  QStringLiteral("sh"),
+                                  QString::fromLatin1(escapedForPrintf(home)),
+                                  QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel")};
+        program.start(command.first(), command.mid(1));
     }
 
     // Who ran each run of the tool, as it recorded.
@@ -700,15 +734,6 @@ PipeWatch watchForReader(QProcess& program, const QByteArray& name)
     return {};
 }
 
-// The bytes as a shell's printf %b gives them back, whatever they are.
-QByteArray escapedForPrintf(const QByteArray& bytes)
-{
-    QByteArray escaped;
-    for (const char byte : bytes)
-        escaped += "\\0" + QByteArray::number(uchar(byte), 8).rightJustified(3, '0');
-    return escaped;
-}
-
 } // namespace
 
 // The program's toolkit reads files of HOME as it is made: the display's key (.Xauthority) as soon
@@ -794,20 +819,8 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
         const std::string before = everythingUnder(places());
         const std::string superusers = everythingUnder(m_superusers.path());
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* named : {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-            environment.remove(QLatin1String(named));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.name()));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         QProcess program;
-        program.setProcessEnvironment(environment);
-        // HOME's bytes go through a shell, as the toolkit's environment holds only UTF-8.
-        program.start(QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("HOME=$(printf '%b' \"$1\"); export HOME; exec \"$2\""),
-                       QStringLiteral("sh"), QString::fromLatin1(escapedForPrintf(given)),
-                       QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel")});
+        startProgram(program, given, c.platform, display.name(), runtime);
         ASSERT_TRUE(program.waitForStarted()) << c.what;
         const PipeWatch watched = watchForReader(program, keyGiven);
         program.kill();
@@ -826,6 +839,54 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
         EXPECT_FALSE(QFileInfo::exists(cache)) << c.what << ": the font cache was made";
         EXPECT_EQ(everythingUnder(places()), before) << c.what;
         EXPECT_EQ(everythingUnder(m_superusers.path()), superusers) << c.what;
+    }
+}
+
+// A run as the superuser that ends before its toolkit starts says why, on stderr and where a
+// display answers in a box, whatever the files of the HOME it ends in say: logging rules there
+// that turn every warning off are the refused way's, never read. It ends with status 1.
+TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
+{
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const gid_t group = nobody->pw_gid;
+    const DroppingDisplay display;
+    ASSERT_TRUE(display.listening()) << "no display number free on the loopback";
+    struct Case
+    {
+        const char* what;
+        std::function<QString()> home;
+        QString platform;
+        std::function<QString(const QString& home)> words;
+    };
+    const Case cases[] = {
+        {"a home on a way others may write, whose logging rules turn every warning off",
+         [&] {
+             const QString home = homeOf(kNobody, group, folderOf(0, 0, 0777));
+             const QString rules = home + QStringLiteral("/.config/QtProject");
+             EXPECT_TRUE(QDir().mkpath(rules));
+             writeFile(rules + QStringLiteral("/qtlogging.ini"), "[Rules]\n*=false\n");
+             for (const char* made : {".config", ".config/QtProject", ".config/QtProject/qtlogging.ini"})
+                 giveTo(home + QLatin1Char('/') + QLatin1String(made), kNobody, group);
+             return home;
+         },
+         QStringLiteral("offscreen"),
+         [](const QString& home) {
+             return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1/.Quarvel: "
+                                   "others may write %2, on the way to it.")
+                 .arg(home, QFileInfo(home).path());
+         }},
+    };
+    for (const Case& c : cases) {
+        const QString home = c.home();
+        QProcess program;
+        startProgram(program, QFile::encodeName(home), c.platform, display.name(),
+                     folderOf(kNobody, group, 0700));
+        ASSERT_TRUE(program.waitForFinished(120000)) << c.what << ": the run hung";
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(program.exitCode(), 1) << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(c.words(home))) << c.what << ": " << said.toStdString();
     }
 }
 
