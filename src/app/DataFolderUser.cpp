@@ -249,32 +249,43 @@ QString become(const Owner& owner)
     return {};
 }
 
-bool actAsOwnerOf(const Tell& tell)
+std::optional<Decision> actAsOwnerOf(const Tell& tell)
 {
     if (const QString why = HomeVariable::makeOne(); !why.isEmpty()) {
         refuse(why, tell);
-        return false;
+        return std::nullopt;
     }
     const QString dataFolder = modDB::dataFolderPath();
     const Decision decision = decide(QFile::encodeName(dataFolder), ::geteuid());
     switch (decision.kind) {
     case Decision::Kind::Stays:
-        return true;
+        return decision;
     case Decision::Kind::Refuses:
         refuse(decision.why, tell);
-        return false;
+        return std::nullopt;
     case Decision::Kind::Becomes:
         break;
     }
     const Owner& owner = decision.owner;
     if (const QString why = become(owner); !why.isEmpty()) {
         refuse(cannotBe(owner, why), tell);
-        return false;
+        return std::nullopt;
     }
     qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "-"
                             << (owner.ownsTheFolder ? "the owner of" : "who may change")
                             << native(owner.folder) << "- not as the superuser";
-    return true;
+    return decision;
+}
+
+QString cannotReachTheDisplay(const Owner& owner)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString which = display.isEmpty()
+                              ? QStringLiteral("any display, as DISPLAY names none")
+                              : QStringLiteral("the display %1").arg(QString::fromLocal8Bit(display));
+    return QStringLiteral("Quarvel runs as %1, %2, and as that user it cannot reach %3. Start Quarvel as "
+                          "that user, or let that user reach the display.")
+        .arg(UserNames::named(owner.user), ownersPart(owner), which);
 }
 
 } // namespace DataFolderUser

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <sys/types.h>
 
@@ -80,8 +81,13 @@ QString become(const Owner& owner);
 using Tell = std::function<void(const QString& why)>;
 
 // Makes HOME one (HomeVariable), then decides for the run on the way to its data folder (above),
-// acts on it and logs it. False, once the log has said why and `tell` has been called with the same
-// words, when the run must end without touching the data folder.
-bool actAsOwnerOf(const Tell& tell);
+// acts on it and logs it. None, once the log has said why and `tell` has been called with the same
+// words, when the run must end without touching the data folder; else what the run did: it stays,
+// or it is the owner now.
+std::optional<Decision> actAsOwnerOf(const Tell& tell);
+
+// Why a run that became the owner ends before it starts: as the owner, it reaches no display (its
+// key is the superuser's, or the owner has none). Whom it runs as, which display, what to do.
+QString cannotReachTheDisplay(const Owner& owner);
 
 } // namespace DataFolderUser

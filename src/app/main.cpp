@@ -1,5 +1,7 @@
+#include "Logging.h"
 #include "app/App.h"
 #include "app/DataFolderUser.h"
+#include "app/PlatformChoice.h"
 #include "app/RefusalBox.h"
 
 #include <QApplication>
@@ -10,9 +12,20 @@ int main(int argc, char** argv)
     // Before the toolkit is made: it reads files of HOME and reaches the display, which a run as
     // the superuser does as the user it becomes, or not at all.
     const auto tell = [&argc, argv](const QString& why) { RefusalBox::show(argc, argv, why); };
-    if (!DataFolderUser::actAsOwnerOf(tell))
+    const std::optional<DataFolderUser::Decision> run = DataFolderUser::actAsOwnerOf(tell);
+    if (!run)
         return 1;
+    // A run that became another user may find the display closed to that user: it ends in its own
+    // words, not in the toolkit's.
+    const bool asAnotherOnADisplay = run->kind == DataFolderUser::Decision::Kind::Becomes &&
+                                     !PlatformChoice::showsNoWindow(PlatformChoice::asked());
+    if (asAnotherOnADisplay)
+        PlatformChoice::fallBackToNone();
     QApplication application(argc, argv);
+    if (asAnotherOnADisplay && !PlatformChoice::showsWindows()) {
+        qCWarning(lcApp).noquote() << DataFolderUser::cannotReachTheDisplay(run->owner);
+        return 1;
+    }
     App::startUp();
     // The Open handling runs once the event loop is turning, as the toolkit raises it.
     QTimer::singleShot(0, App::instance(), &App::Event_Open);

@@ -90,7 +90,7 @@ TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
     const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
     // As the program's main decides, before its toolkit is made; here the test program's is made
     // already, and the box the run would show is recorded.
-    const bool started = DataFolderUser::actAsOwnerOf(Prompt::show);
+    const bool started = DataFolderUser::actAsOwnerOf(Prompt::show).has_value();
     if (started) {
         App::startUp();
         QFile status(QStringLiteral("/proc/self/status"));
@@ -844,12 +844,15 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
 
 // A run as the superuser that ends before its toolkit starts says why, on stderr and where a
 // display answers in a box, whatever the files of the HOME it ends in say: logging rules there
-// that turn every warning off are the refused way's, never read. It ends with status 1.
+// that turn every warning off are the refused way's, never read. A run that became the user whose
+// HOME it is, and as that user cannot reach the display (the user has no key to it), says so in
+// its own words: whom it runs as, which display, what to do. Each ends with status 1.
 TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
 {
     const passwd* nobody = ::getpwuid(kNobody);
     ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
     const gid_t group = nobody->pw_gid;
+    const QString nobodyName = QString::fromLocal8Bit(nobody->pw_name);
     const DroppingDisplay display;
     ASSERT_TRUE(display.listening()) << "no display number free on the loopback";
     struct Case
@@ -875,6 +878,16 @@ TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
              return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1/.Quarvel: "
                                    "others may write %2, on the way to it.")
                  .arg(home, QFileInfo(home).path());
+         }},
+        {"a user's home, the user with no key to the display", [&] { return homeOf(kNobody, group); },
+         QStringLiteral("xcb"),
+         [&](const QString& home) {
+             return QStringLiteral("Quarvel runs as %1 (uid %2), who owns %3, and as that user it cannot "
+                                   "reach the display %4. Start Quarvel as that user, or let that user "
+                                   "reach the display.")
+                 .arg(nobodyName)
+                 .arg(kNobody)
+                 .arg(home, QString::fromLatin1(display.name()));
          }},
     };
     for (const Case& c : cases) {
