@@ -1,14 +1,12 @@
 #include "app/MountTable.h"
 
-#include <QFile>
+#include "app/SystemText.h"
 
-#include <algorithm>
-#include <cerrno>
+#include <QByteArrayList>
+
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace {
 
@@ -70,25 +68,6 @@ MountTable::Mounter mounterFrom(const QByteArray& type, const QByteArray& option
     return mounter;
 }
 
-// The table's text, read without waiting on anything but the system itself.
-QByteArray ownTable(QString& why)
-{
-    const int file = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file < 0) {
-        why = QStringLiteral("/proc/self/mountinfo: ") + qt_error_string(errno);
-        return {};
-    }
-    QByteArray text;
-    char room[16384];
-    ssize_t read = 0;
-    while ((read = ::read(file, room, sizeof room)) > 0)
-        text.append(room, read);
-    if (read < 0)
-        why = QStringLiteral("/proc/self/mountinfo: ") + qt_error_string(errno);
-    ::close(file);
-    return text;
-}
-
 } // namespace
 
 // Each line: id, parent id, major:minor, root, mount point, options, optional fields, "-", type,
@@ -113,7 +92,7 @@ const MountTable& MountTable::system()
 {
     static const MountTable table = [] {
         MountTable own;
-        const QByteArray text = ownTable(own.m_why);
+        const QByteArray text = SystemText::read("/proc/self/mountinfo", own.m_why);
         if (own.m_why.isEmpty())
             own = MountTable(text);
         return own;
