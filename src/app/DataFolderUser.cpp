@@ -4,6 +4,7 @@
 #include "app/DataFolderWay.h"
 #include "app/HomeVariable.h"
 #include "app/OwnEnvironment.h"
+#include "app/UserNamespace.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/UserNames.h"
 
@@ -256,7 +257,8 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
         return std::nullopt;
     }
     const QString dataFolder = modDB::dataFolderPath();
-    const Decision decision = decide(QFile::encodeName(dataFolder), ::geteuid());
+    // Only the machine's own superuser decides: one of a namespace a user made is that user.
+    const Decision decision = decide(QFile::encodeName(dataFolder), UserNamespace::outside(::geteuid()));
     switch (decision.kind) {
     case Decision::Kind::Stays:
         return decision;

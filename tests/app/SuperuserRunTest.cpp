@@ -903,6 +903,35 @@ TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
     }
 }
 
+// A run as the superuser of a user namespace that a user made (unshare -r, a rootless container)
+// is that user, with no more rights than the user has: it decides nothing and runs as any run does,
+// in the user's HOME, where it makes its data folder, the user's.
+TEST_F(SuperuserRun, ARunAsTheSuperuserOfAUsersNamespaceRunsAsAnyRun)
+{
+    const passwd* nobody = ::getpwuid(kNobody);
+    ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
+    const gid_t group = nobody->pw_gid;
+    const QString home = homeOf(kNobody, group);
+    const QString library = home + QStringLiteral("/.Quarvel/TolDB.tdb");
+    QProcess program;
+    startProgram(program, QFile::encodeName(home), QStringLiteral("offscreen"), {},
+                 folderOf(kNobody, group, 0700),
+                 {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(kNobody),
+                  QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups"),
+                  QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("--")});
+    ASSERT_TRUE(program.waitForStarted());
+    const QDeadlineTimer hang(std::chrono::minutes(2));
+    while (!QFileInfo::exists(library) && !program.waitForFinished(20))
+        ASSERT_FALSE(hang.hasExpired()) << "the run hung before it made its library";
+    const bool ended = program.state() == QProcess::NotRunning;
+    program.kill();
+    program.waitForFinished();
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_FALSE(ended) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("cannot run"))) << said.toStdString();
+    EXPECT_EQ(QFileInfo(library).ownerId(), kNobody) << said.toStdString();
+}
+
 // The owner of a data folder can put a link at any name in it, at any moment, leading anywhere. A run
 // as the superuser in that folder is the owner, so no such link reaches what the owner may not: the
 // preferences, the library and the covers leading into the superuser's files, a lock file that is
