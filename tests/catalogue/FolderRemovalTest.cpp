@@ -54,7 +54,7 @@ TEST_F(CatalogueTest, RemovalTriesABoundedNumberOfTimes)
     const QString folder = home() + QStringLiteral("/stuck");
     touch(folder + QStringLiteral("/a"));
     int attempts = 0;
-    const RecursiveDeleter refusing([&](const std::filesystem::path&) {
+    const RecursiveDeleter refusing([&](int, const std::string&) {
         ++attempts;
         return false;
     });
@@ -63,8 +63,9 @@ TEST_F(CatalogueTest, RemovalTriesABoundedNumberOfTimes)
 
     // One that lets go on the second try.
     int calls = 0;
-    const RecursiveDeleter late(
-        [&](const std::filesystem::path& p) { return ++calls > 2 && RecursiveDeleter::removeEntry(p); });
+    const RecursiveDeleter late([&](int folder, const std::string& name) {
+        return ++calls > 2 && RecursiveDeleter::removeEntry(folder, name);
+    });
     EXPECT_TRUE(WorkFolder::removeFolder(folder, late));
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
@@ -82,7 +83,7 @@ TEST_F(CatalogueTest, CleanUpTempZeroRemovesTheImportFolderOnly)
 // is a failure the log gives as a warning.
 TEST_F(CatalogueTest, AWorkFolderThatCannotBeEmptiedOrRemovedIsLoggedAsAWarning)
 {
-    const RecursiveDeleter refusing([](const std::filesystem::path&) { return false; });
+    const RecursiveDeleter refusing([](int, const std::string&) { return false; });
     struct Case
     {
         const char* label;
