@@ -12,6 +12,7 @@
 #include "catalogue/Covers.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/modDB.h"
@@ -137,7 +138,7 @@ void App::Event_Open()
 {
     const QString data = modDB::QuarvelFolder();
     if (!QFileInfo::exists(data))
-        QDir().mkdir(data); // one more try; a failure shows in the later steps
+        OwnerOnly::makeFolder(data); // one more try; a failure shows in the later steps
     if (!lockDataFolder())
         return;
     if (!runsWithoutTheLock()) {

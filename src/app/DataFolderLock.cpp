@@ -1,6 +1,7 @@
 #include "app/DataFolderLock.h"
 
 #include "Logging.h"
+#include "catalogue/OwnerOnly.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,7 +89,7 @@ int openLockFile(const char* name, bool& writable)
     // Not inherited by the tools the program runs: a tool outliving a crashed run would hold the
     // lock for it. A link put in the lock file's place meanwhile is not followed.
     constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    int descriptor = ::open(name, O_RDWR | O_CREAT | kFlags, 0644);
+    int descriptor = ::open(name, O_RDWR | O_CREAT | kFlags, OwnerOnly::kFileMode);
     writable = descriptor >= 0;
     if (descriptor >= 0 || (errno != EACCES && errno != EPERM))
         return descriptor;

@@ -4,6 +4,7 @@
 #include "app/PrefsEncoding.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/WholeFile.h"
 #include "zip/MacFileServices.h"
@@ -19,9 +20,6 @@
 #include <limits>
 #include <optional>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace EasyPrefs {
 
@@ -175,12 +173,7 @@ void leaveAlone(const RegularFile& found, const QString& path)
 // a link. A folder that cannot be written shows only in that the later write fails too.
 bool createEmpty(const QString& path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return errno != EEXIST;
-    ::close(descriptor);
-    return true;
+    return OwnerOnly::makeFile(path) || errno != EEXIST;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "catalogue/BookFileCopy.h"
 
 #include "Logging.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/RegularFile.h"
 #include "catalogue/TestHook.h"
 #include "catalogue/WorkStops.h"
@@ -47,7 +48,7 @@ using Kind = FolderOutcome::Kind;
 FolderOutcome copyInChunks(QFile& book, const QString& to)
 {
     QFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly::kFilePermissions))
         return FolderOutcome(Kind::CopyFailed, copy.errorString());
     const QString folder = QFileInfo(to).path();
     const off_t size = book.size();

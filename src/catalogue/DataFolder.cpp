@@ -1,5 +1,7 @@
 #include "catalogue/DataFolder.h"
 
+#include "catalogue/OwnerOnly.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -38,7 +40,7 @@ QString QuarvelFolder(Platform platform)
 {
     const QString folder = dataFolderPath(platform);
     if (!QFileInfo::exists(folder))
-        QDir().mkdir(folder); // a failure shows later, where the folder is used
+        OwnerOnly::makeFolder(folder); // a failure shows later, where the folder is used
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/BookFiles.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/PdfTools.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WorkFolder.h"
@@ -198,7 +199,7 @@ DeviceFile convertComicToPdf(const ComicPtr& book, Loader unpack)
     const QDir folder(scratch);
     const QString staging = folder.filePath(kStagedFolder);
     const QString grey = folder.filePath(kGreyFolder);
-    if (!folder.mkdir(kStagedFolder) || !folder.mkdir(kGreyFolder))
+    if (!OwnerOnly::makeFolder(staging) || !OwnerOnly::makeFolder(grey))
         return failure(scratch, QStringLiteral("The work folder could not be written to."));
 
     const Staging staged = BackgroundWork::run([&] { return stagePages(*book, staging); });

@@ -31,8 +31,9 @@ struct Written
 
 // Writes a new file, named from the template as QTemporaryFile names one ("name.XXXXXX"), through
 // write, and syncs it to the disk, so that no crash can leave a name on a file whose bytes never
-// reached it. Made anew, it is never a link nor anything else already standing in the folder. A
-// file that could not be written whole is removed.
+// reached it. Made anew, it is never a link nor anything else already standing in the folder, and
+// it is its owner's alone (0600) whatever the umask, as QTemporaryFile makes it. A file that could
+// not be written whole is removed.
 Written writeNew(const QString& nameTemplate, const Write& write);
 
 // Renames the file over whatever stands at the path, a link included, which is replaced and never

@@ -5,6 +5,7 @@
 #include "catalogue/BookFileCopy.h"
 #include "catalogue/BookFilling.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/Wakeup.h"
 #include "catalogue/WorkStops.h"
@@ -21,8 +22,6 @@
 #include <cerrno>
 #include <mutex>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 // What loads and readers share about work folders, on whichever thread they run.
@@ -64,10 +63,10 @@ using Kind = FolderOutcome::Kind;
 // empty.
 QString makeWorkFolder(const QString& folder)
 {
-    const QByteArray temp = QFile::encodeName(QFileInfo(folder).path());
-    if (::mkdir(temp.constData(), 0777) != 0 && errno != EEXIST)
+    const QString temp = QFileInfo(folder).path();
+    if (!OwnerOnly::makeFolder(temp) && errno != EEXIST)
         return qt_error_string(errno);
-    if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
+    if (!OwnerOnly::makeFolder(folder))
         return qt_error_string(errno);
     return {};
 }
@@ -125,7 +124,7 @@ QString WorkFolder::tempFolder()
 {
     const QString temp = modDB::tempFolderPath();
     if (!QFileInfo::exists(temp))
-        QDir().mkdir(temp);
+        OwnerOnly::makeFolder(temp);
     return temp;
 }
 

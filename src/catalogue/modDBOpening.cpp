@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/CaseFoldedLike.h"
 #include "catalogue/DataFolder.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/UserNames.h"
 #include "catalogue/modDB.h"
 #include "catalogue/modDBImport.h"
@@ -238,6 +239,11 @@ Connection connectTo(const QString& path, LibraryAccess access)
         qCWarning(lcCatalogue) << "cannot open" << path << "-" << inTheWay << "is not a regular file";
         return Connection::Unreadable;
     }
+    // The engine would make a missing library readable by everyone, and its side files take the
+    // library's mode: the file is made here first, its user's alone, unless something stands there.
+    // A failure shows in the engine's open, with its reason.
+    if (!opensReadOnly(connectOptionsFor(access)))
+        OwnerOnly::makeFile(path);
     TheDB().setDatabaseName(path);
     TheDB().setConnectOptions(connectOptionsFor(access));
     if (!TheDB().open()) {
@@ -425,7 +431,7 @@ void InitDB(LibraryAccess access)
 {
     for (const QString& folder : {tempFolderPath(), coversFolderPath()}) {
         if (!QFileInfo::exists(folder))
-            QDir().mkdir(folder);
+            OwnerOnly::makeFolder(folder);
     }
     const QString path = databasePath();
     // A link is judged by itself: one whose target is missing (a drive not mounted) stands for the

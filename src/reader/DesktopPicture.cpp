@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/NativePath.h"
+#include "catalogue/OwnerOnly.h"
 #include "catalogue/RecursiveDeleter.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WholeFile.h"
@@ -26,7 +27,7 @@ bool makeRealFolder(const QString& path)
     const QFileInfo folder(path);
     if (folder.isSymLink() || (folder.exists() && !folder.isDir()))
         RecursiveDeleter().runWithRetries(NativePath::fromQString(path), kClearTries);
-    QDir().mkdir(path);
+    OwnerOnly::makeFolder(path);
     const QFileInfo made(path);
     return made.isDir() && !made.isSymLink();
 }

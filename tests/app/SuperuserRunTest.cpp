@@ -455,7 +455,8 @@ private:
 // cannot be its owner: each says why, in the box and the log alike, and quits, having made nothing
 // and started no tool. A run whose whole way is the superuser's own stays the superuser's. A run in
 // a user's HOME whose data folder a program run as the superuser left there is the user's, who may
-// not read it: it says "Database not connected", and its log says whose the library is.
+// not write it: it says "Database not connected", and its log says whose the library is; where the
+// user may not even read it, it says the lock cannot be opened, and why.
 TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothing)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -548,14 +549,22 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
         addToAcl(folder, QStringLiteral("u:%1:rwx").arg(kNobody));
         return folder;
     };
-    // A HOME of the user's whose data folder a run as the superuser there made, before it ran as the
-    // data folder's owner, or another program run as the superuser: all of it the superuser's.
-    const auto leftBehind = [&] {
+    // A HOME of the user's whose data folder a run as the superuser made, all of it the superuser's
+    // alone: a run in the superuser's own HOME, given to the user since. Or, where others may read
+    // it, as another program run as the superuser leaves it (a database shell under the usual
+    // umask), or a run of a version before this made it there.
+    const auto leftBehind = [&](bool othersMayRead) {
         const QString home = homeOf(0, 0);
         EXPECT_TRUE(runChild(home).started());
         forgetToolRuns();
         for (const char* mine : {"", kRarBook, kPdfBook, "Welcome.cbz"})
             giveTo(home + QLatin1Char('/') + QLatin1String(mine), kNobody, group);
+        if (othersMayRead) {
+            EXPECT_EQ(
+                QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("go+rX"),
+                                                            home + QStringLiteral("/.Quarvel")}),
+                0);
+        }
         return Place{home};
     };
     ASSERT_FALSE(::getpwuid(kNameless)) << "the system knows a user " << kNameless;
@@ -644,9 +653,19 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
                      .arg(kNameless)
                      .arg(place.home)};
          }},
-        {"a data folder the superuser's program left in a user's home", leftBehind, idsOf(kNobody),
+        {"a data folder a program run as the superuser left in a user's home, others may read it",
+         [&] { return leftBehind(true); }, idsOf(kNobody),
          [](const Place&) { return QStringList{QStringLiteral("Database not connected")}; }, false,
          QStringLiteral("TolDB.tdb belongs to root (uid 0), not to this run's user, ") + nobodyNamed},
+        {"a data folder the superuser's alone in a user's home", [&] { return leftBehind(false); },
+         idsOf(kNobody),
+         [](const Place& place) {
+             return QStringList{
+                 QStringLiteral("Quarvel cannot open this library: %1/.Quarvel/Quarvel.lock cannot "
+                                "be opened (Permission denied). Make it readable, or move it "
+                                "elsewhere, and start Quarvel again.")
+                     .arg(place.home)};
+         }},
     };
     const QString runsAsNobody = QStringLiteral("running as ") + nobodyNamed;
     writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");

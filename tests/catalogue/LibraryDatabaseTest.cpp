@@ -352,9 +352,14 @@ TEST_F(CatalogueTest, ALibraryThatCannotBeReadIsNotLoggedAsDamaged)
         const LogCapture captured("quarvel.catalogue");
         {
             const QFile::Permissions was = QFile::permissions(dataFolder());
-            if (c.readOnlyFolder)
+            if (c.readOnlyFolder) {
                 QFile::setPermissions(dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                         QFileDevice::ReadOther | QFileDevice::ExeOther);
+                // Made its owner's alone, the library is one this user may read all the same (the
+                // superuser's group, which it keeps, included).
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther);
+            }
             // The superuser writes in any folder: the run that meets this one is an ordinary user's.
             std::optional<OrdinaryUserGuard> ordinary;
             if (c.readOnlyFolder)
