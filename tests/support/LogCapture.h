@@ -5,15 +5,23 @@
 
 #include <QtGlobal>
 
-// Records the messages logged in one category while it lives, debug ones included, and lets every
-// other message through to the handler that was in place.
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+// Records the messages logged in one category, or in several, while it lives, debug ones included,
+// and lets every other message through to the handler that was in place.
 class LogCapture
 {
 public:
-    explicit LogCapture(const char* category) : m_category(category)
+    explicit LogCapture(const char* category) : LogCapture({category}) {}
+    explicit LogCapture(std::initializer_list<const char*> categories) : m_categories(categories)
     {
         current() = this;
-        QLoggingCategory::setFilterRules(QStringLiteral("%1.debug=true").arg(QLatin1String(category)));
+        QStringList rules;
+        for (const char* category : categories)
+            rules << QStringLiteral("%1.debug=true").arg(QLatin1String(category));
+        QLoggingCategory::setFilterRules(rules.join(QLatin1Char('\n')));
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture()
@@ -38,7 +46,7 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         LogCapture* capture = current();
-        if (capture && context.category && qstrcmp(context.category, capture->m_category) == 0) {
+        if (capture && capture->captures(context.category)) {
             capture->messages << message;
             if (type == QtWarningMsg || type == QtCriticalMsg)
                 capture->warnings << message;
@@ -48,6 +56,12 @@ private:
             capture->m_previous(type, context, message);
     }
 
-    const char* m_category;
+    bool captures(const char* category) const
+    {
+        return category && std::any_of(m_categories.begin(), m_categories.end(),
+                                       [category](const char* c) { return qstrcmp(category, c) == 0; });
+    }
+
+    const std::vector<const char*> m_categories;
     QtMessageHandler m_previous = nullptr;
 };
