@@ -207,10 +207,9 @@ bool WorkFolder::keepOnlyTheCopy(const Prepared& work, const RecursiveDeleter& d
     return BackgroundWork::run([&] { return ::keepOnlyTheCopy(work.folder, work.copy, deleter); });
 }
 
-QString WorkFolder::copyBook(const QString& bookFile, const QString& copy)
+FolderOutcome WorkFolder::copyBook(const QString& bookFile, const QString& copy)
 {
-    return BackgroundWork::runStoppable(
-        [&] { return BookFileCopy::make(bookFile, copy, std::nullopt).reason(); });
+    return BackgroundWork::runStoppable([&] { return BookFileCopy::make(bookFile, copy, std::nullopt); });
 }
 
 void WorkFolder::startFilling(int rowId, std::shared_ptr<BookFilling> filling)

@@ -107,8 +107,8 @@ public:
     // a regular file, never waited on, as a new file, off the user-interface thread, stopped by the
     // quit, and kept only when the book file stood unchanged throughout. A file that cannot be
     // copied leaves no copy.
-    // Empty when the copy is there, else why not.
-    static QString copyBook(const QString& bookFile, const QString& copy);
+    // Made when the copy is there; else what stood in the way, and why.
+    static FolderOutcome copyBook(const QString& bookFile, const QString& copy);
 
     // Work filling the row's folder from now on. Registered while the folder is still marked as
     // being prepared. While a WorkStops::Stop lives, the work is stopped as it starts, as

@@ -136,6 +136,38 @@ QString frmReaderText::bookTextFile()
     return QString();
 }
 
+namespace {
+
+// Whether what became of the book's folder leaves the copy of the book there for the conversion.
+// Anything else ends it, so no tool runs on a copy that was never made and no text file is read that
+// was never made, and the log says why once, naming the book: the copy said why it failed or was
+// refused, naming the book, a folder that could not be made was named by itself, and a stop is the
+// conversion's own end.
+bool hasItsCopy(const FolderOutcome& outcome, const QString& book)
+{
+    switch (outcome.kind()) {
+    case FolderOutcome::Kind::Made:
+    case FolderOutcome::Kind::Kept:
+        return true;
+    case FolderOutcome::Kind::NotMade:
+        qCWarning(lcReader).noquote()
+            << "No text from" << book << "-"
+            << (outcome.what().isEmpty() ? QStringLiteral("its work folder could not be made")
+                                         : outcome.what());
+        return false;
+    case FolderOutcome::Kind::Stopped:
+        qCWarning(lcReader).noquote() << "No text from" << book << "-" << outcome.reason();
+        return false;
+    case FolderOutcome::Kind::CopyFailed:
+    case FolderOutcome::Kind::BookNotOpened:
+    case FolderOutcome::Kind::Refused:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 QString frmReaderText::ProcessPDF()
 {
     // Taken before the waits below, each of which may act on the quit, whose close of this window
@@ -148,24 +180,13 @@ QString frmReaderText::ProcessPDF()
     if (closed())
         return QString();
     m_folder.hold(rowId);
-    const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
-    // Whatever prepare met in making the folder and the copy in it (a book file that did not open, a
-    // book refused, a full disk) ends the conversion: prepare tried the copy and logged why, so the
-    // copy is not tried again, and no tool runs on a copy that was never made.
-    if (const QString why = work.outcome.what(); !why.isEmpty()) {
-        qCWarning(lcReader).noquote() << "No text from" << book << "-" << why;
-        return text;
-    }
     // A folder another reader holds is kept as it is and may lack the copy: prepare made none there.
-    const bool kept = work.outcome.kind() == FolderOutcome::Kind::Kept;
-    const QString notCopied =
-        kept && !QFileInfo::exists(work.copy) ? WorkFolder::copyBook(book, work.copy) : QString();
-    if (closed())
+    const bool lacksItsCopy =
+        work.outcome.kind() == FolderOutcome::Kind::Kept && !QFileInfo::exists(work.copy);
+    const FolderOutcome outcome = lacksItsCopy ? WorkFolder::copyBook(book, work.copy) : work.outcome;
+    if (closed() || !hasItsCopy(outcome, book))
         return QString();
-    if (!notCopied.isEmpty()) {
-        qCWarning(lcReader).noquote() << "No text from" << book << "- it could not be copied:" << notCopied;
-        return text;
-    }
+    const QString text = QDir(work.folder).filePath(BookFiles::textFileNameOf(book));
     const ToolResult run = modComicHandler::runPdfToText(work.copy, text, work.folder);
     if (!run.exitedCleanly())
         qCWarning(lcReader).noquote() << "No text from" << work.copy << "-" << run.reason();

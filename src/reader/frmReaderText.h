@@ -41,7 +41,8 @@ public:
     void Timer2_Action();
     void timeBookMark_Action();
     // Converts the book's PDF into text in its page folder; returns the text file's path, which
-    // exists only when the conversion worked.
+    // exists only when the conversion worked, or none where the book's copy for it was not made,
+    // which was logged.
     QString ProcessPDF();
     void SetTitleOfWindow();
 

@@ -10,6 +10,7 @@
 #include "ToolRunnerGuard.h"
 #include "UnpackGate.h"
 #include "catalogue/BookFileCopy.h"
+#include "catalogue/WorkStops.h"
 #include "reader/BookText.h"
 #include "reader/SlicedText.h"
 #include "reader/frmReaderText.h"
@@ -562,14 +563,16 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
         const QString folder = WorkFolder::pathFor(book->dbRowID);
         ASSERT_TRUE(QDir().mkpath(folder));
         WorkFolder::acquire(book->dbRowID);
-        const LogCapture log("quarvel.reader");
+        const LogCapture log({"quarvel.catalogue", "quarvel.reader"});
         QPointer<frmReaderText> reader = openText(book);
         const QString copy = QDir(folder).filePath(QStringLiteral("Story.pdf"));
         EXPECT_EQ(QFileInfo(copy).isFile(), !pipe);
-        // The log says why there is no text: the copy's failure, not what a tool made of no copy.
-        EXPECT_EQ(log.warnings.filter(QStringLiteral("could not be copied: not a regular file")).size(),
-                  pipe ? 1 : 0)
-            << log.warnings.join('\n').toStdString();
+        // The log says why there is no text, once: the copy's refusal, not what a tool or a read made
+        // of no copy.
+        EXPECT_EQ(log.warnings.size(), pipe ? 1 : 0) << log.warnings.join('\n').toStdString();
+        EXPECT_EQ(
+            log.warnings.filter(book->File).filter(QStringLiteral("refused: not a regular file")).size(),
+            pipe ? 1 : 0);
         EXPECT_EQ(reader->txtBook->toPlainText().contains(QStringLiteral("Hello from a PDF")), !pipe)
             << reader->txtBook->toPlainText().toStdString();
         reader->close();
@@ -578,26 +581,32 @@ TEST_F(frmReaderTextTest, ABookCopiedIntoAFolderAnotherReaderHoldsIsNeverAPipe)
 }
 
 // A PDF book left without its copy (its file gone, or one that cannot be opened, or a disk too full
-// for the copy) opens empty with its copy tried once: the log says why once, and nothing more is
-// tried on a copy that was never made.
+// for the copy, into a folder made afresh or one another reader holds, or the copy stopped as the
+// work in its folder is cancelled) opens empty with its copy tried once: the log says why once,
+// naming the book, and nothing more is tried on a copy that was never made, nor read from a text
+// file that was never made.
 TEST_F(frmReaderTextTest, APdfBookLeftWithoutItsCopyIsTriedOnce)
 {
     enum class Cause
     {
         Gone,
         NotOpened,
-        FullDisk
+        FullDisk,
+        Stopped
     };
     struct Case
     {
         const char* label;
         Cause cause;
+        bool kept;        // the book's folder is held by another reader, and kept as it is
         int chunksCopied; // the book is smaller than one chunk
     };
     const Case cases[] = {
-        {"a book file gone", Cause::Gone, 0},
-        {"a book file that cannot be opened", Cause::NotOpened, 0},
-        {"a full disk", Cause::FullDisk, 1},
+        {"a book file gone", Cause::Gone, false, 0},
+        {"a book file that cannot be opened", Cause::NotOpened, false, 0},
+        {"a full disk", Cause::FullDisk, false, 1},
+        {"a full disk, the folder kept", Cause::FullDisk, true, 1},
+        {"the copy stopped, the folder kept", Cause::Stopped, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -608,23 +617,40 @@ TEST_F(frmReaderTextTest, APdfBookLeftWithoutItsCopyIsTriedOnce)
         }
         if (c.cause == Cause::NotOpened)
             book->File = notAFolder + QStringLiteral("/Story.pdf");
+        if (c.kept) {
+            ASSERT_TRUE(QDir().mkpath(WorkFolder::pathFor(book->dbRowID)));
+            WorkFolder::acquire(book->dbRowID);
+        }
         RecordingRunner runner;
         const ToolRunnerGuard useRunner(runner);
         std::atomic<int> chunks = 0;
-        BookFileCopy::setBeforeEachChunk([&chunks] { ++chunks; });
-        const LogCapture log("quarvel.catalogue");
+        // The work in the book's folder is cancelled as its copy begins, and stays so until the
+        // reader has opened.
+        std::optional<WorkStops::FolderStop> cancelled;
+        const QString folder = WorkFolder::pathFor(book->dbRowID);
+        BookFileCopy::setBeforeEachChunk([&chunks, &cancelled, &folder, &c] {
+            ++chunks;
+            if (c.cause == Cause::Stopped)
+                cancelled.emplace(folder);
+        });
+        const LogCapture log({"quarvel.catalogue", "quarvel.reader"});
         std::optional<FileSizeLimitGuard> fullDisk;
         if (c.cause == Cause::FullDisk)
             fullDisk.emplace();
         QPointer<frmReaderText> reader = openText(book);
         fullDisk.reset();
         BookFileCopy::setBeforeEachChunk(nullptr);
+        cancelled.reset();
         EXPECT_TRUE(reader->txtBook->toPlainText().isEmpty());
         EXPECT_EQ(chunks, c.chunksCopied);
         EXPECT_TRUE(runner.runs.isEmpty()) << "no tool runs on a copy that was never made";
+        EXPECT_EQ(log.warnings.size(), 1) << log.warnings.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(log.warnings.filter(book->File).size(), 1)
             << log.warnings.join(QLatin1Char('|')).toStdString();
         reader->close();
+        if (c.kept) {
+            EXPECT_TRUE(WorkFolder::release(book->dbRowID));
+        }
     }
 }
 
