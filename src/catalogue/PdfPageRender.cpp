@@ -4,6 +4,7 @@
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/GhostScript.h"
 #include "catalogue/ToolRunner.h"
+#include "catalogue/WholeJpeg.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,16 @@ QString whyNotRendered(const ToolResult& run)
     return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
 }
 
+// Why the run left no page: its failure, or a page file that is not whole (GhostScript exits 0 on a
+// full disk, leaving the file cut short or empty); empty when the page file is there and whole.
+QString whyNoPage(const ToolResult& run, const QFileInfo& page)
+{
+    if (!run.exitedCleanly() || !page.exists())
+        return whyNotRendered(run);
+    const QString broken = WholeJpeg::whyNot(page.absoluteFilePath());
+    return broken.isEmpty() ? QString() : run.program + QStringLiteral(" left no whole page: ") + broken;
+}
+
 // The page number a page file's name holds ("7.jpg"); 0 when it holds none.
 int pageNumberOf(const QString& pageFile)
 {
@@ -113,16 +124,18 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
         QFileInfo(bookFile).absoluteFilePath());
     const ToolResult run = ToolRunner::current().run(program, arguments, page.absolutePath(),
                                                      ToolTimeouts::kPageRender, WriteBound::fixed());
-    // GhostScript exits 0 for a page past the end or a damaged file, writing nothing; a run that
-    // failed or was cut short may leave an empty or partial file, which must not pass for the page.
-    if (run.exitedCleanly() && page.exists())
+    // GhostScript exits 0 for a page past the end or a damaged file, writing nothing, and for a full
+    // disk, leaving a partial file; a run that failed or was cut short may leave an empty or partial
+    // file. None of them must pass for the page: the next ask renders it again.
+    const QString why = whyNoPage(run, page);
+    if (why.isEmpty())
         return Outcome::Rendered;
     QFile::remove(pageFile);
     const Outcome failed = run.stopped || run.timedOut ? Outcome::CutShort : Outcome::NotRendered;
     // The book's last reader has closed and its page folder gone: nothing waits for the page.
     if (!page.dir().exists())
         return failed;
-    logNotRendered(bookFile, pageFile, pageNumber, whyNotRendered(run));
+    logNotRendered(bookFile, pageFile, pageNumber, why);
     return failed;
 }
 

@@ -16,8 +16,9 @@
 // or a load that someone waits for. A page asked for while its render ahead waits for a worker
 // takes that render over to the workers of the pages waited for, or, on a worker, runs it in place.
 //
-// A run that does not end cleanly (stopped, failed, or writing nothing) leaves no page file: the
-// next ask renders the page again. The quit stops the GhostScript runs under way (WorkStops::Stop)
+// A run that does not end cleanly (stopped, failed, or writing nothing), or that leaves a page file
+// that is not whole (a full disk cuts it short), leaves no page file: the next ask renders the page
+// again. The quit stops the GhostScript runs under way (WorkStops::Stop)
 // and waits for the renders to end (waitForRenders) before the page files' folder goes.
 class PdfPageRender
 {
@@ -32,8 +33,8 @@ public:
     enum class Outcome
     {
         Rendered, // the page file is there
-        // No page file: GhostScript ended without one, could not start, crashed, or was killed
-        // for writing past its bound.
+        // No page file: GhostScript ended without a whole one, could not start, crashed, or was
+        // killed for writing past its bound.
         NotRendered,
         // GhostScript did not end: stopped (the program quits, or the import of its book is
         // cancelled) or out of its time. The next page of the book would hold on it as long.

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -131,31 +132,43 @@ TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
 }
 TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
 {
-    // GhostScript fails once on the first page, leaving an empty file or bytes that are no picture,
-    // then works again: the page shows once the user comes back to it.
+    // GhostScript fails once on the first page, then works again: it exits 1 leaving an empty file
+    // or bytes that are no picture, or exits 0 as it does on a full disk, leaving the page's file
+    // empty or cut short, which the image library would decode with what is missing in one colour.
+    // The page shows nothing, the log says why once, and it shows once the user comes back to it.
     struct Case
     {
         const char* label;
-        QByteArray leaves;
+        std::function<void(GatedGhostScript&)> fails;
+        QString why; // at the end of the log line
     };
-    const Case cases[] = {{"an empty file", QByteArray()}, {"junk", QByteArray("no picture")}};
+    const QString exited1 = QStringLiteral("gs exited with code 1: Error: /undefined in --runpdf--");
+    const Case cases[] = {
+        {"an empty file", [](GatedGhostScript& gs) { gs.failRuns(1, QByteArray()); }, exited1},
+        {"junk", [](GatedGhostScript& gs) { gs.failRuns(1, QByteArray("no picture")); }, exited1},
+        {"a full disk's empty file", [](GatedGhostScript& gs) { gs.cutRuns(1, 0); },
+         QStringLiteral("gs left no whole page: it is empty")},
+        {"a full disk's file cut in its picture", [](GatedGhostScript& gs) { gs.cutRuns(1, 8192); },
+         QStringLiteral("gs left no whole page: it is cut short: 8192 bytes, without the picture's end")},
+        {"a full disk's file short of its last byte", [](GatedGhostScript& gs) { gs.cutRuns(1, -1); },
+         QStringLiteral("bytes, without the picture's end")},
+    };
     const QString pdf = threePages();
     for (const Case& c : cases) {
         QPointer<frmReader> reader = openThree(pdf);
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
-        ghostScript.failRuns(1, c.leaves);
+        c.fails(ghostScript);
         const QString page1 = reader->myComic->Pages[0]->TheFile;
         {
-            LogCapture log("quarvel.catalogue");
+            LogCapture log({"quarvel.catalogue", "qt.gui.imageio.jpeg"});
             reader->GoToPage(0);
             EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
             EXPECT_FALSE(QFileInfo::exists(page1)) << c.label << ": the failed run's file was kept";
-            const QStringList named = log.warnings.filter(QStringLiteral("Page 1 of ") + pdf);
-            ASSERT_EQ(named.size(), 1) << c.label << ": " << log.warnings.join('\n').toStdString();
-            EXPECT_TRUE(
-                named[0].endsWith(QStringLiteral("gs exited with code 1: Error: /undefined in --runpdf--")))
-                << named[0].toStdString();
+            ASSERT_EQ(log.warnings.size(), 1) << c.label << ": " << log.warnings.join('\n').toStdString();
+            EXPECT_TRUE(log.warnings[0].startsWith(QStringLiteral("Page 1 of ") + pdf))
+                << log.warnings[0].toStdString();
+            EXPECT_TRUE(log.warnings[0].endsWith(c.why)) << log.warnings[0].toStdString();
         }
         reader->GoToPage(1);
         reader->GoToPage(0);

@@ -43,6 +43,7 @@ public:
             bool fails = false;
             std::optional<QByteArray> leaves;
             bool timesOut = false;
+            std::optional<qint64> cutTo;
             {
                 const std::lock_guard guard(m_lock);
                 m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
@@ -51,10 +52,13 @@ public:
                     --m_failing;
                 leaves = m_leaves;
                 timesOut = m_timesOut;
+                cutTo = m_cutTo;
             }
             // Past the gate the run touches this runner no more: the test that made it may have
             // ended while the run was held.
             beforeEachRender().run();
+            if (fails && cutTo)
+                return cutRun(program, arguments, folder, timeoutMs, bound, *cutTo);
             if (fails)
                 return failedRun(program, arguments, leaves, timesOut);
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
@@ -68,6 +72,7 @@ public:
         m_failing = runs;
         m_timesOut = false;
         m_leaves = std::move(leaves);
+        m_cutTo.reset();
     }
     // So many of the next runs (-1: every one) are killed at their time limit, leaving no file.
     void timeOutRuns(int runs)
@@ -76,6 +81,18 @@ public:
         m_failing = runs;
         m_timesOut = true;
         m_leaves.reset();
+        m_cutTo.reset();
+    }
+    // So many of the next runs (-1: every one) render the page, then exit 0 as GhostScript does on a
+    // full disk, the page's file cut to the bytes given (a negative number: so many bytes short of
+    // the whole page).
+    void cutRuns(int runs, qint64 kept)
+    {
+        const std::lock_guard guard(m_lock);
+        m_failing = runs;
+        m_timesOut = false;
+        m_leaves.reset();
+        m_cutTo = kept;
     }
     // How many runs rendered the page.
     int rendersOf(int page)
@@ -97,9 +114,8 @@ private:
             run.timedOut = true;
             return run;
         }
-        QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
         if (leaves) {
-            QFile page(output.replace(QStringLiteral("%%"), QStringLiteral("%")));
+            QFile page(pageFileOf(arguments));
             EXPECT_TRUE(page.open(QIODevice::WriteOnly));
             page.write(*leaves);
         }
@@ -108,9 +124,26 @@ private:
         return run;
     }
 
+    static ToolResult cutRun(const QString& program, const QStringList& arguments, const QString& folder,
+                             int timeoutMs, const WriteBound& bound, qint64 kept)
+    {
+        const ToolResult run = ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
+        QFile page(pageFileOf(arguments));
+        EXPECT_TRUE(page.resize(kept < 0 ? page.size() + kept : kept)) << page.errorString().toStdString();
+        return run;
+    }
+
+    // The page file a run writes, from GhostScript's output name.
+    static QString pageFileOf(const QStringList& arguments)
+    {
+        QString output = arguments.filter(QStringLiteral("-sOutputFile=")).join(QString()).mid(13);
+        return output.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+
     std::mutex m_lock;
     QStringList m_pages;
     int m_failing = 0;
     bool m_timesOut = false;
     std::optional<QByteArray> m_leaves;
+    std::optional<qint64> m_cutTo;
 };
