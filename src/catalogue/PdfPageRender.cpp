@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "catalogue/BackgroundWork.h"
 #include "catalogue/GhostScript.h"
+#include "catalogue/TestHook.h"
 #include "catalogue/ToolRunner.h"
 #include "catalogue/WholeJpeg.h"
 
@@ -53,6 +54,12 @@ Renders& renders()
 {
     static Renders shared;
     return shared;
+}
+
+TestHook& beforeEachRender()
+{
+    static TestHook& hold = TestHook::lasting();
+    return hold;
 }
 
 // Why a run left no page, for the log: GhostScript names the trouble first and then goes on.
@@ -117,6 +124,7 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
         logNotRendered(bookFile, pageFile, pageNumber, refused);
         return Outcome::NotRendered;
     }
+    beforeEachRender().run();
     const QFileInfo page(pageFile);
     // Both paths are absolute, so neither can be taken for an option.
     const QStringList arguments = modComicHandler::ghostScriptArguments(
@@ -293,4 +301,9 @@ void PdfPageRender::waitForRenders()
 {
     renders().wanted.waitForDone();
     renders().ahead.waitForDone();
+}
+
+void PdfPageRender::setBeforeEachRender(std::function<void()> hold)
+{
+    beforeEachRender().set(std::move(hold));
 }

@@ -6,6 +6,8 @@
 #include <QFuture>
 #include <QString>
 
+#include <functional>
+
 // The pages of a PDF book are rendered by GhostScript into their page files the first time they
 // are asked for: a page file "7.jpg" holds page 7. One render of a page file runs at a time, on a
 // worker, and everyone who asks for the page meanwhile (another reader of the book, printing, a
@@ -59,4 +61,8 @@ public:
     // Returns once no render runs or waits for a worker. The quit calls it while a WorkStops::Stop
     // lives, so that the renders end at once.
     static void waitForRenders();
+
+    // Tests hold the worker of each render before it runs GhostScript, to see the book while its
+    // pages render. None by default; a worker still running runs the call it took (TestHook).
+    static void setBeforeEachRender(std::function<void()> hold);
 };

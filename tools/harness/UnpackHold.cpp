@@ -1,5 +1,6 @@
 #include "UnpackHold.h"
 
+#include "catalogue/PdfPageRender.h"
 #include "catalogue/WorkStops.h"
 #include "catalogue/ZipLoaders.h"
 #include "catalogue/ZipPageUnpack.h"
@@ -29,6 +30,7 @@ UnpackHold::UnpackHold()
     };
     ZipPageUnpack::setBeforeEachMember(hold);
     modComicHandler::setBeforeZipLibraryUnpack(hold);
+    PdfPageRender::setBeforeEachRender(hold);
     // A stop tells no one when it is made, so this thread looks for it between its events. A
     // signal's stop is made by one of them, whole: once it is seen here the unpacking has been asked
     // to stop as well, and meets that as soon as it goes on.

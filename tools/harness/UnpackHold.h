@@ -8,8 +8,9 @@
 // point the test knows, and so that it sees how far the unpacking went on after the signal. Asked
 // for with BOOKX_UNPACK_HOLD, the name of a file, it holds a ZIP book's unpacking where the
 // catalogue lets tests hold it (before the whole-book load unpacks the book, and before each member
-// that a read unpacks behind the first page): there bookx adds a line to that file, then waits
-// until its work has been stopped. Without a signal that stops it, bookx waits there for ever.
+// that a read unpacks behind the first page), and a PDF book's before each page's render: there
+// bookx adds a line to that file, then waits until its work has been stopped. Without a signal that
+// stops it, bookx waits there for ever.
 class UnpackHold
 {
 public:

@@ -12,8 +12,8 @@
 // `bookx pages BOOK | head -1`, it leaves nothing in the temporary folder and exits with 128 and the
 // signal's number; a signal its start left ignored (nohup's SIGHUP) stays ignored. Exits with 1
 // and the reason when its lines cannot be written otherwise.
-// For tests, BOOKX_UNPACK_HOLD holds its unpacking of a ZIP book until a signal stops its work
-// (UnpackHold).
+// For tests, BOOKX_UNPACK_HOLD holds its unpacking of a ZIP book, and its render of each page of a
+// PDF book, until a signal stops its work (UnpackHold).
 #include "Bookx.h"
 #include "SignalStop.h"
 #include "UnpackHold.h"
