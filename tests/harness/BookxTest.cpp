@@ -1,6 +1,7 @@
 #include "Bookx.h"
 #include "../catalogue/CatalogueTestSupport.h"
 #include "FileBytes.h"
+#include "NumberedPdf.h"
 #include "ToolRuns.h"
 #include "UnpackGate.h"
 
@@ -294,6 +295,8 @@ public:
 
     // How many lines bookx printed, once it has ended with its output taken.
     qsizetype linesPrinted() { return m_bookx.readAllStandardOutput().count('\n'); }
+    // What bookx wrote to its standard error (its log), once it has ended.
+    QByteArray errorsWritten() { return m_bookx.readAllStandardError(); }
 
 private:
     void holdOutput()
@@ -380,6 +383,24 @@ TEST_F(BookxKilled, ASignalEndsAReadWithoutWaitingForItsUnpacking)
     bookx.send(SIGINT);
     bookx.expectEndedBy(SIGINT);
     EXPECT_EQ(bookx.unpackHolds(), 1) << "the unpacking went on after the stop";
+}
+
+TEST_F(BookxKilled, ASignalWhileAPdfsPagesRenderIsLoggedOnce)
+{
+    // A signal while bookx reads a PDF book of 200 pages, held before its first page's render, stops
+    // that render, which logs why. No page after it is asked for: each would log the stop again.
+    const QString book = home() + QStringLiteral("/Many.pdf");
+    writeNumberedPdf(book, 200);
+    BookxRun bookx({QStringLiteral("read"), book}, BookxRun::Unpacking::Held);
+    ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before its render was held";
+    bookx.send(SIGTERM);
+    bookx.expectEndedBy(SIGTERM);
+    EXPECT_EQ(bookx.unpackHolds(), 1) << "a page was asked for after the stop";
+    const QList<QByteArray> logged = bookx.errorsWritten().trimmed().split('\n');
+    ASSERT_EQ(logged.size(), 1) << logged.size() << " lines, the last: " << logged.last().toStdString();
+    EXPECT_TRUE(
+        logged[0].startsWith("quarvel.catalogue: Page 1 of " + QFile::encodeName(book) + " not rendered: "))
+        << logged[0].toStdString();
 }
 
 TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)

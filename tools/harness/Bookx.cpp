@@ -2,6 +2,7 @@
 
 #include "catalogue/PageFile.h"
 #include "catalogue/WorkFolder.h"
+#include "catalogue/WorkStops.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
 #include "catalogue/theComicPage.h"
@@ -27,15 +28,18 @@ QString sha256Of(const QString& file)
 // Waits for every page's file in page order as a reader waits for it (a PDF page's file rendered,
 // any other unpacked), then for the unpacking's end; the pages it dropped or found are in the book
 // once the queued changes have run. The changes may run during a wait, so the pages' files are
-// named before the first one.
+// named before the first one. Once a signal has stopped the work, the page whose making it cut
+// short is the last waited for: it has logged why, and each page after it would log it again.
 void awaitEveryPageFile(theComic& book)
 {
     book.AlphebatizePages();
     QStringList files;
     for (const auto& page : book.Pages)
         files << page->TheFile;
-    for (const QString& file : std::as_const(files))
-        PageFile::await(book, file);
+    for (const QString& file : std::as_const(files)) {
+        if (PageFile::await(book, file) == PageFile::State::CutShort && WorkStops::stopping())
+            break;
+    }
     WorkFolder::waitForFilling(kRow);
     QCoreApplication::processEvents();
 }
