@@ -20,7 +20,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +172,8 @@ TEST_F(AppRun, SingleInstanceWindowsAreReusedAndPreferencesStayEnabled)
     first->close();
 }
 
+// The built program makes its data folder as it starts: it is waited for until its folders are there
+// or it has ended, however long its start takes.
 TEST(Executable, StartsOffscreenAndMakesItsDataFolder)
 {
     QTemporaryDir home;
@@ -184,13 +186,20 @@ TEST(Executable, StartsOffscreenAndMakesItsDataFolder)
     ASSERT_TRUE(quarvel.waitForStarted(10000));
 
     const QString data = home.path() + "/.Quarvel/";
-    for (int waited = 0; waited < 200 && !QFileInfo::exists(data + "TolDB.tdb"); ++waited)
-        QThread::msleep(50);
+    const auto made = [&data] {
+        return QFileInfo(data + "Temp").isDir() && QFileInfo(data + "Covers").isDir();
+    };
+    // Only a hang reaches this bound.
+    const bool waited =
+        QTest::qWaitFor([&] { return made() || quarvel.state() == QProcess::NotRunning; }, 60000);
     quarvel.kill();
     quarvel.waitForFinished();
 
-    EXPECT_TRUE(QFileInfo(data + "Temp").isDir());
-    EXPECT_TRUE(QFileInfo(data + "Covers").isDir());
+    ASSERT_TRUE(waited) << "Quarvel hung: it had made no data folder a minute after its start";
+    // A run that ended before its folders were made says why.
+    const std::string said = quarvel.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(data + "Temp").isDir()) << said;
+    EXPECT_TRUE(QFileInfo(data + "Covers").isDir()) << said;
 }
 
 TEST_F(AppRun, EveryWayOfQuittingEndsTheRunOnce)
