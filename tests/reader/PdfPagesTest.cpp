@@ -68,6 +68,8 @@ protected:
     QTemporaryDir m_source;
 };
 
+// Whether the first page's render ends within the reader's patience or after it, the reader
+// renders and decodes the next one ahead once the first is shown.
 TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
 {
     const QString pdf = threePages();
@@ -76,8 +78,11 @@ TEST_F(PdfPagesAhead, TheNextPageIsRenderedOnAWorkerWithoutAWarning)
     pageNotShownWarnings() = 0;
     const QtMessageHandler previous = qInstallMessageHandler(countPageNotShown);
     reader->Timer1_Action();
+    // Only a hang reaches this bound.
+    const bool shown = QTest::qWaitFor([&reader] { return !reader->picviewPage->Picture().isNull(); }, 60000);
     reader->pages()->waitForDecodes();
     qInstallMessageHandler(previous);
+    ASSERT_TRUE(shown) << "the first page's render hung";
     EXPECT_EQ(pageNotShownWarnings(), 0);
     EXPECT_TRUE(reader->pages()->isLoaded(1)) << "page 2 rendered and decoded ahead";
     EXPECT_TRUE(QFileInfo::exists(reader->myComic->Pages[1]->TheFile));
