@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -244,23 +245,15 @@ public:
             [&] { return ::ioctl(m_output, FIONREAD, &held) == 0 && held >= room - 2 * PIPE_BUF; }, 60000);
     }
 
-    // Waits until the book's work folder is in the run's scratch data folder; false when bookx ended
-    // before.
-    bool waitUntilAtWork()
+    // Waits until bookx is held at its work: an unrar runs, or its unpacking has come to its hold.
+    testing::AssertionResult waitUntilHeld()
     {
-        return QTest::qWaitFor([&] { return workFolderThere() || m_bookx.state() == QProcess::NotRunning; },
-                               60000) &&
-               m_bookx.state() == QProcess::Running;
+        return waitWhileRunning([&] { return m_unrar.any() || unpackHolds() > 0; },
+                                "it was held at its work");
     }
 
-    // Waits until bookx is held at its work: an unrar runs, or its unpacking has come to its hold;
-    // false when bookx ended before.
-    bool waitUntilHeld()
-    {
-        const auto held = [&] { return m_unrar.any() || unpackHolds() > 0; };
-        return QTest::qWaitFor([&] { return held() || m_bookx.state() == QProcess::NotRunning; }, 60000) &&
-               m_bookx.state() == QProcess::Running;
-    }
+    // Lets the unpacking held go on, as a signal that stops the work would.
+    void letGo() { EXPECT_TRUE(QFile::remove(holds())) << "bookx made no file to tell its holds"; }
 
     // How many times the unpacking has come to its hold.
     qsizetype unpackHolds() const { return bytesOf(holds()).count('\n'); }
@@ -310,16 +303,17 @@ private:
     QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
     QString holds() const { return m_tools.filePath(QStringLiteral("unpack.holds")); }
 
-    // Whether the run has made its book's work folder in the scratch data folder it made in its
-    // temporary folder.
-    bool workFolderThere() const
+    // Waits until the state has come about with bookx still running; says which, when bookx ended
+    // before, or hung.
+    testing::AssertionResult waitWhileRunning(const std::function<bool()>& state, const char* what)
     {
-        const QString inHome = QDir(QDir::homePath()).relativeFilePath(WorkFolder::pathFor(Bookx::kRow));
-        for (const QString& scratch : QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (QFileInfo::exists(m_temp.filePath(scratch) + QLatin1Char('/') + inHome))
-                return true;
-        }
-        return false;
+        const auto ended = [&] { return m_bookx.state() == QProcess::NotRunning; };
+        // Only a hang reaches this bound.
+        if (!QTest::qWaitFor([&] { return state() || ended(); }, 60000))
+            return testing::AssertionFailure() << "bookx hung: a minute went by before " << what;
+        if (ended())
+            return testing::AssertionFailure() << "bookx ended before " << what;
+        return testing::AssertionSuccess();
     }
 
     QTemporaryDir m_temp;
@@ -365,7 +359,7 @@ TEST_F(BookxKilled, StopsItsWorkAndLeavesNothingInTheTemporaryFolder)
             const char* load = loads[i % std::size(loads)];
             SCOPED_TRACE(std::string(sent[i].name) + " while bookx " + load + " " + book.label);
             BookxRun bookx({QLatin1String(load), book.file}, book.unpacking);
-            ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before it was held at its work";
+            ASSERT_TRUE(bookx.waitUntilHeld());
             bookx.send(sent[i].number);
             bookx.expectEndedBy(sent[i].number);
         }
@@ -379,7 +373,7 @@ TEST_F(BookxKilled, ASignalEndsAReadWithoutWaitingForItsUnpacking)
     // to no further member: an unpacking left running would come to the hold again before each one.
     BookxRun bookx({QStringLiteral("read"), fixture(QStringLiteral("chapters.cbz"))},
                    BookxRun::Unpacking::Held);
-    ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before its unpacking was held";
+    ASSERT_TRUE(bookx.waitUntilHeld());
     bookx.send(SIGINT);
     bookx.expectEndedBy(SIGINT);
     EXPECT_EQ(bookx.unpackHolds(), 1) << "the unpacking went on after the stop";
@@ -392,7 +386,7 @@ TEST_F(BookxKilled, ASignalWhileAPdfsPagesRenderIsLoggedOnce)
     const QString book = home() + QStringLiteral("/Many.pdf");
     writeNumberedPdf(book, 200);
     BookxRun bookx({QStringLiteral("read"), book}, BookxRun::Unpacking::Held);
-    ASSERT_TRUE(bookx.waitUntilHeld()) << "bookx ended before its render was held";
+    ASSERT_TRUE(bookx.waitUntilHeld());
     bookx.send(SIGTERM);
     bookx.expectEndedBy(SIGTERM);
     EXPECT_EQ(bookx.unpackHolds(), 1) << "a page was asked for after the stop";
@@ -461,15 +455,18 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
 
 TEST_F(BookxKilled, ASignalIgnoredAsItStartsLeavesItToItsWork)
 {
-    // Started as nohup starts it, bookx lives through a closed terminal: it ends its read as any
-    // read ends, every page printed and nothing left behind.
-    BookxRun bookx({QStringLiteral("read"), zipBookOfManyPages()}, BookxRun::Unpacking::Free,
-                   BookxRun::Output::Taken, SIGHUP);
-    ASSERT_TRUE(bookx.waitUntilAtWork()) << "bookx ended before it was seen at work";
+    // Started as nohup starts it, bookx lives through a closed terminal: held at its work as the
+    // signal comes, and let go once it has come, it ends its read as any read ends, each of the
+    // book's three pages printed and nothing left behind. A signal that stopped the work would have
+    // let the unpacking go on by itself, and ended bookx with its status.
+    BookxRun bookx({QStringLiteral("read"), fixture(QStringLiteral("chapters.cbz"))},
+                   BookxRun::Unpacking::Held, BookxRun::Output::Taken, SIGHUP);
+    ASSERT_TRUE(bookx.waitUntilHeld());
     bookx.send(SIGHUP);
-    ASSERT_TRUE(bookx.waitForEnd()) << "bookx did not end";
+    bookx.letGo();
+    ASSERT_TRUE(bookx.waitForEnd()) << "bookx hung: it did not end once let go";
     EXPECT_EQ(bookx.exitCode(), 0);
-    EXPECT_EQ(bookx.linesPrinted(), 20000);
+    EXPECT_EQ(bookx.linesPrinted(), 3);
     bookx.expectNothingLeft();
 }
 

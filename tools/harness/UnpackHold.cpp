@@ -6,6 +6,7 @@
 #include "catalogue/ZipPageUnpack.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -24,21 +25,23 @@ UnpackHold::UnpackHold()
     const QString told = qEnvironmentVariable("BOOKX_UNPACK_HOLD");
     if (told.isEmpty())
         return;
-    const auto hold = [told, stopped = m_stopped.get_future().share()] {
+    // The file is there before the first hold: only the test's removal takes it away.
+    QFile(told).open(QIODevice::Append);
+    const auto hold = [told, letGo = m_letGo.get_future().share()] {
         tell(told);
-        stopped.wait();
+        letGo.wait();
     };
     ZipPageUnpack::setBeforeEachMember(hold);
     modComicHandler::setBeforeZipLibraryUnpack(hold);
     PdfPageRender::setBeforeEachRender(hold);
-    // A stop tells no one when it is made, so this thread looks for it between its events. A
-    // signal's stop is made by one of them, whole: once it is seen here the unpacking has been asked
-    // to stop as well, and meets that as soon as it goes on.
-    QObject::connect(&m_stopWatch, &QTimer::timeout, &m_stopWatch, [this] {
-        if (!WorkStops::stopping())
+    // A stop tells no one when it is made, so this thread looks for it between its events, and for
+    // the file's removal. A signal's stop is made by one of them, whole: once it is seen here the
+    // unpacking has been asked to stop as well, and meets that as soon as it goes on.
+    QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this, told] {
+        if (!WorkStops::stopping() && QFileInfo::exists(told))
             return;
-        m_stopWatch.stop();
-        m_stopped.set_value();
+        m_watch.stop();
+        m_letGo.set_value();
     });
-    m_stopWatch.start(5);
+    m_watch.start(5);
 }

@@ -13,7 +13,7 @@
 // signal's number; a signal its start left ignored (nohup's SIGHUP) stays ignored. Exits with 1
 // and the reason when its lines cannot be written otherwise.
 // For tests, BOOKX_UNPACK_HOLD holds its unpacking of a ZIP book, and its render of each page of a
-// PDF book, until a signal stops its work (UnpackHold).
+// PDF book, until a signal stops its work or the test lets it go on (UnpackHold).
 #include "Bookx.h"
 #include "SignalStop.h"
 #include "UnpackHold.h"
