@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -134,21 +135,32 @@ TEST_F(BookxRead, ABookWithoutPagesSaysWhatBecameOfItsFile)
 
 using BookxKilled = CatalogueTest;
 
-// A ZIP book of 20,000 small pages, stored, whose lines from bookx are more than a pipe holds:
-// bookx, which prints them only once its work is done, cannot end before its reader has taken
-// them. Made once for the test program, which keeps it until its end: the tests only read it.
-QString zipBookOfManyPages()
+// The room of the pipe that takes a bookx run's output when the test holds it: set, whatever the
+// system's default, so that a book of a few hundred pages prints more than it takes.
+constexpr int kHeldOutputRoom = 4 * PIPE_BUF;
+
+// A ZIP book of small pages, stored, whose lines from bookx, even without their sums, are more than
+// twice what a held output's pipe takes: bookx, which prints them only once its work is done, cannot
+// end before its reader has taken them. Their long names make that so with few pages, and so with
+// little work for bookx under any build and load. Made once for the test program, which keeps it
+// until its end: the tests only read it.
+constexpr int kLongNamedPages = 400;
+constexpr int kLongPageName = 99; // letters, then the page's number: xx...x00001.jpg
+static_assert(kLongNamedPages * (kLongPageName + 1) > 2 * kHeldOutputRoom);
+QString zipBookOfLongLines()
 {
     static QTemporaryDir folder;
     static const QString book = [] {
-        const QString made = folder.filePath(QStringLiteral("Many.cbz"));
+        const QString made = folder.filePath(QStringLiteral("Long.cbz"));
         const int rc = QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, zipfile
+pages, length = int(sys.argv[2]), int(sys.argv[3])
 with zipfile.ZipFile(sys.argv[1], 'w') as book:
-    for n in range(1, 20001):
-        book.writestr('%05d.jpg' % n, b'page %d' % n)
+    for n in range(1, pages + 1):
+        book.writestr('x' * (length - 9) + '%05d.jpg' % n, b'page %d' % n)
 )"),
-                                                                     made});
+                                                                     made, QString::number(kLongNamedPages),
+                                                                     QString::number(kLongPageName)});
         return rc == 0 ? made : QString();
     }();
     EXPECT_FALSE(book.isEmpty()) << "python3 made no book";
@@ -214,16 +226,21 @@ public:
     BookxRun(const BookxRun&) = delete;
     BookxRun& operator=(const BookxRun&) = delete;
 
-    // A line of the output held, waited for; what there was of it when bookx ended first.
-    QByteArray readLine()
+    // A line of the output held, waited for; what there was of it when bookx ended first; none when
+    // bookx hung, printing nothing more for as long as the bound.
+    std::optional<QByteArray> readLine()
     {
         QByteArray line;
         char byte = 0;
         pollfd readable{m_output, POLLIN, 0};
-        // Only a hang reaches this bound.
-        while (::poll(&readable, 1, 60000) == 1 && ::read(m_output, &byte, 1) == 1 && byte != '\n')
+        for (;;) {
+            // Only a hang reaches this bound.
+            if (::poll(&readable, 1, 60000) != 1)
+                return std::nullopt;
+            if (::read(m_output, &byte, 1) != 1 || byte == '\n')
+                return line;
             line += byte;
-        return line;
+        }
     }
 
     // Closes the reading end of the output held: the next line bookx writes meets a closed pipe.
@@ -237,12 +254,13 @@ public:
     // Waits until the output held fills its pipe, which nothing reads: bookx is printing, and waits
     // for room. A pipe takes no more once each of its pages is in use, the last one perhaps with a
     // line alone: it is full with up to two pages' worth of room left.
-    bool waitUntilOutputFills()
+    testing::AssertionResult waitUntilOutputFills()
     {
         const int room = ::fcntl(m_output, F_GETPIPE_SZ);
         int held = 0;
-        return QTest::qWaitFor(
-            [&] { return ::ioctl(m_output, FIONREAD, &held) == 0 && held >= room - 2 * PIPE_BUF; }, 60000);
+        return waitWhileRunning(
+            [&] { return ::ioctl(m_output, FIONREAD, &held) == 0 && held >= room - 2 * PIPE_BUF; },
+            "its output filled its pipe");
     }
 
     // Waits until bookx is held at its work: an unrar runs, or its unpacking has come to its hold.
@@ -269,7 +287,7 @@ public:
     // rather than waited for.
     void expectEndedBy(int signal)
     {
-        ASSERT_TRUE(waitForEnd()) << "bookx did not end";
+        ASSERT_TRUE(waitForEnd()) << "bookx hung: it did not end";
         EXPECT_EQ(m_bookx.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(m_bookx.exitCode(), 128 + signal) << m_bookx.readAllStandardError().toStdString();
         expectNothingLeft();
@@ -298,6 +316,8 @@ private:
         ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
         m_output = ends[0];
         m_writingEnd = ends[1];
+        ASSERT_EQ(::fcntl(m_output, F_SETPIPE_SZ, kHeldOutputRoom), kHeldOutputRoom)
+            << qt_error_string(errno).toStdString();
     }
 
     QString ended() const { return m_tools.filePath(QStringLiteral("unrar.ended")); }
@@ -418,7 +438,7 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
         int signal;
         int ignoredAtStart = 0;
     };
-    const QString zip = zipBookOfManyPages();
+    const QString zip = zipBookOfLongLines();
     const QString small = fixture(QStringLiteral("chapters.cbz"));
     const Case cases[] = {
         {"bookx pages --sums | head -1", {"pages", "--sums", zip}, Reader::TakesOneLineAndCloses, SIGPIPE},
@@ -438,14 +458,17 @@ TEST_F(BookxKilled, ASignalOrAClosedPipeWhileItPrintsEndsItAsDuringTheWork)
             c.reader == Reader::GoneBeforeTheStart ? BookxRun::Output::Closed : BookxRun::Output::Held;
         BookxRun bookx(c.arguments, BookxRun::Unpacking::Free, output, c.ignoredAtStart);
         switch (c.reader) {
-        case Reader::TakesOneLineAndCloses:
-            ASSERT_FALSE(bookx.readLine().isEmpty()) << "bookx printed nothing";
+        case Reader::TakesOneLineAndCloses: {
+            const std::optional<QByteArray> line = bookx.readLine();
+            ASSERT_TRUE(line) << "bookx hung before its first line";
+            ASSERT_FALSE(line->isEmpty()) << "bookx printed nothing";
             bookx.closeOutput();
             break;
+        }
         case Reader::GoneBeforeTheStart:
             break;
         case Reader::TakesNothing:
-            ASSERT_TRUE(bookx.waitUntilOutputFills()) << "bookx printed too little";
+            ASSERT_TRUE(bookx.waitUntilOutputFills());
             bookx.send(c.signal);
             break;
         }
