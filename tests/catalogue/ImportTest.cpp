@@ -63,6 +63,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <csignal>
 #include <unistd.h>
@@ -1480,6 +1481,29 @@ namespace {
 // The child run of the killed-import test: the folder to import and the HOME to import it in.
 const char* const kChildFolder = "QUARVEL_TEST_IMPORT_FOLDER";
 const char* const kChildHome = "QUARVEL_TEST_IMPORT_HOME";
+
+// Waits until the folder holds so many files while the child import still runs; says which, when the
+// child ended before, or hung. Only a hang reaches the bound: it starts again with each new file, so
+// a slow machine's import, however long it takes in all, never reaches it.
+testing::AssertionResult waitForFiles(const QString& folder, qsizetype count, QProcess& child)
+{
+    QElapsedTimer sinceTheLast;
+    sinceTheLast.start();
+    qsizetype seen = 0;
+    for (;;) {
+        const qsizetype files = QDir(folder).entryList(QDir::Files).size();
+        if (files >= count)
+            return testing::AssertionSuccess();
+        if (std::exchange(seen, files) < files)
+            sinceTheLast.restart();
+        if (child.waitForFinished(2))
+            return testing::AssertionFailure()
+                   << "the import ended before it was killed, with " << files << " of " << count << " covers";
+        if (sinceTheLast.hasExpired(60000))
+            return testing::AssertionFailure()
+                   << "the import hung: no new cover in a minute, " << files << " of " << count << " made";
+    }
+}
 } // namespace
 
 // Runs only as the child of KilledImportLeavesNoRowWithoutItsCover, which kills it mid-import; the
@@ -1496,14 +1520,15 @@ TEST(ImportChild, ImportsTheFolderItIsGiven)
 TEST_F(Import, KilledImportLeavesNoRowWithoutItsCover)
 {
     const QString root = folder(QStringLiteral("many"));
-    constexpr int kBooks = 40;
+    constexpr int kBooks = 12;
     for (int i = 1; i <= kBooks; ++i)
         copy(i % 2 ? QStringLiteral("chapters.cbz") : QStringLiteral("rar4.cbr"),
              root + QStringLiteral("/%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(i % 2 ? "cbz" : "cbr"));
     TheDB().close();
     const QString covers = dataFolder() + QStringLiteral("/Covers");
-    // Each run is killed once it has stored a few more books; the next one goes on from there.
-    for (const int killAfter : {3, 11, 23}) {
+    // Each run is killed once it has stored a few more books, with more left to import; the next one
+    // goes on from there.
+    for (const int killAfter : {2, 4, 6}) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(kChildFolder), root);
@@ -1515,13 +1540,10 @@ TEST_F(Import, KilledImportLeavesNoRowWithoutItsCover)
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=ImportChild.ImportsTheFolderItIsGiven")});
         ASSERT_TRUE(child.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        while (QDir(covers).entryList(QDir::Files).size() < killAfter && waited.elapsed() < 60000 &&
-               child.state() == QProcess::Running)
-            QThread::msleep(2);
+        const testing::AssertionResult killedMidImport = waitForFiles(covers, killAfter, child);
         ::kill(pid_t(child.processId()), SIGKILL);
         child.waitForFinished();
+        ASSERT_TRUE(killedMidImport) << killAfter;
 
         openNewLibrary();
         const QList<Row> stored = rows();
