@@ -40,27 +40,20 @@ public:
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         // Like the real runner, it runs on a worker while a caller on the window's thread waits.
         return BackgroundWork::run([&] {
-            bool fails = false;
-            std::optional<QByteArray> leaves;
-            bool timesOut = false;
-            std::optional<qint64> cutTo;
+            std::optional<Failure> failure;
             {
                 const std::lock_guard guard(m_lock);
                 m_pages << arguments.filter(QStringLiteral("-dFirstPage=")).join(QString());
-                fails = m_failing != 0;
+                if (m_failing != 0)
+                    failure = m_failure;
                 if (m_failing > 0)
                     --m_failing;
-                leaves = m_leaves;
-                timesOut = m_timesOut;
-                cutTo = m_cutTo;
             }
             // Past the gate the run touches this runner no more: the test that made it may have
             // ended while the run was held.
             beforeEachRender().run();
-            if (fails && cutTo)
-                return cutRun(program, arguments, folder, timeoutMs, bound, *cutTo);
-            if (fails)
-                return failedRun(program, arguments, leaves, timesOut);
+            if (failure)
+                return failedRun(program, arguments, folder, timeoutMs, bound, *failure);
             return ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
         });
     }
@@ -68,31 +61,19 @@ public:
     // (none: no file) and exiting 1 with GhostScript's error lines.
     void failRuns(int runs, std::optional<QByteArray> leaves = std::nullopt)
     {
-        const std::lock_guard guard(m_lock);
-        m_failing = runs;
-        m_timesOut = false;
-        m_leaves = std::move(leaves);
-        m_cutTo.reset();
+        failNext(runs, {.way = Failure::Way::ExitsWithErrors, .leaves = std::move(leaves), .kept = 0});
     }
     // So many of the next runs (-1: every one) are killed at their time limit, leaving no file.
     void timeOutRuns(int runs)
     {
-        const std::lock_guard guard(m_lock);
-        m_failing = runs;
-        m_timesOut = true;
-        m_leaves.reset();
-        m_cutTo.reset();
+        failNext(runs, {.way = Failure::Way::TimesOut, .leaves = std::nullopt, .kept = 0});
     }
     // So many of the next runs (-1: every one) render the page, then exit 0 as GhostScript does on a
     // full disk, the page's file cut to the bytes given (a negative number: so many bytes short of
     // the whole page).
     void cutRuns(int runs, qint64 kept)
     {
-        const std::lock_guard guard(m_lock);
-        m_failing = runs;
-        m_timesOut = false;
-        m_leaves.reset();
-        m_cutTo = kept;
+        failNext(runs, {.way = Failure::Way::CutsThePage, .leaves = std::nullopt, .kept = kept});
     }
     // How many runs rendered the page.
     int rendersOf(int page)
@@ -104,32 +85,53 @@ public:
     static inline const QByteArray kErrors = "Error: /undefined in --runpdf--\nOperand stack:\n";
 
 private:
-    static ToolResult failedRun(const QString& program, const QStringList& arguments,
-                                const std::optional<QByteArray>& leaves, bool timesOut)
+    // How each failing run fails.
+    struct Failure
     {
+        enum class Way
+        {
+            ExitsWithErrors,
+            TimesOut,
+            CutsThePage,
+        };
+        Way way = Way::ExitsWithErrors;
+        // What an exit with errors leaves in the page's file; none: no file.
+        std::optional<QByteArray> leaves;
+        // What a cut keeps of the page's file; negative: so many bytes short of the whole page.
+        qint64 kept = 0;
+    };
+
+    void failNext(int runs, Failure failure)
+    {
+        const std::lock_guard guard(m_lock);
+        m_failing = runs;
+        m_failure = std::move(failure);
+    }
+
+    static ToolResult failedRun(const QString& program, const QStringList& arguments, const QString& folder,
+                                int timeoutMs, const WriteBound& bound, const Failure& failure)
+    {
+        if (failure.way == Failure::Way::CutsThePage) {
+            const ToolResult run = ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
+            QFile page(pageFileOf(arguments));
+            const qint64 kept = failure.kept < 0 ? page.size() + failure.kept : failure.kept;
+            EXPECT_TRUE(page.resize(kept)) << page.errorString().toStdString();
+            return run;
+        }
         ToolResult run;
         run.program = program;
         run.started = true;
-        if (timesOut) {
+        if (failure.way == Failure::Way::TimesOut) {
             run.timedOut = true;
             return run;
         }
-        if (leaves) {
+        if (failure.leaves) {
             QFile page(pageFileOf(arguments));
             EXPECT_TRUE(page.open(QIODevice::WriteOnly));
-            page.write(*leaves);
+            page.write(*failure.leaves);
         }
         run.exitCode = 1;
         run.errors = kErrors;
-        return run;
-    }
-
-    static ToolResult cutRun(const QString& program, const QStringList& arguments, const QString& folder,
-                             int timeoutMs, const WriteBound& bound, qint64 kept)
-    {
-        const ToolResult run = ProcessToolRunner().run(program, arguments, folder, timeoutMs, bound);
-        QFile page(pageFileOf(arguments));
-        EXPECT_TRUE(page.resize(kept < 0 ? page.size() + kept : kept)) << page.errorString().toStdString();
         return run;
     }
 
@@ -143,7 +145,5 @@ private:
     std::mutex m_lock;
     QStringList m_pages;
     int m_failing = 0;
-    bool m_timesOut = false;
-    std::optional<QByteArray> m_leaves;
-    std::optional<qint64> m_cutTo;
+    Failure m_failure;
 };
