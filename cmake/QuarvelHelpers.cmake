@@ -21,12 +21,21 @@ function(quarvel_add_test)
   endif()
   target_compile_definitions(${T_NAME} PRIVATE
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Under AddressSanitizer, GCC 12's runtime watches __tls_get_addr and can take a thread's dynamic
+  # TLS block, by where it happens to lie, for one with an old glibc's header and read a range that is
+  # not there: the leak check at the exit then dies ("Tracer caught signal 11") after every test of
+  # the program has passed. Its children inherit the setting.
+  set(sanitizer_environment)
+  if(QUARVEL_SANITIZE)
+    set(sanitizer_environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-*Child.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+               TIMEOUT 300
+               ${sanitizer_environment})
 endfunction()
 
 # Adds every child folder of the current folder that has a CMakeLists.txt, so a subsystem can add
