@@ -8,17 +8,25 @@
 namespace {
 PageFile::State stateAfter(PdfPageRender::Outcome render)
 {
-    if (render == PdfPageRender::Outcome::Rendered)
+    switch (render) {
+    case PdfPageRender::Outcome::Rendered:
         return PageFile::State::There;
-    return render == PdfPageRender::Outcome::CutShort ? PageFile::State::CutShort : PageFile::State::Missing;
+    case PdfPageRender::Outcome::NotWhole:
+        return PageFile::State::NotWhole;
+    case PdfPageRender::Outcome::CutShort:
+        return PageFile::State::CutShort;
+    case PdfPageRender::Outcome::NotRendered:
+        break;
+    }
+    return PageFile::State::Missing;
 }
 
-QFuture<bool> begin(const theComic& book, const QString& file, PdfPageRender::Purpose purpose,
-                    Platform platform)
+QFuture<PageFile::State> begin(const theComic& book, const QString& file, PdfPageRender::Purpose purpose,
+                               Platform platform)
 {
     if (book.BookType == BookTypePDF)
-        return PdfPageRender::start(book.File, file, purpose, platform);
-    return QtFuture::makeReadyFuture(true);
+        return PdfPageRender::start(book.File, file, purpose, platform).then(stateAfter);
+    return QtFuture::makeReadyFuture(PageFile::State::There);
 }
 } // namespace
 
@@ -51,10 +59,12 @@ PageFile::Wait PageFile::awaitBriefly(const theComic& book, QString file, Platfo
 
 QFuture<bool> PageFile::wanted(const theComic& book, QString file, Platform platform)
 {
-    return begin(book, file, PdfPageRender::Purpose::Wanted, platform);
+    return begin(book, file, PdfPageRender::Purpose::Wanted, platform).then([](State state) {
+        return state == State::There;
+    });
 }
 
-QFuture<bool> PageFile::ahead(const theComic& book, QString file, Platform platform)
+QFuture<PageFile::State> PageFile::ahead(const theComic& book, QString file, Platform platform)
 {
     return begin(book, file, PdfPageRender::Purpose::Ahead, platform);
 }

@@ -33,7 +33,10 @@ public:
         // The outside tool making it did not end: stopped (the program quits, or the import of its
         // book is cancelled) or out of its time. It will not come, and the next page would hold on
         // that tool as long; asked for again, it is made again.
-        CutShort
+        CutShort,
+        // The outside tool making it ended but left it cut short or empty, as on a full disk: it
+        // will not come now, but made again once there is room, it may come whole.
+        NotWhole
     };
     struct Wait
     {
@@ -45,7 +48,7 @@ public:
     // What asking here needs of a book, for a worker that may outlast the book's record.
     static std::shared_ptr<theComic> readingCopy(const theComic& book);
 
-    // Returns once the page's file is there or never will be; There, Missing or CutShort.
+    // Returns once the page's file is there or never will be; There, Missing, CutShort or NotWhole.
     static State await(const theComic& book, QString file, Platform platform = kBuildPlatform);
     // The same, but the window's thread waits no longer than kPatience for a page an outside tool
     // makes; one still being made then is Coming. Elsewhere it waits to the end.
@@ -55,6 +58,7 @@ public:
     // brings is not waited for here (the future has ended): its reader waits, as await does. So a
     // future still running says that an outside tool is making the page.
     static QFuture<bool> wanted(const theComic& book, QString file, Platform platform = kBuildPlatform);
-    // The same, ahead of the page's showing, on workers of its own.
-    static QFuture<bool> ahead(const theComic& book, QString file, Platform platform = kBuildPlatform);
+    // The same, ahead of the page's showing, on workers of its own, the future ending with where
+    // the file stands then: There, Missing, CutShort or NotWhole.
+    static QFuture<State> ahead(const theComic& book, QString file, Platform platform = kBuildPlatform);
 };

@@ -74,14 +74,25 @@ QString whyNotRendered(const ToolResult& run)
     return detail.isEmpty() ? what : what + QStringLiteral(": ") + detail;
 }
 
-// Why the run left no page: its failure, or a page file that is not whole (GhostScript exits 0 on a
-// full disk, leaving the file cut short or empty); empty when the page file is there and whole.
-QString whyNoPage(const ToolResult& run, const QFileInfo& page)
+// How a run ended, and why it left no page (empty when it left the page file whole).
+struct RunEnd
 {
+    PdfPageRender::Outcome outcome;
+    QString why;
+};
+
+// The end of a run: failed (cut short when stopped or out of its time), or exited 0 leaving a page
+// file that is not whole (GhostScript does so on a full disk, the file cut short or empty), or the
+// page rendered.
+RunEnd endOf(const ToolResult& run, const QFileInfo& page)
+{
+    using Outcome = PdfPageRender::Outcome;
     if (!run.exitedCleanly() || !page.exists())
-        return whyNotRendered(run);
+        return {run.stopped || run.timedOut ? Outcome::CutShort : Outcome::NotRendered, whyNotRendered(run)};
     const QString broken = WholeJpeg::whyNot(page.absoluteFilePath());
-    return broken.isEmpty() ? QString() : run.program + QStringLiteral(" left no whole page: ") + broken;
+    if (broken.isEmpty())
+        return {Outcome::Rendered, {}};
+    return {Outcome::NotWhole, run.program + QStringLiteral(" left no whole page: ") + broken};
 }
 
 // The page number a page file's name holds ("7.jpg"); 0 when it holds none.
@@ -135,16 +146,15 @@ PdfPageRender::Outcome render(const QString& bookFile, const QString& pageFile, 
     // GhostScript exits 0 for a page past the end or a damaged file, writing nothing, and for a full
     // disk, leaving a partial file; a run that failed or was cut short may leave an empty or partial
     // file. None of them must pass for the page: the next ask renders it again.
-    const QString why = whyNoPage(run, page);
-    if (why.isEmpty())
-        return Outcome::Rendered;
+    const RunEnd end = endOf(run, page);
+    if (end.outcome == Outcome::Rendered)
+        return end.outcome;
     QFile::remove(pageFile);
-    const Outcome failed = run.stopped || run.timedOut ? Outcome::CutShort : Outcome::NotRendered;
     // The book's last reader has closed and its page folder gone: nothing waits for the page.
     if (!page.dir().exists())
-        return failed;
-    logNotRendered(bookFile, pageFile, pageNumber, why);
-    return failed;
+        return end.outcome;
+    logNotRendered(bookFile, pageFile, pageNumber, end.why);
+    return end.outcome;
 }
 
 // One page file's render, queued on a pool or taken from it to run elsewhere.
@@ -158,12 +168,11 @@ public:
 
     // How the render ended.
     QFuture<PdfPageRender::Outcome> outcome() { return m_outcome.future(); }
-    // Whether the page file is there once the render has ended, for one asker: a future of its
-    // own, as a future runs only the last continuation attached to it. Called with the lock held,
-    // while the render is under way.
-    QFuture<bool> ask()
+    // How the render ended, for one asker: a future of its own, as a future runs only the last
+    // continuation attached to it. Called with the lock held, while the render is under way.
+    QFuture<PdfPageRender::Outcome> ask()
     {
-        QPromise<bool>& asker = m_askers.emplace_back();
+        QPromise<PdfPageRender::Outcome>& asker = m_askers.emplace_back();
         asker.start();
         return asker.future();
     }
@@ -187,7 +196,7 @@ public:
         // no one asks this render any more once its askers are taken.
         m_outcome.addResult(outcome);
         m_outcome.finish();
-        std::vector<QPromise<bool>> askers;
+        std::vector<QPromise<PdfPageRender::Outcome>> askers;
         {
             const std::lock_guard guard(renders().lock);
             askers.swap(m_askers);
@@ -195,8 +204,8 @@ public:
                 renders().underWay.remove(m_pageFile);
         }
         // The askers' continuations (a decode ahead) run here, on this worker, outside the lock.
-        for (QPromise<bool>& asker : askers) {
-            asker.addResult(outcome == PdfPageRender::Outcome::Rendered);
+        for (QPromise<PdfPageRender::Outcome>& asker : askers) {
+            asker.addResult(outcome);
             asker.finish();
         }
     }
@@ -214,7 +223,7 @@ private:
     const QString m_pageFile;
     const Platform m_platform;
     QPromise<PdfPageRender::Outcome> m_outcome;
-    std::vector<QPromise<bool>> m_askers; // under the lock
+    std::vector<QPromise<PdfPageRender::Outcome>> m_askers; // under the lock
 };
 
 // The render under way for the page file; null when none is. Called with the lock held.
@@ -274,12 +283,12 @@ const Render* startRender(const QString& bookFile, const QString& pageFile, PdfP
 }
 } // namespace
 
-QFuture<bool> PdfPageRender::start(const QString& bookFile, const QString& pageFile, Purpose purpose,
-                                   Platform platform)
+QFuture<PdfPageRender::Outcome> PdfPageRender::start(const QString& bookFile, const QString& pageFile,
+                                                     Purpose purpose, Platform platform)
 {
     const std::lock_guard guard(renders().lock);
     const Render* render = startRender(bookFile, pageFile, purpose, platform);
-    return render ? render->job->ask() : QtFuture::makeReadyFuture(true);
+    return render ? render->job->ask() : QtFuture::makeReadyFuture(Outcome::Rendered);
 }
 
 PdfPageRender::Outcome PdfPageRender::ensure(const QString& bookFile, const QString& pageFile,

@@ -35,21 +35,24 @@ public:
     enum class Outcome
     {
         Rendered, // the page file is there
-        // No page file: GhostScript ended without a whole one, could not start, crashed, or was
+        // No page file: GhostScript failed or wrote nothing, could not start, crashed, or was
         // killed for writing past its bound.
         NotRendered,
+        // No page file: GhostScript exited 0 but left the file cut short or empty, as it does on a
+        // full disk. Rendered again once there is room, the page may come whole.
+        NotWhole,
         // GhostScript did not end: stopped (the program quits, or the import of its book is
         // cancelled) or out of its time. The next page of the book would hold on it as long.
         CutShort
     };
 
     // The render of the page's file: begun when the file is not there and no render of it is under
-    // way, else the render under way. Its result says whether the page file is there once it ends;
-    // it has ended already when the file is there. Each call gets a future of its own, ended on the
-    // render's worker: a continuation attached to it runs there, and, as a future holds only one,
-    // takes no other asker's place.
-    static QFuture<bool> start(const QString& bookFile, const QString& pageFile, Purpose purpose,
-                               Platform platform = kBuildPlatform);
+    // way, else the render under way. Its result says how the render ended; it has ended already,
+    // Rendered, when the file is there. Each call gets a future of its own, ended on the render's
+    // worker: a continuation attached to it runs there, and, as a future holds only one, takes no
+    // other asker's place.
+    static QFuture<Outcome> start(const QString& bookFile, const QString& pageFile, Purpose purpose,
+                                  Platform platform = kBuildPlatform);
 
     // Makes sure the page's file is there, rendering it from the book file when it is not, and
     // says how the render ended (Rendered when the file was there already). A caller on the

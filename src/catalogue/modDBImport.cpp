@@ -112,8 +112,8 @@ FirstPicture firstPicture(theComic& comic, Platform platform)
         const PageFile::State file = PageFile::await(comic, page->TheFile, platform);
         if (file == PageFile::State::CutShort)
             return {.cutShort = true};
-        // A page whose file will not come is not asked for again, which would make it again.
-        if (file == PageFile::State::Missing)
+        // A page whose file did not come is not asked for again, which would make it again.
+        if (file != PageFile::State::There)
             continue;
         const QImage picture = page->TheImage(platform);
         if (!picture.isNull())

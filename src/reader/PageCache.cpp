@@ -67,14 +67,14 @@ QImage PageCache::shownCopy(const QImage& page, int rotation)
     return copy.transformed(QTransform().rotate(rotation));
 }
 
-PageCache::Decoded PageCache::decode(bool fileComes, int index, std::shared_ptr<theComic> book,
+PageCache::Decoded PageCache::decode(PageFile::State made, int index, std::shared_ptr<theComic> book,
                                      const QString& file, int rotation, const TolPicView::Mode& mode)
 {
     Decoded result;
     result.index = index;
     result.rotation = rotation;
     // A page whose making failed is not made again here: that is for the reader who asks for it.
-    if (!fileComes)
+    if (made != PageFile::State::There)
         return result;
     result.page = readPage(*book, file);
     if (result.page.isNull())
@@ -207,10 +207,10 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     // a page whose file is still being made is decoded by the worker making it, once it is done,
     // so that no worker hands work to another pool, which the program's exit may have taken down.
     const QString file = m_book.Pages[index]->TheFile;
-    QFuture<bool> made = PageFile::ahead(m_book, file);
+    QFuture<PageFile::State> made = PageFile::ahead(m_book, file);
     const auto decodeIt = [index, book = PageFile::readingCopy(m_book), file, rotation,
-                           mode](bool fileComes) {
-        return decode(fileComes, index, book, file, rotation, mode);
+                           mode](PageFile::State madeFile) {
+        return decode(madeFile, index, book, file, rotation, mode);
     };
     w->setFuture(made.isFinished() ? QtConcurrent::run(&decoders(), decodeIt, made.result())
                                    : made.then(decodeIt));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/PageFile.h"
 #include "reader/TolPicView.h"
 
 #include <QFutureWatcher>
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class theComic;
@@ -64,8 +66,9 @@ public:
         int index = -1; // -1: the page is no longer in the book
         Shown shown;
         // A page whose file an outside tool is still making: ends once the file is there (true)
-        // or never will be (false). None otherwise.
-        QFuture<bool> coming;
+        // or never will be (false). None otherwise. Its being there says so, not the future's
+        // validity: a future that a continuation gives is not valid until the continuation runs.
+        std::optional<QFuture<bool>> coming;
     };
     // The page held in the file made ready to show and taken in: its file waited for (PageFile,
     // which gives up on a page an outside tool is slow to make, leaving it coming), then a decode
@@ -121,8 +124,8 @@ private:
     QFuture<void> decoding(int index) const;
     // The index of the book's page held in the file; -1 when no page is.
     int indexOf(const QString& file) const;
-    static Decoded decode(bool fileComes, int index, std::shared_ptr<theComic> book, const QString& file,
-                          int rotation, const TolPicView::Mode& mode);
+    static Decoded decode(PageFile::State made, int index, std::shared_ptr<theComic> book,
+                          const QString& file, int rotation, const TolPicView::Mode& mode);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
     QImage readNow(int index);

@@ -190,10 +190,10 @@ void frmReader::GoToPage(int n)
     const PageCache::Taken page = takePage(file);
     if (!self)
         return;
-    if (page.coming.isValid()) {
+    if (page.coming) {
         // Counted before the reader stands on the page, which stores the bookmark of a move.
         m_moved = m_moved || move;
-        showComing(n, file, page.coming);
+        showComing(n, file, *page.coming);
         return;
     }
     if (page.index < 0)
