@@ -73,6 +73,7 @@ PageCache::Decoded PageCache::decode(PageFile::State made, int index, std::share
     Decoded result;
     result.index = index;
     result.rotation = rotation;
+    result.notWhole = made == PageFile::State::NotWhole;
     // A page whose making failed is not made again here: that is for the reader who asks for it.
     if (made != PageFile::State::There)
         return result;
@@ -138,11 +139,12 @@ PageCache::Taken PageCache::take(QString file, int rotation)
 {
     const QPointer<PageCache> self(this);
     // A page found unreadable ahead is answered so once, and the page on screen as long as it is
-    // (a refit shows it again); asked for again after that, it is read again.
+    // (a refit shows it again); asked for again after that, it is read again. A page whose file was
+    // left not whole ahead is made again by the first take.
     const int asked = indexOf(file);
     if (const auto found = m_unreadable.find(asked); found != m_unreadable.end()) {
-        if (!found.value() || asked == m_current) {
-            found.value() = true;
+        if (found.value() == NextTake::Answers || asked == m_current) {
+            found.value() = NextTake::ReadsAgain;
             return unreadable(asked);
         }
         m_unreadable.erase(found);
@@ -185,9 +187,14 @@ void PageCache::setCurrent(int index)
 
 void PageCache::setUnreadable(int index, bool answered)
 {
+    setUnreadable(index, answered ? NextTake::ReadsAgain : NextTake::Answers);
+}
+
+void PageCache::setUnreadable(int index, NextTake next)
+{
     // A decode ahead that ends after a take has answered leaves that answer standing.
-    if (index >= 0)
-        m_unreadable.insert(index, answered || m_unreadable.value(index, false));
+    if (index >= 0 && m_unreadable.value(index, NextTake::Answers) != NextTake::ReadsAgain)
+        m_unreadable.insert(index, next);
 }
 
 void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mode)
@@ -243,8 +250,10 @@ void PageCache::adopt(const Decoded& result)
 {
     if (result.index >= static_cast<int>(m_book.Pages.size()))
         return;
+    // A page whose file was left not whole has not been read, nor its picture found wanting: the
+    // take that asks for it makes it again, as there may be room for it by then.
     if (result.page.isNull()) {
-        setUnreadable(result.index, /*answered=*/false);
+        setUnreadable(result.index, result.notWhole ? NextTake::ReadsAgain : NextTake::Answers);
         return;
     }
     if (!isLoaded(result.index))

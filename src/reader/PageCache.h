@@ -23,7 +23,9 @@ class theComic;
 // scaled copies, so turning to them only paints. A page that could not be read (its render failed,
 // or its file is no picture) is not read again ahead; a take of it answers that, and so does every
 // take while it is the page on screen (a refit): only a take after the reader has left it reads it
-// again, so a page is read once for each time the reader turns to it. Two calls wait (in a local
+// again, so a page is read once for each time the reader turns to it. A page whose file was left
+// cut short as it was made ahead (an outside tool on a full disk) was not read at all: the first
+// take of it makes it again, and it shows whole if there is room by then. Two calls wait (in a local
 // event loop on the window's thread): take, and the static readPage, for the page's file. Two
 // block: waitForDecodes (tests and benchmarks) and the static waitForWorkers (the quit).
 class PageCache : public QObject
@@ -74,10 +76,11 @@ public:
     // which gives up on a page an outside tool is slow to make, leaving it coming), then a decode
     // ahead of it under way, then shownPage. A page found unreadable ahead is answered so once, the
     // page on screen found unreadable as long as it is on screen, and read again by the take after
-    // that. The waits run timers and queued calls, which may change the book's pages and replace
-    // this cache: the page's index is found anew after each wait, and a cache gone meanwhile says
-    // so and touches nothing more. The file is taken by value, never as a reference into a page
-    // record that a change may drop.
+    // that; a page whose file was left not whole ahead is made again by the first take. The waits
+    // run timers and queued calls, which may change the book's pages and replace this cache: the
+    // page's index is found anew after each wait, and a cache gone meanwhile says so and touches
+    // nothing more. The file is taken by value, never as a reference into a page record that a
+    // change may drop.
     Taken take(QString file, int rotation);
     // The page at index made ready to show: its picture from its record, from a finished decode
     // ahead, or read now. A null picture when there is none. Waits for nothing, as a wait would let
@@ -106,10 +109,19 @@ signals:
     void decoded(int index);
 
 private:
+    // What the next take of a page that could not be read does, unless the page is on screen: that
+    // one is answered unreadable for as long as it is.
+    enum class NextTake
+    {
+        Answers,   // answers that it cannot be read, without reading it: a decode ahead said why
+        ReadsAgain // reads it again: a take has answered so, or its file may come whole if made again
+    };
     struct Decoded
     {
         int index = -1;
         int rotation = 0;
+        // Its file was left not whole as it was made (a full disk), so the page was not read.
+        bool notWhole = false;
         QImage page;
         QImage shown;
         QImage zoomed;
@@ -129,6 +141,8 @@ private:
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
     QImage readNow(int index);
+    // Marks the page as one that could not be read; a mark that lets the next take read it stays.
+    void setUnreadable(int index, NextTake next);
     // Stores a picture in its record as the most recently used and evicts beyond the budget.
     void remember(int index, const QImage& picture);
     void touch(int index);
@@ -141,6 +155,6 @@ private:
     QHash<int, qint64> m_bytes; // of each loaded page
     qint64 m_held = 0;
     std::vector<Job> m_jobs;
-    QHash<int, bool> m_unreadable; // pages that could not be read, and whether a take answered so
-    Decoded m_ready;               // the last decode ahead, with its shown and scaled copies
+    QHash<int, NextTake> m_unreadable; // pages that could not be read
+    Decoded m_ready;                   // the last decode ahead, with its shown and scaled copies
 };

@@ -536,4 +536,55 @@ TEST_F(PdfPagesAhead, PrintBookHoldsTheWindowsForItsPagesNoLongerThanItsPatience
     reader->close();
 }
 
+TEST_F(PdfPagesAhead, APageWhoseRenderAheadWasCutShortIsRenderedAgainWhenTurnedTo)
+{
+    // GhostScript renders page 2 ahead on a full disk: it exits 0, the page's file cut short, which
+    // leaves no page. The first turn to page 2 renders it again, and shows it whole once the disk
+    // has room again; on a disk still full it stays empty, the log saying why for each render, and
+    // a refit renders it no more.
+    struct Case
+    {
+        const char* label;
+        int cut; // how many of page 2's renders the full disk cuts short
+    };
+    const Case cases[] = {{"room made meanwhile", 1}, {"the disk still full", 2}};
+    const QString pdf = threePages();
+    for (const Case& c : cases) {
+        QPointer<frmReader> reader = openThree(pdf);
+        // Page 1 is rendered already, so that the start step shows it at once and renders page 2
+        // ahead, the stand-in's first run.
+        ASSERT_EQ(PdfPageRender::ensure(pdf, reader->myComic->Pages[0]->TheFile),
+                  PdfPageRender::Outcome::Rendered)
+            << c.label;
+        GatedGhostScript ghostScript;
+        const ToolRunnerGuard runner(ghostScript);
+        ghostScript.cutRuns(c.cut, -1);
+        LogCapture log("quarvel.catalogue");
+        reader->Timer1_Action();
+        ASSERT_FALSE(reader->picviewPage->Picture().isNull()) << c.label;
+        reader->pages()->waitForDecodes();
+        ASSERT_EQ(ghostScript.rendersOf(2), 1) << c.label << ": page 2 rendered ahead";
+
+        reader->menu->item(QStringLiteral("PageNextPage"))->trigger();
+        // A render that outlasts the turn's patience shows its page once it ends.
+        PdfPageRender::waitForRenders();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(reader->OnPage, 1) << c.label;
+        EXPECT_EQ(ghostScript.rendersOf(2), 2) << c.label << ": the turn rendered the page again";
+        const QString page2 = reader->myComic->Pages[1]->TheFile;
+        if (c.cut == 1) {
+            ASSERT_TRUE(QFileInfo::exists(page2)) << c.label;
+            EXPECT_EQ(reader->picviewPage->Picture().size(), QImage(page2).size()) << c.label;
+        } else {
+            EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
+            reader->menu->item(QStringLiteral("ZoomRotateClockwise"))->trigger();
+            EXPECT_EQ(ghostScript.rendersOf(2), 2) << c.label << ": a refit renders it no more";
+        }
+        EXPECT_EQ(log.warnings.filter(QStringLiteral("Page 2 of ")).size(), c.cut)
+            << c.label << ": " << log.warnings.join('\n').toStdString();
+        reader->pages()->waitForDecodes();
+        reader->close();
+    }
+}
+
 } // namespace
