@@ -23,6 +23,11 @@ QThreadPool& decoders()
     static QThreadPool pool;
     return pool;
 }
+
+void logNotShown(const QString& file, const QString& why)
+{
+    qCWarning(lcReader) << "Page not shown:" << file << why;
+}
 } // namespace
 
 PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
@@ -30,10 +35,23 @@ PageCache::PageCache(theComic& book, qint64 budget, QObject* parent)
 {
 }
 
-// Workers still running finish on their own copies of the page's path; nothing waits for them.
-PageCache::~PageCache() = default;
+// Workers still running finish on their own copies of the page's path; nothing waits for them, and
+// they log nothing more.
+PageCache::~PageCache()
+{
+    m_gone->store(true);
+}
 
 QImage PageCache::decodePage(const QString& file, QImage spare)
+{
+    QString why;
+    QImage picture = decodeFile(file, std::move(spare), why);
+    if (picture.isNull())
+        logNotShown(file, why);
+    return picture;
+}
+
+QImage PageCache::decodeFile(const QString& file, QImage spare, QString& why)
 {
     // The limit is the reader's, set once for every thread; it refuses a header claiming a huge
     // picture before any memory is taken for it.
@@ -46,7 +64,7 @@ QImage PageCache::decodePage(const QString& file, QImage spare)
     QImage picture = std::move(spare);
     if (reader.read(&picture))
         return picture;
-    qCWarning(lcReader) << "Page not shown:" << file << reader.errorString();
+    why = reader.errorString();
     return QImage();
 }
 
@@ -68,18 +86,27 @@ QImage PageCache::shownCopy(const QImage& page, int rotation)
 }
 
 PageCache::Decoded PageCache::decode(PageFile::State made, int index, std::shared_ptr<theComic> book,
-                                     const QString& file, int rotation, const TolPicView::Mode& mode)
+                                     const QString& file, int rotation, const TolPicView::Mode& mode,
+                                     std::shared_ptr<const std::atomic<bool>> cacheGone)
 {
     Decoded result;
     result.index = index;
     result.rotation = rotation;
     result.notWhole = made == PageFile::State::NotWhole;
     // A page whose making failed is not made again here: that is for the reader who asks for it.
-    if (made != PageFile::State::There)
+    // A cache gone has no one to show the page to: nothing is read for it.
+    if (made != PageFile::State::There || *cacheGone)
         return result;
-    result.page = readPage(*book, file);
-    if (result.page.isNull())
+    PageFile::await(*book, file);
+    QString why;
+    result.page = decodeFile(file, QImage(), why);
+    if (result.page.isNull()) {
+        // The cache may have gone meanwhile, its reader closed and the book's folder taken away under
+        // the read: the page is no one's concern any more.
+        if (!*cacheGone)
+            logNotShown(file, why);
         return result;
+    }
     result.shown = shownCopy(result.page, rotation);
     const QSize zoomed = mode.zoomedSize(result.shown.size());
     if (!zoomed.isEmpty())
@@ -215,9 +242,9 @@ void PageCache::decodeAhead(int index, int rotation, const TolPicView::Mode& mod
     // so that no worker hands work to another pool, which the program's exit may have taken down.
     const QString file = m_book.Pages[index]->TheFile;
     QFuture<PageFile::State> made = PageFile::ahead(m_book, file);
-    const auto decodeIt = [index, book = PageFile::readingCopy(m_book), file, rotation,
-                           mode](PageFile::State madeFile) {
-        return decode(madeFile, index, book, file, rotation, mode);
+    const auto decodeIt = [index, book = PageFile::readingCopy(m_book), file, rotation, mode,
+                           gone = m_gone](PageFile::State madeFile) {
+        return decode(madeFile, index, book, file, rotation, mode, gone);
     };
     w->setFuture(made.isFinished() ? QtConcurrent::run(&decoders(), decodeIt, made.result())
                                    : made.then(decodeIt));

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,8 +137,11 @@ private:
     QFuture<void> decoding(int index) const;
     // The index of the book's page held in the file; -1 when no page is.
     int indexOf(const QString& file) const;
+    // A page file decoded; null when it cannot be, why then said in why and logged nowhere.
+    static QImage decodeFile(const QString& file, QImage spare, QString& why);
     static Decoded decode(PageFile::State made, int index, std::shared_ptr<theComic> book,
-                          const QString& file, int rotation, const TolPicView::Mode& mode);
+                          const QString& file, int rotation, const TolPicView::Mode& mode,
+                          std::shared_ptr<const std::atomic<bool>> cacheGone);
     void finish(QFutureWatcher<Decoded>* watcher, bool emitDecoded);
     void adopt(const Decoded& result);
     QImage readNow(int index);
@@ -157,4 +161,7 @@ private:
     std::vector<Job> m_jobs;
     QHash<int, NextTake> m_unreadable; // pages that could not be read
     Decoded m_ready;                   // the last decode ahead, with its shown and scaled copies
+    // Set as the cache goes: its reader closes (or starts over with a new cache). A decode ahead
+    // still running then shows its page to no one, and says nothing of it.
+    const std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
 };

@@ -878,4 +878,27 @@ TEST_F(EarlyPages, AZip64BookRewrittenDuringItsCopyGivesNoPageOfAnotherFile)
     }
 }
 
+// A reader closes while the decode ahead of its next page waits on a worker for the unpack: the
+// close stops the unpack before that page and takes the book's folder away, and the decode finds no
+// file. No one will be shown that page any more, so the log says nothing of it.
+TEST_F(EarlyPages, AReaderClosedWhileItsNextPageIsAwaitedLogsNothingOfIt)
+{
+    // Stored in reverse, so that page 2 comes last: the unpack, held before its first member, stops
+    // long before it.
+    const int row =
+        insertBook(QStringLiteral("Closed"), zipBook(QStringLiteral("Closed.cbz"), 6, Stored::Reversed));
+    UnpackGate gate;
+    QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
+    const LogCapture log("quarvel.reader");
+    // Shows page 1 and starts decoding page 2 ahead, which waits for the unpack held at the gate.
+    reader->Timer1_Action();
+    ASSERT_EQ(shownPage(*reader), 0);
+    reader->close();
+    gate.open();
+    WorkFolder::waitForWorkers(); // the unpack has stopped and the folder is gone
+    PageCache::waitForWorkers();  // and the decode ahead has ended
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder::pathFor(row)));
+    EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join('\n').toStdString();
+}
+
 } // namespace
