@@ -6,11 +6,13 @@
 
 #include "app/App.h"
 #include "catalogue/modComicHandler.h"
+#include "catalogue/modDB.h"
 #include "catalogue/theComic.h"
 #include "library/frmMain.h"
 #include "reader/frmReader.h"
 
 #include <QApplication>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +32,17 @@ inline std::shared_ptr<theComic> theChildsBook()
     book->File = qEnvironmentVariable(kChildBook);
     book->dbRowID = kChildBookRow;
     return book;
+}
+
+// The child's book put in the child's library; its row id.
+inline int addTheChildsBook()
+{
+    QSqlQuery insert(modDB::TheDB());
+    insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
+    insert.addBindValue(QStringLiteral("Held"));
+    insert.addBindValue(qEnvironmentVariable(kChildBook));
+    EXPECT_TRUE(insert.exec());
+    return insert.lastInsertId().toInt();
 }
 
 // A comic reader of the book loaded, opened as the library window opens one.

@@ -117,13 +117,7 @@ TEST(QuitWhileATextBookIsRead, EndsAtOnceAndStopsTheRead)
     // for its text waits for its first chunk, or the field has the first slice of the book's text:
     // the quit is acted on meanwhile, stops the read, the copy or the setting of the text there and
     // ends the program, the reader touching its book no more.
-    const auto longBook = [](const QDir& home) {
-        const QString book = home.filePath(QStringLiteral("Long.txt"));
-        QFile file(book);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(kLongBookLine).repeated(kLongBookLines));
-        return book;
-    };
+    const QuitRun::BookMaker longBook = textBook(QStringLiteral("Long.txt"), kLongBookLine, kLongBookLines);
     struct Case
     {
         const char* label;

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
@@ -28,17 +27,6 @@
 #include <optional>
 
 namespace {
-// The book of the child's library, its row id.
-int addTheBook()
-{
-    QSqlQuery insert(modDB::TheDB());
-    insert.prepare(QStringLiteral("Insert into Comics (Name,FullPath) Values (?,?)"));
-    insert.addBindValue(QStringLiteral("Held"));
-    insert.addBindValue(qEnvironmentVariable(kChildBook));
-    EXPECT_TRUE(insert.exec());
-    return insert.lastInsertId().toInt();
-}
-
 // Where the user clicks in the library window, in its own coordinates: the book's cover, which it
 // shows in the grid, and Read Book.
 struct Clicks
@@ -75,7 +63,7 @@ QStringList openTheBookAndQuitOnceUnderWay(const std::function<bool()>& underWay
     runTheProgram([&underWay](frmMain* library) {
         library->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(library));
-        const int row = addTheBook();
+        const int row = addTheChildsBook();
         const bool byClicks = qEnvironmentVariable(kChildCommand).startsWith(QLatin1String("click"));
         const std::optional<Clicks> at = byClicks ? std::optional(showTheBook(library, row)) : std::nullopt;
         quitOnceUnderWay(library, underWay, [library, at] {

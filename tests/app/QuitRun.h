@@ -148,6 +148,18 @@ inline QuitRun::BookMaker numberedPdfBook(int pages)
     };
 }
 
+// A text book of the line written so many times over, under the name given, for a child run.
+inline QuitRun::BookMaker textBook(const QString& name, const QByteArray& line, int times)
+{
+    return [name, line, times](const QDir& home) {
+        const QString book = home.filePath(name);
+        QFile file(book);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line.repeated(times));
+        return book;
+    };
+}
+
 // A ZIP book of so many pages, pictures of one colour told apart by their width, for a child run.
 inline QuitRun::BookMaker numberedZipBook(int pages)
 {
