@@ -119,7 +119,11 @@ void App::letTheQuitThrough()
     HeldInput::setIsQuit([quit, library](const HeldInput::Input& input) {
         if (input.kind == UserInput::Kind::Close)
             return library && input.window == library->windowHandle();
-        return quit && quit->isEnabled() && quit->shortcuts().contains(QKeySequence(input.keys));
+        // The keys quit as they do outside a wait: over any of the program's windows, but not while
+        // a modal window is up. Every modal window of the program is application-modal, so it
+        // blocks the library window, whose bar holds the Quit item, and Qt keeps the key from it.
+        return quit && quit->isEnabled() && quit->shortcuts().contains(QKeySequence(input.keys)) &&
+               !QApplication::activeModalWidget();
     });
 }
 

@@ -65,8 +65,8 @@ private:
     // reading from Temp, so this one leaves it as it is.
     bool runsWithoutTheLock() const;
     void leaveUntouched(const QString& message);
-    // Tells the waits for outside tools what the user's quit is: the Quit command and the library
-    // window's close.
+    // Tells the waits for outside tools what the user's quit is: the Quit command's keys over any
+    // window while no modal window is up, as they act outside a wait, and the library window's close.
     void letTheQuitThrough();
     // The event loop has ended: a run not shut down yet is shut down now. A quit acted on inside a
     // wait let the work it cut short end on the way back to the loop; whatever that left in Temp

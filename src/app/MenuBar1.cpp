@@ -81,6 +81,10 @@ void MenuBar1::Untitled0()
                   {"UntitledSeparator0", "-", ""},
                   {"FileQuit", "&Quit", "Cmd+Q", QAction::QuitRole},
               });
+    // The platform's Quit item quits by its key from any of the program's windows, a reader's too,
+    // though the item shows on this bar alone. Qt still keeps the key from it while a modal window
+    // blocks the library window, whose bar holds it, and a question up keeps it (QuestionGate).
+    item(QStringLiteral("FileQuit"))->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void MenuBar1::Untitled1()
