@@ -12,6 +12,7 @@
 #include "controls/TextArea.h"
 #include "controls/TolDBCanvas.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +83,21 @@ QString walkedPath(const QFileInfo& child)
     return child.exists() ? child.absoluteFilePath() : QString();
 }
 
+// Makes the window the import window belongs to the active one again once the import window has
+// gone, so that its keys answer whatever the window manager did with the focus meanwhile. A click on
+// that window while the import window is up leaves the window system's focus on it, and the toolkit
+// asks for the focus for the modal import window instead: a window manager that refuses leaves the
+// toolkit with no active window, and with none it ignores every shortcut. The import window's close
+// moves no focus, so no word of it comes from the window system: the toolkit is told. Where the
+// program still holds the focus (the import window had it), the toolkit asks the window system for
+// the window as the focus moves into it; where it does not, nothing is asked, and a user gone to
+// another program meanwhile stays there.
+void activateAgain(QWidget* window)
+{
+    if (window && window->isVisible())
+        QApplication::setActiveWindow(window);
+}
+
 } // namespace
 
 frmImport* frmImport::instance()
@@ -105,6 +121,7 @@ void frmImport::importItems(const QStringList& items, Platform platform)
         window->PrepareImportFileList(platform);
     }
     window->DoImport(platform);
+    activateAgain(theHost().window);
 }
 
 void frmImport::setHost(ImportHost host)

@@ -11,7 +11,9 @@
 #include <QWindow>
 
 // The window system's queue as the toolkit holds it: what this program waits beside must be taken
-// out of it and put back, which no public interface does.
+// out of it and put back, which no public interface does; and whether a modal window blocks a
+// window, as the toolkit judges it when it takes in that window's input.
+#include <private/qwindow_p.h>
 #include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
@@ -118,6 +120,19 @@ std::optional<HeldInput::Input> mayBeQuit(const Event* event)
     }
 }
 
+// Keys pressed over a window that a modal window blocks: the toolkit drops them as it takes them in
+// (a shortcut of the modal window's own aside), and so they are dropped as they come, not kept.
+// Kept, they would go back only once the last wait ends, which may be after the modal window has
+// gone: the import window closes inside a wait that began before it, and a Ctrl+Q it kept from the
+// library window would then quit.
+bool areKeysOverABlockedWindow(const Event* event)
+{
+    if (kindOf(event) != UserInput::Kind::Keys)
+        return false;
+    QWindow* window = static_cast<const WindowSystem::KeyEvent*>(event)->window.data();
+    return window && QWindowPrivate::get(window)->blockedByModalWindow;
+}
+
 // Takes the user's input out of the window system's queue while a wait runs, as the queue hands it
 // out, and puts it back at the queue's head once the last wait has ended. The input method's text
 // comes to its receiver straight, not through the queue, and is kept beside it.
@@ -167,7 +182,7 @@ public:
         if (UserInput::duringAWait(kindOf(event)) == UserInput::DuringAWait::GoesOn || letThrough(event))
             return QWindowSystemEventHandler::sendEvent(event);
         // A kind kept comes in a type of event of the table's.
-        if (!m_dropping)
+        if (!m_dropping && !areKeysOverABlockedWindow(event))
             m_kept.push_back(inputTypeOf(event)->copy(event));
         return true;
     }

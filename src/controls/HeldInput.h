@@ -23,8 +23,10 @@ class QWindow;
 //
 // What is kept and what goes on at once is the table's of UserInput (DuringAWait), kind by kind:
 // the text an input method makes of keys it took before the wait is kept beside the rest and given
-// back after it. Once the program quits (dropAll), nothing is kept any more: what was, and what
-// comes until the last wait ends, is dropped, as it would act on a program that is ending.
+// back after it. Keys pressed over a window that a modal window blocks are dropped as they come, as
+// the toolkit drops them: given back, they could act once the modal window has gone. Once the
+// program quits (dropAll), nothing is kept any more: what was, and what comes until the last wait
+// ends, is dropped, as it would act on a program that is ending.
 class HeldInput
 {
 public:

@@ -71,4 +71,12 @@ inline void close(QWindow* window)
     QWindowSystemInterface::handleCloseEvent(window);
 }
 
+// The window system tells the toolkit that none of the program's windows is active any more: as a
+// window manager leaves it when it refuses the toolkit's hand-back of the focus to a modal window,
+// the focus staying on the window the user clicked, which the modal window blocks.
+inline void noWindowActive()
+{
+    QWindowSystemInterface::handleWindowActivated(nullptr, Qt::ActiveWindowFocusReason);
+}
+
 } // namespace WindowSystemInput
