@@ -21,21 +21,12 @@ function(quarvel_add_test)
   endif()
   target_compile_definitions(${T_NAME} PRIVATE
     QUARVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUARVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # Under AddressSanitizer, GCC 12's runtime watches __tls_get_addr and can take a thread's dynamic
-  # TLS block, by where it happens to lie, for one with an old glibc's header and read a range that is
-  # not there: the leak check at the exit then dies ("Tracer caught signal 11") after every test of
-  # the program has passed. Its children inherit the setting.
-  set(sanitizer_environment)
-  if(QUARVEL_SANITIZE)
-    set(sanitizer_environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0")
-  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "-*Child.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300
-               ${sanitizer_environment})
+               TIMEOUT 300)
 endfunction()
 
 # Adds every child folder of the current folder that has a CMakeLists.txt, so a subsystem can add
@@ -70,4 +61,20 @@ function(quarvel_add_folder_tests name)
   endif()
   quarvel_add_test(NAME ${name} SOURCES ${sources} LIBS ${libs} ${no_qt})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# Links the library into every program defined in the folder given and the folders below it.
+#   quarvel_link_every_program(library folder)
+function(quarvel_link_every_program library folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE ${library})
+    endif()
+  endforeach()
+  get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    quarvel_link_every_program(${library} ${child})
+  endforeach()
 endfunction()
