@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureTool.h"
 #include "NumberedPdf.h"
 #include "ToolRuns.h"
 
@@ -174,11 +175,8 @@ inline QuitRun::BookMaker numberedZipBook(int pages)
             EXPECT_TRUE(page.save(source.filePath(members.last()), "PNG"));
         }
         const QString book = home.filePath(QStringLiteral("Book.cbz"));
-        QProcess zip;
-        zip.setWorkingDirectory(source.path());
-        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
-        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0)
-            << "zip: " << zip.readAllStandardError().toStdString();
+        runFixtureTool(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members,
+                       source.path());
         source.removeRecursively();
         return book;
     };

@@ -1,5 +1,6 @@
 #include "catalogue/MemberContent.h"
 #include "FileBytes.h"
+#include "FixtureTool.h"
 #include "catalogue/NativePath.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntry.h"
@@ -27,11 +28,10 @@ QString book(const QTemporaryDir& folder, bool deflated, Damage damage)
         page += QByteArray::number(i * 7919 % 1000) + ' ';
     writeBytes(folder.filePath(QStringLiteral("page.png")), page);
     const QString path = folder.filePath(QStringLiteral("book.cbz"));
-    QProcess zip;
-    zip.setWorkingDirectory(folder.path());
-    zip.start(QStringLiteral("zip"),
-              {deflated ? QStringLiteral("-q") : QStringLiteral("-q0"), path, QStringLiteral("page.png")});
-    EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << "zip";
+    runFixtureTool(
+        QStringLiteral("zip"),
+        {deflated ? QStringLiteral("-q") : QStringLiteral("-q0"), path, QStringLiteral("page.png")},
+        folder.path());
     QByteArray bytes = bytesOf(path);
     const auto flip = [&bytes](qsizetype at) { bytes[at] = static_cast<char>(bytes[at] ^ 0x55); };
     if (damage == Damage::DataByte) {
@@ -70,7 +70,9 @@ TEST(MemberContent, TheLibraryReadsAMemberAsUnzipWritesIt)
         const QString out = folder.filePath(QStringLiteral("out"));
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), out});
-        ASSERT_TRUE(unzip.waitForFinished()) << "unzip is needed";
+        // Only a hang reaches these bounds. unzip fails on a damaged member, so its exit code says nothing.
+        ASSERT_TRUE(unzip.waitForStarted(120000)) << "unzip is needed: " << unzip.errorString().toStdString();
+        ASSERT_TRUE(unzip.waitForFinished(120000)) << c.name << ": unzip hung";
         const auto written = MemberContent::ofFile(out + QStringLiteral("/page.png"));
         ASSERT_TRUE(written) << c.name;
 

@@ -1,5 +1,6 @@
 #include "ComicReaderTest.h"
 #include "FileBytes.h"
+#include "FixtureTool.h"
 #include "LogCapture.h"
 #include "OneProcessor.h"
 #include "PromptGuard.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -127,25 +127,25 @@ protected:
         }
         const QString book = m_source.filePath(name);
         QFile::remove(book); // zip would add to a book already there
-        QProcess zip;
-        zip.setWorkingDirectory(m_source.path());
         if (packing == Packing::Stored) {
-            zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members);
+            runFixtureTool(QStringLiteral("zip"), QStringList{QStringLiteral("-q0"), book} + members,
+                           m_source.path());
         } else if (packing == Packing::Zip64AfterZeros) {
             const QString zeros = QString::number(BookFileCopy::kChunkBytes * 3 / 2);
-            zip.start(QStringLiteral("python3"),
-                      QStringList{QStringLiteral("-c"), kZip64,
-                                  QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, zeros} +
-                          members);
+            runFixtureTool(QStringLiteral("python3"),
+                           QStringList{QStringLiteral("-c"), kZip64,
+                                       QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, zeros} +
+                               members,
+                           m_source.path());
         } else {
             const QString method =
                 packing == Packing::DeflatedStreamed ? QStringLiteral("8") : QStringLiteral("0");
-            zip.start(QStringLiteral("python3"),
-                      QStringList{QStringLiteral("-c"), kStreamedZip,
-                                  QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, method} +
-                          members);
+            runFixtureTool(QStringLiteral("python3"),
+                           QStringList{QStringLiteral("-c"), kStreamedZip,
+                                       QStringLiteral(QUARVEL_SOURCE_DIR "/tools/fixtures"), book, method} +
+                               members,
+                           m_source.path());
         }
-        EXPECT_TRUE(zip.waitForFinished() && zip.exitCode() == 0) << zip.readAllStandardError().toStdString();
         return book;
     }
 
@@ -153,9 +153,12 @@ protected:
     static void damage(const QString& book, const QString& member)
     {
         QFile file(book);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << book.toStdString();
         QByteArray bytes = file.readAll();
-        const qsizetype at = bytes.indexOf(member.toUtf8()) + member.size() + 40;
+        const qsizetype name = bytes.indexOf(member.toUtf8());
+        ASSERT_GE(name, 0) << member.toStdString() << " is not in " << book.toStdString();
+        const qsizetype at = name + member.size() + 40;
+        ASSERT_LT(at, bytes.size()) << member.toStdString() << " holds too few bytes";
         bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
         file.seek(0);
         file.write(bytes);
@@ -328,7 +331,7 @@ TEST_F(EarlyPages, ADamagedMemberAfterTheFirstPageEndsTheBookAsTheWholeLoadDoes)
     // Page 2 fails its checksum. The library stops there: pages 0 and 1 come before it in the
     // archive. In the Linux section unzip then unpacks the rest, the damaged page too.
     const QString file = zipBook(QStringLiteral("Damaged.cbz"), 5);
-    damage(file, QStringLiteral("ch9/2.png"));
+    ASSERT_NO_FATAL_FAILURE(damage(file, QStringLiteral("ch9/2.png")));
     struct Case
     {
         Platform section;
@@ -442,7 +445,7 @@ protected:
     {
         EarlyPages::SetUp();
         const QString file = zipBook(QStringLiteral("Dropped.cbz"), 6);
-        damage(file, QStringLiteral("ch9/4.png"));
+        ASSERT_NO_FATAL_FAILURE(damage(file, QStringLiteral("ch9/4.png")));
         m_row = insertBook(QStringLiteral("Dropped"), file);
         m_gate = std::make_unique<UnpackGate>();
         m_book = modComicHandler::LoadComicFileToRead(modDB::ReturnTheComicFromRowIDWithoutPages(m_row),
@@ -534,8 +537,9 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
         answer = true;
         const QString file = zipBook(QStringLiteral("Long.cbz"), 8, Stored::InPageOrder, kPageColour,
                                      Packing::Stored, c.book == Book::Page7NoPicture ? 7 : -1);
-        if (c.book == Book::DamagedAtPage6)
-            damage(file, QStringLiteral("ch9/6.png"));
+        if (c.book == Book::DamagedAtPage6) {
+            ASSERT_NO_FATAL_FAILURE(damage(file, QStringLiteral("ch9/6.png")));
+        }
         const int row = insertBook(QStringLiteral("Long"), file);
         modDB::AddUpdateBookmark(row, c.bookmark);
         UnpackGate gate;
@@ -711,7 +715,7 @@ TEST_F(EarlyPages, EveryPageComesFromTheBookFileAsItWasOpened)
         const std::string& name = c.name;
         const QString file =
             zipBook(QStringLiteral("Changing.cbz"), 8, Stored::InPageOrder, kPageColour, c.packing);
-        damage(file, QStringLiteral("ch9/4.png"));
+        ASSERT_NO_FATAL_FAILURE(damage(file, QStringLiteral("ch9/4.png")));
         // Blue pages whose pixels are the red ones' bytes in another order, so that they compress to
         // the same sizes: the library finds the other book's members where the opened book had its own.
         const QString other =
