@@ -419,11 +419,12 @@ TEST_F(EarlyPages, AWaitOnTheWindowHoldsNoWorkerTheUnpackNeeds)
     reader->Timer1_Action();
 
     // Pages 1 to 4 may come, then the unpack waits before page 5. A turn whose wait took the pool's
-    // one thread would queue behind the unpack and never end: the gate opens wide after a while,
-    // and such a turn ends only then, with the whole book out.
+    // one thread would queue behind the unpack and never end: the gate opens by itself at last, and
+    // the test fails as hung.
     gate.allow(4);
-    gate.openAfter(5000);
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     reader->GoToPage(4);
+    ASSERT_FALSE(gate.openedByItself()) << "the turn hung: its wait held the worker the unpack needs";
     EXPECT_EQ(shownPage(*reader), 4);
     EXPECT_EQ(gate.passed(), 4) << "the turn returned as soon as its page was on disk";
 
@@ -550,10 +551,13 @@ TEST_F(EarlyPages, TheStartStepNeverActsInsideAPageWait)
         gate.openAfter(100);
         reader->GoToPage(c.turnTo < 0 ? reader->OnPage : c.turnTo);
         EXPECT_TRUE(questions.empty()) << c.label << ": the question opened inside the wait";
+        // Only a hang reaches these bounds.
         if (c.asked)
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); })) << c.label;
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !questions.empty(); }, 60000))
+                << c.label << ": the question never came: hung";
         else
-            EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->Timer1->isActive(); })) << c.label;
+            ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader->Timer1->isActive(); }, 60000))
+                << c.label << ": the start step never ran: hung";
         EXPECT_EQ(questions.size(), c.asked ? 1u : 0u) << c.label;
         EXPECT_EQ(reader->OnPage, c.shown) << c.label;
         if (c.shown == 7 && c.book == Book::Page7NoPicture)
@@ -615,7 +619,9 @@ TEST_F(EarlyPages, AReaderClosedWhileAWaitHoldsTheUsersInputClosesWithoutTheQues
         const auto again = modDB::ReturnTheComicFromRowID(comic);
         waitOver = true;
 
-        EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader || !reader->isVisible(); })) << c.label;
+        // Only a hang reaches this bound.
+        ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader || !reader->isVisible(); }, 60000))
+            << c.label << ": the reader never closed: hung";
         QCoreApplication::processEvents();
         EXPECT_TRUE(questions.empty()) << c.label << ": the question opened";
         EXPECT_EQ(modDB::GetBookMarkForComicRowID(c.row), c.bookmark) << c.label;
@@ -636,16 +642,17 @@ TEST_F(EarlyPages, ATextBooksReadNeverWaitsForAnUnpack)
     writeBytes(textFile, "Once upon a time\n");
     const int text = insertBook(QStringLiteral("Story"), textFile);
     UnpackGate gate;
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     const auto held = modDB::ReturnTheComicFromRowID(comic);
     ASSERT_TRUE(WorkFolder::filling(comic)) << "the comic's unpack goes on behind its first page";
 
     QPointer<frmReaderText> reader = openText(modDB::ReturnTheComicFromRowID(text));
+    ASSERT_FALSE(gate.openedByItself()) << "the read waited for the unpack: it hung";
     EXPECT_EQ(reader->txtBook->toPlainText(), QStringLiteral("Once upon a time\n"));
-    EXPECT_EQ(gate.passed(), 0) << "the read waited for the unpack";
     gate.open();
     reader->close();
-    EXPECT_TRUE(QTest::qWaitFor([comic] { return !WorkFolder::filling(comic); }));
+    // Only a hang reaches this bound.
+    ASSERT_TRUE(QTest::qWaitFor([comic] { return !WorkFolder::filling(comic); }, 60000)) << "the unpack hung";
     WorkFolder::removeFolder(WorkFolder::pathFor(comic));
 }
 
@@ -655,14 +662,15 @@ TEST_F(EarlyPages, APageAwaitedAheadHoldsNoThreadTheWindowPaintsWith)
     const int row = insertBook(QStringLiteral("Painted"), zipBook(QStringLiteral("Painted.cbz"), 4));
     UnpackGate gate;
     // A window that could not paint until the next page came would wait for ever: the gate opens
-    // by itself at last, from a thread of its own.
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
+    // by itself at last, from a thread of its own, and the test fails as hung.
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     QPointer<frmReader> reader = open(modDB::ReturnTheComicFromRowID(row));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader));
+    // Only a hang reaches this bound.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(reader, 60000)) << "the window was never shown: hung";
     // Shows page 1 and starts decoding page 2 ahead, which waits for the unpack held at the gate.
     reader->Timer1_Action();
     reader->repaint();
-    EXPECT_EQ(gate.passed(), 0) << "the window painted while page 2 was still awaited";
+    ASSERT_FALSE(gate.openedByItself()) << "the window waited for page 2 to paint: it hung";
     gate.open();
     reader->close();
 }

@@ -62,16 +62,27 @@ public:
         QTimer::singleShot(ms, &m_timerContext, [this] { open(); });
     }
     // Opens it from a thread of its own once the time is up, unless it was opened before: a test
-    // whose opener needs the user-interface thread ends even when that thread is blocked.
+    // whose opener needs the user-interface thread ends even when that thread is blocked. Only a
+    // hang reaches the time, and the test then fails as one (openedByItself), whatever the work did
+    // meanwhile.
     void openFromAnotherThreadAfter(std::chrono::milliseconds time)
     {
         m_fallback = std::thread([state = m_state, time] {
             std::unique_lock guard(state->lock);
             if (!state->opened.wait_for(guard, time,
-                                        [&] { return state->allowed == std::numeric_limits<int>::max(); }))
+                                        [&] { return state->allowed == std::numeric_limits<int>::max(); })) {
                 state->allowed = std::numeric_limits<int>::max();
+                state->openedByItself = true;
+            }
             state->opened.notify_all();
         });
+    }
+    // Whether the time of openFromAnotherThreadAfter ran out: a wait that should have ended before
+    // it hung.
+    bool openedByItself()
+    {
+        const std::lock_guard guard(m_state->lock);
+        return m_state->openedByItself;
     }
     // How many members the worker has been let through.
     int passed()
@@ -136,6 +147,7 @@ private:
         int allowed = 0;
         int passed = 0;
         int arrivals = 0;
+        bool openedByItself = false;
         std::vector<std::pair<int, QPromise<void>>> awaited;
     };
 
