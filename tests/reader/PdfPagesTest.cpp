@@ -64,6 +64,24 @@ protected:
     {
         return open(modDB::ReturnTheComicFromRowID(insertBook(QStringLiteral("Three"), pdf)));
     }
+    // A turn waits for its page's render no longer than the reader's patience, and the page shows
+    // once the render ends, then or later: the tests wait for that end, so that no check depends on
+    // the machine's speed.
+    //
+    // Returns once every render under way has ended and its end has reached the readers; no render
+    // may be held at a gate.
+    static void settleRenders()
+    {
+        PdfPageRender::waitForRenders();
+        // A render's end reaches its reader as a posted event.
+        QCoreApplication::sendPostedEvents();
+    }
+    // Whether the reader's page shows once its render has ended, for a reader whose next page's
+    // render a gate may hold. Only a hang reaches the bound.
+    static bool pageShows(frmReader* reader)
+    {
+        return QTest::qWaitFor([reader] { return !reader->picviewPage->Picture().isNull(); }, 60000);
+    }
 
     QTemporaryDir m_source;
 };
@@ -114,10 +132,11 @@ TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
         UnpackGate gate(&holdEachRender);
         QTimer asker;
         QObject::connect(&asker, &QTimer::timeout, [&] {
-            if (gate.arrivals() == 0)
-                return;
             asker.stop();
-            // Opens only from an event loop run inside the second request's wait.
+            // Fires inside the first request's wait, whose patience comes due after this timer. Once
+            // the render is held at the gate, the page is asked for again; the gate opens only from
+            // an event loop run inside that second request's wait.
+            gate.waitForArrivals(1);
             gate.openSoon();
             again->GoToPage(again->OnPage);
         });
@@ -127,7 +146,7 @@ TEST_F(PdfPagesAhead, APageAskedForAgainDuringItsRenderWaitsForThatRender)
         EXPECT_FALSE(asker.isActive()) << c.label << ": the page was asked for again during its render";
         for (frmReader* reader : {first.data(), again.data()}) {
             EXPECT_EQ(reader->OnPage, 0) << c.label;
-            EXPECT_FALSE(reader->picviewPage->Picture().isNull()) << c.label;
+            ASSERT_TRUE(pageShows(reader)) << c.label << ": the render hung";
             reader->pages()->waitForDecodes();
         }
         EXPECT_EQ(ghostScript.rendersOf(1), 1) << c.label << ": every asker got the one render's file";
@@ -168,6 +187,7 @@ TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
         {
             LogCapture log({"quarvel.catalogue", "qt.gui.imageio.jpeg"});
             reader->GoToPage(0);
+            settleRenders();
             EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
             EXPECT_FALSE(QFileInfo::exists(page1)) << c.label << ": the failed run's file was kept";
             ASSERT_EQ(log.warnings.size(), 1) << c.label << ": " << log.warnings.join('\n').toStdString();
@@ -176,7 +196,9 @@ TEST_F(PdfPagesAhead, ARunThatFailsLeavesNoFileAndTheNextAskRendersThePageAgain)
             EXPECT_TRUE(log.warnings[0].endsWith(c.why)) << log.warnings[0].toStdString();
         }
         reader->GoToPage(1);
+        settleRenders();
         reader->GoToPage(0);
+        settleRenders();
         EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label;
         EXPECT_FALSE(reader->picviewPage->Picture().isNull()) << c.label << ": the page rendered again";
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (1 / 3)")) << c.label;
@@ -209,12 +231,15 @@ TEST_F(PdfPagesAhead, APageThatDoesNotRenderIsRenderedOnceForEachTimeItIsAskedFo
         if (c.timerFirst)
             timerPeriod();
         reader->Timer1_Action();
+        settleRenders();
         for (int period = 0; period < 10; ++period)
             timerPeriod();
         EXPECT_EQ(ghostScript.rendersOf(1), 1) << c.label;
         EXPECT_EQ(ghostScript.rendersOf(2), 0) << c.label;
         reader->GoToPage(1);
+        settleRenders();
         reader->GoToPage(0);
+        settleRenders();
         EXPECT_EQ(ghostScript.rendersOf(1), 2) << c.label << ": asked for again";
         EXPECT_EQ(ghostScript.rendersOf(2), 1) << c.label << ": asked for once";
         reader->close();
@@ -239,6 +264,7 @@ TEST_F(PdfPagesAhead, APageThatFailsToRenderIsStoodOnAndARefitRendersItNoMore)
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         reader->GoToPage(0);
+        settleRenders();
         reader->pages()->waitForDecodes();
         ghostScript.failRuns(-1);
         LogCapture log("quarvel.catalogue");
@@ -251,9 +277,8 @@ TEST_F(PdfPagesAhead, APageThatFailsToRenderIsStoodOnAndARefitRendersItNoMore)
         if (c.late) {
             EXPECT_EQ(gate->passed(), 0) << c.label << ": the turn waited for the render";
             gate->open();
-            PdfPageRender::waitForRenders();
-            QCoreApplication::sendPostedEvents(); // the render's end reaches the reader
         }
+        settleRenders();
         EXPECT_EQ(reader->OnPage, 2) << c.label;
         EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (3 / 3)")) << c.label;
@@ -316,8 +341,7 @@ TEST_F(PdfPagesAhead, ARenderThatHangsLetsTheUserGoOnAndItsPageShowsOnceItEnds)
         gate.open();
         if (c.then == Then::Closes)
             continue;
-        EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->picviewPage->Picture().isNull(); }))
-            << c.label << ": the page came";
+        ASSERT_TRUE(pageShows(reader)) << c.label << ": the page never came: its render hung";
         EXPECT_EQ(reader->OnPage, shown) << c.label;
         EXPECT_EQ(reader->picviewPage->Picture().size(),
                   QImage(reader->myComic->Pages[shown]->TheFile).size())
@@ -339,7 +363,7 @@ TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
     gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
     gate.allow(1);
     pdfReader->GoToPage(0);
-    ASSERT_FALSE(pdfReader->picviewPage->Picture().isNull());
+    ASSERT_TRUE(pageShows(pdfReader)) << "the first page's render hung";
     gate.waitForArrivals(2); // the render ahead of page 2 waits at the gate
 
     QPointer<frmReader> comicReader = open(modDB::ReturnTheComicFromRowID(
@@ -376,13 +400,13 @@ TEST_F(PdfPagesAhead, TwoReadersDecodingOnePageAheadBothGetItFromItsOneRender)
                 ++decodes;
         });
         reader->GoToPage(0);
-        ASSERT_FALSE(reader->picviewPage->Picture().isNull());
+        ASSERT_TRUE(pageShows(reader)) << "the first page's render hung";
     }
     gate.waitForArrivals(2); // the render ahead of page 2 waits at the gate
     EXPECT_EQ(decodes, 0);
     gate.open();
     // The bound only catches a decode that never ends.
-    EXPECT_TRUE(QTest::qWaitFor([&decodes] { return decodes == 2; }, 60000)) << "a decode ahead never ended";
+    ASSERT_TRUE(QTest::qWaitFor([&decodes] { return decodes == 2; }, 60000)) << "a decode ahead hung";
     EXPECT_EQ(ghostScript.rendersOf(2), 1) << "both decodes waited for the one render";
     for (frmReader* reader : readers) {
         EXPECT_TRUE(reader->pages()->isLoaded(1));
