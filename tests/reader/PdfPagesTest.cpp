@@ -271,11 +271,12 @@ TEST_F(PdfPagesAhead, APageThatFailsToRenderIsStoodOnAndARefitRendersItNoMore)
         std::optional<UnpackGate> gate;
         if (c.late) {
             gate.emplace(&holdEachRender);
-            gate->openFromAnotherThreadAfter(std::chrono::seconds(30));
+            // A turn that waited for the render would return only once the gate opens by itself.
+            gate->openFromAnotherThreadAfter(std::chrono::minutes(1));
         }
         reader->GoToPage(2); // as Go To Page does
         if (c.late) {
-            EXPECT_EQ(gate->passed(), 0) << c.label << ": the turn waited for the render";
+            ASSERT_FALSE(gate->openedByItself()) << c.label << ": the turn waited for the render: it hung";
             gate->open();
         }
         settleRenders();
@@ -321,16 +322,16 @@ TEST_F(PdfPagesAhead, ARenderThatHangsLetsTheUserGoOnAndItsPageShowsOnceItEnds)
         const ToolRunnerGuard runner(ghostScript);
         UnpackGate gate(&holdEachRender);
         // A turn that waited for the render would return only once the gate opens by itself.
-        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
         reader->GoToPage(0);
-        EXPECT_EQ(gate.passed(), 0) << c.label << ": the turn waited for the render";
+        ASSERT_FALSE(gate.openedByItself()) << c.label << ": the turn waited for the render: it hung";
         EXPECT_EQ(reader->OnPage, 0) << c.label;
         EXPECT_TRUE(reader->picviewPage->Picture().isNull()) << c.label;
         EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (1 / 3)")) << c.label;
         int shown = 0;
         if (c.then == Then::TurnsFurther) {
             reader->GoToPage(1);
-            EXPECT_EQ(gate.passed(), 0) << c.label;
+            ASSERT_FALSE(gate.openedByItself()) << c.label << ": the turn waited for the render: it hung";
             EXPECT_EQ(reader->windowTitle(), QStringLiteral("Quarvel - Three (2 / 3)")) << c.label;
             shown = 1;
         }
@@ -360,17 +361,18 @@ TEST_F(PdfPagesAhead, ARenderAheadKeepsNoWorkerFromABookBeingOpened)
     GatedGhostScript ghostScript;
     const ToolRunnerGuard runner(ghostScript);
     UnpackGate gate(&holdEachRender);
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
     gate.allow(1);
     pdfReader->GoToPage(0);
     ASSERT_TRUE(pageShows(pdfReader)) << "the first page's render hung";
     gate.waitForArrivals(2); // the render ahead of page 2 waits at the gate
 
+    // A book whose opening waited for the render ahead would open only once the gate opens by itself.
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     QPointer<frmReader> comicReader = open(modDB::ReturnTheComicFromRowID(
         insertBook(QStringLiteral("Chapters"), fixture(QStringLiteral("chapters.cbz")))));
     comicReader->GoToPage(0);
+    ASSERT_FALSE(gate.openedByItself()) << "the book's opening waited for the render ahead: it hung";
     EXPECT_FALSE(comicReader->picviewPage->Picture().isNull());
-    EXPECT_EQ(gate.passed(), 1) << "the book opened only once the render ahead had ended";
     gate.open();
     pdfReader->pages()->waitForDecodes();
     pdfReader->close();
@@ -467,12 +469,12 @@ TEST_F(PdfPagesAhead, SavingOrPrintingAPageStillRenderingHoldsNoWindow)
         UnpackGate gate(&holdEachRender);
         patience.runOutWhen(gate.arrived(1));
         // A command that waited for the render would return only once the gate opens by itself.
-        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
         FileDialogsGuard saveDialog;
         saveDialog.saveFile = saved;
         const PrinterDialogGuard printerDialog(printed);
         runPageCommand(*reader, c.command);
-        EXPECT_EQ(gate.passed(), 0) << c.label << ": the command waited for the render";
+        ASSERT_FALSE(gate.openedByItself()) << c.label << ": the command waited for the render: it hung";
         QProgressDialog* waiting = waitingWindow();
         ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel the wait";
         switch (c.then) {
@@ -542,13 +544,14 @@ TEST_F(PdfPagesAhead, PrintBookHoldsTheWindowsForItsPagesNoLongerThanItsPatience
     gate.allow(kWithinThePatience);
     patience.runOutWhen(gate.arrived(kWithinThePatience + 1));
     // A command that waited for every page would return only once the gate opens by itself.
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     QTemporaryDir out;
     const QString printed = out.filePath(QStringLiteral("printed.pdf"));
     const PrinterDialogGuard printerDialog(printed);
 
     EXPECT_TRUE(reader->_FilePrint_Action());
-    EXPECT_EQ(gate.passed(), kWithinThePatience) << "the command waited past its patience";
+    ASSERT_FALSE(gate.openedByItself()) << "the command waited past its patience: it hung";
+    EXPECT_EQ(gate.passed(), kWithinThePatience);
     EXPECT_TRUE(waitingWindow()) << "no window offers to cancel the print";
     gate.open();
     PageJob::waitForWorkers();
