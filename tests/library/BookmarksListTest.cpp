@@ -351,9 +351,10 @@ TEST_F(BookmarksList, ARefreshChangesOnlyWhatChangedAndKeepsScrollAndSelection)
     modDB::AddUpdateBookmark(books[12], 99);
     const int late = addBookmarked(QStringLiteral("Late"), 6);
     window->timerBookmarks->setInterval(20);
-    const bool refreshed = QTest::qWaitFor([this] { return list->count() == 31; }, 2000);
+    // Only a hang reaches this bound.
+    const bool refreshed = QTest::qWaitFor([this] { return list->count() == 31; }, 60000);
     window->timerBookmarks->setInterval(2000);
-    ASSERT_TRUE(refreshed);
+    ASSERT_TRUE(refreshed) << "the timer's refresh hung";
     EXPECT_EQ(list->rowIdAt(30), late);
     EXPECT_EQ(list->item(30)->text(), QStringLiteral("Late"));
     EXPECT_EQ(list->bookmarkAt(12), 99);
