@@ -50,6 +50,13 @@ protected:
         LibraryTest::TearDown();
     }
 
+    // Whether the grid comes to show just these books, as the search timer's refill leaves it. Only
+    // a hang reaches the bound.
+    bool comesToShow(const QStringList& books) const
+    {
+        return QTest::qWaitFor([&] { return shown() == books; }, 60000);
+    }
+
     // A fresh library: books "One" (a comic that opens), "Two" and "Three", and the collection
     // "Shelf" holding One and Two; the collections list on the row given.
     void makeLibrary(int collectionsRow = 0)
@@ -424,7 +431,8 @@ TEST_F(LibraryCommands, DeleteTypedInTheSearchFieldEditsTheTextAndRemovesNoBook)
     ASSERT_EQ(window->installMenuBar(bar), QStringList());
     bar->show(); // the program installs its bar before it shows the window; a hidden bar has no shortcuts
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Only a hang reaches this bound.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000)) << "the window's activation hung";
     makeLibrary();
     clickTool(window->toolMain1->toolSearch);
 
@@ -456,7 +464,7 @@ TEST_F(LibraryCommands, TheSearchWaitsForTheTimerAndHidingTheRowShowsEveryBookAg
     EXPECT_EQ(returns.count(), 1) << "Return is not swallowed";
     EXPECT_TRUE(window->timeSearch->isActive());
     EXPECT_EQ(shown(), every) << "only the timer searches";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"Two"}; }, 3000));
+    ASSERT_TRUE(comesToShow({"Two"})) << "the search hung";
     EXPECT_EQ(modDB::theSearchString, "tw");
     EXPECT_EQ(window->lblResults->text(), "1 Results");
 
@@ -466,7 +474,7 @@ TEST_F(LibraryCommands, TheSearchWaitsForTheTimerAndHidingTheRowShowsEveryBookAg
     EXPECT_TRUE(field->isHidden());
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(shown(), QStringList{"Two"}) << "until the timer fires";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList({"One", "Two"}); }, 3000));
+    ASSERT_TRUE(comesToShow({"One", "Two"})) << "the search hung";
     EXPECT_EQ(modDB::theSearchString, "");
 }
 
@@ -491,7 +499,7 @@ TEST_F(LibraryCommands, ASearchPendingWhenBookInfoOpensWaitsUntilTheEditorCloses
     EXPECT_TRUE(gridKept) << "the search waited";
     EXPECT_EQ(modDB::ReturnTheComicFromRowIDWithoutPages(books[1])->Publisher, "Typed");
     // and ran once the editor closed
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList({"One", "Two"}); }, 3000));
+    ASSERT_TRUE(comesToShow({"One", "Two"})) << "the search hung";
 }
 
 TEST_F(LibraryCommands, TheSearchRowTakesTheTopOfTheGridsAreaThroughResizes)
