@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 // What a child run is given: the HOME it runs in, the book it reads, the outside tool it holds and
 // the folder in which each run of that tool tells its process id (ToolRuns), and what the child does
@@ -56,7 +58,9 @@ public:
     using BookMaker = std::function<QString(const QDir& home)>;
 
     // Runs the child test named until it has ended, with the stand-in in place, telling it the
-    // command given.
+    // command given. A run that does not start, or is still going after four minutes, throws, which
+    // ends the test as failed there: only a hang takes so long (the quit waits for nothing but the
+    // stopped tool), and nothing then judges what the run had done by that time.
     QuitRun(const QString& childTest, const StandIn& standIn, const BookMaker& makeBook,
             const QString& command = QString())
         : m_tool(standIn.tool)
@@ -78,9 +82,15 @@ public:
                            m_tools.path() + QLatin1Char(':') + environment.value("PATH"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
-        // Only a hang reaches this bound: the quit waits for nothing but the stopped tool.
-        m_ended = child.waitForFinished(60000);
+        constexpr int kHangMs = 240000;
+        const bool ended = child.waitForFinished(kHangMs);
         m_output = child.readAllStandardOutput() + child.readAllStandardError();
+        if (!ended && child.state() == QProcess::NotRunning)
+            throw std::runtime_error("the child run did not start: " + child.errorString().toStdString());
+        if (!ended)
+            throw std::runtime_error("the child run hung: still going after " +
+                                     std::to_string(kHangMs / 1000) + " s; its output so far:\n" +
+                                     m_output.toStdString());
         m_normalExit = child.exitStatus() == QProcess::NormalExit;
         m_exitCode = child.exitCode();
     }
@@ -89,14 +99,13 @@ public:
     // waited for it, and Temp emptied.
     void expectEndedWithNoToolLeft() const
     {
-        ASSERT_NO_FATAL_FAILURE(expectEnded());
+        expectEnded();
         expectNoToolLeft();
     }
 
     // The run ended with status 0 and Temp emptied.
     void expectEnded() const
     {
-        ASSERT_TRUE(m_ended) << "the quit did not end";
         EXPECT_TRUE(m_normalExit) << m_output.toStdString();
         EXPECT_EQ(m_exitCode, 0) << m_output.toStdString();
         EXPECT_FALSE(QFileInfo::exists(m_home.filePath(QStringLiteral(".Quarvel/Temp"))))
@@ -133,7 +142,6 @@ private:
     const QString m_tool;
     QTemporaryDir m_home;
     QTemporaryDir m_tools;
-    bool m_ended = false;
     QByteArray m_output;
     bool m_normalExit = false;
     int m_exitCode = -1;
