@@ -11,7 +11,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin=$top/build/bin
 seed=${1:-$(((RANDOM << 15 | RANDOM) % 99999 + 1))}
-programs=(zip controls catalogue library reader app harness)
+programs=(zip controls catalogue identity library reader app harness)
 
 work=$(mktemp -d)
 as_user=(env)

@@ -1,8 +1,8 @@
 #include "Logging.h"
 #include "app/App.h"
-#include "app/DataFolderUser.h"
-#include "app/PlatformChoice.h"
-#include "app/RefusalBox.h"
+#include "identity/DataFolderUser.h"
+#include "identity/PlatformChoice.h"
+#include "identity/RefusalBox.h"
 
 #include <QApplication>
 #include <QTimer>

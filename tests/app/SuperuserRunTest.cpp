@@ -6,12 +6,12 @@
 #include "ToolRuns.h"
 
 #include "app/App.h"
-#include "app/DataFolderUser.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/PdfPageRender.h"
 #include "catalogue/UserNames.h"
 #include "catalogue/modComicHandler.h"
 #include "catalogue/theComic.h"
+#include "identity/DataFolderUser.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

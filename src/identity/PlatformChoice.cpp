@@ -1,4 +1,4 @@
-#include "app/PlatformChoice.h"
+#include "identity/PlatformChoice.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/SystemText.h"
+#include "identity/SystemText.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Accounts.h"
-#include "app/MountTable.h"
-#include "app/WayWalk.h"
+#include "identity/Accounts.h"
+#include "identity/MountTable.h"
+#include "identity/WayWalk.h"
 
 #include <QByteArray>
 #include <QString>

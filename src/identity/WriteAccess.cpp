@@ -1,4 +1,4 @@
-#include "app/WriteAccess.h"
+#include "identity/WriteAccess.h"
 
 #include <QtEndian>
 

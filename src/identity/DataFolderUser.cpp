@@ -1,12 +1,12 @@
-#include "app/DataFolderUser.h"
+#include "identity/DataFolderUser.h"
 
 #include "Logging.h"
-#include "app/DataFolderWay.h"
-#include "app/HomeVariable.h"
-#include "app/OwnEnvironment.h"
-#include "app/UserNamespace.h"
 #include "catalogue/DataFolder.h"
 #include "catalogue/UserNames.h"
+#include "identity/DataFolderWay.h"
+#include "identity/HomeVariable.h"
+#include "identity/OwnEnvironment.h"
+#include "identity/UserNamespace.h"
 
 #include <QDir>
 #include <QFile>

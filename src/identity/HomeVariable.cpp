@@ -1,6 +1,6 @@
-#include "app/HomeVariable.h"
+#include "identity/HomeVariable.h"
 
-#include "app/WayWalk.h"
+#include "identity/WayWalk.h"
 
 #include <QDir>
 #include <QFile>

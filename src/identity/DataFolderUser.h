@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Accounts.h"
-#include "app/MountTable.h"
+#include "identity/Accounts.h"
+#include "identity/MountTable.h"
 
 #include <QByteArray>
 #include <QString>

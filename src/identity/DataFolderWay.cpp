@@ -1,6 +1,6 @@
-#include "app/DataFolderWay.h"
+#include "identity/DataFolderWay.h"
 
-#include "app/WriteAccess.h"
+#include "identity/WriteAccess.h"
 
 #include <QFile>
 

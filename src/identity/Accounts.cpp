@@ -1,4 +1,4 @@
-#include "app/Accounts.h"
+#include "identity/Accounts.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "app/RefusalBox.h"
+#include "identity/RefusalBox.h"
 
-#include "app/PlatformChoice.h"
 #include "controls/Prompt.h"
+#include "identity/PlatformChoice.h"
 
 #include <QApplication>
 

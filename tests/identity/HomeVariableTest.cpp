@@ -1,6 +1,6 @@
 #include "HomeGuard.h"
 
-#include "app/HomeVariable.h"
+#include "identity/HomeVariable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AddToAcl.h"
 
-#include "app/DataFolderUser.h"
+#include "identity/DataFolderUser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/UserNamespace.h"
+#include "identity/UserNamespace.h"
 
-#include "app/SystemText.h"
+#include "identity/SystemText.h"
 
 #include <QByteArrayList>
 

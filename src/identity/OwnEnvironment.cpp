@@ -1,4 +1,4 @@
-#include "app/OwnEnvironment.h"
+#include "identity/OwnEnvironment.h"
 
 #include "catalogue/UserNames.h"
 

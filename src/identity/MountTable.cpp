@@ -1,6 +1,6 @@
-#include "app/MountTable.h"
+#include "identity/MountTable.h"
 
-#include "app/SystemText.h"
+#include "identity/SystemText.h"
 
 #include <QByteArrayList>
 

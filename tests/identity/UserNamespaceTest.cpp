@@ -1,4 +1,4 @@
-#include "app/UserNamespace.h"
+#include "identity/UserNamespace.h"
 
 #include <gtest/gtest.h>
 

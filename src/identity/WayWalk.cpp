@@ -1,4 +1,4 @@
-#include "app/WayWalk.h"
+#include "identity/WayWalk.h"
 
 #include <climits>
 #include <optional>
