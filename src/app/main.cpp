@@ -1,33 +1,19 @@
-#include "Logging.h"
 #include "app/App.h"
-#include "identity/DataFolderUser.h"
-#include "identity/PlatformChoice.h"
-#include "identity/RefusalBox.h"
+#include "identity/RunIdentity.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <memory>
+
 int main(int argc, char** argv)
 {
-    // Before the toolkit is made: it reads files of HOME and reaches the display, which a run as
-    // the superuser does as the user it becomes, or not at all.
-    const auto tell = [&argc, argv](const QString& why) { RefusalBox::show(argc, argv, why); };
-    const std::optional<DataFolderUser::Decision> run = DataFolderUser::actAsOwnerOf(tell);
-    if (!run)
+    // Whom the run is comes first, and with it the toolkit; none where the run ends, having said why.
+    const std::unique_ptr<QApplication> application = RunIdentity::take(argc, argv);
+    if (!application)
         return 1;
-    // A run that became another user may find the display closed to that user: it ends in its own
-    // words, not in the toolkit's.
-    const bool asAnotherOnADisplay = run->kind == DataFolderUser::Decision::Kind::Becomes &&
-                                     !PlatformChoice::showsNoWindow(PlatformChoice::asked());
-    if (asAnotherOnADisplay)
-        PlatformChoice::fallBackToNone();
-    QApplication application(argc, argv);
-    if (asAnotherOnADisplay && !PlatformChoice::showsWindows()) {
-        qCWarning(lcApp).noquote() << DataFolderUser::cannotReachTheDisplay(run->owner);
-        return 1;
-    }
     App::startUp();
     // The Open handling runs once the event loop is turning, as the toolkit raises it.
     QTimer::singleShot(0, App::instance(), &App::Event_Open);
-    return application.exec();
+    return application->exec();
 }

@@ -88,8 +88,8 @@ TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
     qputenv("HOME", QFile::encodeName(home));
     PromptGuard prompt;
     const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
-    // As the program's main decides, before its toolkit is made; here the test program's is made
-    // already, and the box the run would show is recorded.
+    // As the program's door to whom it is decides (RunIdentity::take), before its toolkit is made;
+    // here the test program's is made already, and the box the run would show is recorded.
     const bool started = DataFolderUser::actAsOwnerOf(Prompt::show).has_value();
     if (started) {
         App::startUp();
