@@ -41,7 +41,7 @@ QString refusedWay(const QString& dataFolder, const QString& what)
 
 // A folder everyone may write. A sticky one (as /tmp) is shared by design: its mode is no one's to
 // change, and only the name missing in it can be mended.
-QString writtenByEveryone(const QString& dataFolder, const DataFolderWay::EveryonesFolder& open)
+QString writtenByEveryone(const QString& dataFolder, const DataFolderWay::UnnamedWriters& open)
 {
     const QString folder = native(open.name);
     if (!open.missingInIt.isEmpty()) {
@@ -81,7 +81,7 @@ QString groupNamed(gid_t group, const Accounts& accounts)
     return QFile::decodeName(entry->name) + QStringLiteral(" (") + id + QLatin1Char(')');
 }
 
-QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::GroupsFolder& grouped,
+QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
                         const Accounts& accounts)
 {
     return refusedWay(dataFolder,
@@ -93,7 +93,7 @@ QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::GroupsFo
                           .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
 }
 
-QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::UnknownMount& mount)
+QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::UnnamedWriters& mount)
 {
     return refusedWay(dataFolder,
                       QStringLiteral("%1 is on a file system that a user may have mounted (%2 on %3), and "
@@ -101,6 +101,21 @@ QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::Unknown
                                      "whose data folder it is, or with another HOME.")
                           .arg(native(mount.name), QString::fromLatin1(mount.mounter.type),
                                native(QFile::decodeName(mount.mounter.point))));
+}
+
+// The words of a refusal for writers no one can name, by their kind.
+QString writtenByTheUnnamed(const QString& dataFolder, const DataFolderWay::UnnamedWriters& writers,
+                            const Accounts& accounts)
+{
+    switch (writers.kind) {
+    case DataFolderWay::UnnamedWriters::Kind::Everyone:
+        return writtenByEveryone(dataFolder, writers);
+    case DataFolderWay::UnnamedWriters::Kind::Mounter:
+        return onAnUnknownMount(dataFolder, writers);
+    case DataFolderWay::UnnamedWriters::Kind::GroupHolders:
+        return writtenByAGroup(dataFolder, writers, accounts);
+    }
+    return {};
 }
 
 QString mountsUnknown(const QString& dataFolder, const MountTable& mounts)
@@ -216,12 +231,8 @@ Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts,
     const DataFolderWay way(folder, accounts, mounts);
     if (way.loops())
         return refusal(loops(dataFolder));
-    if (way.everyonesFolder())
-        return refusal(writtenByEveryone(dataFolder, *way.everyonesFolder()));
-    if (way.unknownMount())
-        return refusal(onAnUnknownMount(dataFolder, *way.unknownMount()));
-    if (way.groupsFolder())
-        return refusal(writtenByAGroup(dataFolder, *way.groupsFolder(), accounts));
+    if (way.unnamedWriters())
+        return refusal(writtenByTheUnnamed(dataFolder, *way.unnamedWriters(), accounts));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();
     if (changers.empty())
         return {};

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,8 +33,7 @@ void DataFolderWay::stands(const QByteArray& name, const struct stat& entry)
         ownedBy(mounter.user, name, mounter.group);
         break;
     case MountTable::Mounter::Kind::Unknown:
-        if (!m_unknownMount)
-            m_unknownMount = UnknownMount{decoded(name), mounter};
+        found({.kind = UnnamedWriters::Kind::Mounter, .name = decoded(name), .mounter = mounter});
         break;
     }
 }
@@ -45,9 +45,12 @@ void DataFolderWay::looksInto(const QByteArray& folder, const struct stat& entry
     if (nameStands && sticky)
         return;
     const WriteAccess access = WriteAccess::of(folder, entry);
-    if (access.everyone && !m_everyonesFolder) {
+    if (access.everyone) {
         const QString missing = sticky && !nameStands ? decoded(name) : QString();
-        m_everyonesFolder = EveryonesFolder{decoded(folder), sticky, missing};
+        found({.kind = UnnamedWriters::Kind::Everyone,
+               .name = decoded(folder),
+               .sticky = sticky,
+               .missingInIt = missing});
     }
     for (const uid_t writer : access.users)
         if (writer != 0)
@@ -71,12 +74,17 @@ void DataFolderWay::writtenByGroup(gid_t group, const QByteArray& folder)
 {
     const std::optional<uid_t> holder = m_accounts.soleHolder(group);
     if (!holder) {
-        if (!m_groupsFolder)
-            m_groupsFolder = GroupsFolder{decoded(folder), group};
+        found({.kind = UnnamedWriters::Kind::GroupHolders, .name = decoded(folder), .group = group});
         return;
     }
     if (*holder != 0)
         changer(*holder).written = decoded(folder);
+}
+
+void DataFolderWay::found(UnnamedWriters writers)
+{
+    if (!m_unnamedWriters || writers.kind < m_unnamedWriters->kind)
+        m_unnamedWriters = std::move(writers);
 }
 
 DataFolderWay::Changer& DataFolderWay::changer(uid_t user)

@@ -46,29 +46,33 @@ public:
         QString where() const { return owned.isEmpty() ? written : owned; }
     };
 
-    // A folder on the way that everyone may write, and so may change the name below it.
-    struct EveryonesFolder
+    // Writers of the way that no one can name, as the walk finds them, in one value: everyone, the
+    // holders of a group, or whoever mounted a file system. A new such finding is one more kind
+    // here, never one more field of the way.
+    struct UnnamedWriters
     {
+        // In the order the decision tells of them, where the way has more than one kind.
+        enum class Kind
+        {
+            // Everyone may write the folder, and so change the name below it.
+            Everyone,
+            // The name is on a file system a user may have mounted, the system not saying which.
+            Mounter,
+            // A group may write the folder whose holders no one can name.
+            GroupHolders,
+        };
+        Kind kind = Kind::Everyone;
+        // The folder they may write; for a mounter, the name on the file system.
         QString name;
-        // Shared by design, as /tmp is: each name in it is its owner's.
+        // Everyone: the folder is shared by design, as /tmp is: each name in it is its owner's.
         bool sticky = false;
-        // Where it is sticky and the way goes on below it: the name there, which is missing, and
-        // anyone may put there. Empty otherwise.
-        QString missingInIt;
-    };
-
-    // A folder on the way that a group may write whose holders no one can name.
-    struct GroupsFolder
-    {
-        QString name;
+        // Everyone, where the folder is sticky and the way goes on below it: the name there, which is
+        // missing, and anyone may put there. Empty otherwise.
+        QString missingInIt = {};
+        // GroupHolders: the group.
         gid_t group = 0;
-    };
-
-    // A name on the way on a file system a user may have mounted, the system not saying which.
-    struct UnknownMount
-    {
-        QString name;
-        MountTable::Mounter mounter;
+        // Mounter: the file system's mount.
+        MountTable::Mounter mounter = {};
     };
 
     DataFolderWay(const QByteArray& folder, const Accounts& accounts, const MountTable& mounts);
@@ -76,10 +80,9 @@ public:
     // Every user besides the superuser who may change a name on the way, in the order the walk met
     // them.
     const std::vector<Changer>& changers() const { return m_changers; }
-    // The first such folder on the way; none where there is none.
-    const std::optional<EveryonesFolder>& everyonesFolder() const { return m_everyonesFolder; }
-    const std::optional<GroupsFolder>& groupsFolder() const { return m_groupsFolder; }
-    const std::optional<UnknownMount>& unknownMount() const { return m_unknownMount; }
+    // Writers no one can name: of the kinds found, the one first in Kind's order, as the walk first
+    // found it; none where there are none.
+    const std::optional<UnnamedWriters>& unnamedWriters() const { return m_unnamedWriters; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
     bool loops() const { return m_loops; }
 
@@ -91,13 +94,12 @@ private:
                    bool nameStands) override;
     void ownedBy(uid_t user, const QByteArray& name, gid_t group);
     void writtenByGroup(gid_t group, const QByteArray& folder);
+    void found(UnnamedWriters writers);
     Changer& changer(uid_t user);
 
     const Accounts& m_accounts;
     const MountTable& m_mounts;
     std::vector<Changer> m_changers;
-    std::optional<EveryonesFolder> m_everyonesFolder;
-    std::optional<GroupsFolder> m_groupsFolder;
-    std::optional<UnknownMount> m_unknownMount;
+    std::optional<UnnamedWriters> m_unnamedWriters;
     bool m_loops = false;
 };

@@ -181,6 +181,7 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     addToAcl(in("acl-staff"), QStringLiteral("g:%1:rwx").arg(kNoOnesGroup));
     addToAcl(in("acl-borrowed"), QStringLiteral("g:%1:rwx").arg(kBorrowedName));
     addToAcl(in("acl-users"), QStringLiteral("g:%1:rwx").arg(kMembersOwn));
+    makeFolder(in("acl-staff/open"), 0777);
     const MountTable anotherUsersMount = mountedAt(
         "/usr", "fuse.bindfs",
         QStringLiteral("user_id=%1,group_id=%2").arg(anotherUser()).arg(anotherUsersGroup()).toUtf8());
@@ -235,6 +236,9 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
          QStringLiteral("whoever holds group staff (gid %1) may write %2,")
              .arg(kNoOnesGroup)
              .arg(in("acl-staff"))},
+        {"a folder everyone may write, in one whose ACL lets a group write that no one can name",
+         in("acl-staff/open/.Quarvel"), 0, Kind::Refuses,
+         QStringLiteral("others may write %1,").arg(in("acl-staff/open"))},
         {"a folder whose ACL lets a group write whose entry bears a user's name, not that user's own group",
          in("acl-borrowed/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("whoever holds group member (gid %1) may write").arg(kBorrowedName)},
