@@ -27,6 +27,12 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The run stays who it is.
+Decision stays()
+{
+    return Decision{Decision::Kind::Stays, {}, {}};
+}
+
 Decision refusal(const QString& why)
 {
     return Decision{Decision::Kind::Refuses, {}, why};
@@ -224,7 +230,7 @@ void refuse(const QString& why, const Tell& tell)
 Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts, const MountTable& mounts)
 {
     if (runAs != 0)
-        return {};
+        return stays();
     const QString dataFolder = QFile::decodeName(folder);
     if (!mounts.why().isEmpty())
         return refusal(mountsUnknown(dataFolder, mounts));
@@ -235,7 +241,7 @@ Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts,
         return refusal(writtenByTheUnnamed(dataFolder, *way.unnamedWriters(), accounts));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();
     if (changers.empty())
-        return {};
+        return stays();
     if (changers.size() > 1)
         return refusal(changedByTwo(dataFolder, changers[0], changers[1]));
     const Owner owner = ownerFrom(changers.front(), accounts);
