@@ -34,8 +34,12 @@ std::optional<Known> known(uid_t user)
 
 QString named(uid_t user)
 {
+    return named(user, known(user));
+}
+
+QString named(uid_t user, const std::optional<Known>& entry)
+{
     const QString id = QStringLiteral("uid %1").arg(user);
-    const std::optional<Known> entry = known(user);
     if (!entry)
         return QStringLiteral("the user of ") + id;
     return QFile::decodeName(entry->name) + QStringLiteral(" (") + id + QLatin1Char(')');

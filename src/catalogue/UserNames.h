@@ -32,4 +32,8 @@ std::optional<Known> known(uid_t user);
 // "alice (uid 1000)", or "the user of uid 4242" where the system knows no name for the user.
 QString named(uid_t user);
 
+// The same as the entry given names the user (none: no name is known for the user), for a caller
+// that asks databases of its own.
+QString named(uid_t user, const std::optional<Known>& entry);
+
 } // namespace UserNames

@@ -50,6 +50,11 @@ std::vector<gid_t> Accounts::groupsOf(const UserNames::Known& user) const
     return groups;
 }
 
+QString Accounts::named(uid_t id) const
+{
+    return UserNames::named(id, user(id));
+}
+
 std::optional<uid_t> Accounts::soleHolder(gid_t id) const
 {
     const std::optional<Group> entry = group(id);

@@ -3,6 +3,7 @@
 #include "catalogue/UserNames.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     virtual std::optional<Group> group(gid_t group) const;
     // The groups the system gives a user it knows, the user's own among them.
     virtual std::vector<gid_t> groupsOf(const UserNames::Known& user) const;
+
+    // The user as words name them, by these databases: "alice (uid 1000)", or "the user of uid 4242"
+    // where they know no such user.
+    QString named(uid_t user) const;
 
     // The one user who holds the group, where that can be proved from the databases: the group is
     // the user's private one, bearing the user's name, the user's own group, listing no other

@@ -67,13 +67,13 @@ QString writtenByEveryone(const QString& dataFolder, const DataFolderWay::Unname
 }
 
 QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& one,
-                     const DataFolderWay::Changer& other)
+                     const DataFolderWay::Changer& other, const Accounts& accounts)
 {
     return refusedWay(dataFolder,
                       QStringLiteral("more than one user may change the way to it: %1 may change %2, "
                                      "and %3 may change %4. Start Quarvel as the user whose data "
                                      "folder it is, or with another HOME.")
-                          .arg(UserNames::named(one.user), native(one.where()), UserNames::named(other.user),
+                          .arg(accounts.named(one.user), native(one.where()), accounts.named(other.user),
                                native(other.where())));
 }
 
@@ -182,10 +182,10 @@ QString ownersPart(const Owner& owner)
            native(owner.folder);
 }
 
-QString cannotBe(const Owner& owner, const QString& why)
+QString cannotBe(const Owner& owner, const QString& why, const Accounts& accounts)
 {
     return QStringLiteral("Quarvel cannot run as %1, %2: %3. Start Quarvel as that user.")
-        .arg(UserNames::named(owner.user), ownersPart(owner), why);
+        .arg(accounts.named(owner.user), ownersPart(owner), why);
 }
 
 QString failed(const char* step)
@@ -243,10 +243,10 @@ Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts,
     if (changers.empty())
         return stays();
     if (changers.size() > 1)
-        return refusal(changedByTwo(dataFolder, changers[0], changers[1]));
+        return refusal(changedByTwo(dataFolder, changers[0], changers[1], accounts));
     const Owner owner = ownerFrom(changers.front(), accounts);
     if (const QString why = whyNoGroupButTheSuperusers(owner, accounts); !why.isEmpty())
-        return refusal(cannotBe(owner, why));
+        return refusal(cannotBe(owner, why, accounts));
     return Decision{Decision::Kind::Becomes, owner, {}};
 }
 
@@ -274,8 +274,10 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
         return std::nullopt;
     }
     const QString dataFolder = modDB::dataFolderPath();
+    const Accounts& accounts = Accounts::system();
     // Only the machine's own superuser decides: one of a namespace a user made is that user.
-    const Decision decision = decide(QFile::encodeName(dataFolder), UserNamespace::outside(::geteuid()));
+    const Decision decision =
+        decide(QFile::encodeName(dataFolder), UserNamespace::outside(::geteuid()), accounts);
     switch (decision.kind) {
     case Decision::Kind::Stays:
         return decision;
@@ -287,16 +289,16 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
     }
     const Owner& owner = decision.owner;
     if (const QString why = become(owner); !why.isEmpty()) {
-        refuse(cannotBe(owner, why), tell);
+        refuse(cannotBe(owner, why, accounts), tell);
         return std::nullopt;
     }
-    qCInfo(lcApp).noquote() << "running as" << UserNames::named(owner.user) << "-"
+    qCInfo(lcApp).noquote() << "running as" << accounts.named(owner.user) << "-"
                             << (owner.ownsTheFolder ? "the owner of" : "who may change")
                             << native(owner.folder) << "- not as the superuser";
     return decision;
 }
 
-QString cannotReachTheDisplay(const Owner& owner)
+QString cannotReachTheDisplay(const Owner& owner, const Accounts& accounts)
 {
     const QByteArray display = qgetenv("DISPLAY");
     const QString which = display.isEmpty()
@@ -304,7 +306,7 @@ QString cannotReachTheDisplay(const Owner& owner)
                               : QStringLiteral("the display %1").arg(QString::fromLocal8Bit(display));
     return QStringLiteral("Quarvel runs as %1, %2, and as that user it cannot reach %3. Start Quarvel as "
                           "that user, or let that user reach the display.")
-        .arg(UserNames::named(owner.user), ownersPart(owner), which);
+        .arg(accounts.named(owner.user), ownersPart(owner), which);
 }
 
 } // namespace DataFolderUser

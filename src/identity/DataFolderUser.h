@@ -88,6 +88,6 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell);
 
 // Why a run that became the owner ends before it starts: as the owner, it reaches no display (its
 // key is the superuser's, or the owner has none). Whom it runs as, which display, what to do.
-QString cannotReachTheDisplay(const Owner& owner);
+QString cannotReachTheDisplay(const Owner& owner, const Accounts& accounts = Accounts::system());
 
 } // namespace DataFolderUser

@@ -225,8 +225,13 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
          QStringLiteral("others may write %1,").arg(in("sticky"))},
         {"a folder its owner's own group may write, no one else in it", in("grouped/.Quarvel"), 0,
          Kind::Becomes, in("grouped")},
+        // The words name each user as the databases given to the decision know them.
         {"a folder whose ACL lets a second user write it", in("acl-user/.Quarvel"), 0, Kind::Refuses,
-         QStringLiteral("more than one user may change the way to it")},
+         QStringLiteral("more than one user may change the way to it: another (uid %1) may change %2, and "
+                        "member (uid %3) may change %2.")
+             .arg(anotherUser())
+             .arg(in("acl-user"))
+             .arg(kMember)},
         {"a folder whose ACL lets a group of two users write it", in("acl-group/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("whoever holds group shared (gid %1) may write %2,")
              .arg(kSharedGroup)
