@@ -175,17 +175,19 @@ QString whyNoGroupButTheSuperusers(const Owner& owner, const Accounts& accounts)
     return {};
 }
 
-// How the owner is tied to the way.
-QString ownersPart(const Owner& owner)
+// The owner, and how the owner is tied to the way: "alice (uid 1000), who owns /home/alice", or
+// "..., who may change /srv/books".
+QString theOwner(const Owner& owner, const Accounts& accounts)
 {
-    return (owner.ownsTheFolder ? QStringLiteral("who owns ") : QStringLiteral("who may change ")) +
+    return accounts.named(owner.user) +
+           (owner.ownsTheFolder ? QStringLiteral(", who owns ") : QStringLiteral(", who may change ")) +
            native(owner.folder);
 }
 
 QString cannotBe(const Owner& owner, const QString& why, const Accounts& accounts)
 {
-    return QStringLiteral("Quarvel cannot run as %1, %2: %3. Start Quarvel as that user.")
-        .arg(accounts.named(owner.user), ownersPart(owner), why);
+    return QStringLiteral("Quarvel cannot run as %1: %2. Start Quarvel as that user.")
+        .arg(theOwner(owner, accounts), why);
 }
 
 QString failed(const char* step)
@@ -292,9 +294,8 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
         refuse(cannotBe(owner, why, accounts), tell);
         return std::nullopt;
     }
-    qCInfo(lcApp).noquote() << "running as" << accounts.named(owner.user) << "-"
-                            << (owner.ownsTheFolder ? "the owner of" : "who may change")
-                            << native(owner.folder) << "- not as the superuser";
+    qCInfo(lcApp).noquote()
+        << QStringLiteral("running as %1, not as the superuser").arg(theOwner(owner, accounts));
     return decision;
 }
 
@@ -304,9 +305,9 @@ QString cannotReachTheDisplay(const Owner& owner, const Accounts& accounts)
     const QString which = display.isEmpty()
                               ? QStringLiteral("any display, as DISPLAY names none")
                               : QStringLiteral("the display %1").arg(QString::fromLocal8Bit(display));
-    return QStringLiteral("Quarvel runs as %1, %2, and as that user it cannot reach %3. Start Quarvel as "
+    return QStringLiteral("Quarvel runs as %1, and as that user it cannot reach %2. Start Quarvel as "
                           "that user, or let that user reach the display.")
-        .arg(accounts.named(owner.user), ownersPart(owner), which);
+        .arg(theOwner(owner, accounts), which);
 }
 
 } // namespace DataFolderUser
