@@ -24,6 +24,12 @@ inline const QLoggingCategory& lcControls()
     return category;
 }
 
+inline const QLoggingCategory& lcIdentity()
+{
+    static const QLoggingCategory category("quarvel.identity", QtInfoMsg);
+    return category;
+}
+
 inline const QLoggingCategory& lcLibrary()
 {
     static const QLoggingCategory category("quarvel.library", QtInfoMsg);

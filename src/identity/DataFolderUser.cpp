@@ -223,7 +223,7 @@ void refuse(const QString& why, const Tell& tell)
 {
     // The log's first line reads the toolkit's logging rules from HOME: not from the refused way's.
     OwnEnvironment::use();
-    qCWarning(lcApp).noquote() << why;
+    qCWarning(lcIdentity).noquote() << why;
     tell(why);
 }
 
@@ -294,7 +294,7 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
         refuse(cannotBe(owner, why, accounts), tell);
         return std::nullopt;
     }
-    qCInfo(lcApp).noquote()
+    qCInfo(lcIdentity).noquote()
         << QStringLiteral("running as %1, not as the superuser").arg(theOwner(owner, accounts));
     return decision;
 }

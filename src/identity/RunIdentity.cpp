@@ -25,7 +25,7 @@ std::unique_ptr<QApplication> take(int& argc, char** argv)
         PlatformChoice::fallBackToNone();
     auto application = std::make_unique<QApplication>(argc, argv);
     if (asAnotherOnADisplay && !PlatformChoice::showsWindows()) {
-        qCWarning(lcApp).noquote() << DataFolderUser::cannotReachTheDisplay(run->owner);
+        qCWarning(lcIdentity).noquote() << DataFolderUser::cannotReachTheDisplay(run->owner);
         return nullptr;
     }
     return application;

@@ -339,14 +339,15 @@ protected:
 
     // Starts the built program as the superuser, in the HOME given (its bytes through a shell, as the
     // toolkit's environment holds only UTF-8), on the platform and display given, with the runtime
-    // folder given and none of the variables that name files of the superuser's; through the command
-    // given first where one is.
+    // folder given and none of the variables that name files of the superuser's, its log in Qt's own
+    // pattern (each line led by its category); through the command given first where one is.
     static void startProgram(QProcess& program, const QByteArray& home, const QString& platform,
                              const QByteArray& display, const QString& runtime,
                              const QStringList& through = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* named : {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        for (const char* named :
+             {"XAUTHORITY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "QT_MESSAGE_PATTERN"})
             environment.remove(QLatin1String(named));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
@@ -865,7 +866,8 @@ TEST_F(SuperuserRun, ItsToolkitReadsNothingOfHomeBeforeTheRunIsTheUsers)
 // display answers in a box, whatever the files of the HOME it ends in say: logging rules there
 // that turn every warning off are the refused way's, never read. A run that became the user whose
 // HOME it is, and as that user cannot reach the display (the user has no key to it), says so in
-// its own words: whom it runs as, which display, what to do. Each ends with status 1.
+// its own words: whom it runs as, which display, what to do. Each ends with status 1, its words
+// logged under the identity room's category.
 TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
 {
     const passwd* nobody = ::getpwuid(kNobody);
@@ -918,7 +920,8 @@ TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
         const QString said = QString::fromUtf8(program.readAllStandardError());
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.what << ": " << said.toStdString();
         EXPECT_EQ(program.exitCode(), 1) << c.what << ": " << said.toStdString();
-        EXPECT_TRUE(said.contains(c.words(home))) << c.what << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("quarvel.identity: ") + c.words(home)))
+            << c.what << ": " << said.toStdString();
     }
 }
 

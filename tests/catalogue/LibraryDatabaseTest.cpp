@@ -1034,7 +1034,8 @@ TEST_F(CatalogueTest, LikeIgnoresLetterCaseOnEveryConnectionAndKeepsTheEnginesMe
 
 TEST(Logging, EachSubsystemLogsWarningsButNoDebugMessagesUnlessAsked)
 {
-    for (const QLoggingCategory* category : {&lcApp(), &lcCatalogue(), &lcLibrary(), &lcReader()}) {
+    for (const QLoggingCategory* category :
+         {&lcApp(), &lcCatalogue(), &lcIdentity(), &lcLibrary(), &lcReader()}) {
         EXPECT_TRUE(QLatin1String(category->categoryName()).startsWith(QLatin1String("quarvel.")));
         EXPECT_TRUE(category->isWarningEnabled()) << category->categoryName();
         EXPECT_FALSE(category->isDebugEnabled()) << category->categoryName();
