@@ -11,8 +11,9 @@
 #include <sys/types.h>
 
 // What the system's user and group databases say, as a superuser run's decision about its data
-// folder asks it: who a user is, and whose a group is. Each answer is one lookup by id or by name:
-// nothing is listed whole, as a directory service may list nothing, or take long to list all, while
+// folder asks it: who a user is, and whose a group is. Each answer is looked up by id or by name
+// (whose a group is, by both: the group by its id, then the user by the group's name): nothing is
+// listed whole, as a directory service may list nothing, or take long to list all, while
 // it answers each lookup. The system's own by default; a test gives its own, so that a group's
 // entry is what the test says whatever the machine's are.
 class Accounts
@@ -51,7 +52,9 @@ public:
     // the user's private one, bearing the user's name, the user's own group, listing no other
     // member. None for any other group: anyone may hold it (a member the databases name only in a
     // list that cannot be read whole, a second entry of the same id, a service or a container's
-    // user given it with no entry at all), and no one can name them all.
+    // user given it with no entry at all), and no one can name them all. Even a private group may be
+    // held unlisted (by another user whose own group it is, or a second entry of its id): it is the
+    // user's in that a run that becomes the user has no rights but the user's, whoever holds it.
     std::optional<uid_t> soleHolder(gid_t group) const;
 
     // The system's databases.

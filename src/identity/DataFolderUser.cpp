@@ -87,16 +87,36 @@ QString groupNamed(gid_t group, const Accounts& accounts)
     return QFile::decodeName(entry->name) + QStringLiteral(" (") + id + QLatin1Char(')');
 }
 
+// The words of a refusal for a group whose holders no one can name: why no one can, and what to do,
+// each naming the folder as %2.
 QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
-                        const Accounts& accounts)
+                        const QString& whyUnnamed, const QString& mend, const Accounts& accounts)
 {
-    return refusedWay(dataFolder,
-                      QStringLiteral("whoever holds group %1 may write %2, on the way to it, and no one can "
-                                     "name them all: only a group that bears a user's name, is that "
-                                     "user's own and lists no one else is one user's. Make %2 writable "
-                                     "by its owner alone, or start Quarvel as the user whose data folder "
-                                     "it is, or with another HOME.")
-                          .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
+    return refusedWay(dataFolder, (QStringLiteral("whoever holds group %1 may write %2, on the way to it, "
+                                                  "and no one can name them all: ") +
+                                   whyUnnamed + QStringLiteral(". ") + mend)
+                                      .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
+}
+
+QString writtenByAnyonesGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
+                              const Accounts& accounts)
+{
+    return writtenByAGroup(dataFolder, grouped,
+                           QStringLiteral("only a group that bears a user's name, is that user's own and "
+                                          "lists no one else is one user's"),
+                           QStringLiteral("Make %2 writable by its owner alone, or start Quarvel as the user "
+                                          "whose data folder it is, or with another HOME."),
+                           accounts);
+}
+
+QString writtenBySuperusersGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
+                                 const Accounts& accounts)
+{
+    return writtenByAGroup(
+        dataFolder, grouped,
+        QStringLiteral("a group of the superuser's is held, with no entry listing them, by any user whose "
+                       "own group it is, or whom a second entry of its id lists"),
+        QStringLiteral("Make %2 writable by its owner alone, or start Quarvel with another HOME."), accounts);
 }
 
 QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::UnnamedWriters& mount)
@@ -119,7 +139,9 @@ QString writtenByTheUnnamed(const QString& dataFolder, const DataFolderWay::Unna
     case DataFolderWay::UnnamedWriters::Kind::Mounter:
         return onAnUnknownMount(dataFolder, writers);
     case DataFolderWay::UnnamedWriters::Kind::GroupHolders:
-        return writtenByAGroup(dataFolder, writers, accounts);
+        return writtenByAnyonesGroup(dataFolder, writers, accounts);
+    case DataFolderWay::UnnamedWriters::Kind::SuperusersGroup:
+        return writtenBySuperusersGroup(dataFolder, writers, accounts);
     }
     return {};
 }

@@ -63,8 +63,9 @@ struct Decision
 // way: the run stays. Exactly one user may, and the run can be that user without the superuser's
 // group (neither the user's own group nor one of the user's groups, nor for a user the system knows
 // no name for, the group of the name the user owns): the run becomes that user. Everyone may, two
-// users may, holders of a group no one can name may, a user no one can name may have mounted a
-// file system on the way, the mount table cannot be read, the way loops, or the run would keep the
+// users may, holders of a group no one can name may (a group of the superuser's among them, as a
+// user whose own group it is holds it unlisted), a user no one can name may have mounted a file
+// system on the way, the mount table cannot be read, the way loops, or the run would keep the
 // superuser's group: it refuses.
 Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system(),
                 const MountTable& mounts = MountTable::system());

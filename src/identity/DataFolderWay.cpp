@@ -77,8 +77,11 @@ void DataFolderWay::writtenByGroup(gid_t group, const QByteArray& folder)
         found({.kind = UnnamedWriters::Kind::GroupHolders, .name = decoded(folder), .group = group});
         return;
     }
-    if (*holder != 0)
-        changer(*holder).written = decoded(folder);
+    if (*holder == 0) {
+        found({.kind = UnnamedWriters::Kind::SuperusersGroup, .name = decoded(folder), .group = group});
+        return;
+    }
+    changer(*holder).written = decoded(folder);
 }
 
 void DataFolderWay::found(UnnamedWriters writers)

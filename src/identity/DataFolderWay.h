@@ -21,11 +21,12 @@
 // everyone who may write it: everyone where its mode says so, the users its ACL names, and the
 // holders of each group that may write it (by the mode's group bits, or the ACL's owning or named
 // groups). A group counts as one user only where the databases prove it is that user's alone
-// (Accounts::soleHolder); any other group's holders no one can name, and such a folder is told
-// apart. A sticky folder leaves each name in it to that name's owner: where the name the walk looks
-// for stands there, the folder's writers cannot move it and count for nothing, and the name is
-// judged in turn; where it is missing, any of them may put it there. The folder at the end counts
-// its writers always, as what the run makes in it later is missing now.
+// (Accounts::soleHolder), and that user is not the superuser; any other group's holders no one can
+// name, and such a folder is told apart. A sticky folder leaves each name in it to that name's
+// owner: where the name the walk looks for stands there, the folder's writers cannot move it and
+// count for nothing, and the name is judged in turn; where it is missing, any of them may put it
+// there. The folder at the end counts its writers always, as what the run makes in it later is
+// missing now.
 class DataFolderWay : private WayWalk::Steps
 {
 public:
@@ -60,6 +61,11 @@ public:
             Mounter,
             // A group may write the folder whose holders no one can name.
             GroupHolders,
+            // A group of the superuser's may write the folder. The run would stay the superuser for
+            // whoever holds it, and no entry need list them: a user whose own group it is, or one
+            // a second entry of its id lists. (A user's private group is that user's, whoever else
+            // holds it: the run becomes that user, with no rights but that user's.)
+            SuperusersGroup,
         };
         Kind kind = Kind::Everyone;
         // The folder they may write; for a mounter, the name on the file system.
@@ -69,7 +75,7 @@ public:
         // Everyone, where the folder is sticky and the way goes on below it: the name there, which is
         // missing, and anyone may put there. Empty otherwise.
         QString missingInIt = {};
-        // GroupHolders: the group.
+        // GroupHolders, SuperusersGroup: the group.
         gid_t group = 0;
         // Mounter: the file system's mount.
         MountTable::Mounter mounter = {};

@@ -450,9 +450,9 @@ private:
 // change that way while the run is up (put a HOME of theirs in place, point their link elsewhere),
 // its data folder leading to the superuser's files, which stay as they were. A run whose way
 // everyone may change, two users (a user whose HOME is in another user's folder), or the holders of
-// a group that is no one user's alone (which no one can name all of), has no safe owner, and one
-// that would keep the
-// superuser's group (a user the system has no name for, whose folder's group is the superuser's)
+// a group that is no one user's alone (which no one can name all of: the superuser's own group among
+// them, which a user whose own group it is holds unlisted), has no safe owner, and one that would
+// keep the superuser's group (a user the system has no name for, whose folder's group is the superuser's)
 // cannot be its owner: each says why, in the box and the log alike, and quits, having made nothing
 // and started no tool. A run whose whole way is the superuser's own stays the superuser's. A run in
 // a user's HOME whose data folder a program run as the superuser left there is the user's, who may
@@ -497,15 +497,26 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
     const QString nobodyNamed =
         QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
     const QString namelessNamed = QStringLiteral("the user of uid %1").arg(kNameless);
-    const auto heldByAGroup = [](const Place& place, const QString& groupNamed) {
+    // The words of a refusal for a group whose holders no one can name: the group, then why no one
+    // can and what to do, naming the folder as %3.
+    const auto heldByAGroup = [](const Place& place, const QString& groupNamed, const QString& whyAndMend) {
         const QString folder = QFileInfo(place.home).path();
-        return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1/.Quarvel: "
-                              "whoever holds group %2 may write %3, on the way to it, and no one can name "
-                              "them all: only a group that bears a user's name, is that user's own and "
-                              "lists no one else is one user's. Make %3 writable by its owner alone, or "
-                              "start Quarvel as the user whose data folder it is, or with another HOME.")
+        return (QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1/.Quarvel: "
+                               "whoever holds group %2 may write %3, on the way to it, and no one can name "
+                               "them all: ") +
+                whyAndMend)
             .arg(place.home, groupNamed, folder);
     };
+    const QString anyonesGroup =
+        QStringLiteral("only a group that bears a user's name, is that user's own and lists no one else is "
+                       "one user's. Make %3 writable by its owner alone, or start Quarvel as the user whose "
+                       "data folder it is, or with another HOME.");
+    // A user whose own group is the superuser's holds it though its entry lists no one, and could put
+    // a HOME of theirs in the place of the superuser's.
+    const QString superusersGroup = QStringLiteral(
+        "a group of the superuser's is held, with no entry listing them, by any user whose own "
+        "group it is, or whom a second entry of its id lists. Make %3 writable by its owner "
+        "alone, or start Quarvel with another HOME.");
     // What the user can do at any moment: put a HOME of theirs in the place of the one given (the
     // superuser's moved away), or where a link of theirs leads to it, point that link at such a HOME
     // instead; either way its data folder a link to the superuser's folder.
@@ -627,10 +638,17 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
          }},
         {"a user's home in a folder that the user's group, which is not the user's alone, may write",
          [&] { return Place{homeOf(kNobody, group, folderOf(kNobody, group, 0775))}; }, std::nullopt,
-         [&](const Place& place) { return QStringList{heldByAGroup(place, groupName(group))}; }},
+         [&](const Place& place) {
+             return QStringList{heldByAGroup(place, groupName(group), anyonesGroup)};
+         }},
         {"a home of the superuser's below a folder that a group with no member may write",
          [&] { return Place{homeOf(0, 0, folderOf(0, noOnesGroup, 02775))}; }, std::nullopt,
-         [&](const Place& place) { return QStringList{heldByAGroup(place, groupName(noOnesGroup))}; }},
+         [&](const Place& place) {
+             return QStringList{heldByAGroup(place, groupName(noOnesGroup), anyonesGroup)};
+         }},
+        {"a home of the superuser's below a folder of the superuser's that the superuser's group may write",
+         [&] { return Place{homeOf(0, 0, folderOf(0, 0, 0775))}; }, std::nullopt,
+         [&](const Place& place) { return QStringList{heldByAGroup(place, groupName(0), superusersGroup)}; }},
         {"a home of the superuser's below a folder that a user's own group may write",
          [&] { return Place{homeOf(0, 0, folderOf(0, ownGroup, 02775))}; }, idsOf(ownGroupsUser), notCreated},
         {"a user's home in a folder of another user's",

@@ -155,7 +155,8 @@ MountTable mountedAt(const char* folder, const QByteArray& type, const QByteArra
 // followed one at a time, and counting everyone who may change a name on it: its owner (and the
 // user who mounted its file system), and who may write the folder it stands in (by the mode, by the
 // ACL), unless that folder is sticky and the name stands. A group that may write counts as one user
-// only where the databases prove it that user's own. One user besides the superuser: the run
+// only where the databases prove it that user's own, and never as the superuser, whose group a user
+// may hold unlisted. One user besides the superuser: the run
 // becomes that user, tied to the last name on the way that the user owns, or else may write.
 // Nobody: it stays. Everyone, two users, a group whose holders no one can name, a file system a user
 // no one names may have mounted, a loop of links, or a user the run could be only in no group: it
@@ -286,8 +287,18 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
                          0, Kind::Becomes, in("")});
         makeFolder(in("others"), 0775);
         giveToAnother(in("others"), 0);
-        cases.push_back({"a folder the superuser's group may write, the superuser's own alone",
-                         in("others/.Quarvel"), 0, Kind::Becomes, in("others")});
+        // A user whose own group is the superuser's, or whom a second entry of its id lists, holds it
+        // though its entry lists no one.
+        const QString heldUnlisted = QStringLiteral("whoever holds group root (gid 0) may write %1, on the "
+                                                    "way to it, and no one can name them all: a group of the "
+                                                    "superuser's is held, with no entry listing them");
+        cases.push_back({"a folder of another user's that the superuser's group may write, listing no one",
+                         in("others/.Quarvel"), 0, Kind::Refuses, heldUnlisted.arg(in("others"))});
+        ASSERT_TRUE(QDir().mkdir(superusersIn("root-group")));
+        ASSERT_EQ(::chmod(QFile::encodeName(superusersIn("root-group")).constData(), 0775), 0);
+        cases.push_back({"a folder of the superuser's that the superuser's group may write, listing no one",
+                         superusersIn("root-group/.Quarvel"), 0, Kind::Refuses,
+                         heldUnlisted.arg(superusersIn("root-group"))});
         cases.push_back({"a folder the superuser's group may write, which lists another user",
                          in("others/.Quarvel"), 0, Kind::Refuses,
                          QStringLiteral("whoever holds group root (gid 0) may write %1,").arg(in("others")),
