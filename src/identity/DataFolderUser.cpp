@@ -1,7 +1,6 @@
 #include "identity/DataFolderUser.h"
 
 #include "Logging.h"
-#include "catalogue/DataFolder.h"
 #include "catalogue/UserNames.h"
 #include "identity/DataFolderWay.h"
 #include "identity/HomeVariable.h"
@@ -249,16 +248,9 @@ void refuse(const QString& why, const Tell& tell)
     tell(why);
 }
 
-} // namespace
-
-Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts, const MountTable& mounts)
+// What the way judged gives the run.
+Decision onTheWay(const DataFolderWay& way, const QString& dataFolder, const Accounts& accounts)
 {
-    if (runAs != 0)
-        return stays();
-    const QString dataFolder = QFile::decodeName(folder);
-    if (!mounts.why().isEmpty())
-        return refusal(mountsUnknown(dataFolder, mounts));
-    const DataFolderWay way(folder, accounts, mounts);
     if (way.loops())
         return refusal(loops(dataFolder));
     if (way.unnamedWriters())
@@ -272,6 +264,21 @@ Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts,
     if (const QString why = whyNoGroupButTheSuperusers(owner, accounts); !why.isEmpty())
         return refusal(cannotBe(owner, why, accounts));
     return Decision{Decision::Kind::Becomes, owner, {}};
+}
+
+} // namespace
+
+Decision decide(const QByteArray& folder, uid_t runAs, const Accounts& accounts, const MountTable& mounts)
+{
+    if (runAs != 0)
+        return stays();
+    const QString dataFolder = QFile::decodeName(folder);
+    if (!mounts.why().isEmpty())
+        return refusal(mountsUnknown(dataFolder, mounts));
+    const DataFolderWay way(folder, accounts, mounts);
+    Decision decision = onTheWay(way, dataFolder, accounts);
+    decision.walked = way.walk();
+    return decision;
 }
 
 QString become(const Owner& owner)
@@ -293,24 +300,27 @@ QString become(const Owner& owner)
 
 std::optional<Decision> actAsOwnerOf(const Tell& tell)
 {
-    if (const QString why = HomeVariable::makeOne(); !why.isEmpty()) {
+    if (const QString why = HomeVariable::take(); !why.isEmpty()) {
         refuse(why, tell);
         return std::nullopt;
     }
-    const QString dataFolder = modDB::dataFolderPath();
     const Accounts& accounts = Accounts::system();
     // Only the machine's own superuser decides: one of a namespace a user made is that user.
     const Decision decision =
-        decide(QFile::encodeName(dataFolder), UserNamespace::outside(::geteuid()), accounts);
-    switch (decision.kind) {
-    case Decision::Kind::Stays:
-        return decision;
-    case Decision::Kind::Refuses:
+        decide(HomeVariable::dataFolderWay(), UserNamespace::outside(::geteuid()), accounts);
+    if (decision.kind == Decision::Kind::Refuses) {
         refuse(decision.why, tell);
         return std::nullopt;
-    case Decision::Kind::Becomes:
-        break;
     }
+    // HOME is made one where the walk judged led, so that what was judged is what HOME names.
+    const QString homeWhy =
+        decision.walked ? HomeVariable::makeOne(*decision.walked) : HomeVariable::makeOne();
+    if (!homeWhy.isEmpty()) {
+        refuse(homeWhy, tell);
+        return std::nullopt;
+    }
+    if (decision.kind == Decision::Kind::Stays)
+        return decision;
     const Owner& owner = decision.owner;
     if (const QString why = become(owner); !why.isEmpty()) {
         refuse(cannotBe(owner, why, accounts), tell);

@@ -2,6 +2,7 @@
 
 #include "identity/Accounts.h"
 #include "identity/MountTable.h"
+#include "identity/WayWalk.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +57,9 @@ struct Decision
     Kind kind = Kind::Stays;
     Owner owner;
     QString why;
+    // The walk of the way that was judged, where one was (HOME is made one where it led); none where
+    // nothing was decided, or the mount table could not be read.
+    std::optional<WayWalk> walked = {};
 };
 
 // What a run whose effective user is `runAs` does about the way to its data folder (the bytes the
@@ -81,10 +85,11 @@ QString become(const Owner& owner);
 // Shows the user why the run cannot go on.
 using Tell = std::function<void(const QString& why)>;
 
-// Makes HOME one (HomeVariable), then decides for the run on the way to its data folder (above),
-// acts on it and logs it. None, once the log has said why and `tell` has been called with the same
-// words, when the run must end without touching the data folder; else what the run did: it stays,
-// or it is the owner now.
+// Takes HOME (HomeVariable), decides for the run on the way to its data folder as HOME's given
+// bytes lead to it (above), makes HOME one where that judged walk led, then acts on the decision
+// and logs it. None, once the log has said why and `tell` has been called with the same words,
+// when the run must end without touching the data folder; else what the run did: it stays, or it
+// is the owner now.
 std::optional<Decision> actAsOwnerOf(const Tell& tell);
 
 // Why a run that became the owner ends before it starts: as the owner, it reaches no display (its

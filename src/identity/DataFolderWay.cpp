@@ -19,7 +19,7 @@ QString decoded(const QByteArray& name)
 DataFolderWay::DataFolderWay(const QByteArray& folder, const Accounts& accounts, const MountTable& mounts)
     : m_accounts(accounts), m_mounts(mounts)
 {
-    m_loops = WayWalk(folder, *this).end() == WayWalk::End::Loops;
+    m_walk.emplace(folder, static_cast<WayWalk::Steps&>(*this));
 }
 
 void DataFolderWay::stands(const QByteArray& name, const struct stat& entry)

@@ -90,7 +90,9 @@ public:
     // found it; none where there are none.
     const std::optional<UnnamedWriters>& unnamedWriters() const { return m_unnamedWriters; }
     // Whether the way leads through more links than the system follows: it ends nowhere.
-    bool loops() const { return m_loops; }
+    bool loops() const { return m_walk->end() == WayWalk::End::Loops; }
+    // The walk judged: where the way led.
+    const WayWalk& walk() const { return *m_walk; }
 
 private:
     // The name stands: its owner may change it.
@@ -107,5 +109,5 @@ private:
     const MountTable& m_mounts;
     std::vector<Changer> m_changers;
     std::optional<UnnamedWriters> m_unnamedWriters;
-    bool m_loops = false;
+    std::optional<WayWalk> m_walk;
 };

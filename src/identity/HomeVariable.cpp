@@ -1,9 +1,11 @@
 #include "identity/HomeVariable.h"
 
-#include "identity/WayWalk.h"
+#include "catalogue/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 namespace HomeVariable {
 
@@ -26,6 +28,10 @@ bool decodes(const QByteArray& bytes)
     return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
+const QString kNotUtf8 =
+    QStringLiteral("its name is not UTF-8, and Quarvel names the files of its data folder "
+                   "in UTF-8. Start Quarvel with a HOME whose name is UTF-8.");
+
 QString cannotUse(const QByteArray& home, const QString& why)
 {
     return QStringLiteral("Quarvel cannot use HOME, %1: %2").arg(shown(home), why);
@@ -37,11 +43,12 @@ class NothingJudged : public WayWalk::Steps
     void looksInto(const QByteArray&, const struct stat&, const QByteArray&, bool) override {}
 };
 
-// Where the system resolves HOME, named with no link and no `.` or `..`, or why it resolves nowhere.
-QByteArray resolved(const QByteArray& home, QString& why)
+// Where the walk of the data folder's way led HOME, named with no link and no `.` or `..`, or why it
+// leads nowhere.
+QByteArray ledTo(const WayWalk& walk, QString& why)
 {
-    NothingJudged nothing;
-    const WayWalk walk(home, nothing);
+    if (!walk.folder().isEmpty())
+        return walk.folder();
     switch (walk.end()) {
     case WayWalk::End::Reached:
         return walk.reached();
@@ -69,18 +76,12 @@ QByteArray resolved(const QByteArray& home, QString& why)
     return {};
 }
 
-} // namespace
-
-QString makeOne()
+// Makes HOME one, the walk of its data folder's way made only where it is needed.
+QString makeOne(const std::function<WayWalk()>& walk)
 {
     const QByteArray home = qgetenv("HOME");
     if (home.isEmpty())
         return {};
-    const QString notUtf8 = QStringLiteral("its name is not UTF-8, and Quarvel names the files of its "
-                                           "data folder in UTF-8. Start Quarvel with a HOME whose name "
-                                           "is UTF-8.");
-    if (!decodes(home))
-        return cannotUse(home, notUtf8);
     const QString text = QFile::decodeName(home);
     const QString cleaned = QDir::cleanPath(text);
     if (cleaned == text)
@@ -90,14 +91,42 @@ QString makeOne()
     // where the link led.
     if (home.split('/').contains("..")) {
         QString why;
-        one = resolved(home, why);
+        one = ledTo(walk(), why);
         if (!why.isEmpty())
             return cannotUse(home, why);
         if (!decodes(one))
-            return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + notUtf8);
+            return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + kNotUtf8);
     }
     qputenv("HOME", one);
     return {};
+}
+
+} // namespace
+
+QString take()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!decodes(home))
+        return cannotUse(home, kNotUtf8);
+    return {};
+}
+
+QByteArray dataFolderWay()
+{
+    return qgetenv("HOME") + '/' + QFile::encodeName(QDir(modDB::dataFolderPath()).dirName());
+}
+
+QString makeOne(const WayWalk& walked)
+{
+    return makeOne([&walked] { return walked; });
+}
+
+QString makeOne()
+{
+    return makeOne([] {
+        NothingJudged nothing;
+        return WayWalk(dataFolderWay(), nothing);
+    });
 }
 
 } // namespace HomeVariable

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "identity/WayWalk.h"
+
+#include <QByteArray>
 #include <QString>
 
 // HOME as the system takes it and as the program names its data folder by it are one. The toolkit
@@ -7,13 +10,26 @@
 // which walks them name by name, a `..` leading above wherever a link led; the program names its
 // data folder by HOME cleaned as text and read as UTF-8 (QDir::homePath). Where the two would part
 // (a `..` after a link, a name that is not UTF-8), a run as the superuser would judge one place and
-// the toolkit use another. So before anything is decided or made, HOME is set to the one name both
-// read alike: cleaned as text where that is what the system does (a `.`, a doubled or a last
-// slash), else the place the system resolves it to, with no link or `..` left on it.
+// the toolkit use another. So before anything is made, HOME is set to the one name both read
+// alike: cleaned as text where that is what the system does (a `.`, a doubled or a last slash),
+// else the place the system resolves it to, with no link or `..` left on it. That place is where
+// the walk of the way to the data folder led, as HOME's given bytes lead to it: the walk a run as
+// the superuser judges, every link on it counted, so that what was judged and what HOME names are
+// one, and nothing is resolved twice.
 namespace HomeVariable {
 
-// Makes HOME one (above). Why it cannot be, in the words the user is told; empty where it is one
-// now, or there is no HOME.
+// Why HOME cannot be used as it is given, in the words the user is told: its name is not UTF-8.
+// Empty where it can be, or there is no HOME.
+QString take();
+
+// The way to the data folder as HOME's given bytes lead to it: HOME, then the data folder's name.
+QByteArray dataFolderWay();
+
+// Makes HOME one (above), on the walk of dataFolderWay() given. Why it cannot be, in the words the
+// user is told; empty where it is one now, or there is no HOME.
+QString makeOne(const WayWalk& walked);
+
+// The same for a run that judged no walk: HOME's way is walked, where it must be, judging nothing.
 QString makeOne();
 
 } // namespace HomeVariable

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -73,8 +74,22 @@ void WayWalk::walk(const QByteArray& way, Steps& steps)
         return;
     steps.stands(at, *atEntry);
     QByteArrayList names = namesIn(way);
+    // The way's last name is held back until the way's folder is walked, so that the walk knows
+    // where that folder led.
+    std::optional<QByteArray> last;
+    if (!names.isEmpty())
+        last = names.takeLast();
     int links = 0;
-    while (!names.isEmpty()) {
+    while (!names.isEmpty() || last) {
+        if (names.isEmpty()) {
+            m_folder = at;
+            names << *std::exchange(last, std::nullopt);
+            if (!S_ISDIR(atEntry->st_mode)) {
+                m_end = End::BelowAFile;
+                m_reached = at;
+                return;
+            }
+        }
         const QByteArray name = names.takeFirst();
         if (name == ".")
             continue;

@@ -9,7 +9,9 @@
 // name at a time, each link followed where it stands (its text walked in its place), and `..` the
 // folder above the one the walk is in, however the walk came there. The way is bytes, as the
 // system takes them: a name that is not UTF-8 is walked as it is. Nothing is opened: each name is
-// looked at with lstat, each link read with readlink.
+// looked at with lstat, each link read with readlink. The walk also tells where the way's folder
+// led, before its last name (HOME, on the way to the data folder in it), so that one walk both
+// judges a way and names where it goes.
 class WayWalk
 {
 public:
@@ -45,9 +47,14 @@ public:
     End end() const { return m_end; }
     // Where the walk came: the last name that stands, named through no link and no `.` or `..`.
     const QByteArray& reached() const { return m_reached; }
-    // Where the walk ended Missing: the missing name's place, and the names after it.
+    // Where the walk ended Missing: the missing name's place, and the names after it (where the walk
+    // had not come to the way's folder, the names up to the way's last name).
     const QByteArray& missing() const { return m_missing; }
     const QByteArrayList& rest() const { return m_rest; }
+    // The folder the way's last name is in, where the walk came to it with that name to walk on:
+    // named through no link and no `.` or `..`. Empty where the walk ended before, or the way has
+    // no name.
+    const QByteArray& folder() const { return m_folder; }
 
     // How many links a way may lead through before it is taken as a loop, as the system counts them.
     static constexpr int kMostLinks = 40;
@@ -59,4 +66,5 @@ private:
     QByteArray m_reached;
     QByteArray m_missing;
     QByteArrayList m_rest;
+    QByteArray m_folder;
 };

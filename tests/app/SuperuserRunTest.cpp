@@ -444,7 +444,8 @@ private:
 // says so, all it makes there is the user's, and every outside tool it starts runs as the user,
 // with the user's groups, none of its ids the superuser's. So is a run whose way only that user may
 // change besides the superuser: a HOME not there yet, or the superuser's, in a folder of the user's;
-// a HOME of the superuser's reached through a link of the user's, at HOME or above it; a HOME of the
+// a HOME of the superuser's reached through a link of the user's, at HOME or above it, or named
+// through a link of the user's and a `..` (the user chose where it leads); a HOME of the
 // superuser's, or the folder it is missing from, that an ACL lets the user write, or below a folder
 // that the user's own group may write. The user can
 // change that way while the run is up (put a HOME of theirs in place, point their link elsewhere),
@@ -494,6 +495,13 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
     };
     const auto nothing = [](const Place&) { return QStringList(); };
     const auto notCreated = [](const Place&) { return QStringList{QStringLiteral("Database not created")}; };
+    // What a run that may not reach the data folder in the HOME given says.
+    const auto lockRefused = [](const QString& home) {
+        return QStringLiteral("Quarvel cannot open this library: %1/.Quarvel/Quarvel.lock cannot be opened "
+                              "(Permission denied). Make it readable, or move it elsewhere, and start "
+                              "Quarvel again.")
+            .arg(home);
+    };
     const QString nobodyNamed =
         QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(nobody->pw_name)).arg(kNobody);
     const QString namelessNamed = QStringLiteral("the user of uid %1").arg(kNameless);
@@ -601,6 +609,18 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
          idsOf(kNobody), notCreated},
         {"a home of the superuser's below a link of the user's", [&] { return throughTheirLink(true); },
          idsOf(kNobody), notCreated},
+        // The user chose the place: HOME names the user's link into a folder of the superuser's, then
+        // `..`, which leads to the superuser's folder holding the one the link leads to.
+        {"a home named through a user's link into a folder of the superuser's, then `..`",
+         [&] {
+             const QString users = folderOf(kNobody, group);
+             putBooks(users, kNobody, group);
+             const QString link = users + QStringLiteral("/link");
+             EXPECT_TRUE(QFile::link(folderOf(0, 0, 0755, m_superusers.path()), link));
+             giveTo(link, kNobody, group);
+             return Place{link + QStringLiteral("/.."), users};
+         },
+         idsOf(kNobody), [&](const Place&) { return QStringList{lockRefused(m_superusers.path())}; }},
         {"a home of the superuser's that an ACL lets the user write",
          [&] { return Place{writableByAcl(homeOf(0, 0))}; }, idsOf(kNobody), nothing},
         {"a home not there yet, in a folder of the superuser's that an ACL lets the user write",
@@ -677,14 +697,7 @@ TEST_F(SuperuserRun, EachRunIsTheOneUserWhoMayChangeItsWayOrQuitsHavingMadeNothi
          [](const Place&) { return QStringList{QStringLiteral("Database not connected")}; }, false,
          QStringLiteral("TolDB.tdb belongs to root (uid 0), not to this run's user, ") + nobodyNamed},
         {"a data folder the superuser's alone in a user's home", [&] { return leftBehind(false); },
-         idsOf(kNobody),
-         [](const Place& place) {
-             return QStringList{
-                 QStringLiteral("Quarvel cannot open this library: %1/.Quarvel/Quarvel.lock cannot "
-                                "be opened (Permission denied). Make it readable, or move it "
-                                "elsewhere, and start Quarvel again.")
-                     .arg(place.home)};
-         }},
+         idsOf(kNobody), [&](const Place& place) { return QStringList{lockRefused(place.home)}; }},
     };
     const QString runsAsNobody = QStringLiteral("running as ") + nobodyNamed;
     writeFile(m_superusers.filePath(QStringLiteral("kept")), "the superuser's");

@@ -40,7 +40,10 @@ TEST(HomeVariable, HomeIsTheNameTheSystemAndTheProgramReadAlikeOrRefused)
     };
     for (const Case& c : cases) {
         qputenv("HOME", c.home);
-        const QString why = HomeVariable::makeOne();
+        // As a run that decides nothing takes HOME.
+        QString why = HomeVariable::take();
+        if (why.isEmpty())
+            why = HomeVariable::makeOne();
         if (c.one.isEmpty()) {
             EXPECT_TRUE(why.contains(QLatin1String(c.why))) << c.what << ": " << why.toStdString();
             EXPECT_EQ(qgetenv("HOME"), c.home) << c.what;
