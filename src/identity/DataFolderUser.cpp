@@ -154,10 +154,25 @@ QString mountsUnknown(const QString& dataFolder, const MountTable& mounts)
                           .arg(mounts.why()));
 }
 
-QString loops(const QString& dataFolder)
+// Why the way cannot be judged, as the walk could not follow it to its end; empty where it could.
+QString unwalked(const QString& dataFolder, const WayWalk& walk)
 {
-    return refusedWay(dataFolder, QStringLiteral("the way to it leads through more links than the system "
-                                                 "follows. Start Quarvel with another HOME."));
+    switch (walk.end()) {
+    case WayWalk::End::Loops:
+        return refusedWay(dataFolder, QStringLiteral("the way to it leads through more links than the system "
+                                                     "follows. Start Quarvel with another HOME."));
+    case WayWalk::End::FromAnUnnamedFolder:
+        return refusedWay(
+            dataFolder, QStringLiteral("the way to it starts at the current folder, which the system cannot "
+                                       "name. Start Quarvel from another folder, or with a HOME that starts "
+                                       "with /."));
+    case WayWalk::End::Reached:
+    case WayWalk::End::Missing:
+    case WayWalk::End::BelowAFile:
+    case WayWalk::End::Changed:
+        break;
+    }
+    return {};
 }
 
 // The one user who may change the way, as the run would become them.
@@ -251,8 +266,8 @@ void refuse(const QString& why, const Tell& tell)
 // What the way judged gives the run.
 Decision onTheWay(const DataFolderWay& way, const QString& dataFolder, const Accounts& accounts)
 {
-    if (way.loops())
-        return refusal(loops(dataFolder));
+    if (const QString why = unwalked(dataFolder, way.walk()); !why.isEmpty())
+        return refusal(why);
     if (way.unnamedWriters())
         return refusal(writtenByTheUnnamed(dataFolder, *way.unnamedWriters(), accounts));
     const std::vector<DataFolderWay::Changer>& changers = way.changers();

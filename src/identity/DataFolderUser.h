@@ -69,8 +69,8 @@ struct Decision
 // no name for, the group of the name the user owns): the run becomes that user. Everyone may, two
 // users may, holders of a group no one can name may (a group of the superuser's among them, as a
 // user whose own group it is holds it unlisted), a user no one can name may have mounted a file
-// system on the way, the mount table cannot be read, the way loops, or the run would keep the
-// superuser's group: it refuses.
+// system on the way, the mount table cannot be read, the way loops or starts at a current folder
+// the system cannot name, or the run would keep the superuser's group: it refuses.
 Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system(),
                 const MountTable& mounts = MountTable::system());
 

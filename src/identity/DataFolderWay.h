@@ -89,9 +89,8 @@ public:
     // Writers no one can name: of the kinds found, the one first in Kind's order, as the walk first
     // found it; none where there are none.
     const std::optional<UnnamedWriters>& unnamedWriters() const { return m_unnamedWriters; }
-    // Whether the way leads through more links than the system follows: it ends nowhere.
-    bool loops() const { return m_walk->end() == WayWalk::End::Loops; }
-    // The walk judged: where the way led.
+    // The walk judged: where the way led, and whether it was walked whole (not where it loops, or
+    // starts at a current folder the system cannot name).
     const WayWalk& walk() const { return *m_walk; }
 
 private:

@@ -69,6 +69,10 @@ QByteArray ledTo(const WayWalk& walk, QString& why)
         why = QStringLiteral("the way to it leads through more links than the system follows. Start "
                              "Quarvel with another HOME.");
         return {};
+    case WayWalk::End::FromAnUnnamedFolder:
+        why = QStringLiteral("it starts at the current folder, which the system cannot name. Start Quarvel "
+                             "from another folder, or with a HOME that starts with /.");
+        return {};
     case WayWalk::End::Changed:
         break;
     }

@@ -52,18 +52,29 @@ QByteArray folderAbove(const QByteArray& folder)
     return slash <= 0 ? kRoot : folder.left(slash);
 }
 
-// The folder a relative way starts from.
-QByteArray currentFolder()
+// The folder a relative way starts from; none where the system cannot name it.
+std::optional<QByteArray> currentFolder()
 {
     std::vector<char> room(PATH_MAX + 1);
-    return ::getcwd(room.data(), room.size()) ? QByteArray(room.data()) : kRoot;
+    if (!::getcwd(room.data(), room.size()))
+        return std::nullopt;
+    return QByteArray(room.data());
 }
 
 } // namespace
 
 WayWalk::WayWalk(const QByteArray& way, Steps& steps)
 {
-    walk(way.startsWith('/') ? way : currentFolder() + '/' + way, steps);
+    if (way.startsWith('/')) {
+        walk(way, steps);
+        return;
+    }
+    const std::optional<QByteArray> current = currentFolder();
+    if (!current) {
+        m_end = End::FromAnUnnamedFolder;
+        return;
+    }
+    walk(*current + '/' + way, steps);
 }
 
 void WayWalk::walk(const QByteArray& way, Steps& steps)

@@ -40,6 +40,9 @@ public:
         Loops,
         // A name changed while it was walked (a link gone as it was read).
         Changed,
+        // The way is relative, and the system cannot name the current folder it starts from (one
+        // deeper than the system names, or removed): nothing was walked.
+        FromAnUnnamedFolder,
     };
 
     WayWalk(const QByteArray& way, Steps& steps);

@@ -1,4 +1,5 @@
 #include "AddToAcl.h"
+#include "UnnamedCurrentFolder.h"
 
 #include "identity/DataFolderUser.h"
 
@@ -382,4 +383,19 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         EXPECT_EQ(decision.owner.folder, c.where) << c.what;
         EXPECT_EQ(decision.owner.ownsTheFolder, c.owns) << c.what;
     }
+}
+
+// A run as the superuser whose data folder is named from a current folder the system cannot name
+// refuses: the way cannot be walked from where it starts.
+TEST(DataFolderUser, ASuperuserRunFromACurrentFolderWithNoNameRefuses)
+{
+    const UnnamedCurrentFolder current;
+    const DataFolderUser::Decision decision =
+        DataFolderUser::decide("home/.Quarvel", 0, TestAccounts(), MountTable(""));
+    EXPECT_EQ(int(decision.kind), int(Kind::Refuses));
+    EXPECT_EQ(
+        decision.why.toStdString(),
+        "Quarvel cannot run as the superuser with its data folder at home/.Quarvel: the way to it starts "
+        "at the current folder, which the system cannot name. Start Quarvel from another folder, or with "
+        "a HOME that starts with /.");
 }

@@ -1,4 +1,5 @@
 #include "HomeGuard.h"
+#include "UnnamedCurrentFolder.h"
 
 #include "identity/HomeVariable.h"
 
@@ -53,4 +54,19 @@ TEST(HomeVariable, HomeIsTheNameTheSystemAndTheProgramReadAlikeOrRefused)
         EXPECT_EQ(qgetenv("HOME"), c.one) << c.what;
         EXPECT_EQ(QDir::homePath(), QFile::decodeName(c.one)) << c.what;
     }
+}
+
+// A relative HOME whose `..` the system would resolve from a current folder it cannot name is
+// refused, and HOME left as it was: there is no place to walk it from.
+TEST(HomeVariable, ARelativeHomeFromACurrentFolderWithNoNameIsRefused)
+{
+    const HomeGuard place;
+    const UnnamedCurrentFolder current;
+    qputenv("HOME", "home/..");
+    const QString why = HomeVariable::makeOne();
+    EXPECT_EQ(why.toStdString(),
+              "Quarvel cannot use HOME, home/..: it starts at the current folder, which the "
+              "system cannot name. Start Quarvel from another folder, or with a HOME that "
+              "starts with /.");
+    EXPECT_EQ(qgetenv("HOME"), "home/..");
 }
