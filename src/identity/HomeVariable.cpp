@@ -86,21 +86,22 @@ QString makeOne(const std::function<WayWalk()>& walk)
     const QByteArray home = qgetenv("HOME");
     if (home.isEmpty())
         return {};
-    const QString text = QFile::decodeName(home);
-    const QString cleaned = QDir::cleanPath(text);
-    if (cleaned == text)
-        return {};
-    QByteArray one = QFile::encodeName(cleaned);
     // Only a `..` reads otherwise as text than the system reads it: after a link, it leads above
-    // where the link led.
-    if (home.split('/').contains("..")) {
-        QString why;
-        one = ledTo(walk(), why);
-        if (!why.isEmpty())
-            return cannotUse(home, why);
-        if (!decodes(one))
-            return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + kNotUtf8);
+    // where the link led, and one that leads above `/` stays in the text, where the system takes it
+    // as `/`.
+    if (!home.split('/').contains("..")) {
+        const QString text = QFile::decodeName(home);
+        const QString cleaned = QDir::cleanPath(text);
+        if (cleaned != text)
+            qputenv("HOME", QFile::encodeName(cleaned));
+        return {};
     }
+    QString why;
+    const QByteArray one = ledTo(walk(), why);
+    if (!why.isEmpty())
+        return cannotUse(home, why);
+    if (!decodes(one))
+        return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + kNotUtf8);
     qputenv("HOME", one);
     return {};
 }

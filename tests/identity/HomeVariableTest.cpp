@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 // HOME is set to the name that the system and the program read alike: cleaned as text where the
-// system reads it so, resolved as the system resolves it where a `..` follows a link, left as it is
-// where it is one already. A HOME the system resolves nowhere, or whose name is not UTF-8, is
-// refused with the reason, and HOME is left as it was.
+// system reads it so, resolved as the system resolves it where it has a `..` (after a link, or above
+// `/`), left as it is where it is one already. A HOME whose `..` the system resolves nowhere, or
+// whose name is not UTF-8, is refused with the reason, and HOME is left as it was.
 TEST(HomeVariable, HomeIsTheNameTheSystemAndTheProgramReadAlikeOrRefused)
 {
     const HomeGuard place;
@@ -37,6 +37,7 @@ TEST(HomeVariable, HomeIsTheNameTheSystemAndTheProgramReadAlikeOrRefused)
         {"a `..` after a link: above where the link led", in + "/link/../home", in + "/elsewhere/home"},
         {"a `..` after a link, the name after it missing", in + "/link/../new", in + "/elsewhere/new"},
         {"a `..` after a missing name", in + "/missing/../home", {}, "/missing, which is not there"},
+        {"a `..` above `/`", "/.." + in + "/home", in + "/home"},
         {"a name that is not UTF-8", in + "/\xff", {}, "\\xff: its name is not UTF-8"},
     };
     for (const Case& c : cases) {
