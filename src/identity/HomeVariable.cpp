@@ -6,6 +6,9 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
+
+#include <unistd.h>
 
 namespace HomeVariable {
 
@@ -35,6 +38,17 @@ const QString kNotUtf8 =
 QString cannotUse(const QByteArray& home, const QString& why)
 {
     return QStringLiteral("Quarvel cannot use HOME, %1: %2").arg(shown(home), why);
+}
+
+// Why the run has no HOME, where none is set and the user's entry in the user database (none where
+// it has none) gives none.
+QString noHome(uid_t user, const std::optional<UserNames::Known>& entry)
+{
+    const QString none = entry ? QStringLiteral("gives %1 no home").arg(UserNames::named(user, entry))
+                               : QStringLiteral("knows no user of uid %1 to take it from").arg(user);
+    return QStringLiteral("Quarvel has no HOME: HOME is empty or not set, and the user database %1. Start "
+                          "Quarvel with HOME set.")
+        .arg(none);
 }
 
 class NothingJudged : public WayWalk::Steps
@@ -84,8 +98,6 @@ QByteArray ledTo(const WayWalk& walk, QString& why)
 QString makeOne(const std::function<WayWalk()>& walk)
 {
     const QByteArray home = qgetenv("HOME");
-    if (home.isEmpty())
-        return {};
     // Only a `..` reads otherwise as text than the system reads it: after a link, it leads above
     // where the link led, and one that leads above `/` stays in the text, where the system takes it
     // as `/`.
@@ -108,9 +120,17 @@ QString makeOne(const std::function<WayWalk()>& walk)
 
 } // namespace
 
-QString take()
+QString take(const Accounts& accounts)
 {
-    const QByteArray home = qgetenv("HOME");
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        const uid_t own = ::geteuid();
+        const std::optional<UserNames::Known> user = accounts.user(own);
+        if (!user || user->home.isEmpty())
+            return noHome(own, user);
+        home = user->home;
+        qputenv("HOME", home);
+    }
     if (!decodes(home))
         return cannotUse(home, kNotUtf8);
     return {};

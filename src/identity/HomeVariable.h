@@ -1,5 +1,6 @@
 #pragma once
 
+#include "identity/Accounts.h"
 #include "identity/WayWalk.h"
 
 #include <QByteArray>
@@ -18,15 +19,17 @@
 // one, and nothing is resolved twice.
 namespace HomeVariable {
 
-// Why HOME cannot be used as it is given, in the words the user is told: its name is not UTF-8.
-// Empty where it can be, or there is no HOME.
-QString take();
+// Takes HOME as the run is given it; where it is empty or not set (a service's run, `env -i`), takes
+// the home that the user database gives the run's user, as a login does, and sets HOME to it before
+// anything reads it. Why it cannot, in the words the user is told: the database gives no home (no
+// entry, or an empty home field), or HOME's name is not UTF-8. Empty where it can.
+QString take(const Accounts& accounts = Accounts::system());
 
 // The way to the data folder as HOME's given bytes lead to it: HOME, then the data folder's name.
 QByteArray dataFolderWay();
 
 // Makes HOME one (above), on the walk of dataFolderWay() given. Why it cannot be, in the words the
-// user is told; empty where it is one now, or there is no HOME.
+// user is told; empty where it is one now.
 QString makeOne(const WayWalk& walked);
 
 // The same for a run that judged no walk: HOME's way is walked, where it must be, judging nothing.

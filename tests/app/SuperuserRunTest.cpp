@@ -53,6 +53,9 @@ constexpr char kChildHome[] = "QUARVEL_TEST_SUPERUSER_HOME";
 constexpr char kChildBooks[] = "QUARVEL_TEST_SUPERUSER_BOOKS";
 // Set where the child waits, once it has opened its books, for a line on its input before it quits.
 constexpr char kChildHeld[] = "QUARVEL_TEST_SUPERUSER_HELD";
+// Set where the child starts with no HOME, as a service's run does (its books still in the HOME
+// given).
+constexpr char kChildHomeless[] = "QUARVEL_TEST_SUPERUSER_HOMELESS";
 constexpr char kRecords[] = "QUARVEL_TEST_TOOL_RECORDS";
 constexpr char kPlantsTo[] = "QUARVEL_TEST_PLANTS_TO";
 
@@ -85,7 +88,10 @@ TEST(SuperuserChild, StartsOpensItsBooksAndQuits)
         GTEST_SKIP() << "run by the SuperuserRun tests";
     const QString home = qEnvironmentVariable(kChildHome);
     const QDir books(qEnvironmentVariable(kChildBooks, home));
-    qputenv("HOME", QFile::encodeName(home));
+    if (qEnvironmentVariableIsSet(kChildHomeless))
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", QFile::encodeName(home));
     PromptGuard prompt;
     const WelcomeBookGuard welcome(books.filePath(QStringLiteral("Welcome.cbz")));
     // As the program's door to whom it is decides (RunIdentity::take), before its toolkit is made;
@@ -953,6 +959,58 @@ TEST_F(SuperuserRun, EveryWayItEndsSaysWhy)
         EXPECT_EQ(program.exitCode(), 1) << c.what << ": " << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("quarvel.identity: ") + c.words(home)))
             << c.what << ": " << said.toStdString();
+    }
+}
+
+// A run as the superuser with no HOME (a service's, one started by `env -i`) takes the superuser's
+// home from the user database, as a login does, and makes its data folder there, not at `/`; where
+// the database gives the superuser no home, it says so and quits, having made nothing. The user
+// database is one of the test's own, given to the child by the system's wrapper of its lookups.
+TEST_F(SuperuserRun, ARunWithNoHomeTakesItsUsersFromTheUserDatabase)
+{
+    QTemporaryDir accounts;
+    ASSERT_TRUE(accounts.isValid());
+    const QString users = accounts.filePath(QStringLiteral("passwd"));
+    const QString groups = accounts.filePath(QStringLiteral("group"));
+    writeFile(groups, "root:x:0:\n");
+    // A sanitizer build's runtime asks to be loaded first, and the wrapper comes before it.
+    const QStringList withTheTestsDatabase = {QStringLiteral("env"),
+                                              QLatin1String(kChildHomeless) + QStringLiteral("=1"),
+                                              QStringLiteral("LD_PRELOAD=libnss_wrapper.so"),
+                                              QStringLiteral("NSS_WRAPPER_PASSWD=") + users,
+                                              QStringLiteral("NSS_WRAPPER_GROUP=") + groups,
+                                              QStringLiteral("ASAN_OPTIONS=") +
+                                                  qEnvironmentVariable("ASAN_OPTIONS") +
+                                                  QStringLiteral(":verify_asan_link_order=0")};
+    struct Case
+    {
+        const char* what;
+        bool givesItsHome;
+    };
+    const Case cases[] = {{"the superuser's entry gives its home", true},
+                          {"the superuser's entry has an empty home field", false}};
+    for (const Case& c : cases) {
+        const QString home = homeOf(0, 0);
+        writeFile(users, "root:x:0:0:root:" + (c.givesItsHome ? QFile::encodeName(home) : QByteArray()) +
+                             ":/bin/sh\n");
+        forgetToolRuns();
+        const std::string before = everythingUnder(places());
+        const ChildRun run = runChild(home, withTheTestsDatabase);
+        ASSERT_TRUE(run.ended) << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(run.started(), c.givesItsHome) << c.what << ": " << run.output.toStdString();
+        if (c.givesItsHome) {
+            EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/.Quarvel/TolDB.tdb")))
+                << c.what << ": " << run.output.toStdString();
+            EXPECT_EQ(run.shown(), QStringList()) << c.what << ": " << run.output.toStdString();
+            continue;
+        }
+        EXPECT_EQ(run.shown(),
+                  QStringList{QStringLiteral("Quarvel has no HOME: HOME is empty or not set, and "
+                                             "the user database gives root (uid 0) no home. "
+                                             "Start Quarvel with HOME set.")})
+            << c.what << ": " << run.output.toStdString();
+        EXPECT_EQ(everythingUnder(places()), before) << c.what;
+        EXPECT_TRUE(noToolRan()) << c.what << ": a tool ran";
     }
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include <unistd.h>
 
 // HOME is set to the name that the system and the program read alike: cleaned as text where the
@@ -70,4 +73,64 @@ TEST(HomeVariable, ARelativeHomeFromACurrentFolderWithNoNameIsRefused)
               "system cannot name. Start Quarvel from another folder, or with a HOME that "
               "starts with /.");
     EXPECT_EQ(qgetenv("HOME"), "home/..");
+}
+
+namespace {
+
+// A user database that gives the run's user the entry given, or none.
+class OwnEntry : public Accounts
+{
+public:
+    explicit OwnEntry(std::optional<UserNames::Known> entry) : m_entry(std::move(entry)) {}
+    std::optional<UserNames::Known> user(uid_t user) const override
+    {
+        return user == ::geteuid() ? m_entry : std::nullopt;
+    }
+
+private:
+    std::optional<UserNames::Known> m_entry;
+};
+
+} // namespace
+
+// A run with HOME empty or not set (a service's, one started by `env -i`) takes the home the user
+// database gives its user, as a login does, and sets HOME to it; where the database gives none (no
+// entry, or an empty home field), the run is refused, saying why, and HOME is left as it was.
+TEST(HomeVariable, AnEmptyOrUnsetHomeIsTheUsersFromTheUserDatabaseOrRefused)
+{
+    const HomeGuard place;
+    const QByteArray home = QFile::encodeName(place.path());
+    const QString named = QStringLiteral("someone (uid %1)").arg(::geteuid());
+    struct Case
+    {
+        const char* what;
+        std::optional<QByteArray> given; // none: not set
+        std::optional<UserNames::Known> entry;
+        QString why = {}; // empty: HOME is the entry's home
+    };
+    const Case cases[] = {
+        {"HOME not set", std::nullopt, UserNames::Known{"someone", 0, home}},
+        {"HOME empty", QByteArray(), UserNames::Known{"someone", 0, home}},
+        {"HOME not set, the user's entry with an empty home field", std::nullopt,
+         UserNames::Known{"someone", 0, {}},
+         QStringLiteral("Quarvel has no HOME: HOME is empty or not set, and the user database gives %1 no "
+                        "home. Start Quarvel with HOME set.")
+             .arg(named)},
+        {"HOME empty, no entry for the user", QByteArray(), std::nullopt,
+         QStringLiteral("Quarvel has no HOME: HOME is empty or not set, and the user database knows no user "
+                        "of uid %1 to take it from. Start Quarvel with HOME set.")
+             .arg(::geteuid())},
+    };
+    for (const Case& c : cases) {
+        if (c.given)
+            qputenv("HOME", *c.given);
+        else
+            qunsetenv("HOME");
+        const QString why = HomeVariable::take(OwnEntry(c.entry));
+        EXPECT_EQ(why.toStdString(), c.why.toStdString()) << c.what;
+        if (c.why.isEmpty())
+            EXPECT_EQ(qgetenv("HOME"), home) << c.what;
+        else
+            EXPECT_EQ(qEnvironmentVariableIsSet("HOME"), c.given.has_value()) << c.what;
+    }
 }
