@@ -320,9 +320,11 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
         return std::nullopt;
     }
     const Accounts& accounts = Accounts::system();
-    // Only the machine's own superuser decides: one of a namespace a user made is that user.
-    const Decision decision =
-        decide(HomeVariable::dataFolderWay(), UserNamespace::outside(::geteuid()), accounts);
+    // Only the machine's own superuser decides: that of any other user namespace is some user, with
+    // no more rights than that user, and runs as any run does.
+    const Decision decision = UserNamespace::isTheMachines()
+                                  ? decide(HomeVariable::dataFolderWay(), ::geteuid(), accounts)
+                                  : stays();
     if (decision.kind == Decision::Kind::Refuses) {
         refuse(decision.why, tell);
         return std::nullopt;

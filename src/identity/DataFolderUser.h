@@ -62,15 +62,16 @@ struct Decision
     std::optional<WayWalk> walked = {};
 };
 
-// What a run whose effective user is `runAs` does about the way to its data folder (the bytes the
-// system walks). Nothing is decided unless the run is the superuser's. Nobody else may change the
-// way: the run stays. Exactly one user may, and the run can be that user without the superuser's
-// group (neither the user's own group nor one of the user's groups, nor for a user the system knows
-// no name for, the group of the name the user owns): the run becomes that user. Everyone may, two
-// users may, holders of a group no one can name may (a group of the superuser's among them, as a
-// user whose own group it is holds it unlisted), a user no one can name may have mounted a file
-// system on the way, the mount table cannot be read, the way loops or starts at a current folder
-// the system cannot name, or the run would keep the superuser's group: it refuses.
+// What a run of the machine's own user namespace whose effective user is `runAs` does about the way
+// to its data folder (the bytes the system walks). Nothing is decided unless the run is the
+// superuser's. Nobody else may change the way: the run stays. Exactly one user may, and the run can
+// be that user without the superuser's group (neither the user's own group nor one of the user's
+// groups, nor for a user the system knows no name for, the group of the name the user owns): the
+// run becomes that user. Everyone may, two users may, holders of a group no one can name may (a
+// group of the superuser's among them, as a user whose own group it is holds it unlisted), a user
+// no one can name may have mounted a file system on the way, the mount table cannot be read, the
+// way loops or starts at a current folder the system cannot name, or the run would keep the
+// superuser's group: it refuses.
 Decision decide(const QByteArray& dataFolder, uid_t runAs, const Accounts& accounts = Accounts::system(),
                 const MountTable& mounts = MountTable::system());
 

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QByteArray>
-
-#include <sys/types.h>
-
-// The user that a user id of this run is in the user namespace above the run's. In the machine's
-// own namespace every id is itself. In one that a user made (unshare -r, a rootless container), its
-// superuser is that user, with no more rights than that user has: the machine's files of other
-// users show there as the overflow id, and no change of identity there reaches beyond the user.
+// Whose a run's user ids are. In the machine's own user namespace they are the machine's users, and
+// uid 0 is the machine's superuser. In one that a user made (unshare -r, a rootless container), at
+// any depth, its superuser is that user, with no more rights than that user has: the machine's
+// files of other users show there as the overflow id, and no change of identity there reaches
+// beyond the user. Its id map says only which ids of the namespace above it stands for, and that
+// one may be another namespace a user made: the machine's own is known instead by what no user can
+// make, the kernel's own inode for its initial namespace.
 namespace UserNamespace {
 
-// From the run's user id map, as the system gives it in /proc/<pid>/uid_map: lines of the first id
-// inside, the first outside and how many. An id the map does not give, or a map that cannot be
-// read, is taken as itself.
-uid_t outside(uid_t inside, const QByteArray& uidMap);
-
-// The same from this run's own map.
-uid_t outside(uid_t inside);
+// Whether this run is in the machine's own user namespace: /proc/self/ns/user has the inode the
+// kernel gives its initial namespace alone (PROC_USER_INIT_INO). Where that file cannot be looked
+// at, the run is taken to be in it, so that a run as the superuser still decides for itself.
+bool isTheMachines();
 
 } // namespace UserNamespace

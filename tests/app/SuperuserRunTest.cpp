@@ -1014,33 +1014,50 @@ TEST_F(SuperuserRun, ARunWithNoHomeTakesItsUsersFromTheUserDatabase)
     }
 }
 
-// A run as the superuser of a user namespace that a user made (unshare -r, a rootless container)
-// is that user, with no more rights than the user has: it decides nothing and runs as any run does,
-// in the user's HOME, where it makes its data folder, the user's.
+// A run as the superuser of a user namespace that a user made (unshare -r, a rootless container),
+// or of one made inside such a one, whose id map gives its superuser as the superuser of the one
+// above, is that user, with no more rights than the user has: it decides nothing and runs as any
+// run does, in the user's HOME, where it makes its data folder, the user's.
 TEST_F(SuperuserRun, ARunAsTheSuperuserOfAUsersNamespaceRunsAsAnyRun)
 {
     const passwd* nobody = ::getpwuid(kNobody);
     ASSERT_TRUE(nobody) << "the system knows no user " << kNobody;
     const gid_t group = nobody->pw_gid;
-    const QString home = homeOf(kNobody, group);
-    const QString library = home + QStringLiteral("/.Quarvel/TolDB.tdb");
-    QProcess program;
-    startProgram(program, QFile::encodeName(home), QStringLiteral("offscreen"), {},
-                 folderOf(kNobody, group, 0700),
-                 {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(kNobody),
-                  QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups"),
-                  QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("--")});
-    ASSERT_TRUE(program.waitForStarted());
-    const QDeadlineTimer hang(std::chrono::minutes(2));
-    while (!QFileInfo::exists(library) && !program.waitForFinished(20))
-        ASSERT_FALSE(hang.hasExpired()) << "the run hung before it made its library";
-    const bool ended = program.state() == QProcess::NotRunning;
-    program.kill();
-    program.waitForFinished();
-    const QString said = QString::fromUtf8(program.readAllStandardError());
-    EXPECT_FALSE(ended) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("cannot run"))) << said.toStdString();
-    EXPECT_EQ(QFileInfo(library).ownerId(), kNobody) << said.toStdString();
+    const QStringList asNobody = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(kNobody),
+                                  QStringLiteral("--regid=%1").arg(group), QStringLiteral("--clear-groups")};
+    const QStringList unshare = {QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("--")};
+    const int made =
+        QProcess::execute(asNobody.first(), asNobody.mid(1) + unshare + QStringList{QStringLiteral("true")});
+    ASSERT_NE(made, -2) << "setpriv cannot be started";
+    if (made != 0)
+        GTEST_SKIP() << "user namespaces are off here: unshare -r fails";
+    struct Case
+    {
+        const char* what;
+        QStringList through;
+    };
+    const Case cases[] = {
+        {"a namespace the user made", asNobody + unshare},
+        {"a namespace made in one the user made", asNobody + unshare + unshare},
+    };
+    for (const Case& c : cases) {
+        const QString home = homeOf(kNobody, group);
+        const QString library = home + QStringLiteral("/.Quarvel/TolDB.tdb");
+        QProcess program;
+        startProgram(program, QFile::encodeName(home), QStringLiteral("offscreen"), {},
+                     folderOf(kNobody, group, 0700), c.through);
+        ASSERT_TRUE(program.waitForStarted()) << c.what;
+        const QDeadlineTimer hang(std::chrono::minutes(2));
+        while (!QFileInfo::exists(library) && !program.waitForFinished(20))
+            ASSERT_FALSE(hang.hasExpired()) << c.what << ": the run hung before it made its library";
+        const bool ended = program.state() == QProcess::NotRunning;
+        program.kill();
+        program.waitForFinished();
+        const QString said = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_FALSE(ended) << c.what << ": " << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("cannot run"))) << c.what << ": " << said.toStdString();
+        EXPECT_EQ(QFileInfo(library).ownerId(), kNobody) << c.what << ": " << said.toStdString();
+    }
 }
 
 // The owner of a data folder can put a link at any name in it, at any moment, leading anywhere. A run
