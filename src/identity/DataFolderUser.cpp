@@ -5,9 +5,9 @@
 #include "identity/DataFolderWay.h"
 #include "identity/HomeVariable.h"
 #include "identity/OwnEnvironment.h"
+#include "identity/ShownName.h"
 #include "identity/UserNamespace.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -21,9 +21,10 @@ namespace DataFolderUser {
 
 namespace {
 
-QString native(const QString& path)
+// The user as the words name them.
+QString userNamed(uid_t user, const Accounts& accounts)
 {
-    return QDir::toNativeSeparators(path);
+    return ShownName::of(accounts.named(user));
 }
 
 // The run stays who it is.
@@ -41,20 +42,20 @@ Decision refusal(const QString& why)
 QString refusedWay(const QString& dataFolder, const QString& what)
 {
     return QStringLiteral("Quarvel cannot run as the superuser with its data folder at %1: %2")
-        .arg(native(dataFolder), what);
+        .arg(ShownName::of(dataFolder), what);
 }
 
 // A folder everyone may write. A sticky one (as /tmp) is shared by design: its mode is no one's to
 // change, and only the name missing in it can be mended.
 QString writtenByEveryone(const QString& dataFolder, const DataFolderWay::UnnamedWriters& open)
 {
-    const QString folder = native(open.name);
+    const QString folder = ShownName::of(open.name);
     if (!open.missingInIt.isEmpty()) {
         return refusedWay(dataFolder,
                           QStringLiteral("%1 is not there, and anyone may put it there, as everyone "
                                          "may write %2. Make %1 first, as the user who will own "
                                          "it, or start Quarvel with another HOME.")
-                              .arg(native(open.missingInIt), folder));
+                              .arg(ShownName::of(open.missingInIt), folder));
     }
     const QString mend = open.sticky
                              ? QStringLiteral("Start Quarvel as another user or with another HOME.")
@@ -72,18 +73,19 @@ QString changedByTwo(const QString& dataFolder, const DataFolderWay::Changer& on
                       QStringLiteral("more than one user may change the way to it: %1 may change %2, "
                                      "and %3 may change %4. Start Quarvel as the user whose data "
                                      "folder it is, or with another HOME.")
-                          .arg(accounts.named(one.user), native(one.where()), accounts.named(other.user),
-                               native(other.where())));
+                          .arg(userNamed(one.user, accounts), ShownName::of(one.where()),
+                               userNamed(other.user, accounts), ShownName::of(other.where())));
 }
 
-// "staff (gid 50)", or "the group of gid 4302" where the system knows no such group.
+// "group staff (gid 50)", or "the group of gid 4302" where the system knows no such group.
 QString groupNamed(gid_t group, const Accounts& accounts)
 {
     const QString id = QStringLiteral("gid %1").arg(group);
     const std::optional<Accounts::Group> entry = accounts.group(group);
     if (!entry)
         return QStringLiteral("the group of ") + id;
-    return QFile::decodeName(entry->name) + QStringLiteral(" (") + id + QLatin1Char(')');
+    return QStringLiteral("group ") + ShownName::of(entry->name) + QStringLiteral(" (") + id +
+           QLatin1Char(')');
 }
 
 // The words of a refusal for a group whose holders no one can name: why no one can, and what to do,
@@ -91,10 +93,10 @@ QString groupNamed(gid_t group, const Accounts& accounts)
 QString writtenByAGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
                         const QString& whyUnnamed, const QString& mend, const Accounts& accounts)
 {
-    return refusedWay(dataFolder, (QStringLiteral("whoever holds group %1 may write %2, on the way to it, "
+    return refusedWay(dataFolder, (QStringLiteral("whoever holds %1 may write %2, on the way to it, "
                                                   "and no one can name them all: ") +
                                    whyUnnamed + QStringLiteral(". ") + mend)
-                                      .arg(groupNamed(grouped.group, accounts), native(grouped.name)));
+                                      .arg(groupNamed(grouped.group, accounts), ShownName::of(grouped.name)));
 }
 
 QString writtenByAnyonesGroup(const QString& dataFolder, const DataFolderWay::UnnamedWriters& grouped,
@@ -124,8 +126,8 @@ QString onAnUnknownMount(const QString& dataFolder, const DataFolderWay::Unnamed
                       QStringLiteral("%1 is on a file system that a user may have mounted (%2 on %3), and "
                                      "the system does not say which user. Start Quarvel as the user "
                                      "whose data folder it is, or with another HOME.")
-                          .arg(native(mount.name), QString::fromLatin1(mount.mounter.type),
-                               native(QFile::decodeName(mount.mounter.point))));
+                          .arg(ShownName::of(mount.name), ShownName::of(mount.mounter.type),
+                               ShownName::of(mount.mounter.point)));
 }
 
 // The words of a refusal for writers no one can name, by their kind.
@@ -215,9 +217,9 @@ QString whyNoGroupButTheSuperusers(const Owner& owner, const Accounts& accounts)
 // "..., who may change /srv/books".
 QString theOwner(const Owner& owner, const Accounts& accounts)
 {
-    return accounts.named(owner.user) +
+    return userNamed(owner.user, accounts) +
            (owner.ownsTheFolder ? QStringLiteral(", who owns ") : QStringLiteral(", who may change ")) +
-           native(owner.folder);
+           ShownName::of(owner.folder);
 }
 
 QString cannotBe(const Owner& owner, const QString& why, const Accounts& accounts)
@@ -351,9 +353,8 @@ std::optional<Decision> actAsOwnerOf(const Tell& tell)
 QString cannotReachTheDisplay(const Owner& owner, const Accounts& accounts)
 {
     const QByteArray display = qgetenv("DISPLAY");
-    const QString which = display.isEmpty()
-                              ? QStringLiteral("any display, as DISPLAY names none")
-                              : QStringLiteral("the display %1").arg(QString::fromLocal8Bit(display));
+    const QString which = display.isEmpty() ? QStringLiteral("any display, as DISPLAY names none")
+                                            : QStringLiteral("the display %1").arg(ShownName::of(display));
     return QStringLiteral("Quarvel runs as %1, and as that user it cannot reach %2. Start Quarvel as "
                           "that user, or let that user reach the display.")
         .arg(theOwner(owner, accounts), which);

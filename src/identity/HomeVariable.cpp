@@ -1,6 +1,7 @@
 #include "identity/HomeVariable.h"
 
 #include "catalogue/DataFolder.h"
+#include "identity/ShownName.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,6 @@ namespace HomeVariable {
 
 namespace {
 
-// The bytes as the user can read them: a byte that is no printable ASCII as \xNN.
-QString shown(const QByteArray& bytes)
-{
-    QString text;
-    for (const char byte : bytes) {
-        const auto code = uchar(byte);
-        text += code >= 0x20 && code < 0x7f ? QString(QChar(code))
-                                            : QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'));
-    }
-    return text;
-}
-
 bool decodes(const QByteArray& bytes)
 {
     return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
@@ -37,15 +26,16 @@ const QString kNotUtf8 =
 
 QString cannotUse(const QByteArray& home, const QString& why)
 {
-    return QStringLiteral("Quarvel cannot use HOME, %1: %2").arg(shown(home), why);
+    return QStringLiteral("Quarvel cannot use HOME, %1: %2").arg(ShownName::of(home), why);
 }
 
 // Why the run has no HOME, where none is set and the user's entry in the user database (none where
 // it has none) gives none.
 QString noHome(uid_t user, const std::optional<UserNames::Known>& entry)
 {
-    const QString none = entry ? QStringLiteral("gives %1 no home").arg(UserNames::named(user, entry))
-                               : QStringLiteral("knows no user of uid %1 to take it from").arg(user);
+    const QString none =
+        entry ? QStringLiteral("gives %1 no home").arg(ShownName::of(UserNames::named(user, entry)))
+              : QStringLiteral("knows no user of uid %1 to take it from").arg(user);
     return QStringLiteral("Quarvel has no HOME: HOME is empty or not set, and the user database %1. Start "
                           "Quarvel with HOME set.")
         .arg(none);
@@ -72,12 +62,12 @@ QByteArray ledTo(const WayWalk& walk, QString& why)
             return (QByteArrayList{walk.missing()} + walk.rest()).join('/');
         why = QStringLiteral("the way to it leads through %1, which is not there. Start Quarvel with "
                              "a HOME that is there.")
-                  .arg(shown(walk.missing()));
+                  .arg(ShownName::of(walk.missing()));
         return {};
     case WayWalk::End::BelowAFile:
         why = QStringLiteral("the way to it leads through %1, which is not a folder. Start Quarvel with "
                              "another HOME.")
-                  .arg(shown(walk.reached()));
+                  .arg(ShownName::of(walk.reached()));
         return {};
     case WayWalk::End::Loops:
         why = QStringLiteral("the way to it leads through more links than the system follows. Start "
@@ -113,7 +103,7 @@ QString makeOne(const std::function<WayWalk()>& walk)
     if (!why.isEmpty())
         return cannotUse(home, why);
     if (!decodes(one))
-        return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(shown(one)) + kNotUtf8);
+        return cannotUse(home, QStringLiteral("it leads to %1, and ").arg(ShownName::of(one)) + kNotUtf8);
     qputenv("HOME", one);
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/stat.h>
@@ -47,6 +48,8 @@ constexpr gid_t kBorrowedName = 4304;
 // The second user's own group, which bears another name: all its holders are found only where
 // every user can be listed, as a directory service may not let them be.
 constexpr gid_t kMembersOwn = 4305;
+// A group no database knows.
+constexpr gid_t kNoEntry = 4306;
 
 // The users and groups as the test has them, whatever the machine's: the other user alone in a
 // group of its own that bears its name, the second user in one that does not, both users in the
@@ -175,7 +178,8 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     makeFolder(in("sticky"), 01777);
     makeFolder(in("sticky/home"), 0755);
     makeFolder(in("grouped"), 0775);
-    for (const char* acl : {"acl-user", "acl-group", "acl-masked", "acl-staff", "acl-borrowed", "acl-users"})
+    for (const char* acl :
+         {"acl-user", "acl-group", "acl-masked", "acl-staff", "acl-borrowed", "acl-users", "acl-no-entry"})
         makeFolder(in(acl), 0755);
     addToAcl(in("acl-user"), QStringLiteral("u:%1:rwx").arg(kMember));
     addToAcl(in("acl-group"), QStringLiteral("g:%1:rwx").arg(kSharedGroup));
@@ -183,6 +187,11 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
     addToAcl(in("acl-staff"), QStringLiteral("g:%1:rwx").arg(kNoOnesGroup));
     addToAcl(in("acl-borrowed"), QStringLiteral("g:%1:rwx").arg(kBorrowedName));
     addToAcl(in("acl-users"), QStringLiteral("g:%1:rwx").arg(kMembersOwn));
+    addToAcl(in("acl-no-entry"), QStringLiteral("g:%1:rwx").arg(kNoEntry));
+    // A name whose bytes a terminal would act on, not show: an escape that would turn its text red,
+    // and a bell.
+    const char* const kControls = "open\x1b[31m\x07";
+    makeFolder(in(kControls), 0777);
     makeFolder(in("acl-staff/open"), 0777);
     const MountTable anotherUsersMount = mountedAt(
         "/usr", "fuse.bindfs",
@@ -191,6 +200,7 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         mountedAt(QFile::encodeName(place.path()).constData(), "fuse.sshfs",
                   QStringLiteral("user_id=%1,group_id=%2").arg(kMember).arg(kMembersOwn).toUtf8());
     const MountTable unnamedMount = mountedAt("/usr", "fuse", "default_permissions");
+    const MountTable unnamedMountOfControls = mountedAt("/usr", "fuse.\x1b]0;x\x07", "default_permissions");
     const MountTable superusersMount = mountedAt("/usr", "fuse.bindfs", "user_id=0,group_id=0");
     // Links the other user put there: to a folder of the superuser's, one to the next, to itself,
     // and one that climbs out of the folder and back into it.
@@ -249,6 +259,20 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         {"a folder whose ACL lets a group write whose entry bears a user's name, not that user's own group",
          in("acl-borrowed/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("whoever holds group member (gid %1) may write").arg(kBorrowedName)},
+        {"a folder whose ACL lets a group write that no database knows", in("acl-no-entry/.Quarvel"), 0,
+         Kind::Refuses,
+         QStringLiteral("whoever holds the group of gid %1 may write %2,")
+             .arg(kNoEntry)
+             .arg(in("acl-no-entry"))},
+        {"a folder others may write, named with an escape and a bell",
+         in(kControls) + QStringLiteral("/home"), 0, Kind::Refuses,
+         QStringLiteral(
+             "others may write %1/open\\x1b[31m\\x07, on the way to it. Make %1/open\\x1b[31m\\x07 "
+             "writable")
+             .arg(in(""))},
+        {"a file system a user may have mounted, of a type named with an escape and a bell",
+         QStringLiteral("/usr/.Quarvel"), 0, Kind::Refuses, QStringLiteral("(fuse.\\x1b]0;x\\x07 on /usr)"),
+         true, nullptr, &unnamedMountOfControls},
         {"a folder whose ACL lets a user's own group write, which bears another name",
          in("acl-users/.Quarvel"), 0, Kind::Refuses,
          QStringLiteral("whoever holds group users (gid %1) may write").arg(kMembersOwn)},
@@ -373,6 +397,9 @@ TEST(DataFolderUser, ASuperuserRunBecomesTheOneUserWhoMayChangeItsWayOrRefuses)
         ASSERT_EQ(int(decision.kind), int(c.kind)) << c.what << ": " << decision.why.toStdString();
         if (c.kind == Kind::Refuses) {
             EXPECT_TRUE(decision.why.contains(c.where)) << c.what << ": " << decision.why.toStdString();
+            EXPECT_FALSE(std::any_of(decision.why.begin(), decision.why.end(),
+                                     [](QChar shown) { return shown.category() == QChar::Other_Control; }))
+                << c.what << ": the words hold a control: " << decision.why.toStdString();
             EXPECT_FALSE(decision.why.contains(QStringLiteral("Make %1 writable").arg(in("sticky"))))
                 << c.what << ": a shared folder's mode is no one's to change";
             continue;
