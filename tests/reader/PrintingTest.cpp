@@ -132,9 +132,10 @@ TEST_F(PrintingTest, PagesThatAreThereHoldTheWindowsNoLongerThanThePatienceOfThe
         gate.allow(c.readFirst);
         patience.runOutWhen(gate.arrived(c.readFirst + 1));
         // A command that waited for its work would return only once the gate opens by itself.
-        gate.openFromAnotherThreadAfter(std::chrono::seconds(30));
+        gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
         runPageCommand(*reader, c.command);
-        EXPECT_EQ(gate.passed(), c.readFirst) << c.label << ": the command waited for its work";
+        ASSERT_FALSE(gate.openedByItself()) << c.label << ": the command waited for its work: it hung";
+        EXPECT_EQ(gate.passed(), c.readFirst) << c.label;
         QProgressDialog* waiting = waitingWindow();
         ASSERT_TRUE(waiting) << c.label << ": no window offers to cancel";
         EXPECT_EQ(waiting->labelText().toStdString(), c.says) << c.label;
