@@ -1386,10 +1386,10 @@ TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)
 {
     // A timer fires while the first load waits for its unpack, held at a gate: a second load of the
     // same book and a reader letting go of it must not empty the folder the unpack is filling. The
-    // timer opens the gate once it is done, and goes with the test; the gate opens by itself at last
-    // should the timer never come.
+    // timer opens the gate once it is done, and goes with the test; should the timer never come, the
+    // gate opens by itself at last and the test fails as hung.
     UnpackGate gate;
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(20));
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     bool firstLoading = false;
     bool ranDuringFirst = false;
     std::shared_ptr<theComic> second;
@@ -1407,6 +1407,7 @@ TEST_F(BookLoaders, ALoadStartedWhileAnotherWaitsLeavesItsFolderAlone)
     firstLoading = false;
     WorkFolder::waitForFilling(20);
 
+    ASSERT_FALSE(gate.openedByItself()) << "the first load's wait ran no timer: it hung";
     ASSERT_TRUE(ranDuringFirst);
     EXPECT_EQ(pagesOf(*first), QStringList({"ch1/01.png", "ch1/02.png", "ch2/01.png"}));
     ASSERT_TRUE(second);
@@ -1439,9 +1440,10 @@ TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
     ASSERT_TRUE(zip.waitForFinished(60000) && zip.exitCode() == 0);
 
     // The unpack waits at a gate that the timer opens at its fifth tick: a load that blocked this
-    // thread would keep the timer from ever getting there, and the gate opens by itself at last.
+    // thread would keep the timer from ever getting there; the gate opens by itself at last, and the
+    // test fails as hung.
     UnpackGate gate(&setBeforeZipLibraryUnpack);
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(10));
+    gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
     int ticks = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -1455,6 +1457,7 @@ TEST_F(BookLoaders, ZipLibraryLoadKeepsTimersFiring)
     auto comic = LoadComicFile(bookFor(book, 21), false, Platform::Windows);
     const qint64 took = clock.elapsed();
     const int ticksDuringLoad = ticks;
+    ASSERT_FALSE(gate.openedByItself()) << "the load blocked the timer: it hung";
     ASSERT_TRUE(comic);
     EXPECT_EQ(comic->Pages.size(), 2000u);
     // A load that blocked this thread would let the timer fire once at most, after the load.
