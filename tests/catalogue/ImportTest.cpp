@@ -1036,8 +1036,9 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
         GatedGhostScript ghostScript;
         const ToolRunnerGuard runner(ghostScript);
         UnpackGate gate(&holdEachRender);
+        // A render that the quit never reached would end only once the gate opens by itself.
         if (c.first == FirstRun::HangsUntilTheQuit)
-            gate.openFromAnotherThreadAfter(std::chrono::seconds(60)); // only a hang reaches it
+            gate.openFromAnotherThreadAfter(std::chrono::minutes(1));
         else
             gate.open();
         if (c.first == FirstRun::TimesOut)
@@ -1070,6 +1071,7 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
                                          ? std::function<void(frmImport&)>(quitDuringTheRender)
                                          : nullptr);
 
+        ASSERT_FALSE(gate.openedByItself()) << c.label << ": the render was never stopped: it hung";
         EXPECT_EQ(ghostScript.rendersOf(1), 1) << c.label;
         EXPECT_EQ(ghostScript.rendersOf(2), c.imported ? 1 : 0) << c.label;
         EXPECT_EQ(ghostScript.rendersOf(3), 0) << c.label;
