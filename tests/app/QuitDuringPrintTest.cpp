@@ -1,3 +1,4 @@
+#include "../reader/HeldPatience.h"
 #include "../reader/PrintedPdf.h"
 #include "PrinterDialogGuard.h"
 #include "QuitChild.h"
@@ -20,9 +21,10 @@ constexpr int kPrinted = 3;
 
 // Runs only as the child of QuitWhilePrinting. Starts as the program does, opens the ZIP book,
 // every page of which is then on disk, and prints it, the work held before its fourth page as a long
-// print holds it; once the command has returned, quits as the user does. The held work goes on once
-// the waiting window is cancelled, as the quit closes it: a quit that waited for the print would
-// hold the child until the gate opens by itself, and print the whole book.
+// print holds it; the command's patience runs out there, whatever the machine's speed. Once the
+// command has returned, quits as the user does. The held work goes on once the waiting window is
+// cancelled, as the quit closes it: a quit that waited for the print would hold the child until the
+// gate opens by itself, and print the whole book.
 TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
@@ -30,6 +32,8 @@ TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
     const PrinterDialogGuard printerDialog(qEnvironmentVariable(kChildOutput));
     UnpackGate gate(&PageWork::setBeforeEachPage);
     gate.allow(kPrinted);
+    HeldPatience patience;
+    patience.runOutWhen(gate.arrived(kPrinted + 1));
     gate.openFromAnotherThreadAfter(std::chrono::seconds(20));
     runTheProgram([&gate](frmMain* library) {
         frmReader* reader = openTheBook();
@@ -45,9 +49,9 @@ TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
 
 TEST(QuitWhilePrinting, ABookWhosePagesAreThereStopsAtOnceLeavingAWholeFile)
 {
-    // Every page is on disk, but printing them takes longer than the command's patience: Ctrl+Q and
-    // the library window's close are acted on once it has returned, stop the print and end the
-    // program, the sheets printed by then a PDF that reads.
+    // Every page is on disk, but the print outlasts the command's patience: Ctrl+Q and the library
+    // window's close are acted on once it has returned, stop the print and end the program, the
+    // sheets printed by then a PDF that reads.
     for (const char* way : {"quit", "close"}) {
         SCOPED_TRACE(way);
         const QuitRun run(QStringLiteral("QuitChild.QuitsWhilePrintingABookWhosePagesAreThere"), {},
