@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace {
 constexpr int kPages = 20;
 // The sheets printed before the work is held.
@@ -23,8 +21,8 @@ constexpr int kPrinted = 3;
 // every page of which is then on disk, and prints it, the work held before its fourth page as a long
 // print holds it; the command's patience runs out there, whatever the machine's speed. Once the
 // command has returned, quits as the user does. The held work goes on once the waiting window is
-// cancelled, as the quit closes it: a quit that waited for the print would hold the child until the
-// gate opens by itself, and print the whole book.
+// cancelled, as the quit closes it: a quit that waited for the print would hold the child for good,
+// and QuitRun fails it as hung. Nothing opens the gate by itself, which would let such a quit end.
 TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
@@ -34,7 +32,6 @@ TEST(QuitChild, QuitsWhilePrintingABookWhosePagesAreThere)
     gate.allow(kPrinted);
     HeldPatience patience;
     patience.runOutWhen(gate.arrived(kPrinted + 1));
-    gate.openFromAnotherThreadAfter(std::chrono::seconds(20));
     runTheProgram([&gate](frmMain* library) {
         frmReader* reader = openTheBook();
         // Only the command reads pages.
