@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "../reader/HeldPatience.h"
 #include "../reader/PrintedPdf.h"
 #include "FileDialogsGuard.h"
 #include "PrinterDialogGuard.h"
@@ -9,25 +10,47 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
-// A GhostScript that has the real one render the page a second later: pages that each come well
-// within the patience for one page.
-QuitRun::StandIn pacedGhostScript()
+// The page whose render the stand-in GhostScript holds while the book prints.
+constexpr int kHeldPage = 3;
+
+// A GhostScript that has the real one render every page but kHeldPage, whose run it holds as
+// kHeldGhostScript holds each: the pages before it come, then the print waits. Only the held run
+// tells its process id.
+QuitRun::StandIn ghostScriptHoldingAPage()
 {
     const QString real = QStandardPaths::findExecutable(QStringLiteral("gs"));
     EXPECT_FALSE(real.isEmpty()) << "GhostScript is not installed";
-    return {QStringLiteral("gs"), "#!/bin/sh\n" + QuitRun::StandIn::tellsItsProcessId() + "sleep 1\n" +
-                                      "exec '" + QFile::encodeName(real) + "' \"$@\"\n"};
+    return {QStringLiteral("gs"),
+            "#!/bin/sh\ncase \" $* \" in *\" -dFirstPage=" + QByteArray::number(kHeldPage) + " \"*)\n" +
+                QuitRun::StandIn::heldLines() + "exit 0 ;;\nesac\nexec '" + QFile::encodeName(real) +
+                "' \"$@\"\n"};
 }
 
 // A GhostScript that renders nothing for half a minute: a page whose render is still under way
 // when the user quits.
 const QuitRun::StandIn kHeldGhostScript{QStringLiteral("gs")};
+
+// Runs `then` once a run of the held tool has told its process id, as the watch given asks every
+// 10 ms from now on.
+void onceTheToolRuns(QTimer& watch, const std::function<void()>& then)
+{
+    QObject::connect(&watch, &QTimer::timeout, [&watch, then] {
+        if (!ToolRuns(qEnvironmentVariable(kToolRuns)).any())
+            return;
+        watch.stop();
+        then();
+    });
+    watch.start(10);
+}
 } // namespace
 
 // Runs only as the child of QuitWhileAPageRenders; the test run leaves it out (a suite named
@@ -41,20 +64,15 @@ TEST(QuitChild, QuitsWhileAPageRendersAhead)
     QTimer watch;
     runTheProgram([&watch](frmMain*) {
         openTheBook()->timePageCache_Action();
-        QObject::connect(&watch, &QTimer::timeout, [&watch] {
-            if (!ToolRuns(qEnvironmentVariable(kToolRuns)).any())
-                return;
-            watch.stop();
-            App::instance()->shutdown();
-        });
-        watch.start(10);
+        onceTheToolRuns(watch, [] { App::instance()->shutdown(); });
     });
 }
 
 // Runs only as the child of QuitWhileAPageRenders.SavingOrPrintingAPageThatRendersHoldsNoQuit and
-// QuitWhileAPageRenders.PrintingABookWhosePagesEachComeSoonHoldsNoQuit. Starts as the program does,
+// QuitWhileAPageRenders.PrintingABookWhoseFirstPagesCameHoldsNoQuit. Starts as the program does,
 // opens the PDF book, saves or prints its first page or the whole book, and quits as soon as the
-// command returns, as the user's quit would be acted on then.
+// command returns, as the user's quit would be acted on then. The command's patience runs out once
+// the held render has begun, whatever the machine's speed.
 TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
@@ -62,11 +80,17 @@ TEST(QuitChild, QuitsWhileSavingOrPrintingAPageThatRenders)
     FileDialogsGuard saveDialog;
     saveDialog.saveFile = qEnvironmentVariable(kChildOutput);
     const PrinterDialogGuard printerDialog(qEnvironmentVariable(kChildOutput));
-    runTheProgram([](frmMain*) {
+    HeldPatience patience;
+    QPromise<void> renderBegun;
+    renderBegun.start();
+    patience.runOutWhen(renderBegun.future());
+    QTimer watch;
+    runTheProgram([&watch, &renderBegun](frmMain*) {
         frmReader* reader = openTheBook();
         // Only the command asks for the page.
         reader->Timer1->stop();
         reader->timePageCache->stop();
+        onceTheToolRuns(watch, [&renderBegun] { renderBegun.finish(); });
         const QString command = qEnvironmentVariable(kChildCommand);
         if (command == QLatin1String("save"))
             reader->_PageSavePageasImage_Action();
@@ -86,8 +110,8 @@ TEST(QuitWhileAPageRenders, EndsWithStatusZeroAndNoRenderLeft)
 
 TEST(QuitWhileAPageRenders, SavingOrPrintingAPageThatRendersHoldsNoQuit)
 {
-    // GhostScript holds the page for half a minute: each command waits for it a short while only,
-    // and the quit that follows stops the render and writes nothing.
+    // GhostScript holds the page for half a minute: each command waits for it only until its
+    // patience runs out, and the quit that follows stops the render and writes nothing.
     for (const char* command : {"save", "print page", "print book"}) {
         const QuitRun run(QStringLiteral("QuitChild.QuitsWhileSavingOrPrintingAPageThatRenders"),
                           kHeldGhostScript, numberedPdfBook(2), QString::fromLatin1(command));
@@ -97,15 +121,15 @@ TEST(QuitWhileAPageRenders, SavingOrPrintingAPageThatRendersHoldsNoQuit)
     }
 }
 
-TEST(QuitWhileAPageRenders, PrintingABookWhosePagesEachComeSoonHoldsNoQuit)
+TEST(QuitWhileAPageRenders, PrintingABookWhoseFirstPagesCameHoldsNoQuit)
 {
-    // Each page comes a second or so after it is asked for, well within the patience for one page:
-    // Print Book still returns once it has waited that long in all, and the quit that follows stops
-    // the render under way and prints no page more.
+    // The pages before the held one come: Print Book, its patience run out while that page renders,
+    // returns all the same, and the quit that follows stops the render under way and prints no page
+    // more, the sheets printed before a PDF that reads.
     constexpr int kPages = 8;
     const QuitRun run(QStringLiteral("QuitChild.QuitsWhileSavingOrPrintingAPageThatRenders"),
-                      pacedGhostScript(), numberedPdfBook(kPages), QStringLiteral("print book"));
+                      ghostScriptHoldingAPage(), numberedPdfBook(kPages), QStringLiteral("print book"));
     run.expectEndedWithNoToolLeft();
-    EXPECT_LT(QFile::exists(run.output()) ? sheetsIn(run.output()) : 0, kPages)
+    EXPECT_EQ(QFile::exists(run.output()) ? sheetsIn(run.output()) : 0, kHeldPage - 1)
         << "the quit waited for the print";
 }

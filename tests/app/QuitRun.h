@@ -44,10 +44,11 @@ public:
 
         // A tool still at work when the user quits: it does nothing for half a minute (in a process
         // group of its own), then says it has ended.
-        static QByteArray held()
+        static QByteArray held() { return "#!/bin/sh\n" + heldLines(); }
+        // The lines of a script that hold the run so.
+        static QByteArray heldLines()
         {
-            return "#!/bin/sh\n" +
-                   ToolRuns::heldLines(tellsItsProcessId(), QByteArray("\"$") + kToolRuns + ".ended\"");
+            return ToolRuns::heldLines(tellsItsProcessId(), QByteArray("\"$") + kToolRuns + ".ended\"");
         }
         static QByteArray tellsItsProcessId()
         {
