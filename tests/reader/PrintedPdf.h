@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "FixtureTool.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -28,12 +29,7 @@ inline std::ostream& operator<<(std::ostream& out, const Embedded& e)
 
 inline QString pdfTool(const QString& tool, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(tool, arguments);
-    EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString() << " did not run";
-    EXPECT_EQ(process.exitCode(), 0) << tool.toStdString() << ": "
-                                     << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromUtf8(runFixtureTool(tool, arguments));
 }
 
 inline int sheetsIn(const QString& pdf)

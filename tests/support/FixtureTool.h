@@ -1,18 +1,20 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <stdexcept>
 
-// Runs a program that makes a test's fixture (zip, python3) in the folder given, to its end. A run
-// that does not end with status 0 throws, naming the program and why, which ends the test as failed
-// there: nothing goes on to judge, or damage, a fixture half made, and a helper that returns the
-// fixture needs no way to say it failed. Only a hang reaches the bound, and such a run is said to
-// have hung.
-inline void runFixtureTool(const QString& program, const QStringList& arguments,
-                           const QString& folder = QString())
+// Runs a program that makes a test's fixture (zip, python3), or reads what the program under test
+// wrote (pdfinfo), in the folder given, to its end; returns what it wrote to its standard output. A
+// run that does not end with status 0 throws, naming the program and why, which ends the test as
+// failed there: nothing goes on to judge, or damage, a fixture half made or a reading cut short,
+// and a helper that returns the fixture needs no way to say it failed. Only a hang reaches the
+// bound, and such a run is said to have hung.
+inline QByteArray runFixtureTool(const QString& program, const QStringList& arguments,
+                                 const QString& folder = QString())
 {
     constexpr int kHangMs = 120000;
     QProcess tool;
@@ -30,4 +32,5 @@ inline void runFixtureTool(const QString& program, const QStringList& arguments,
         throw failed(QStringLiteral("crashed: ") + errors);
     if (tool.exitCode() != 0)
         throw failed(QStringLiteral("exited with code %1: ").arg(tool.exitCode()) + errors);
+    return tool.readAllStandardOutput();
 }
