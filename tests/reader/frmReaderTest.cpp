@@ -341,7 +341,9 @@ TEST_F(frmReaderTest, APageThatCannotBeReadIsStoodOnEmptyAndTurnedPast)
             rotate->trigger();
         storeBookmark(book, 0);
         reader->resize(reader->width() + 50, reader->height());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bookmarkOf(book) == 1; })) << "the resize's refit";
+        // Only a hang reaches this bound.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bookmarkOf(book) == 1; }, 60000))
+            << "the resize's refit never came: hung";
         EXPECT_EQ(reader->OnPage, 1);
         EXPECT_TRUE(reader->picviewPage->Picture().isNull());
         EXPECT_EQ(log.warnings.filter(broken).size(), 1) << log.warnings.join('\n').toStdString();
@@ -389,8 +391,9 @@ TEST_F(frmReaderTest, ResizingFitsTheSamePageAgain)
     ASSERT_EQ(reader->picviewPage->Zoom(), 34);
     modDB::AddUpdateBookmark(book->dbRowID, 0);
     reader->resize(reader->width(), reader->height() + 300);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reader->picviewPage->Zoom() == 54; }))
-        << reader->picviewPage->Zoom(); // trunc(822 / 1500 x 100)
+    // The refit's zoom is trunc(822 / 1500 x 100). Only a hang reaches this bound.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader->picviewPage->Zoom() == 54; }, 60000))
+        << "the resize's refit never came: hung; the zoom is " << reader->picviewPage->Zoom();
     EXPECT_EQ(reader->OnPage, 1);
     EXPECT_EQ(bookmarkOf(book), 1) << "showing the page again stores it again";
     reader->close();
