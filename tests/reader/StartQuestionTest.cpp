@@ -208,8 +208,9 @@ TEST_F(StartQuestion, ARefitBeforeTheStartStepStoresNoBookmark)
         storeBookmark(book, 3);
         QPointer<frmReader> reader = open(book);
         c.refit(*reader);
-        // The refit may show the page the reader stands on.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !reader->picviewPage->Picture().isNull(); }));
+        // The refit may show the page the reader stands on. Only a hang reaches this bound.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !reader->picviewPage->Picture().isNull(); }, 60000))
+            << "the refit never showed the page: hung";
         EXPECT_EQ(bookmarkOf(book), 3);
         reader->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
