@@ -582,7 +582,10 @@ TEST_F(BookLoaders, ADamagedPdfBookSaysWhyItHasNoPages)
         writeBytes(book, bytes);
         QProcess pdfinfo;
         pdfinfo.start(QStringLiteral("pdfinfo"), {book});
-        ASSERT_TRUE(pdfinfo.waitForFinished());
+        // Only a hang reaches these bounds.
+        ASSERT_TRUE(pdfinfo.waitForStarted(120000))
+            << "pdfinfo is needed: " << pdfinfo.errorString().toStdString();
+        ASSERT_TRUE(pdfinfo.waitForFinished(120000)) << "pdfinfo hung";
         ASSERT_NE(pdfinfo.exitCode(), 0) << "pdfinfo refuses the book";
         const QStringList said = QString::fromLocal8Bit(pdfinfo.readAllStandardError()).trimmed().split('\n');
         const LogCapture log("quarvel.catalogue");
