@@ -205,7 +205,7 @@ TEST_F(AppStartQuestion, InputWithTheQuestionUpMovesNothingOpensNothingAndAClose
             reader.window->close();
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(hung) << "the question stayed up after its reader closed";
+        ASSERT_FALSE(hung) << "the question stayed up after its reader closed: hung";
         EXPECT_EQ(position, 0) << "the reader moved under the question";
         EXPECT_EQ(rotation, 0) << "the reader's view turned under the question";
         EXPECT_EQ(readers, 1) << "a reader opened under the question";

@@ -118,10 +118,10 @@ TEST(PromptAskOver, AnswersForTheWindowOnlyWhileItIsOpenAndLetsItsCloseThrough)
                 modal = QGuiApplication::modalWindow() != nullptr;
                 c.user(window, box);
             });
+        ASSERT_FALSE(hung) << "the question outlived what should have ended it: hung";
         EXPECT_EQ(answer, c.answer);
         EXPECT_LE(answers, 1);
         EXPECT_FALSE(modal) << "Qt's modality drops the window system's close of the window";
-        EXPECT_FALSE(hung) << "the question outlived what should have ended it";
         EXPECT_EQ(ShownQuestion::find(), nullptr) << "the question stayed";
         delete window.data();
     }
@@ -143,7 +143,7 @@ TEST(PromptAskOver, TheUsersInputReachesOnlyTheQuestionWhileItIsUp)
             EXPECT_TRUE(QTest::qWaitForWindowActive(box));
             QTest::keyClick(box, Qt::Key_Return);
         });
-    EXPECT_FALSE(hung) << "the question did not take its own keys";
+    ASSERT_FALSE(hung) << "the question did not take its own keys: hung";
     EXPECT_EQ(answer, true);
     EXPECT_EQ(takenUnder, QStringList()) << "a window took input from under the question";
 
@@ -173,15 +173,16 @@ TEST(PromptAskOver, AModalBoxShownUnderAQuestionTakesItsInput)
         user.stop();
         QTest::keyClick(&message, Qt::Key_Escape);
     });
+    // Only a hang reaches this bound.
     QTimer bound;
     QObject::connect(&bound, &QTimer::timeout, [&] {
         hung = true;
         message.done(0);
     });
     user.start();
-    bound.start(5000);
+    bound.start(60000);
     message.exec();
-    EXPECT_FALSE(hung) << "the message did not take its Escape";
+    ASSERT_FALSE(hung) << "the message did not take its Escape: hung";
     EXPECT_NE(ShownQuestion::find(&window), nullptr) << "the message ended the question";
     EXPECT_FALSE(answered);
     window.close();

@@ -123,9 +123,9 @@ TEST_F(StartQuestion, AReaderClosedAtAnyMomentOfItsOpeningClosesAndKeepsItsBookm
                 marked.window->close();
             });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(hung) << "the question stayed up after its reader closed: hung";
         EXPECT_EQ(asked, c.close != Moment::BeforeTheStep);
         EXPECT_FALSE(blocked) << "a modal question blocks its reader, and a close would be dropped";
-        EXPECT_FALSE(hung) << "the question stayed up after its reader closed";
         EXPECT_EQ(ShownQuestion::find(), nullptr);
         EXPECT_TRUE(marked.window.isNull()) << "the reader did not close";
         EXPECT_EQ(modDB::GetBookMarkForComicRowID(marked.row), marked.storedBookmark);
@@ -179,8 +179,8 @@ TEST_F(StartQuestion, TheAnswerAloneDecidesWhereTheReaderStarts)
                 ShownQuestion::answer(box, c.answer == Answer::Turn ? QMessageBox::AcceptRole
                                                                     : QMessageBox::RejectRole);
         });
+        ASSERT_FALSE(hung) << "the answer did not end the question: hung";
         EXPECT_FALSE(modal) << "a modal question would drop its reader's close";
-        EXPECT_FALSE(hung) << "the answer did not end the question";
         if (c.move) {
             EXPECT_EQ(moved, before) << "the reader moved under the question";
         }
@@ -282,7 +282,7 @@ TEST_F(StartQuestion, AMoveBeforeTheStartStepLeavesAnOfferedBookmarkToTheAnswer)
                         ShownQuestion::answer(box, c.end == End::Turn ? QMessageBox::AcceptRole
                                                                       : QMessageBox::RejectRole);
                 });
-            EXPECT_FALSE(hung);
+            ASSERT_FALSE(hung) << "the question was never ended: hung";
         }
         EXPECT_EQ(asked, c.end != End::ClosedBeforeTheStep && c.end != End::Step);
         if (c.page >= 0) {
@@ -313,7 +313,8 @@ TEST_F(StartQuestion, EachAnswerTakesEffectWhenGivenWhateverOtherQuestionIsUp)
         SCOPED_TRACE(c.label);
         const MarkedReader comic = openMarked(Reader::Comic);
         const MarkedReader text = openMarked(Reader::Text);
-        // A question no one answers would hold a step that waits for its answer for good.
+        // A question no one answers would hold a step that waits for its answer for good: it is
+        // answered after a minute, and the test fails as hung.
         bool hung = false;
         QTimer bound;
         QObject::connect(&bound, &QTimer::timeout, [&hung] {
@@ -322,9 +323,10 @@ TEST_F(StartQuestion, EachAnswerTakesEffectWhenGivenWhateverOtherQuestionIsUp)
                 ShownQuestion::answer(box, QMessageBox::RejectRole);
             }
         });
-        bound.start(5000);
+        bound.start(60000);
         comic.startStep();
         text.startStep();
+        ASSERT_FALSE(hung) << "a step waited for its question's answer: hung";
         ASSERT_NE(ShownQuestion::find(comic.window), nullptr);
         ASSERT_NE(ShownQuestion::find(text.window), nullptr);
         const MarkedReader& first = c.textFirst ? text : comic;
@@ -336,7 +338,7 @@ TEST_F(StartQuestion, EachAnswerTakesEffectWhenGivenWhateverOtherQuestionIsUp)
         ShownQuestion::answer(ShownQuestion::find(second.window), QMessageBox::RejectRole);
         EXPECT_EQ(second.position(), 0);
         EXPECT_EQ(first.position(), first.bookmarked);
-        EXPECT_FALSE(hung);
+        EXPECT_FALSE(hung) << "an answer waited for the other question's: hung";
         comic.window->close();
         text.window->close();
     }

@@ -39,9 +39,10 @@ inline void answer(QMessageBox* box, QMessageBox::ButtonRole role)
 
 // Runs `ask`, which puts its question up (or puts none up), and waits while the question is up;
 // `up` acts on the question as soon as it is on screen (shown, and exposed too when `exposed`). A
-// question still up after 5 s is answered with its cancel button, a bound that only keeps a
-// question no one ends from hanging the run; returns true when it had to. A question that `ask`
-// waits for itself is acted on inside that wait.
+// question still up after a minute is answered with its cancel button, a bound that only keeps a
+// question no one ends from hanging the run; returns true when it had to, and the test then fails
+// as hung rather than judge what the answer did. A question that `ask` waits for itself is acted on
+// inside that wait.
 inline bool whileUp(const std::function<void()>& ask, bool exposed,
                     const std::function<void(QMessageBox*)>& up)
 {
@@ -56,7 +57,7 @@ inline bool whileUp(const std::function<void()>& ask, bool exposed,
     });
     bool hung = false;
     QTimer bound;
-    bound.setInterval(5000);
+    bound.setInterval(60000);
     QObject::connect(&bound, &QTimer::timeout, [&hung] {
         if (QMessageBox* box = find()) {
             hung = true;
