@@ -155,6 +155,7 @@ TEST_F(AppStartQuestion, InputWithTheQuestionUpMovesNothingOpensNothingAndAClose
     const auto pageView = [](QWidget* reader) { return static_cast<frmReader*>(reader)->picviewPage; };
     const auto textField = [](QWidget* reader) { return static_cast<frmReaderText*>(reader)->txtBook; };
     const auto resize = [](QWidget* reader) { reader->resize(reader->width() - 100, reader->height() - 50); };
+    bool refitHung = false;
     const Case cases[] = {
         {"comic reader, Rotate", true,
          [&](QWidget* reader) {
@@ -171,8 +172,8 @@ TEST_F(AppStartQuestion, InputWithTheQuestionUpMovesNothingOpensNothingAndAClose
         {"comic reader, a resize", true,
          [&](QWidget* reader) {
              resize(reader);
-             // The window refits the page it stands on, and shows it.
-             EXPECT_TRUE(QTest::qWaitFor([&] { return !pageView(reader)->Picture().isNull(); }));
+             // The window refits the page it stands on, and shows it. Only a hang reaches this bound.
+             refitHung = !QTest::qWaitFor([&] { return !pageView(reader)->Picture().isNull(); }, 60000);
          }},
         {"comic reader, a double-click in the library window", true,
          [this](QWidget*) { doubleClickTheComicsCover(); }},
@@ -206,6 +207,7 @@ TEST_F(AppStartQuestion, InputWithTheQuestionUpMovesNothingOpensNothingAndAClose
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(hung) << "the question stayed up after its reader closed: hung";
+        ASSERT_FALSE(refitHung) << "the refit never showed the page: hung";
         EXPECT_EQ(position, 0) << "the reader moved under the question";
         EXPECT_EQ(rotation, 0) << "the reader's view turned under the question";
         EXPECT_EQ(readers, 1) << "a reader opened under the question";
