@@ -427,7 +427,9 @@ TEST_F(frmReaderTextTest, AReaderClosedWhileItsTextIsSetSetsNoMore)
             QMetaObject::invokeMethod(reader, &QWidget::close, Qt::QueuedConnection);
     });
     reader->setAttribute(Qt::WA_DeleteOnClose, false);
-    EXPECT_TRUE(QTest::qWaitFor([&reader] { return !reader->isVisible(); }));
+    // Only a hang reaches this bound.
+    ASSERT_TRUE(QTest::qWaitFor([&reader] { return !reader->isVisible(); }, 60000))
+        << "the reader never closed: hung";
     const int shown = field->blockCount();
     QCoreApplication::processEvents();
     EXPECT_EQ(field->blockCount(), shown) << "the text was set on after the close";
