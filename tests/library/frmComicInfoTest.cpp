@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 // A book's Name, IssueNum, Publisher and Notes, in that order.
@@ -86,9 +87,12 @@ protected:
         waitForStart(editor);
         return editor;
     }
+    // Returns once the editor's start has run. Only a hang reaches the bound: it throws, which ends
+    // the test as failed there rather than judge an editor that has not started.
     static void waitForStart(const QPointer<frmComicInfo>& editor)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->Timer1->isActive(); }, 5000));
+        if (!QTest::qWaitFor([&] { return !editor || !editor->Timer1->isActive(); }, 60000))
+            throw std::runtime_error("the editor's start hung");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -328,15 +332,18 @@ TEST_F(BookInfoEditor, EachOpenerShowsTheEditorAndWaitsUntilItCloses)
 
         select({0});
         bool seenOpen = false;
+        bool started = false;
         QTimer::singleShot(400, [&] {
             QPointer<frmComicInfo> editor = frmComicInfo::instance();
-            // A loaded machine may run the editor's start later than this.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->Timer1->isActive(); }, 5000));
+            // A loaded machine may run the editor's start later than this. Only a hang reaches the
+            // bound.
+            started = QTest::qWaitFor([&] { return !editor->Timer1->isActive(); }, 60000);
             seenOpen = editor->isVisible() && editor->isModal() && editor->txtComicName->text() == "A";
             QTest::keyClicks(editor->txtComicPublisher, "Changed");
             QTest::keyClick(editor, Qt::Key_Escape);
         });
         open(); // returns once the editor has closed
+        ASSERT_TRUE(started) << "the editor's start hung";
         EXPECT_TRUE(seenOpen);
         EXPECT_EQ(details(book), stored) << "Escape cancels";
     }
