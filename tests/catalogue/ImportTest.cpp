@@ -38,6 +38,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -1209,12 +1210,17 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
         if (c.tool)
             tool.emplace(QLatin1String(c.tool), c.hangsOn);
         // The copy of the book in progress, the one book here that is copied, holds until cancelled.
+        // Only a hang reaches the bound: a copy no cancel stopped goes on after a minute, and the test
+        // fails as hung.
         std::atomic<bool> copying = false;
-        BookFileCopy::setBeforeEachChunk([&copying, held = !c.tool] {
+        std::atomic<bool> copyHung = false;
+        BookFileCopy::setBeforeEachChunk([&copying, &copyHung, held = !c.tool] {
             copying = true;
-            for (int waited = 0; held && !WorkStops::stoppingIn(WorkFolder::pathFor(0)) && waited < 20000;
-                 waited += 10)
+            const QDeadlineTimer hang(std::chrono::minutes(1));
+            while (held && !copyHung && !WorkStops::stoppingIn(WorkFolder::pathFor(0))) {
+                copyHung = hang.hasExpired();
                 QThread::msleep(10);
+            }
         });
         const LogCapture log("quarvel.catalogue");
         const qsizetype rowsBefore = rows().size();
@@ -1228,6 +1234,7 @@ TEST_F(Import, CancelDuringAnyWaitOfTheBookInProgressStopsItsLoadAndEndsTheImpor
         });
         BookFileCopy::setBeforeEachChunk(nullptr);
 
+        ASSERT_FALSE(copyHung) << "the copy was never stopped: hung";
         ASSERT_TRUE(cancelled) << "the wait never began";
         EXPECT_EQ(run.log.mid(1), lines({"Initializing: 3.cbz", "Successful import: 3.cbz",
                                          "Initializing: 2.cbz", "Successful import: 2.cbz"})
