@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -18,14 +19,16 @@ constexpr int kPages = 20;
 // unpacked behind that page but held before its next member; does what `meanwhile` does with the
 // reader, then quits as the user does. The hold lets the unpacking go on only once the quit has
 // begun, which waits for its workers without running the event loop: an unpacking the quit did not
-// stop would then write every member left.
+// stop would then write every member left. No time opens it, however slow the start: a quit that
+// never came would hold the child, which QuitRun fails as hung.
 void quitWhileTheBookUnpacks(const std::function<void(frmReader&)>& meanwhile)
 {
     UnpackGate gate;
+    std::atomic<bool> ended = false;
     // The quit's stop tells no one when it begins: the opener looks for it again and again. The quit
-    // has asked the unpacking to stop by then.
-    std::thread openOnceTheQuitBegins([&gate] {
-        for (int waited = 0; !WorkStops::stopping() && waited < 20000; waited += 10)
+    // has asked the unpacking to stop by then. A program that ended with no such stop lets it go.
+    std::thread openOnceTheQuitBegins([&gate, &ended] {
+        while (!WorkStops::stopping() && !ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         gate.open();
     });
@@ -38,6 +41,7 @@ void quitWhileTheBookUnpacks(const std::function<void(frmReader&)>& meanwhile)
         meanwhile(*reader);
         quitAsTheUser(library);
     });
+    ended = true;
     openOnceTheQuitBegins.join();
     EXPECT_FALSE(WorkFolder::filling(kChildBookRow)) << "the book still unpacks";
     EXPECT_LE(gate.passed(), 1) << "the unpacking went on past the quit";
