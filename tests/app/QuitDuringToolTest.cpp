@@ -161,7 +161,8 @@ QString chunksFile()
 } // namespace
 
 // Runs only as the child of QuitWhileABookIsCopied: quits once the copy of the book into its work
-// folder is under way. The copy holds its first chunk until the quit has begun.
+// folder is under way. The copy holds its first chunk until the quit has begun, however long the
+// quit takes to come: a quit that never came would hold the child, which QuitRun fails as hung.
 TEST(QuitChild, QuitsWhileABookIsCopied)
 {
     if (qEnvironmentVariableIsEmpty(kChildHome))
@@ -172,7 +173,7 @@ TEST(QuitChild, QuitsWhileABookIsCopied)
         EXPECT_TRUE(chunks.open(QIODevice::Append));
         chunks.write("chunk\n");
         chunks.close();
-        for (int waited = 0; first && !WorkStops::stopping() && waited < 10000; waited += 10)
+        while (first && !WorkStops::stopping())
             QThread::msleep(10);
     });
     expectTheLoadToldOnceItStopped(
