@@ -488,14 +488,23 @@ TEST_F(LibraryCommands, ASearchPendingWhenBookInfoOpensWaitsUntilTheEditorCloses
     QTest::keyClicks(window->txtSearch, QStringLiteral("o"));
     ASSERT_TRUE(window->timeSearch->isActive());
     bool gridKept = false;
+    bool started = false;
     QTimer::singleShot(800, [&] {
         gridKept = shown() == QStringList({"One", "Two", "Three"});
         frmComicInfo* editor = frmComicInfo::instance();
+        // A loaded machine may run the editor's start later than this, and its OK does nothing
+        // before. Only a hang reaches the bound.
+        started = QTest::qWaitFor([editor] { return !editor->Timer1->isActive(); }, 60000);
+        if (!started) {
+            editor->close();
+            return;
+        }
         editor->txtComicPublisher->setFocus();
         QTest::keyClicks(editor->txtComicPublisher, QStringLiteral("Typed"));
         editor->PushButton1->click();
     });
     window->ShowComicInfo(); // returns once the editor has closed
+    ASSERT_TRUE(started) << "the editor's start hung";
     EXPECT_TRUE(gridKept) << "the search waited";
     EXPECT_EQ(modDB::ReturnTheComicFromRowIDWithoutPages(books[1])->Publisher, "Typed");
     // and ran once the editor closed
