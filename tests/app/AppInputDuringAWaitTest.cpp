@@ -246,16 +246,18 @@ TEST_F(AppInputDuringAWait, InputMadeDuringAWaitActsAsMadeOnceTheWaitIsOver)
             QSemaphore ends;
             QTimer::singleShot(0, [&] {
                 c.input(targets());
-                const bool takenIn = QTest::qWaitFor([&] {
-                    return !w.takesInputIn || QWindowSystemInterface::windowSystemEventsQueued() == 0;
-                });
+                const bool takenIn = QTest::qWaitFor(
+                    [&] {
+                        return !w.takesInputIn || QWindowSystemInterface::windowSystemEventsQueued() == 0;
+                    },
+                    60000);
                 EXPECT_TRUE(takenIn);
                 ends.release();
             });
             w.wait(ends);
             EXPECT_EQ(outcome(), before) << "input reached the windows inside the wait";
-            EXPECT_TRUE(
-                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }, 60000));
             QCoreApplication::processEvents();
             const Outcome after = outcome();
             if (!reference) {

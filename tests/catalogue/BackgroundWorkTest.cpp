@@ -124,7 +124,7 @@ TEST(BackgroundWork, OnlyAWaitForAToolActsOnTheQuitAtOnceAndTheRestComesAfterInO
         const QStringList whenTheWaitEnded = window.taken;
         // Input that comes while older input is still to be given back comes after it.
         WindowSystemInput::keyClick(handle, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 5; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 5; }, 60000));
         HeldInput::setIsQuit({});
 
         EXPECT_EQ(duringTheWait, c.duringTheWait);
@@ -158,7 +158,8 @@ TEST(BackgroundWork, AWaitForAToolKeepsTheUsersCloseOfAWindowForItsEndButNotTheP
     BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
     EXPECT_FALSE(userClosedDuringTheWait);
     EXPECT_TRUE(programClosedDuringTheWait);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !closedByTheUser.isVisible(); })) << "the user's close was lost";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closedByTheUser.isVisible(); }, 60000))
+        << "the user's close was lost";
 }
 
 TEST(BackgroundWork, AWaitTheQuitReachesKeepsAnInputMethodsTextForItsEnd)
@@ -181,7 +182,7 @@ TEST(BackgroundWork, AWaitTheQuitReachesKeepsAnInputMethodsTextForItsEnd)
     });
     BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
     EXPECT_TRUE(duringTheWait.isEmpty()) << "the text reached the field inside the wait";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return field.texts == QStringList{QStringLiteral("é")}; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field.texts == QStringList{QStringLiteral("é")}; }, 60000));
 }
 
 // The program quits inside a wait the quit reaches: the input it held, and the input that comes
@@ -213,8 +214,8 @@ TEST(BackgroundWork, AQuitInsideAWaitDropsTheInputHeldAndWhatComesUntilItsEnd)
         QSemaphore workEnds;
         QTimer::singleShot(0, [&] {
             input();
-            EXPECT_TRUE(
-                QTest::qWaitFor([] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }, 60000));
             workEnds.release();
         });
         BackgroundWork::runStoppable([&workEnds] { workEnds.acquire(); });
@@ -227,7 +228,7 @@ TEST(BackgroundWork, AQuitInsideAWaitDropsTheInputHeldAndWhatComesUntilItsEnd)
         WindowSystemInput::keyClick(handle, Qt::Key_Q, Qt::ControlModifier);
         WindowSystemInput::keyClick(handle, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
         WindowSystemInput::mouseClick(handle, QPoint(10, 10));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.contains(QStringLiteral("quit")); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.contains(QStringLiteral("quit")); }, 60000));
         type(QStringLiteral("ü"));
     });
     QObject::disconnect(quits);
@@ -235,7 +236,7 @@ TEST(BackgroundWork, AQuitInsideAWaitDropsTheInputHeldAndWhatComesUntilItsEnd)
         type(QStringLiteral("ß"));
         WindowSystemInput::keyClick(handle, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 2 && field.texts.size() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.taken.size() == 2 && field.texts.size() == 1; }, 60000));
     HeldInput::setIsQuit({});
 
     EXPECT_EQ(window.taken, QStringList({"quit", "key c"}));

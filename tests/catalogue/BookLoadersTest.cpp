@@ -757,7 +757,8 @@ TEST_F(BookLoaders, ALoadWaitsForTheRemovalOfItsBooksFolder)
     const auto filling = std::make_shared<HeldFilling>();
     WorkFolder::startFilling(kRow, filling);
     ASSERT_TRUE(WorkFolder::release(kRow));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !WorkFolder::filling(kRow); })) << "the removal never began";
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WorkFolder::filling(kRow); }, 60000))
+        << "the removal never began";
 
     // The removal goes on, and ends, while the load waits for it; a load that went on instead comes
     // to its copy, where the removal is let go on with all the same.

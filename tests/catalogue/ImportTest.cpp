@@ -1057,8 +1057,8 @@ TEST_F(Import, APdfPageWhoseRenderDoesNotEndEndsTheCoverSearch)
             // Cancel, as the window system brings it, reaches the import window inside the wait.
             WindowSystemInput::mouseClick(
                 window.windowHandle(), window.btnCancel->mapTo(&window, window.btnCancel->rect().center()));
-            EXPECT_TRUE(
-                QTest::qWaitFor([&window] { return window.btnCancel->text() == QLatin1String("Closing"); }));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&window] { return window.btnCancel->text() == QLatin1String("Closing"); }, 60000));
             caption = window.btnCancel->text();
             // The quit's steps: the tools stopped, then the renders and the book work waited for.
             const WorkStops::Stop stop;

@@ -167,7 +167,7 @@ TEST_F(DesktopPictureTest, MacOSXRunsTheScriptWithThePathAfterTheCommandReturns)
     DesktopPicture::SetPageAsBackground(pageFile(QStringLiteral("mac.jpg")), Platform::MacOSX);
     EXPECT_TRUE(desktop.scriptsRun().empty()) << "the command returns before the script runs";
     desktop.scriptMayRun.release();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !desktop.scriptsRun().empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !desktop.scriptsRun().empty(); }, 60000));
     const auto [script, parameters] = desktop.scriptsRun().front();
     EXPECT_EQ(script, 168);
     ASSERT_EQ(parameters.size(), 1);

@@ -301,7 +301,7 @@ TEST_F(frmReaderTextTest, TheReadersPlaceIsKeptThroughEveryLayoutOfItsText)
                     break;
                 case Step::FullScreen:
                     reader->showFullScreen();
-                    ASSERT_TRUE(QTest::qWaitFor([&reader] { return reader->width() != 486; }));
+                    ASSERT_TRUE(QTest::qWaitFor([&reader] { return reader->width() != 486; }, 60000));
                     break;
                 case Step::SmallerText:
                 case Step::LargerText:

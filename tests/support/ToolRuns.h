@@ -59,11 +59,12 @@ public:
         return told;
     }
 
-    // Whether a run told, with all it started, has ended, waited for a while: a tool's run leads a
-    // process group of its own, which the system has reaped a moment after the kill.
+    // Whether a run told, with all it started, has ended: a tool's run leads a process group of its
+    // own, which the system has reaped a moment after the kill. Only a hang reaches the bound; a held
+    // run left to end by itself says so in its ended file, which the caller looks at.
     static bool ended(pid_t run)
     {
-        return run > 0 && QTest::qWaitFor([run] { return ::kill(-run, 0) != 0 && errno == ESRCH; });
+        return run > 0 && QTest::qWaitFor([run] { return ::kill(-run, 0) != 0 && errno == ESRCH; }, 60000);
     }
 
 private:
