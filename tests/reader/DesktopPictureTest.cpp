@@ -1,6 +1,7 @@
 #include "ComicReaderTest.h"
 #include "DesktopCallsGuard.h"
 #include "FileBytes.h"
+#include "FixtureTool.h"
 #include "PipeFeeder.h"
 #include "RecordingRunner.h"
 #include "ToolRunnerGuard.h"
@@ -14,7 +15,6 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QPointer>
-#include <QProcess>
 #include <QSemaphore>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -228,11 +228,8 @@ TEST_F(DesktopPictureTest, GconfToolStoresAPathAShellWouldSplit)
 {
     ToolRunner::setCurrent(nullptr); // the real gconftool-2, in this test's own home
     DesktopPicture::SetPageAsBackground(pageFile(QStringLiteral("a b;$(x).jpg")), Platform::Linux);
-    QProcess get;
-    get.start(QStringLiteral("gconftool-2"),
-              {QStringLiteral("-g"), QStringLiteral("/desktop/gnome/background/picture_filename")});
-    ASSERT_TRUE(get.waitForFinished(30000));
-    EXPECT_EQ(get.exitCode(), 0) << get.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(get.readAllStandardOutput()).trimmed(),
-              background() + QStringLiteral("/a b;$(x).jpg"));
+    const QByteArray got =
+        runFixtureTool(QStringLiteral("gconftool-2"),
+                       {QStringLiteral("-g"), QStringLiteral("/desktop/gnome/background/picture_filename")});
+    EXPECT_EQ(QString::fromUtf8(got).trimmed(), background() + QStringLiteral("/a b;$(x).jpg"));
 }
