@@ -61,7 +61,11 @@ public:
     // (none: no file) and exiting 1 with GhostScript's error lines.
     void failRuns(int runs, std::optional<QByteArray> leaves = std::nullopt)
     {
-        failNext(runs, {.way = Failure::Way::ExitsWithErrors, .leaves = std::move(leaves), .kept = 0});
+        // Swapped in, not moved into the initializer: GCC 12 with the sanitizers takes the move of an
+        // empty optional there for a read of uninitialized bytes, and warns.
+        Failure failure{.way = Failure::Way::ExitsWithErrors, .leaves = std::nullopt, .kept = 0};
+        failure.leaves.swap(leaves);
+        failNext(runs, std::move(failure));
     }
     // So many of the next runs (-1: every one) are killed at their time limit, leaving no file.
     void timeOutRuns(int runs)
