@@ -46,6 +46,15 @@ qsizetype sequenceAt(const QByteArray& bytes, qsizetype at)
     return QString::fromUtf8(sequence).toUtf8() == sequence ? length : 0;
 }
 
+// Whether the valid UTF-8 sequence of the length given at `at` is a control.
+bool isControl(const QByteArray& bytes, qsizetype at, qsizetype length)
+{
+    const auto lead = static_cast<uchar>(bytes[at]);
+    if (length == 1)
+        return lead < 0x20 || lead == 0x7F;
+    return length == 2 && lead == 0xC2 && static_cast<uchar>(bytes[at + 1]) < 0xA0;
+}
+
 void addIfAccepted(const fs::directory_entry& entry, const fs::path& folder, const Accepts& accepted,
                    QStringList& found)
 {
@@ -83,12 +92,12 @@ QStringList filesIn(const QString& folder, const Accepts& accepted)
     return found;
 }
 
-QString escaped(const QByteArray& name)
+QString escaped(const QByteArray& name, Controls controls)
 {
     QString text;
     for (qsizetype at = 0; at < name.size();) {
         const qsizetype length = sequenceAt(name, at);
-        if (length > 0) {
+        if (length > 0 && !(controls == Controls::Escaped && isControl(name, at, length))) {
             text += QString::fromUtf8(name.mid(at, length));
             at += length;
         } else {

@@ -17,7 +17,16 @@ namespace UndecodableNames {
 // folder with its undecodable bytes escaped; sorted, as the listing's own order is the disk's.
 QStringList filesIn(const QString& folder, const std::function<bool(const QString& name)>& accepted);
 
-// A name's bytes as text: what is valid UTF-8 as it reads, every other byte as \xhh.
-QString escaped(const QByteArray& name);
+// Whether a name's controls (of ASCII, DEL, or of Unicode's second set, U+0080 to U+009F) read as
+// they are, or are escaped as bytes: a terminal acts on them rather than shows them.
+enum class Controls
+{
+    Kept,
+    Escaped,
+};
+
+// A name's bytes as text: what is valid UTF-8 as it reads, every other byte as \xhh, and so each
+// byte of a control where the controls are escaped.
+QString escaped(const QByteArray& name, Controls controls = Controls::Kept);
 
 } // namespace UndecodableNames
