@@ -195,7 +195,7 @@ PageCache::Taken PageCache::take(QString file, int rotation)
         return {};
     const Shown shown = there ? shownPage(index, rotation) : Shown();
     if (shown.picture.isNull())
-        setUnreadable(index, /*answered=*/true);
+        setUnreadable(index);
     return {false, index, shown, {}};
 }
 
@@ -212,12 +212,12 @@ void PageCache::setCurrent(int index)
     m_current = index;
 }
 
-void PageCache::setUnreadable(int index, bool answered)
+void PageCache::setUnreadable(int index)
 {
-    setUnreadable(index, answered ? NextTake::ReadsAgain : NextTake::Answers);
+    markUnreadable(index, NextTake::ReadsAgain);
 }
 
-void PageCache::setUnreadable(int index, NextTake next)
+void PageCache::markUnreadable(int index, NextTake next)
 {
     // A decode ahead that ends after a take has answered leaves that answer standing.
     if (index >= 0 && m_unreadable.value(index, NextTake::Answers) != NextTake::ReadsAgain)
@@ -280,7 +280,7 @@ void PageCache::adopt(const Decoded& result)
     // A page whose file was left not whole has not been read, nor its picture found wanting: the
     // take that asks for it makes it again, as there may be room for it by then.
     if (result.page.isNull()) {
-        setUnreadable(result.index, result.notWhole ? NextTake::ReadsAgain : NextTake::Answers);
+        markUnreadable(result.index, result.notWhole ? NextTake::ReadsAgain : NextTake::Answers);
         return;
     }
     if (!isLoaded(result.index))

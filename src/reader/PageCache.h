@@ -90,9 +90,9 @@ public:
     // The page on screen, never set back to unread, nor read again by a take while it is found
     // unreadable.
     void setCurrent(int index);
-    // The page could not be read, and whether a take has answered so: it is not read ahead again,
-    // nor by a take until one has answered.
-    void setUnreadable(int index, bool answered);
+    // The page could not be read, and a take has answered so: it is not read ahead again, and the
+    // next take reads it again (unless it is still the page on screen).
+    void setUnreadable(int index);
     // Starts decoding a page on a worker unless it is loaded, under way, out of range, or would
     // not fit into the budget beside the page on screen.
     void decodeAhead(int index, int rotation, const TolPicView::Mode& mode);
@@ -146,7 +146,7 @@ private:
     void adopt(const Decoded& result);
     QImage readNow(int index);
     // Marks the page as one that could not be read; a mark that lets the next take read it stays.
-    void setUnreadable(int index, NextTake next);
+    void markUnreadable(int index, NextTake next);
     // Stores a picture in its record as the most recently used and evicts beyond the budget.
     void remember(int index, const QImage& picture);
     void touch(int index);

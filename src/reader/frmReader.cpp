@@ -264,7 +264,7 @@ void frmReader::comingPageArrived()
     if (m_coming->future().resultCount() > 0 && m_coming->result())
         GoToPage(OnPage);
     else
-        m_pages->setUnreadable(OnPage, /*answered=*/true);
+        m_pages->setUnreadable(OnPage);
 }
 
 void frmReader::pagesChanged()
