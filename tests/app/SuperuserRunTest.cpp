@@ -68,6 +68,9 @@ constexpr uid_t kNameless = 4242;
 constexpr char kRarBook[] = "Book.cbr";
 constexpr char kPdfBook[] = "Book.pdf";
 
+// The built program.
+const QString kProgram = QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel");
+
 void openThroughItsTool(const QString& file, int row)
 {
     auto book = std::make_shared<theComic>();
@@ -346,10 +349,11 @@ protected:
     // Starts the built program as the superuser, in the HOME given (its bytes through a shell, as the
     // toolkit's environment holds only UTF-8), on the platform and display given, with the runtime
     // folder given and none of the variables that name files of the superuser's, its log in Qt's own
-    // pattern (each line led by its category); through the command given first where one is.
-    static void startProgram(QProcess& program, const QByteArray& home, const QString& platform,
-                             const QByteArray& display, const QString& runtime,
-                             const QStringList& through = {})
+    // pattern (each line led by its category); through the command given first where one is, which
+    // may start it as another user: then a copy of it where every user may reach it, as the build may
+    // lie below a folder of the superuser's alone (a clone under /root, or in a folder of mktemp's).
+    void startProgram(QProcess& program, const QByteArray& home, const QString& platform,
+                      const QByteArray& display, const QString& runtime, const QStringList& through = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* named :
@@ -365,8 +369,18 @@ protected:
                                   QStringLiteral("HOME=$(printf '%b' \"$1\"); export HOME; exec \"$2\""),
                                   QStringLiteral("sh"),
                                   QString::fromLatin1(escapedForPrintf(home)),
-                                  QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel")};
+                                  through.isEmpty() ? kProgram : programForEveryone()};
         program.start(command.first(), command.mid(1));
+    }
+
+    // The built program, copied where every user may reach it (once for the test).
+    QString programForEveryone() const
+    {
+        const QString copy = m_tools.filePath(QStringLiteral("Quarvel"));
+        if (!QFileInfo::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(kProgram, copy));
+        }
+        return copy;
     }
 
     // Who ran each run of the tool, as it recorded.
